@@ -1,0 +1,95 @@
+# Compiler settings and the helpers every folder uses to declare its libraries,
+# tests, benchmarks and fuzz targets.
+
+add_library(korvane_warnings INTERFACE)
+target_compile_options(korvane_warnings INTERFACE -Wall -Wextra -Wpedantic
+  $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
+
+if(KORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(KORVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KORVANE_FUZZ needs clang (CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(KORVANE_FUZZER_DIR "${PROJECT_BINARY_DIR}/fuzzers")
+set(KORVANE_BENCH_DIR "${PROJECT_BINARY_DIR}/benchmarks")
+
+# korvane_add_library(<name> [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]
+#                     [EXPORT_NAME <name>])
+# A library of the project; headers under <folder>/include are its public include root.
+function(korvane_add_library name)
+  cmake_parse_arguments(L "SHARED;STATIC" "EXPORT_NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  set(kind STATIC)
+  if(L_SHARED)
+    set(kind SHARED)
+  endif()
+  add_library(${name} ${kind} ${L_SOURCES})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_link_libraries(${name} PUBLIC ${L_PUBLIC_LIBS} PRIVATE $<BUILD_INTERFACE:korvane_warnings> ${L_PRIVATE_LIBS})
+  if(L_EXPORT_NAME)
+    set_target_properties(${name} PROPERTIES EXPORT_NAME ${L_EXPORT_NAME})
+    add_library(korvane::${L_EXPORT_NAME} ALIAS ${name})
+  endif()
+endfunction()
+
+# korvane_add_test(<name> SOURCES ... [LIBS ...])
+# One GoogleTest program; each test case runs in a fresh temporary root.
+function(korvane_add_test name)
+  if(NOT KORVANE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} korvane_testmain GTest::gtest GTest::gmock
+                        korvane_warnings)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# korvane_add_bench(<name> SOURCES ... [LIBS ...])
+function(korvane_add_bench name)
+  if(NOT KORVANE_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main korvane_warnings)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KORVANE_BENCH_DIR})
+endfunction()
+
+# korvane_add_fuzzer(<name> SOURCES ... [LIBS ...])
+# A libFuzzer target; a folder <name>.corpus beside the first source holds its seeds.
+function(korvane_add_fuzzer name)
+  if(NOT KORVANE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS} korvane_warnings)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KORVANE_FUZZER_DIR})
+  list(GET F_SOURCES 0 first)
+  get_filename_component(dir ${first} DIRECTORY)
+  if(NOT IS_ABSOLUTE "${dir}")
+    set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+  endif()
+  if(IS_DIRECTORY "${dir}/${name}.corpus")
+    file(WRITE "${KORVANE_FUZZER_DIR}/${name}.seeds" "${dir}/${name}.corpus\n")
+  endif()
+endfunction()
+
+# korvane_export(<target>)
+# Installs a library and its include root and adds it to the package's export set.
+function(korvane_export target)
+  set_property(GLOBAL APPEND PROPERTY KORVANE_EXPORTED_TARGETS ${target})
+  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+endfunction()

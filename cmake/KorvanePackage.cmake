@@ -1,0 +1,20 @@
+# Installs the exported libraries and a package config, so that another project
+# can `find_package(korvane)` and link `korvane::codec`.
+include(CMakePackageConfigHelpers)
+
+get_property(korvane_exported GLOBAL PROPERTY KORVANE_EXPORTED_TARGETS)
+install(TARGETS ${korvane_exported} EXPORT korvaneTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(EXPORT korvaneTargets NAMESPACE korvane::
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/korvane)
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/korvaneConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/korvaneConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/korvane)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/korvaneConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/korvaneConfig.cmake
+              ${PROJECT_BINARY_DIR}/korvaneConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/korvane)

@@ -1,0 +1,25 @@
+// A temporary root directory for one test case. KORVANE_ROOT points at it while
+// the test runs, so nothing a test does touches the machine's own files.
+#pragma once
+
+#include <filesystem>
+
+namespace korvane::testing {
+
+class TempRoot {
+ public:
+  TempRoot();
+  ~TempRoot();
+  TempRoot(const TempRoot&) = delete;
+  TempRoot& operator=(const TempRoot&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The root of the test case that runs now (set by the test main).
+const std::filesystem::path& CurrentTestRoot();
+
+}  // namespace korvane::testing

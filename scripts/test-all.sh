@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build with g++, the sanitizer build, the fuzz
+# targets with clang for a bounded time each, and a consumer project against the
+# installed package. Stops at the first failure.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${KORVANE_BUILD_ROOT:-$root/build}
+jobs=$(nproc)
+fuzz_seconds=${KORVANE_FUZZ_SECONDS:-10}
+
+step() { printf '\n== %s\n' "$*"; }
+
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja -DKORVANE_WERROR=ON "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_fuzzers() {
+  local dir=$1 fuzzer corpus
+  for fuzzer in "$dir"/*; do
+    [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
+    corpus=$(mktemp -d)
+    if [ -f "$fuzzer.seeds" ]; then
+      cp -r "$(cat "$fuzzer.seeds")"/. "$corpus"/
+    fi
+    step "fuzz $(basename "$fuzzer") for ${fuzz_seconds}s"
+    "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 "$corpus"
+    rm -rf "$corpus"
+  done
+}
+
+step "build and test with g++"
+configure_and_build "$out/gcc" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+ctest --test-dir "$out/gcc" -j "$jobs" --output-on-failure
+
+step "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+configure_and_build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \
+  -DKORVANE_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure
+
+step "build the fuzz targets with clang"
+configure_and_build "$out/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKORVANE_FUZZ=ON
+run_fuzzers "$out/fuzz/fuzzers"
+
+step "install the package and build a consumer against it"
+rm -rf "$out/install" "$out/package"
+cmake --install "$out/gcc" --prefix "$out/install"
+cmake -S "$root/tests/package" -B "$out/package" -G Ninja -DCMAKE_PREFIX_PATH="$out/install"
+cmake --build "$out/package"
+"$out/package/package_check"
+
+step "all tests passed"
