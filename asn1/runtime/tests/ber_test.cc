@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "korvane/asn1/runtime.h"
+TEST(Placeholder, Builds) {}
