@@ -63,9 +63,10 @@ void ReadPrimitives(const std::uint8_t* data, std::size_t size) {
         BDecLen(buf, count, failure);
       }
     }
-  } catch (const AsnDecodeException&) {
+    if (count != size) std::abort();  // every octet counted exactly once
+  } catch (const AsnDecodeException& e) {
+    if (e.code() >= 0) std::abort();
   }
-  if (count > size) std::abort();
 }
 
 }  // namespace
