@@ -1,0 +1,82 @@
+// OfficePrivateData, the vendor octets of `pnPrivateData` inside `comPrivateData`,
+// and its content codec.
+//
+// On the wire an OCTET STRING; inside, either one ACL frame (first octet 1A, at
+// least 4 octets) or a list of vendor elements. The base AsnOcts holds the raw
+// octets; after decoding they are the octets as received and `choiceId` names the
+// structured form, which encoding rebuilds the octets from. A value built for
+// sending may instead stay at RawOctetsCid and carry only raw octets.
+//
+// Decoding never fails on the vendor structure: an unknown or damaged element ends
+// the element walk and what came before it stays. Encoding is limited to the
+// 2,048 octets of the pack buffer; an element or frame that does not fit, or a
+// value longer than its one-octet length can carry, is not written and the
+// buffer's write error is set.
+//
+// Thread rules: a value belongs to its message; any number of threads may encode
+// and decode distinct values at once (the pack buffer belongs to the call).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "korvane/asn1/asn_octs.h"
+#include "korvane/asn1/buf.h"
+#include "korvane/asn1/failure.h"
+#include "korvane/privdata/acl_frame.h"
+#include "korvane/privdata/element_list.h"
+#include "korvane/privdata/office_private_data_element.h"
+
+namespace korvane::privdata {
+
+// Octets that the encoder can pack a frame or element list into.
+inline constexpr std::size_t kPackBufferSize = 2048;
+
+class OfficePrivateData : public asn1::AsnOcts {
+ public:
+  enum ChoiceIdValue : std::uint32_t { RawOctetsCid = 0, ACLCid = 1, PrivateDataListCid = 2 };
+
+  std::uint32_t choiceId = RawOctetsCid;
+  std::optional<ACL2> aclFrame;  // the frame of ACLCid
+  std::optional<ElementList<OfficePrivateDataElement>> officePrivateDataElementList;
+
+  // The raw octets (as received, or as set by a builder).
+  std::span<const std::uint8_t> RawOctets() const { return {Octets(), Length()}; }
+
+  // The raw octets as an OCTET STRING value, then the frame's or the element
+  // list's block.
+  void Print(asn1::obgstream& os) const override;
+};
+
+// Takes `octets` as the raw octets and reads their vendor structure: the frame
+// when they are one, else the element list (never RawOctetsCid afterwards).
+void UnpackOfficePrivateData(OfficePrivateData& value, std::span<const std::uint8_t> octets);
+
+// The octets that EncodeOfficePrivateData would write, packed into `work`
+// (which must be zero at the start). `complete` is false when an element or the
+// frame did not fit or held a value too long for its length octet; `count` then
+// covers the elements packed before it.
+struct PackedPrivateData {
+  std::size_t count = 0;
+  bool complete = true;
+};
+PackedPrivateData PackOfficePrivateData(const OfficePrivateData& value,
+                                        std::span<std::uint8_t, kPackBufferSize> work);
+
+// Content decoder of `pnPrivateData`: called with the identifier (0x04000000 or
+// 0x24000000) and the length just read; decodes the content as AsnOcts does
+// (raising its failures, -14 to -16) and then its vendor structure.
+void DecodeOfficePrivateData(OfficePrivateData& value, asn1::AsnBuf& buf, asn1::AsnTag tag,
+                             asn1::AsnLen len, asn1::AsnLen& bytesDecoded,
+                             asn1::AsnFailureContext& failure);
+
+// Content encoder of `pnPrivateData`: writes the content octets backwards and
+// returns their count; the caller adds BEncDefLen and 0x04.
+asn1::AsnLen EncodeOfficePrivateData(const OfficePrivateData& value, asn1::AsnBuf& buf);
+
+// Prints the value (the Print of OfficePrivateData).
+void PrintOfficePrivateData(const OfficePrivateData& value, asn1::obgstream& os);
+
+}  // namespace korvane::privdata
