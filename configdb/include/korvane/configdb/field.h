@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "korvane/configdb/date_time.h"
 #include "korvane/configdb/sql_value.h"
@@ -84,7 +85,11 @@ class Field final : public FieldBase {
     dirty_ = false;
   }
 
-  friend bool operator==(const Field& a, const T& b) { return a.value_ == b; }
+  template <class U>
+    requires(!std::is_base_of_v<FieldBase, U>)
+  friend bool operator==(const Field& a, const U& b) {
+    return a.value_ == b;
+  }
   friend bool operator==(const Field& a, const Field& b) {
     return a.null_ == b.null_ && a.value_ == b.value_;
   }

@@ -213,6 +213,7 @@ class CIniRecordSet : public CRecordset {
   void DoFieldExchange(CFieldExchange* pFX) override {
     KORVANE_CONFIGDB_INI_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
   }
+  KeyField& Key() { return cntIni; }
 };
 
 // [SyncDatabase]: counters addressed by topic and item; 'Global'/'SyncCounter' is the
@@ -229,6 +230,7 @@ class CSyncDatabaseRecordSet : public CRecordset {
   void DoFieldExchange(CFieldExchange* pFX) override {
     KORVANE_CONFIGDB_SYNCDATABASE_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
   }
+  KeyField& Key() { return cntSyncDatabase; }
 };
 
 }  // namespace korvane::configdb

@@ -192,6 +192,7 @@ class CAnnouncementRecordSet : public CFilteringRecordSet {
   void DoFieldExchange(CFieldExchange* pFX) override {
     KORVANE_CONFIGDB_ANNOUCEMENT_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
   }
+  KeyField& Key() { return cntAnnoucement; }
 };
 
 }  // namespace korvane::configdb
