@@ -49,7 +49,7 @@ bool CRecordset::Open(int /*nOpenType*/, const char* lpszSQL, std::uint32_t dwOp
 
   source_ = lpszSQL != nullptr ? std::string(lpszSQL) : GetDefaultSQL();
   table_ = (dwOptions & readOnly) != 0 ? std::string() : SingleTableOf(source_);
-  const CFieldExchange fx = Bindings();
+  const CFieldExchange& fx = Bindings();
   rows_ = Query(fx);
   open_ = true;
   editMode_ = noMode;
@@ -69,14 +69,18 @@ void CRecordset::Close() {
   }
 }
 
-CFieldExchange CRecordset::Bindings() {
-  CFieldExchange fx;
-  DoFieldExchange(&fx);
-  if (static_cast<int>(fx.size()) != m_nFields) {
-    Misuse(GetDefaultSQL() + " binds " + std::to_string(fx.size()) + " columns, expected " +
-           std::to_string(m_nFields));
+const CFieldExchange& CRecordset::Bindings() {
+  // The members of this object never move, so one exchange serves its whole life.
+  if (bindings_.size() == 0) {
+    DoFieldExchange(&bindings_);
+    if (static_cast<int>(bindings_.size()) != m_nFields) {
+      const auto bound = bindings_.size();
+      bindings_ = CFieldExchange();
+      Misuse(GetDefaultSQL() + " binds " + std::to_string(bound) + " columns, expected " +
+             std::to_string(m_nFields));
+    }
   }
-  return fx;
+  return bindings_;
 }
 
 std::string CRecordset::ColumnList(const CFieldExchange& fx) const {
@@ -131,7 +135,7 @@ CRecordset::Row CRecordset::FetchRow(const CFieldExchange& fx, std::int64_t rowi
 void CRecordset::ShowCurrentRow() {
   if (IsBOF() || IsEOF()) return;
   const Row& row = rows_[static_cast<std::size_t>(position_)];
-  const CFieldExchange fx = Bindings();
+  const CFieldExchange& fx = Bindings();
   for (std::size_t i = 0; i < fx.size(); ++i) fx.bindings()[i].field->FromSql(row.values[i]);
 }
 
@@ -194,7 +198,7 @@ void CRecordset::Edit() {
 
 void CRecordset::AddNew() {
   RequireUpdatable("AddNew");
-  const CFieldExchange fx = Bindings();
+  const CFieldExchange& fx = Bindings();
   for (const auto& binding : fx.bindings()) binding.field->ResetToNull();
   positionBeforeAddNew_ = position_;
   editMode_ = addnew;
@@ -214,7 +218,7 @@ bool CRecordset::Update() {
 }
 
 bool CRecordset::UpdateEditedRow() {
-  const CFieldExchange fx = Bindings();
+  const CFieldExchange& fx = Bindings();
   std::string assignments;
   std::vector<SqlValue> values;
   for (const auto& binding : fx.bindings()) {
@@ -245,7 +249,7 @@ bool CRecordset::UpdateEditedRow() {
 }
 
 bool CRecordset::InsertNewRow() {
-  const CFieldExchange fx = Bindings();
+  const CFieldExchange& fx = Bindings();
   std::string columns;
   std::string placeholders;
   std::vector<SqlValue> values;

@@ -118,7 +118,7 @@ class CRecordset {
     bool deleted = false;
   };
 
-  CFieldExchange Bindings();
+  const CFieldExchange& Bindings();
   std::string ColumnList(const CFieldExchange& fx) const;
   std::vector<Row> Query(const CFieldExchange& fx);
   Row FetchRow(const CFieldExchange& fx, std::int64_t rowid);
@@ -130,6 +130,7 @@ class CRecordset {
   bool UpdateEditedRow();
   bool InsertNewRow();
 
+  CFieldExchange bindings_;  // filled on first use; a copy fills its own
   std::unique_ptr<CDatabase> ownedDatabase_;
   bool open_ = false;
   std::string source_;  // table or table list of the open record set
