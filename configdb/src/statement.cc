@@ -1,0 +1,73 @@
+#include "statement.h"
+
+#include <string>
+#include <type_traits>
+
+#include "korvane/configdb/db_exception.h"
+
+namespace korvane::configdb {
+
+void RaiseDatabaseError(sqlite3* db, int code, std::string_view what) {
+  std::string text(what);
+  text += ": ";
+  text += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  throw CDBException(code, std::move(text));
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), sql_(sql) {
+  const int rc = sqlite3_prepare_v2(db_, sql_.data(), static_cast<int>(sql_.size()), &stmt_,
+                                    nullptr);
+  if (rc != SQLITE_OK) RaiseDatabaseError(db_, rc, "cannot prepare \"" + sql_ + "\"");
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::Bind(const std::vector<SqlValue>& values, int first) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    Bind(first + static_cast<int>(i), values[i]);
+  }
+}
+
+void Statement::Bind(int index, const SqlValue& value) {
+  const int rc = std::visit(
+      [&](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::monostate>) {
+          return sqlite3_bind_null(stmt_, index);
+        } else if constexpr (std::is_same_v<V, std::int64_t>) {
+          return sqlite3_bind_int64(stmt_, index, v);
+        } else if constexpr (std::is_same_v<V, double>) {
+          return sqlite3_bind_double(stmt_, index, v);
+        } else {
+          return sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()),
+                                   SQLITE_TRANSIENT);
+        }
+      },
+      value);
+  if (rc != SQLITE_OK) RaiseDatabaseError(db_, rc, "cannot bind a value of \"" + sql_ + "\"");
+}
+
+bool Statement::Step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  RaiseDatabaseError(db_, rc, "\"" + sql_ + "\" failed");
+}
+
+SqlValue Statement::Column(int index) const {
+  switch (sqlite3_column_type(stmt_, index)) {
+    case SQLITE_INTEGER:
+      return std::int64_t{sqlite3_column_int64(stmt_, index)};
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt_, index);
+    case SQLITE_NULL:
+      return std::monostate{};
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+      const int size = sqlite3_column_bytes(stmt_, index);
+      return std::string(text != nullptr ? text : "", static_cast<std::size_t>(size));
+    }
+  }
+}
+
+}  // namespace korvane::configdb
