@@ -19,7 +19,7 @@ configure_and_build() {
 }
 
 run_fuzzers() {
-  local dir=$1 fuzzer corpus
+  local dir=$1 fuzzer corpus log
   for fuzzer in "$dir"/*; do
     [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
     corpus=$(mktemp -d)
@@ -27,8 +27,14 @@ run_fuzzers() {
       cp -r "$(cat "$fuzzer.seeds")"/. "$corpus"/
     fi
     step "fuzz $(basename "$fuzzer") for ${fuzz_seconds}s"
-    "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$dir/" "$corpus"
+    log="$dir/$(basename "$fuzzer").log"
+    if ! "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$dir/" "$corpus" > "$log" 2>&1; then
+      tail -n 60 "$log"
+      echo "fuzz target $(basename "$fuzzer") failed; its log: $log"
+      return 1
+    fi
+    grep '^stat::number_of_executed_units' "$log" || true
     rm -rf "$corpus"
   done
 }
