@@ -174,6 +174,15 @@ TEST(CSTACommonArguments, CodesItsPrivateData) {
   EXPECT_FALSE(PrintText(target).empty());
   EXPECT_EQ(EncodeHex(target), ToHex(Hex(vendor).data(), Hex(vendor).size()));
 
+  AsnList<CSTAPrivateData> two(*target.privateData);
+  two.AppendCopy(two[0]);
+  EXPECT_EQ(two.RemoveAt(2), 2);
+  EXPECT_EQ(two.Count(), 2);
+  EXPECT_EQ(two.RemoveAt(0), 0);
+  EXPECT_EQ(two.Count(), 1);
+  AsnList<CSTAPrivateData> empty;
+  EXPECT_EQ(empty[0], nullptr);
+
   CSTAPrivateData plain;
   ASSERT_EQ(DecodeInto(Hex("04 02 41 42"), plain).code, 0);
   ASSERT_EQ(plain.choiceId, CSTAPrivateData::stringCid);
