@@ -1,0 +1,30 @@
+// Gathers the fragments of a constructed OCTET STRING or BIT STRING into the
+// buffer's fragment list, taking them in place.
+#pragma once
+
+#include "korvane/asn1/ber.h"
+
+namespace korvane::asn1::internal {
+
+// What differs between the two string kinds.
+struct StringForm {
+  AsnTag primitiveTag;
+  AsnTag constructedTag;
+  int truncatedCode;          // a fragment runs past the end, or nesting too deep
+  int badTagCode;             // a fragment tag of another kind
+  int fragmentAfterUnusedCode;  // BIT STRING only
+  bool hasUnusedBitsOctet;    // BIT STRING fragments start with their unused-bits count
+};
+
+inline constexpr StringForm kOctetStringForm{0x04000000u, 0x24000000u, kOctsFragmentTruncated,
+                                             kOctsFragmentBadTag, 0, false};
+inline constexpr StringForm kBitStringForm{0x03000000u, 0x23000000u, kBitsFragmentTruncated,
+                                           kBitsFragmentBadTag, kBitsFragmentAfterUnused, true};
+
+// Appends the fragments of one constructed string of the given length (definite
+// or IndefiniteLength) to buf.fragments, adding the octets read to bytesDecoded.
+// For BIT STRING, unusedBits holds the unused-bits count of the last fragment.
+void GatherFragments(AsnBuf& buf, const StringForm& form, AsnLen length, AsnLen& bytesDecoded,
+                     AsnFailureContext& failure, unsigned& unusedBits, int depth = 1);
+
+}  // namespace korvane::asn1::internal
