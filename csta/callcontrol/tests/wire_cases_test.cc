@@ -84,7 +84,7 @@ std::vector<WireCase> Cases() {
       {TYPE(MakeCallArgument),
        "30 11 30 03 80 01 31 30 03 80 01 32 82 02 61 62 83 01 01", -103, nullptr},
       {TYPE(MakeCallArgument), "30 0E 30 03 80 01 31 30 03 80 01 32 7D 02 80 00", -102, nullptr},
-      {TYPE(MakeCallArgument), "30 05 30 03 80 01 31", -101, nullptr},
+      {TYPE(MakeCallArgument), "30 08 30 03 80 01 31 83 01 01", -101, nullptr},
       {TYPE(MakeCallResult), "30 05 6B 03 80 01 07", 0, kSame},
       {TYPE(MakeCallResult), "30 02 7E 00", -105, nullptr},
       {TYPE(AnswerCallResult), "05 00", 0, kSame},
@@ -107,7 +107,7 @@ std::vector<WireCase> Cases() {
       {TYPE(TransferCallResult), "30 05 6B 03 80 01 05", 0, kSame},
       {TYPE(ConsultationCallArgument), "30 05 6B 03 80 01 01", -100, nullptr},
       {TYPE(ConsultationCallArgument), "30 0A A0 03 80 01 01 A1 03 80 01 02", -101, nullptr},
-      {TYPE(ConsultationCallArgument), "30 05 A0 03 80 01 01", -102, nullptr},
+      {TYPE(ConsultationCallArgument), "30 08 A0 03 80 01 01 82 01 FF", -102, nullptr},
       {TYPE(ConsultationCallArgument),
        "30 13 A0 03 80 01 01 A1 05 30 03 80 01 32 A6 05 04 03 41 42 43", 0, kSame},
       {TYPE(ConsultationCallArgument),
@@ -123,7 +123,7 @@ std::vector<WireCase> Cases() {
       {TYPE(DirectedPickupCallResult), "30 00", 0, kSame},
       {TYPE(GroupPickupCallResult), "30 05 6B 03 80 01 07", 0, kSame},
       {TYPE(GroupPickupCallResult), "30 02 7E 00", 0, kSame},
-      {TYPE(DirectedPickupCallArgument), "30 0F 6B 03 80 01 01 30 03 80 01 31 82 02 61 62", -103,
+      {TYPE(DirectedPickupCallArgument), "30 0E 6B 03 80 01 01 30 03 80 01 31 82 02 61 62", -103,
        nullptr},
       {TYPE(GroupPickupCallArgument), "30 07 7D 05 04 03 41 42 43", -100, nullptr},
       {TYPE(GroupPickupCallArgument), "30 0A 30 03 80 01 31 30 03 80 01 32", 0, kSame},
@@ -141,7 +141,7 @@ std::vector<WireCase> Cases() {
       {TYPE(IntrudeCallArgument), "30 08 6B 03 80 01 01 81 01 01", -102, nullptr},
       {TYPE(CallBackArgument), "30 0B 6B 03 80 01 01 23 04 03 02 02 80", 0,
        "30 09 6B 03 80 01 01 03 02 02 80"},
-      {TYPE(JoinCallArgument), "30 0C 6B 03 80 01 01 30 03 80 01 31 7D 00", -102, nullptr},
+      {TYPE(JoinCallArgument), "30 0E 6B 03 80 01 01 30 03 80 01 31 7D 02 80 00", -102, nullptr},
       // predictive call
       {TYPE(DestinationDetectionSeq), "30 06 0A 01 01 0A 01 00", 0, kSame},
       {TYPE(DestinationDetectionSeq), "31 06 0A 01 01 0A 01 00", -106, nullptr},
@@ -151,11 +151,11 @@ std::vector<WireCase> Cases() {
        " A1 10 30 06 0A 01 00 0A 01 01 30 06 0A 01 01 0A 01 00",
        0, kSame},
       {TYPE(MakePredictiveCallArgument),
-       "30 1A 30 03 80 01 31 30 03 80 01 32 A1 10 31 06 0A 01 00 0A 01 01 30 06 0A 01 01 0A 01 00",
-       0, "30 1A 30 03 80 01 31 30 03 80 01 32 A1 10 30 06 0A 01 00 0A 01 01 30 06 0A 01 01 0A 01 00"},
+       "30 1C 30 03 80 01 31 30 03 80 01 32 A1 10 31 06 0A 01 00 0A 01 01 30 06 0A 01 01 0A 01 00",
+       0, "30 1C 30 03 80 01 31 30 03 80 01 32 A1 10 30 06 0A 01 00 0A 01 01 30 06 0A 01 01 0A 01 00"},
       {TYPE(MakePredictiveCallArgument), "30 10 30 03 80 01 31 30 03 80 01 32 82 01 01 86 01 14",
        0, kSame},
-      {TYPE(MakePredictiveCallArgument), "30 05 30 03 80 01 31", -112, nullptr},
+      {TYPE(MakePredictiveCallArgument), "30 08 30 03 80 01 31 85 01 01", -112, nullptr},
       {TYPE(MakePredictiveCallArgument),
        "30 0E 30 03 80 01 31 30 03 80 01 32 A0 02 80 00", -107, nullptr},
       // call associated
@@ -207,17 +207,10 @@ std::vector<WireCase> Cases() {
       {TYPE(RouteRequestArgument), "30 06 58 00 62 02 87 00", 0, kSame},
       {TYPE(RouteRequestArgument), "30 06 58 00 61 02 87 00", -101, nullptr},
       {TYPE(RouteSelectRequestArgument), "30 07 58 00 A1 03 80 01 31", -101, nullptr},
-      {TYPE(RouteSelectRequestArgument), "30 02 58 00", -102, nullptr},
+      {TYPE(RouteSelectRequestArgument), "30 05 58 00 84 01 FF", -102, nullptr},
       {TYPE(RouteSelectRequestArgument), "30 0B 58 00 A1 05 30 03 80 01 31 A2 00", 0, kSame},
       {TYPE(RouteUsedRequestArgument), "30 09 58 00 62 02 87 00 81 01 41", 0, kSame},
   };
-}
-
-// The error text that a failure code of a row must come with.
-std::string ExpectedText(const WireCase& c, const std::string& written) {
-  // Rows give the member implicitly; the class-level texts are checked exactly.
-  if (written.starts_with(kMissing)) return written;  // names checked in the listing test
-  return written;
 }
 
 TEST(CallControlWire, RowsDecodeEncodeCopyAndPrint) {
@@ -236,7 +229,7 @@ TEST(CallControlWire, RowsDecodeEncodeCopyAndPrint) {
     Octets expected = *c.text ? Hex(c.text) : in;
     EXPECT_EQ(ToHex(reencoded), ToHex(expected));
     EXPECT_EQ(ToHex(copied), ToHex(expected));
-    EXPECT_FALSE(printed.empty() && !expected.empty() && expected[0] == 0x30);
+    EXPECT_FALSE(printed.empty());
   }
 }
 
