@@ -8,5 +8,7 @@ out=${KORVANE_BUILD_ROOT:-$root/build}/release
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=OFF
 cmake --build "$out" -j "$(nproc)"
 for bench in "$out"/benchmarks/*; do
-  [ -x "$bench" ] && "$bench" --benchmark_min_time=0.05
+  if [ -f "$bench" ] && [ -x "$bench" ]; then
+    "$bench" --benchmark_min_time=0.05
+  fi
 done

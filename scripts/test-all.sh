@@ -28,7 +28,7 @@ run_fuzzers() {
     fi
     step "fuzz $(basename "$fuzzer") for ${fuzz_seconds}s"
     "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 "$corpus"
+      -print_final_stats=1 -artifact_prefix="$dir/" "$corpus"
     rm -rf "$corpus"
   done
 }

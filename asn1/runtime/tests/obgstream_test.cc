@@ -35,7 +35,9 @@ TEST(obgstream, StringsAndValuesClearLineStartNumbersDoNot) {
   EXPECT_FALSE(os.lineStart);
   os << Indent << AsnInt(3);
   EXPECT_FALSE(os.lineStart);
-  EXPECT_EQ(os.Text(), "42 7\nu = 3");
+  os << Indent << std::string("s");
+  EXPECT_FALSE(os.lineStart);
+  EXPECT_EQ(os.Text(), "42 7\nu = 3s");
 }
 
 TEST(obgstream, CutsTheTextAtTheArraySize) {

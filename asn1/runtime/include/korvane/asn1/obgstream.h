@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -56,6 +57,7 @@ class obgstream : public std::ostream {
   obgstream& operator<<(const unsigned char* text);
   obgstream& operator<<(const signed char* text);
   obgstream& operator<<(std::string_view text);
+  obgstream& operator<<(const std::string& text) { return *this << std::string_view(text); }
   obgstream& operator<<(const AsnType& value);
 
   // Manipulators: IncIndent, DecIndent, Indent, EndLine.
