@@ -49,7 +49,8 @@ void FuzzArgument(const std::uint8_t* data, std::size_t size) {
   if (!DecodeInto(again, first.data(), first.size())) std::abort();
   if (EncodeValue(again) != first) std::abort();
   T copy(value);
-  copy = copy;
+  const T& self = copy;
+  copy = self;  // a self copy changes nothing
   if (EncodeValue(copy) != first) std::abort();
   static char text[32768];
   korvane::asn1::obgstream os(text, sizeof text);

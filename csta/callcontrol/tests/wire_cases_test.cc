@@ -40,7 +40,8 @@ TypeUnderTest Of(const char* name) {
             T copy(value);
             T assigned;
             assigned = copy;
-            assigned = assigned;  // a self copy changes nothing
+            const T& self = assigned;
+            assigned = self;  // a self copy changes nothing
             copied = Encode(assigned);
             printed = PrintText(value);
             return outcome;
