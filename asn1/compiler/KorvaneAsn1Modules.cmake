@@ -1,0 +1,51 @@
+# korvane_asn1_modules(<library-target> MODULES <file.asn>... [USES <target>...])
+#
+# Compiles ASN.1 module text into C++ at build time with korvane_asn1c and adds the generated
+# sources to <library-target>. The generated headers, <korvane/gen/<stem>.h>, go on the
+# target's public include path and are installed with it. USES names targets made by this
+# function whose modules these refer to; they are read for their definitions and linked.
+function(korvane_asn1_modules target)
+  cmake_parse_arguments(A "" "" "MODULES;USES" ${ARGN})
+  set(gen "${CMAKE_CURRENT_BINARY_DIR}/${target}_asn1")
+  set(files)
+  set(headers)
+  set(sources)
+  foreach(module IN LISTS A_MODULES)
+    get_filename_component(abs "${module}" ABSOLUTE)
+    get_filename_component(stem "${module}" NAME_WE)
+    string(REPLACE "-" "_" stem "${stem}")
+    get_property(taken GLOBAL PROPERTY KORVANE_ASN1_STEM_${stem})
+    if(taken AND NOT taken STREQUAL abs)
+      message(FATAL_ERROR "ASN.1 module file ${abs} has the same name as ${taken}")
+    endif()
+    set_property(GLOBAL PROPERTY KORVANE_ASN1_STEM_${stem} "${abs}")
+    list(APPEND files "${abs}")
+    list(APPEND headers "${gen}/include/korvane/gen/${stem}.h")
+    list(APPEND sources "${gen}/src/${stem}.cc")
+  endforeach()
+  set(imports)
+  set(importFiles)
+  foreach(use IN LISTS A_USES)
+    get_target_property(used ${use} KORVANE_ASN1_MODULE_FILES)
+    get_target_property(usedImports ${use} KORVANE_ASN1_IMPORT_FILES)
+    foreach(f IN LISTS used usedImports)
+      if(f AND NOT f IN_LIST importFiles)
+        list(APPEND importFiles "${f}")
+        list(APPEND imports --import "${f}")
+      endif()
+    endforeach()
+  endforeach()
+  add_custom_command(
+    OUTPUT ${headers} ${sources}
+    COMMAND korvane_asn1c --header-dir "${gen}/include" --source-dir "${gen}/src" ${imports} ${files}
+    DEPENDS korvane_asn1c ${files} ${importFiles}
+    COMMENT "Compiling ASN.1 modules of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${sources} ${headers})
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${gen}/include>)
+  target_link_libraries(${target} PUBLIC korvane_asn1_generated ${A_USES})
+  set_target_properties(${target} PROPERTIES
+    KORVANE_ASN1_MODULE_FILES "${files}"
+    KORVANE_ASN1_IMPORT_FILES "${importFiles}")
+  install(DIRECTORY "${gen}/include/" DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+endfunction()

@@ -1,0 +1,47 @@
+#include "compiler.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "listing.h"
+#include "parser.h"
+
+namespace korvane::asn1c {
+namespace {
+
+std::string StemOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.find('.');
+  if (dot != std::string::npos) name = name.substr(0, dot);
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+}  // namespace
+
+Compilation::Compilation(const std::vector<Input>& inputs) {
+  for (const Input& in : inputs) {
+    auto f = std::make_unique<SourceFile>();
+    f->path = in.path;
+    f->stem = StemOf(in.path);
+    f->generate = in.generate;
+    std::istringstream lines(in.text);
+    for (std::string line; std::getline(lines, line);) f->lines.push_back(line);
+    files_.push_back(std::move(f));
+    ParseFile(*files_.back(), in.text);
+  }
+  model_.Build(files_);
+}
+
+std::vector<GeneratedFile> Compilation::Generate() const {
+  std::vector<GeneratedFile> out;
+  for (const auto& f : files_) {
+    if (f->generate) out.push_back(EmitFile(model_, *f));
+  }
+  return out;
+}
+
+std::string Compilation::FailureListing() const { return ListFailures(model_); }
+
+}  // namespace korvane::asn1c

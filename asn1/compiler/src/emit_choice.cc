@@ -1,0 +1,171 @@
+// CHOICE classes: `choiceId` and one owning pointer per alternative, held in a union.
+#include "emitter.h"
+
+namespace korvane::asn1c {
+namespace {
+
+class ChoiceEmitter : public ClassEmitter {
+ public:
+  using ClassEmitter::ClassEmitter;
+
+  void Declare(Printer& p) override {
+    p.Emit(R"(
+class $cls$ : public AsnType {
+ public:
+  enum ChoiceIdEnum : std::int32_t {
+)",
+           {{"cls", info_.name}});
+    for (size_t i = 0; i < Alts().size(); ++i) {
+      p.Emit("    $cid$ = $n$,\n", {{"cid", Cid(Alts()[i])}, {"n", std::to_string(i)}});
+    }
+    p.Emit("  };\n\n  ChoiceIdEnum choiceId = $first$;\n  union {\n",
+           {{"first", Alts().empty() ? "ChoiceIdEnum(0)" : Cid(Alts()[0])}});
+    for (size_t i = 0; i < Alts().size(); ++i) {
+      p.Emit(i == 0 ? "    $type$* $field$ = nullptr;\n" : "    $type$* $field$;\n",
+             {{"type", MemberCppType(model_, Alts()[i])}, {"field", Alts()[i].field}});
+    }
+    p.Emit(R"(  };
+
+  $cls$() = default;
+  $cls$(const $cls$& other);
+  ~$cls$() override;
+  $cls$& operator=(const $cls$& other);
+
+  AsnLen BEnc(AsnBuf& buf) const;
+  AsnLen BEncContent(AsnBuf& buf) const;
+  void BDec(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure);
+  void BDecContent(AsnBuf& buf, AsnTag tag, AsnLen length, AsnLen& bytesDecoded,
+                   AsnFailureContext& failure);
+  void Print(obgstream& os) const override;
+
+ private:
+  // Deletes the chosen alternative; choiceId stays.
+  void Release();
+};
+)",
+           {{"cls", info_.name}});
+  }
+
+  void Define(Printer& p) override {
+    Vars cls = {{"cls", info_.name}};
+    p.Emit(R"(
+$cls$::$cls$(const $cls$& other) : AsnType(other) { *this = other; }
+
+$cls$::~$cls$() { Release(); }
+
+void $cls$::Release() {
+  switch (choiceId) {
+)",
+           cls);
+    for (const Member& a : Alts()) {
+      p.Emit("    case $cid$:\n      delete $field$;\n      $field$ = nullptr;\n      break;\n",
+             {{"cid", Cid(a)}, {"field", a.field}});
+    }
+    p.Emit(R"(  }
+}
+
+$cls$& $cls$::operator=(const $cls$& other) {
+  if (this == &other) return *this;
+  Release();
+  choiceId = other.choiceId;
+  switch (choiceId) {
+)",
+           cls);
+    for (const Member& a : Alts()) {
+      p.Emit("    case $cid$:\n      $field$ = CloneMember(other.$field$);\n      break;\n",
+             {{"cid", Cid(a)}, {"field", a.field}});
+    }
+    p.Emit("  }\n  return *this;\n}\n\n");
+    if (!Custom("BEnc")) {
+      if (info_.ownWire.layers.empty()) {
+        p.Emit("AsnLen $cls$::BEnc(AsnBuf& buf) const { return BEncContent(buf); }\n\n", cls);
+      } else {
+        DefineOwnBEnc(p);
+      }
+    }
+    if (!Custom("BEncContent")) DefineBEncContent(p);
+    if (!Custom("BDec")) {
+      DefineOwnBDec(p, "FailWrongTag(buf, failure, " +
+                           std::to_string(info_.Code(SiteKind::kWrongTag)) + ", " +
+                           Quote(info_.name) + ");");
+    }
+    if (!Custom("BDecContent")) DefineBDecContent(p);
+    if (!Custom("Print")) DefinePrint(p);
+  }
+
+ private:
+  const std::vector<Member>& Alts() const { return info_.type->members; }
+  static std::string Cid(const Member& a) { return a.field + "Cid"; }
+
+  void DefineBEncContent(Printer& p) {
+    p.Emit(R"(
+AsnLen $cls$::BEncContent(AsnBuf& buf) const {
+  switch (choiceId) {
+)",
+           {{"cls", info_.name}});
+    for (const Member& a : Alts()) {
+      Wire w = model_.WireOf(a.type.get());
+      p.Emit(R"(    case $cid$:
+      return $field$ ? $expr$ : MissingForEncode(buf);
+)",
+             {{"cid", Cid(a)}, {"field", a.field}, {"expr", EncodeExpr(w, a.field + "->BEncContent(buf)")}});
+    }
+    p.Emit("  }\n  return MissingForEncode(buf);\n}\n\n");
+  }
+
+  void DefineBDecContent(Printer& p) {
+    p.Emit(R"(
+void $cls$::BDecContent(AsnBuf& buf, AsnTag tag, AsnLen length, AsnLen& bytesDecoded,
+                        AsnFailureContext& failure) {
+  Release();
+)",
+           {{"cls", info_.name}});
+    for (size_t i = 0; i < Alts().size(); ++i) {
+      const Member& a = Alts()[i];
+      Wire w = model_.WireOf(a.type.get());
+      Vars v = {{"cid", Cid(a)}, {"field", a.field}, {"type", MemberCppType(model_, a)},
+                {"test", TagTest(model_.FirstTags(w), "tag")}};
+      p.Emit(R"(  if ($test$) {
+    choiceId = $cid$;
+    $field$ = new $type$;
+)",
+             v);
+      EmitDecodeValue(p, model_, w, a.field + "->", "tag", "length", "bytesDecoded", "    ",
+                      [&](size_t layer) {
+                        return "FailUnexpectedTag(buf, failure, " +
+                               std::to_string(info_.Code(SiteKind::kUnexpectedTag,
+                                                         static_cast<int>(i),
+                                                         static_cast<int>(layer))) +
+                               ");";
+                      });
+      p.Emit("    return;\n  }\n");
+    }
+    p.Emit("  FailChoiceTag(buf, failure, $code$);\n}\n\n",
+           {{"code", std::to_string(info_.Code(SiteKind::kUnexpectedTagInChoice))}});
+  }
+
+  void DefinePrint(Printer& p) {
+    bool valueOnly = info_.def && info_.def->annotations.Has("print-value-only");
+    p.Emit(R"(
+void $cls$::Print(obgstream& os) const {
+  switch (choiceId) {
+)",
+           {{"cls", info_.name}});
+    for (const Member& a : Alts()) {
+      p.Emit(R"(    case $cid$:
+      PrintAlternative(os, $name$, $field$);
+      break;
+)",
+             {{"cid", Cid(a)}, {"field", a.field}, {"name", Quote(valueOnly ? "" : a.printName)}});
+    }
+    p.Emit("  }\n}\n\n");
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ClassEmitter> MakeChoiceEmitter(const Model& model, const ClassInfo& info) {
+  return std::make_unique<ChoiceEmitter>(model, info);
+}
+
+}  // namespace korvane::asn1c

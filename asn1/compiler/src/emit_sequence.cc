@@ -1,0 +1,232 @@
+// SEQUENCE classes: one field per member, owning pointers for OPTIONAL members and for
+// members of SEQUENCE or CHOICE type.
+#include "emitter.h"
+
+namespace korvane::asn1c {
+namespace {
+
+class SequenceEmitter : public ClassEmitter {
+ public:
+  using ClassEmitter::ClassEmitter;
+
+  void Declare(Printer& p) override {
+    p.Emit(R"(
+class $cls$ : public AsnType {
+ public:
+)",
+           {{"cls", info_.name}});
+    for (const Member& m : Members()) {
+      Vars v = {{"type", MemberCppType(model_, m)}, {"field", m.field}, {"asn", m.type->sourceLine}};
+      v["note"] = Note(m);
+      if (IsPointer(m)) {
+        p.Emit("  $type$* $field$ = nullptr;$note$\n", v);
+      } else {
+        p.Emit("  $type$ $field$;$note$\n", v);
+      }
+    }
+    p.Emit(R"(
+  $cls$() = default;
+  $cls$(const $cls$& other);
+  ~$cls$() override;
+  $cls$& operator=(const $cls$& other);
+
+  AsnLen BEnc(AsnBuf& buf) const;
+  AsnLen BEncContent(AsnBuf& buf) const;
+  void BDec(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure);
+  void BDecContent(AsnBuf& buf, AsnTag tag, AsnLen length, AsnLen& bytesDecoded,
+                   AsnFailureContext& failure);
+  void Print(obgstream& os) const override;
+
+ private:
+  // Deletes the members held by pointer and resets the embedded ones.
+  void Release();
+};
+)",
+           {{"cls", info_.name}});
+  }
+
+  void Define(Printer& p) override {
+    Vars cls = {{"cls", info_.name}};
+    p.Emit(R"(
+$cls$::$cls$(const $cls$& other) : AsnType(other) { *this = other; }
+
+$cls$::~$cls$() { Release(); }
+
+void $cls$::Release() {
+)",
+           cls);
+    for (const Member& m : Members()) {
+      Vars v = {{"field", m.field}, {"type", MemberCppType(model_, m)}};
+      if (IsPointer(m)) {
+        p.Emit("  delete $field$;\n  $field$ = nullptr;\n", v);
+      } else {
+        p.Emit("  $field$ = $type$();\n", v);
+      }
+    }
+    p.Emit(R"(}
+
+$cls$& $cls$::operator=(const $cls$& other) {
+  if (this == &other) return *this;
+)",
+           cls);
+    for (const Member& m : Members()) {
+      p.Emit(IsPointer(m) ? "  CopyMember($field$, other.$field$);\n" : "  $field$ = other.$field$;\n",
+             {{"field", m.field}});
+    }
+    p.Emit("  return *this;\n}\n\n");
+    if (!Custom("BEnc")) DefineOwnBEnc(p);
+    if (!Custom("BEncContent")) DefineBEncContent(p);
+    if (!Custom("BDec")) {
+      DefineOwnBDec(p, "FailWrongTag(buf, failure, " +
+                           std::to_string(info_.Code(SiteKind::kWrongTag)) + ", " +
+                           Quote(info_.name) + ");");
+    }
+    if (!Custom("BDecContent")) DefineBDecContent(p);
+    if (!Custom("Print")) DefinePrint(p);
+  }
+
+ private:
+  const std::vector<Member>& Members() const { return info_.type->members; }
+  bool IsPointer(const Member& m) const {
+    return m.optional || m.annotations.Has("codec") ? true : !model_.Embedded(m.type.get());
+  }
+  std::string Note(const Member& m) const {
+    std::string n;
+    if (m.optional) n = m.hasDefault ? "DEFAULT" : "OPTIONAL";
+    return n.empty() ? "" : "  // " + n;
+  }
+
+  void DefineBEncContent(Printer& p) {
+    p.Emit(R"(
+AsnLen $cls$::BEncContent(AsnBuf& buf) const {
+  AsnLen n = 0;
+)",
+           {{"cls", info_.name}});
+    for (size_t i = Members().size(); i-- > 0;) {
+      const Member& m = Members()[i];
+      Wire w = model_.WireOf(m.type.get());
+      Vars v = {{"field", m.field}};
+      if (w.innerIsAny) {
+        v["fn"] = "BEnc" + Capitalised(m.field);
+        p.Emit("  if ($field$) n += $fn$(buf);\n", v);
+        continue;
+      }
+      if (IsPointer(m)) {
+        v["expr"] = EncodeExpr(w, m.field + "->BEncContent(buf)");
+        p.Emit(m.optional ? "  if ($field$) n += $expr$;\n"
+                          : "  n += $field$ ? $expr$ : MissingForEncode(buf);\n",
+               v);
+      } else {
+        v["expr"] = EncodeExpr(w, m.field + ".BEncContent(buf)");
+        p.Emit("  n += $expr$;\n", v);
+      }
+    }
+    p.Emit("  return n;\n}\n\n");
+  }
+
+  int LastMandatory() const {
+    int last = -1;
+    for (size_t i = 0; i < Members().size(); ++i) {
+      if (!Members()[i].optional) last = static_cast<int>(i);
+    }
+    return last;
+  }
+
+  std::string ReadNext(size_t next) const {
+    const std::vector<Member>& ms = Members();
+    if (next < ms.size() && model_.WireOf(ms[next].type.get()).innerIsAny) return "";
+    if (static_cast<int>(next) > LastMandatory()) {
+      return "  if (!seq.ReadTagOrEnd()) return seq.Finish(bytesDecoded, " + LengthCode() + ");\n";
+    }
+    return "  seq.ReadTag();\n";
+  }
+  std::string LengthCode() const { return std::to_string(info_.Code(SiteKind::kLengthDiscrepancy)); }
+
+  void DefineBDecContent(Printer& p) {
+    p.Emit(R"(
+void $cls$::BDecContent(AsnBuf& buf, AsnTag /*tag*/, AsnLen length, AsnLen& bytesDecoded,
+                        AsnFailureContext& failure) {
+  Release();
+  SequenceReader seq(buf, length, failure);
+)",
+           {{"cls", info_.name}});
+    p.Emit(ReadNext(0));
+    for (size_t i = 0; i < Members().size(); ++i) {
+      const Member& m = Members()[i];
+      Wire w = model_.WireOf(m.type.get());
+      std::string next = i + 1 < Members().size() ? ReadNext(i + 1) : "";
+      Vars v = {{"field", m.field}, {"type", MemberCppType(model_, m)},
+                {"name", Quote(m.printName.empty() ? m.field : m.printName)},
+                {"test", TagTest(model_.FirstTags(w), "seq.tag")},
+                {"missing", std::to_string(info_.Code(SiteKind::kMissing, static_cast<int>(i)))},
+                {"lc", LengthCode()}, {"cap", Capitalised(m.field)}};
+      if (w.innerIsAny) {
+        p.Emit(R"(  if (seq.AtEndBeforeOpenType()) return seq.Finish(bytesDecoded, $lc$);
+  $field$ = New$cap$();
+  BDec$cap$(buf, seq.count, failure);
+)",
+               v);
+        continue;
+      }
+      std::string in = "  ";
+      if (m.optional) {
+        p.Emit("  if ($test$) {\n", v);
+        in = "    ";
+      } else {
+        p.Emit("  if (!($test$)) FailMissingMember(buf, failure, $missing$, $name$);\n", v);
+        if (!IsPointer(m)) in = "  ";
+        p.Emit("  {\n", v);
+        in = "    ";
+      }
+      v["i"] = in;
+      p.Emit("$i$AsnLen len = seq.ReadLength();\n", v);
+      if (IsPointer(m)) p.Emit("$i$$field$ = new $type$;\n", v);
+      EmitDecodeValue(p, model_, w, m.field + (IsPointer(m) ? "->" : "."), "seq.tag", "len",
+                      "seq.count", in, [&](size_t layer) {
+                        return "FailUnexpectedTag(buf, failure, " +
+                               std::to_string(info_.Code(SiteKind::kUnexpectedTag,
+                                                         static_cast<int>(i),
+                                                         static_cast<int>(layer))) +
+                               ");";
+                      });
+      if (!next.empty()) p.Emit("  " + next);
+      p.Emit("  }\n");
+    }
+    p.Emit("  seq.Finish(bytesDecoded, $lc$);\n}\n\n", {{"lc", LengthCode()}});
+  }
+
+  void DefinePrint(Printer& p) {
+    p.Emit(R"(
+void $cls$::Print(obgstream& os) const {
+  SequencePrinter printer(os);
+)",
+           {{"cls", info_.name}});
+    for (const Member& m : Members()) {
+      Vars v = {{"field", m.field}, {"name", Quote(m.printName)}};
+      if (const Annotation* s = m.annotations.Find("secret")) {
+        v["placeholder"] = Quote(s->args[0]);
+        p.Emit(IsPointer(m) ? "  if ($field$) printer.Secret($name$, $placeholder$);\n"
+                            : "  printer.Secret($name$, $placeholder$);\n",
+               v);
+        continue;
+      }
+      p.Emit(IsPointer(m) ? "  if ($field$) printer.Member($name$, *$field$);\n"
+                          : "  printer.Member($name$, $field$);\n",
+             v);
+    }
+    p.Emit("  printer.Close();\n}\n\n");
+  }
+
+  static std::string Capitalised(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ClassEmitter> MakeSequenceEmitter(const Model& model, const ClassInfo& info) {
+  return std::make_unique<SequenceEmitter>(model, info);
+}
+
+}  // namespace korvane::asn1c

@@ -1,0 +1,60 @@
+// Turns the model of one module text file into a C++ header and source. One emitter per kind
+// of class (SEQUENCE, CHOICE, and the value kinds: ENUMERATED, INTEGER, BIT STRING, named
+// primitives and lists) behind ClassEmitter; MemberCoder writes the per-member coding
+// statements that SEQUENCE and CHOICE share.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model.h"
+#include "printer.h"
+
+namespace korvane::asn1c {
+
+struct GeneratedFile {
+  std::string headerPath;  // relative to the include root: korvane/gen/<stem>.h
+  std::string header;
+  std::string source;
+};
+
+GeneratedFile EmitFile(const Model& model, const SourceFile& file);
+
+// --- shared by the class emitters ------------------------------------------------------
+
+class ClassEmitter {
+ public:
+  ClassEmitter(const Model& model, const ClassInfo& info) : model_(model), info_(info) {}
+  virtual ~ClassEmitter() = default;
+  virtual void Declare(Printer& p) = 0;
+  virtual void Define(Printer& p) = 0;
+
+ protected:
+  // The own-tag BEnc and BDec of the class (its definition's tags around its content).
+  void DefineOwnBEnc(Printer& p);
+  void DefineOwnBDec(Printer& p, const std::string& wrongTag);
+  bool Custom(const char* method) const { return info_.custom.count(method) > 0; }
+
+  const Model& model_;
+  const ClassInfo& info_;
+};
+
+std::unique_ptr<ClassEmitter> MakeClassEmitter(const Model& model, const ClassInfo& info);
+
+// The C++ type of a member, honouring --@ codec.
+std::string MemberCppType(const Model& model, const Member& m);
+// "tag == 0x02000000u" or "TagIn(tag, {...})".
+std::string TagTest(const std::vector<uint32_t>& tags, const std::string& var);
+// The encoding expression of a value whose content is written by `content`.
+std::string EncodeExpr(const Wire& w, const std::string& content);
+// Statements that decode a value given its first tag and length (already read): the inner
+// tags of explicit wrappers, the content, the end-of-contents octets of the wrappers.
+// failAt(layer) gives the statement for a wrong inner tag at that wrapper.
+void EmitDecodeValue(Printer& p, const Model& model, const Wire& w, const std::string& target,
+                     const std::string& tagVar, const std::string& lenVar,
+                     const std::string& counter, const std::string& indent,
+                     const std::function<std::string(size_t)>& failAt);
+std::string Quote(const std::string& s);
+
+}  // namespace korvane::asn1c
