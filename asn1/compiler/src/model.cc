@@ -340,10 +340,13 @@ void Model::OrderModule(Module& m, std::vector<ClassInfo*>& named, std::vector<C
     if (!seen.insert(name).second) throw CompileError(m.orderPos, "order names '" + n + "' twice");
     if (!it->second->external) m.classes.push_back(it->second->type);
   }
+  // Value classes have no failure sites of their own; only SEQUENCE and CHOICE must be named.
   for (ClassInfo* c : all) {
-    if (!seen.count(c->name) && !c->external) {
+    if (seen.count(c->name) || c->external) continue;
+    if (c->type->kind == Kind::kSequence || c->type->kind == Kind::kChoice) {
       throw CompileError(m.orderPos, "order does not name class '" + c->name + "'");
     }
+    m.classes.push_back(c->type);
   }
 }
 
