@@ -196,6 +196,16 @@ TEST(Identifiers, FailWithTheirCodesAndTexts) {
       {"ConnectionIDSeq without callID", DecodeHex<ConnectionIDSeq>, "30 03 81 01 05", -101,
        "ERROR - SEQUENCE is missing non-optional elmt 'callID'."},
       {"CSTAObject tag 0x80", DecodeHex<CSTAObject>, "80 01 05", -100, choice},
+      {"list of entries wrong tag", DecodeHex<AsnList<ConnectionListSeq>>, "31 00", -54, ""},
+  });
+}
+
+// The connection-state module numbers the wrong tag of LocalConnectionState first.
+TEST(ConnectionStates, FailWithTheirCodesAndTexts) {
+  if (!kOwnTagSitesNumbered) GTEST_SKIP() << "compiler: see COMPILER-NEEDS.md, item 1";
+  const char* choice = "ERROR - unexpected tag in CHOICE";
+  const char* length = "ERROR - Length discrepancy on sequence.";
+  ExpectFailures({
       {"bare call identifier in [0]", DecodeHex<ConnectionListSeq>, "30 05 A0 03 80 01 05",
        -103, "Unexpected Tag"},
       {"bare call identifier in [1]", DecodeHex<ConnectionListSeq>, "30 05 A1 03 80 01 05",
@@ -207,7 +217,6 @@ TEST(Identifiers, FailWithTheirCodesAndTexts) {
        choice},
       {"LocalConnectionState wrong tag", DecodeHex<LocalConnectionState>, "0A 01 04", -100,
        "LocalConnectionState::BDec: ERROR - wrong tag"},
-      {"list of entries wrong tag", DecodeHex<AsnList<ConnectionListSeq>>, "31 00", -54, ""},
   });
 }
 
