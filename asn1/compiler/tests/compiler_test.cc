@@ -219,5 +219,15 @@ END
   EXPECT_NE(out.find("printer.Member(\"\", *unitSeq);"), std::string::npos);
 }
 
+TEST(CompilerTest, MembersNamedLikeTheCopyParameter) {
+  std::string out = Generate(R"(M DEFINITIONS IMPLICIT TAGS ::= BEGIN
+A ::= CHOICE { other [0] INTEGER, b [1] NULL }
+S ::= SEQUENCE { other INTEGER }
+END
+)");
+  EXPECT_NE(out.find("this->other = CloneMember(other.other);"), std::string::npos);
+  EXPECT_NE(out.find("this->other = other.other;"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvane::asn1c
