@@ -88,6 +88,16 @@ TEST(DeviceID, DecodesAnIndefiniteLengthUpToItsEndOfContents) {
   EXPECT_EQ(EncodeHex(id), "30 05 80 03 31 32 33");
 }
 
+TEST(DeviceID, AcceptsANonZeroSecondEndOfContentsOctetWithAWarning) {
+  AsnWarningCapture warnings;
+  DeviceID id;
+  Decoded d = DecodeInto(Hex("30 80 80 01 31 00 01"), id);
+  ASSERT_EQ(d.code, 0) << d.error;
+  EXPECT_EQ(d.consumed, 7u);
+  EXPECT_EQ(warnings.Lines(), std::vector<std::string>{"Warning - second octet of EOC not zero"});
+  EXPECT_EQ(d.error, "");
+}
+
 TEST(DeviceID, PrintsTheChosenFormUnderItsMemberName) {
   std::unique_ptr<DeviceID> id(NewDialingNumber("123"));
   std::string text = PrintText(*id);
@@ -231,7 +241,8 @@ TEST(Identifiers, CopiesAreDeepAndSurviveTheirSource) {
   ASSERT_EQ(DecodeInto(Hex("6B 0E 30 0C 80 02 00 1F A1 06 83 04 34 37 31 31"), *source).code, 0);
   ConnectionID copy;
   copy = *source;
-  copy = copy;  // assigning a value to itself changes nothing
+  ConnectionID& alias = copy;
+  copy = alias;  // assigning a value to itself changes nothing
   source.reset();
   EXPECT_EQ(EncodeHex(copy), "6B 0E 30 0C 80 02 00 1F A1 06 83 04 34 37 31 31");
 
