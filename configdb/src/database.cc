@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <system_error>
 
@@ -94,11 +96,29 @@ void CDatabase::EnsureSchema(bool created) {
     empty = count.Step() && std::get<std::int64_t>(count.Column(0)) == 0;
   }
   if (!empty) return;
-  // Write-ahead logging lets readers and one writer of other processes work at once.
-  Statement wal(db_, "PRAGMA journal_mode = WAL");
-  while (wal.Step()) {
-  }
+  SwitchToWriteAheadLog();
   CreateSchema(db_);
+}
+
+// Write-ahead logging lets readers and one writer of other processes work at once. Changing
+// the journal mode does not wait on SQLite's busy handler, so when another process is
+// setting up the same new file at this moment, try again until the busy timeout runs out.
+void CDatabase::SwitchToWriteAheadLog() {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    try {
+      Statement wal(db_, "PRAGMA journal_mode = WAL");
+      while (wal.Step()) {
+      }
+      return;
+    } catch (const CDBException& e) {
+      if ((e.m_nRetCode & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() > deadline) {
+        throw;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
 }
 
 void CDatabase::Close() {

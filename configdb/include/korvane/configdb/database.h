@@ -59,6 +59,7 @@ class CDatabase {
 
  private:
   void EnsureSchema(bool created);
+  void SwitchToWriteAheadLog();
 
   sqlite3* db_ = nullptr;
   std::string connect_;
