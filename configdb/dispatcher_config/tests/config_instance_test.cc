@@ -29,7 +29,7 @@ class CountingConfig : public CConfig {
 }
 
 TEST(ConfigInstanceDeathTest, LoadsOnceEvenWhenLoadFails) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here
   EXPECT_EXIT(
       {
         CountingConfig config;
@@ -43,7 +43,7 @@ TEST(ConfigInstanceDeathTest, LoadsOnceEvenWhenLoadFails) {
 }
 
 TEST(ConfigInstanceDeathTest, WithoutRegistrationAPlainConfigIsMade) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here
   EXPECT_EXIT(
       {
         CConfig* instance = CConfig::GetInstance();
@@ -57,7 +57,7 @@ TEST(ConfigInstanceDeathTest, WithoutRegistrationAPlainConfigIsMade) {
 }
 
 TEST(ConfigInstanceDeathTest, DispatcherConfigurationIsTheInstanceAndIsLoaded) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here
   EXPECT_EXIT(
       {
         testing::FakeHost host;

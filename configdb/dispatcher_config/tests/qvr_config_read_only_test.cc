@@ -51,7 +51,7 @@ class ReadOnlyDeathTest : public testing::QvrConfigTest {
 };
 
 TEST_F(ReadOnlyDeathTest, MissingGeneralRowCannotBeCreated) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here
   const std::int32_t box = AddBox(3, "north", "10.1.0.3", 7003);
   AddQvrRow(kOwnAddress, box, 8001);  // a node row, but no general row
   MakeDatabaseReadOnly();
@@ -64,13 +64,15 @@ TEST_F(ReadOnlyDeathTest, MissingGeneralRowCannotBeCreated) {
         ExitWith(config.bReadOnly && !config.bRowCreated && config.bValid &&
                      nodes.size() == 2 && nodes[0].cntBox == 0 && nodes[1].iVNode == 3 &&
                      nodes[1].iQVRListenerPort == 8001 && !config.Save(),
-                 "read-only without general row");
+                 "read-only without general row: readOnly " + std::to_string(config.bReadOnly) +
+                     " rowCreated " + std::to_string(config.bRowCreated) + " valid " +
+                     std::to_string(config.bValid) + " entries " + std::to_string(nodes.size()));
       },
       ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ReadOnlyDeathTest, EverythingIsReadAndTheFileIsMarkedReadOnly) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here
   AddQvrRow(kOwnAddress, 0, 7700, ", sVersion, iSystem", ", 'ro-test', 4");
   db.Execute("INSERT INTO TSP (biTSPIPAddress, bFlagDelete) VALUES (?, 0)",
              {static_cast<double>(Ip(192, 168, 0, 5))});

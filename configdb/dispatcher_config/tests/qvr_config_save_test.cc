@@ -36,7 +36,7 @@ TEST_F(SaveTest, NewNodeGetsAQvrRowAndABoxRow) {
   config.SetNode(node);
   ASSERT_TRUE(config.Save());
 
-  const CNodeInfo& saved = config.m_mapNodes.at(node.cntQVR);  // still under its old key
+  const CNodeInfo saved = config.m_mapNodes.at(node.cntQVR);  // still under its old key
   EXPECT_GT(saved.cntQVR, 0);
   EXPECT_GT(saved.cntBox, 0);
   const std::string box = "FROM Box WHERE cntBox = " + std::to_string(saved.cntBox);
