@@ -41,7 +41,10 @@ CQVRConfig::CQVRConfig()
 CQVRConfig::~CQVRConfig() { ConfigTrace("CConfig:    Destructor called\n"); }
 
 CQVRConfig* CQVRConfig::GetInstance() {
-  static CQVRConfig instance;
+  // Never destroyed: its destructor would run at exit after the trace sink's per-thread
+  // state is gone. Nothing is saved on the way out anyway.
+  static CQVRConfig* const instance = new CQVRConfig;
+  (void)instance;
   // The instance is the registered one unless another configuration object came first.
   return dynamic_cast<CQVRConfig*>(CConfig::GetInstance());
 }

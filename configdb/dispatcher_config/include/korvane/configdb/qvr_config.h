@@ -47,7 +47,8 @@ class CQVRConfig : public CConfig {
   CQVRConfig();
   ~CQVRConfig() override;
 
-  // The process's one CQVRConfig, constructed and loaded on the first call.
+  // The process's one CQVRConfig, constructed and loaded on the first call; it lives until
+  // the process ends. Null when another configuration object was registered first.
   static CQVRConfig* GetInstance();
 
   // ---- CConfig
