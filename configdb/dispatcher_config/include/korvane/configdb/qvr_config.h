@@ -1,0 +1,172 @@
+// CQVRConfig: the dispatcher's configuration (registry section "QVR"). A dispatcher PC is
+// known by its IPv4 address and owns every live [QVR] row with that address: the general
+// row (cntBox 0) carries the settings, each other row a PBX node ([Box] row) it serves
+// and the port on which it serves that node's clients.
+//
+// Load finds the own address, reads the general row (creating it from the defaults when
+// it is missing), the node list, the client address lists and the application logins,
+// and stamps the program version into the general row. It returns true always; the
+// outcome is in bValid, bReadOnly, bRowCreated and bNoAddress. Save writes the node list,
+// the general settings and the single-line clients back. Database errors never leave
+// these operations: they end them with the debug lines and events of the failure paths.
+// The settings are used only while bValid is set.
+//
+// The editing operations (nodes, single-line clients, own address) prepare what Save
+// writes; the service itself does not call them.
+//
+// Thread rules: none inside. Load, Save, the tests and the readers run on the thread that
+// owns the object (the service's message loop); the login check may call the tests under
+// its own lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvane/configdb/config.h"
+#include "korvane/configdb/fw_ip_info.h"
+#include "korvane/configdb/node_info.h"
+
+namespace korvane::configdb {
+
+class CDatabase;
+class CQVRRecordSet;
+
+// A user and password that a client presents in its association.
+struct CApplicationLogin {
+  std::string sUser;
+  std::string sPassword;
+};
+
+class CQVRConfig : public CConfig {
+ public:
+  // Sets the defaults and registers the object as the configuration instance (unless one
+  // is registered already).
+  CQVRConfig();
+  ~CQVRConfig() override;
+
+  // The process's one CQVRConfig, constructed and loaded on the first call; it lives until
+  // the process ends. Null when another configuration object was registered first.
+  static CQVRConfig* GetInstance();
+
+  // ---- CConfig
+  bool Load() override;
+  std::string GetSectionName() const override;
+
+  // Writes the configuration to the database; `newRowSet` (may be null) is the record set
+  // with which a missing general row is created. True on success.
+  virtual bool Save(CQVRRecordSet* newRowSet);
+  bool Save() override { return Save(nullptr); }
+
+  // ---- node list
+  // Entry 0 is the general row's node (its listener port and trace switch) carrying the
+  // number and name of the first PBX node; the PBX nodes follow from entry 1 in the map's
+  // order. When the general row is missing but PBX nodes exist, entry 0 is made from the
+  // settings, so that every PBX node has an entry from 1 on.
+  std::vector<CNodeInfo> GetNodes() const;
+  void SetNode(const CNodeInfo& node);
+  void RemoveNode(std::int32_t key);
+  void RemoveAllNodes();
+  bool FindNode(std::int32_t key, CNodeInfo& node) const;
+  bool HasNodeNumber(std::int32_t number) const;
+  // 8001 for an empty list, else one more than the larger of 8000 and the highest
+  // listener port of the nodes.
+  std::int32_t GetNextListenerPort() const;
+
+  // ---- own address
+  // The next Load uses the text as this PC's address.
+  void SetOwnAddress(std::string_view address);
+  static std::uint32_t IpStringToNumber(std::string_view text);
+  static std::string IpNumberToString(std::uint32_t address);
+
+  // ---- client address tests (never fail; nothing loaded gives false)
+  bool IsTSPAddress(std::uint32_t address) const;
+  bool IsCSPAddress(std::uint32_t address) const;
+  bool IsTSP1LineAddress(std::uint32_t address) const;
+  // An entry of m_arrSingleLine has the address and exactly this device text.
+  bool IsTSP1LineDevice(std::string_view device, std::uint32_t address) const;
+
+  // ---- single-line clients (edited in memory, written by Save)
+  // The entry's address, extension and text; a default record for an index outside.
+  CFwIPInfo GetSingleLineClient(std::size_t index) const;
+  // Replaces address, extension and text and marks the entry modified.
+  void SetSingleLineClient(std::size_t index, const CFwIPInfo& client);
+  // Appends a new entry; returns its index.
+  std::size_t AddSingleLineClient(const CFwIPInfo& client);
+  // Removes the entry; a stored one is remembered so that Save deletes its row.
+  void RemoveSingleLineClient(std::size_t index);
+
+  // ---- other database operations
+  // The [INI] DBVersion text with "." turned into ","; empty when there is none.
+  std::string GetDBVersion() const;
+  // Renames the extension, ACD group or extension group with that identifier.
+  bool ChangeLineName(std::string_view extensionId, std::string_view name) const;
+  // The version text of the named program file; empty when it has none.
+  static std::string GetFileVersion(std::string_view file);
+
+  // ---- settings (the names of the [QVR] columns they hold)
+  bool bNoAddress = false;
+  std::uint32_t nNodes = 0;
+  std::int32_t iLineUsage;
+  bool bTraceFile = false;
+  std::int32_t cntOwnRow = 0;
+  std::string sCallNumber;
+  std::string sCSTAPassword;
+  std::string sCSTAUser;
+  std::int32_t iCSTAReestablishPeriod;
+  std::uint8_t iHeartbeatTimeout;
+  std::uint8_t iHeartbeatPeriod;
+  std::int32_t iSystem;
+  std::int32_t iBaudrate;
+  std::int32_t iTransmissionInterval;
+  std::int32_t iConsistencyTestPeriod;
+  std::int32_t iCSTAInvokeTimeout;
+  std::int32_t byCapiController;
+  std::string sCapiDll;
+  std::int32_t iQVRListenerPort;
+  std::uint32_t dwOwnAddress = 0;
+  bool bValid = false;
+  bool bReadOnly = false;
+  bool bRowCreated = false;
+
+  // Application logins, read from the registry section on every Load (registry values
+  // TSPLoginUser, TSPLoginPassword, CSPLoginUser, ...; their defaults otherwise).
+  CApplicationLogin loginTSP;
+  CApplicationLogin loginCSP;
+  CApplicationLogin loginTSP1Line;
+
+  std::map<std::int32_t, CNodeInfo> m_mapNodes;         // by cntQVR
+  std::map<std::int32_t, CNodeInfo> m_mapRemovedNodes;  // removed since the last save
+  std::vector<CFwIPInfo> m_arrSingleLine;
+  std::vector<CFwIPInfo> m_arrRemovedSingleLine;
+  std::map<std::uint32_t, std::string> m_mapTSPAddresses;
+  std::map<std::uint32_t, std::string> m_mapCSPAddresses;
+  std::map<std::uint32_t, std::string> m_mapSingleLineAddresses;  // address -> extension
+
+ private:
+  // Load steps.
+  bool InstallDataSource();
+  std::string SelectOwnAddress();
+  void LoadOwnAddress();
+  void LoadApplicationLogins();
+  void LoadOwnRow();
+  void LoadNodes(CDatabase& db);
+  bool LoadClientLists(CDatabase& db);
+  void WriteVersion();
+  void ReportLoadError(const std::string& text);
+
+  // Save steps.
+  void DeleteRemovedNodes(CDatabase& db);
+  void CreateGeneralRowIfMissing(CQVRRecordSet& main, CQVRRecordSet* newRowSet);
+  void SaveNodes(CQVRRecordSet& main, CDatabase& db);
+  void SaveCommonSettings(CQVRRecordSet& main);
+  void SaveSingleLineClients();
+  void SetSharedSettings(CQVRRecordSet& row) const;
+
+  std::string sOverrideAddress;
+  bool bOverrideAddress = false;
+};
+
+}  // namespace korvane::configdb

@@ -1,0 +1,81 @@
+// This PC's own address: the registry's choice, the address with rows of its own, or the
+// first address of the host; remembered in the registry for the times none is found.
+#include <exception>
+
+#include "config_trace.h"
+#include "korvane/configdb/ip_address_text.h"
+#include "korvane/configdb/node_tables.h"
+#include "korvane/configdb/qvr_config.h"
+#include "korvane/platform/host_addresses.h"
+#include "qvr_database.h"
+
+namespace korvane::configdb {
+
+using detail::ConfigTrace;
+
+namespace {
+
+constexpr std::string_view kLoopback = "127.0.0.1";
+constexpr std::string_view kAnyAddress = "0.0.0.0";
+
+bool HasDispatcherRows(CDatabase& db, std::uint32_t address) {
+  CQVRRecordSet rs(&db);
+  rs.SetFilter("biQVRIPAddress = ?", static_cast<double>(address));
+  rs.Open();
+  return !rs.IsEOF();
+}
+
+}  // namespace
+
+std::string CQVRConfig::SelectOwnAddress() {
+  try {
+    std::uint32_t selected = 0;
+    ReadRegistryDWORD("Xelt_3rd", "SelectedIP", selected);
+
+    platform::HostAddresses& host = platform::CurrentHostAddresses();
+    if (host.HostName().empty()) {
+      ConfigTrace("CConfig:    Could not read the host name\n");
+      return {};
+    }
+    const std::vector<std::uint32_t> addresses = host.IPv4Addresses();
+    if (addresses.empty()) {
+      ConfigTrace("CConfig:    Could not read the IP Address\n");
+      return {};
+    }
+
+    const std::uint32_t loopback = IpStringToNumber(kLoopback);
+    for (std::uint32_t address : addresses) {
+      if (selected != 0 && selected != loopback && selected == address) {
+        ConfigTrace("'SelectedIP' configured in registry matches one IP from this computer.\n");
+        return IpNumberToString(address);
+      }
+    }
+
+    CDatabase db;
+    detail::OpenConfigurationDatabase(db);
+    for (std::uint32_t address : addresses) {
+      if (HasDispatcherRows(db, address)) return IpNumberToString(address);
+    }
+    return IpNumberToString(addresses.front());
+  } catch (...) {
+    ConfigTrace("Unknown exception reading the IP address.\n");
+    return {};
+  }
+}
+
+void CQVRConfig::LoadOwnAddress() {
+  std::string text = SelectOwnAddress();
+  if (bOverrideAddress) text = sOverrideAddress;
+
+  if (!text.empty() && text != kLoopback && text != kAnyAddress) {
+    WriteRegistryString("IP_ADDRESS", text);
+    bNoAddress = false;
+  } else {
+    text.clear();
+    ReadRegistryString("IP_ADDRESS", text);
+    if (text.empty()) bNoAddress = true;
+  }
+  dwOwnAddress = IpStringToNumber(text);
+}
+
+}  // namespace korvane::configdb

@@ -1,0 +1,205 @@
+// Loading the dispatcher configuration: data source, own address, logins, general row,
+// node list, client lists and the version stamp.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "config_trace.h"
+#include "korvane/configdb/database.h"
+#include "korvane/configdb/database_location.h"
+#include "korvane/configdb/db_exception.h"
+#include "korvane/configdb/node_tables.h"
+#include "korvane/configdb/qvr_config.h"
+#include "korvane/configdb/qvr_config_defaults.h"
+#include "korvane/configdb/service_event_writer.h"
+#include "korvane/platform/event_log.h"
+#include "korvane/platform/locations.h"
+#include "qvr_database.h"
+
+namespace korvane::configdb {
+
+using detail::ConfigTrace;
+
+namespace {
+
+// The file can be opened for writing as it stands (it is not created here).
+bool DatabaseFileWritable() {
+  const int fd = ::open(DatabaseFilePath().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+void ReportConfigurationError(std::string_view text) {
+  WriteServiceEvent(platform::EVENTLOG_ERROR_TYPE, kConfigurationEventCategory,
+                    kConfigurationDataEventId, text);
+}
+
+}  // namespace
+
+void CQVRConfig::ReportLoadError(const std::string& text) {
+  ConfigTrace("QVR Config: Error loading data: " + text + "\n");
+  ReportConfigurationError(text);
+  bValid = false;
+}
+
+bool CQVRConfig::Load() {
+  ConfigTrace("CConfig:    > Load\n");
+  CConfig::Load();
+  InstallDataSource();
+  try {
+    LoadOwnAddress();
+    LoadApplicationLogins();
+    LoadOwnRow();
+
+    CDatabase db;
+    detail::OpenConfigurationDatabase(db);
+    LoadNodes(db);
+    LoadClientLists(db);
+    bValid = true;
+    WriteVersion();
+  } catch (const CDBException& e) {
+    ReportLoadError(e.m_strError);
+  } catch (...) {
+    ConfigTrace("CConfig:    Unknown exception caught in Load()\n");
+    ReportConfigurationError("Unknown error loading data");
+    bValid = false;
+  }
+  if (!DatabaseFileWritable()) bReadOnly = true;
+  ConfigTrace("CConfig:    < Load\n");
+  return true;
+}
+
+bool CQVRConfig::InstallDataSource() {
+  // The data source is the database file in the system directory; what it needs is that
+  // directory.
+  std::error_code ec;
+  std::filesystem::create_directories(platform::SystemDirectory(), ec);
+  if (!ec) return true;
+  ConfigTrace("CConfig:    Could not install DSN - Possibly the Driver is not installed\n");
+  ReportConfigurationError("Could not install DSN - Possibly the Driver is not installed");
+  return false;
+}
+
+void CQVRConfig::LoadApplicationLogins() {
+  struct Setting {
+    CApplicationLogin& login;
+    const char* userValue;
+    const char* passwordValue;
+    std::string_view defaultUser;
+    std::string_view defaultPassword;
+  };
+  const Setting settings[] = {
+      {loginTSP, "TSPLoginUser", "TSPLoginPassword", qvr_defaults::kTSPLoginUser,
+       qvr_defaults::kTSPLoginPassword},
+      {loginCSP, "CSPLoginUser", "CSPLoginPassword", qvr_defaults::kCSPLoginUser,
+       qvr_defaults::kCSPLoginPassword},
+      {loginTSP1Line, "TSP1LineLoginUser", "TSP1LineLoginPassword",
+       qvr_defaults::kTSP1LineLoginUser, qvr_defaults::kTSP1LineLoginPassword},
+  };
+  for (const Setting& setting : settings) {
+    // Each load starts from the default, so a value removed from the registry goes back
+    // to it.
+    setting.login.sUser = setting.defaultUser;
+    setting.login.sPassword = setting.defaultPassword;
+    ReadRegistryString(setting.userValue, setting.login.sUser);
+    ReadRegistryString(setting.passwordValue, setting.login.sPassword);
+  }
+}
+
+void CQVRConfig::LoadOwnRow() {
+  try {
+    CDatabase db;
+    detail::OpenConfigurationDatabase(db);
+    CQVRRecordSet rs(&db);
+    rs.SetFilter("biQVRIPAddress = ? AND cntBox = 0", static_cast<double>(dwOwnAddress));
+    rs.Open();
+    if (!rs.IsEOF()) {
+      bTraceFile = rs.bTraceFile;
+      iLineUsage = rs.iLineUsage;
+      sCallNumber = rs.sCallNumber;
+      sCSTAPassword = rs.sCSTAPassword;
+      sCSTAUser = rs.sCSTAUser;
+      iCSTAReestablishPeriod = rs.iCSTAReestablishPeriod;
+      iHeartbeatTimeout = static_cast<std::uint8_t>(rs.iHeartbeatTimeout.value() & 0xFF);
+      iHeartbeatPeriod = static_cast<std::uint8_t>(rs.iHeartbeatPeriod.value() & 0xFF);
+      iBaudrate = rs.iBaudrate;
+      iConsistencyTestPeriod = rs.iConsistencyTestPeriod;
+      iCSTAInvokeTimeout = rs.iCSTAInvokeTimeout;
+      iSystem = rs.iSystem;
+      iQVRListenerPort = rs.iQVRListenerPort;
+      iTransmissionInterval = rs.iTransmissionInterval;
+      sCapiDll = rs.sCapiDll;
+      byCapiController = rs.byCapiController;
+    } else {
+      if (!Save(&rs)) {
+        bReadOnly = true;
+        return;
+      }
+      bRowCreated = true;
+    }
+    rs.Requery();
+    if (!rs.IsEOF()) {
+      cntOwnRow = rs.cntQVR;
+    } else {
+      ConfigTrace("CConfig:    QVR CFG:  Error - Node 0 not found\n");
+    }
+  } catch (const CDBException& e) {
+    ReportLoadError(e.m_strError);
+  } catch (...) {
+    ConfigTrace("CConfig:    Unknown exception caught in Load()\n");
+    ReportConfigurationError("Unknown error loading data");
+    bValid = false;
+  }
+}
+
+void CQVRConfig::LoadNodes(CDatabase& db) {
+  CQVRRecordSet qvr(&db);
+  qvr.SetFilter("biQVRIPAddress = ? AND bFlagDelete = 0", static_cast<double>(dwOwnAddress));
+  qvr.Open();
+  CBoxRecordSet box(&db);
+  box.SetFilter("1 = 0");
+  box.Open();
+
+  m_mapNodes.clear();
+  for (; !qvr.IsEOF(); qvr.MoveNext()) {
+    CNodeInfo node;
+    node.iQVRListenerPort = qvr.iQVRListenerPort;
+    node.cntQVR = qvr.cntQVR;
+    node.bTraceFile = qvr.bTraceFile;
+    if (qvr.cntBox != 0) {
+      box.SetFilter("cntBox = ? AND bFlagDelete = 0", qvr.cntBox.value());
+      box.Requery();
+      if (!box.IsEOF()) {
+        node.dwAddress = IpStringToNumber(box.sIP.value());
+        node.sBoxName = box.sBoxName;
+        node.iVNode = box.iVNode;
+        node.iIPPort = box.iIPPort;
+        node.cntBox = box.cntBox;
+      }
+    } else {
+      node.cntBox = 0;
+      node.iVNode = 0;
+    }
+    m_mapNodes.insert_or_assign(node.cntQVR, node);
+  }
+  nNodes = static_cast<std::uint32_t>(m_mapNodes.size());
+}
+
+void CQVRConfig::WriteVersion() {
+  const std::string version = GetFileVersion("QVRService.exe");
+  CDatabase db;
+  detail::OpenConfigurationDatabase(db);
+  CQVRRecordSet rs(&db);
+  rs.SetFilter("cntQVR = ? AND bFlagDelete = 0", cntOwnRow);
+  rs.Open();
+  if (rs.IsEOF() || rs.sVersion.value() == version) return;
+  rs.Edit();
+  rs.sVersion = version;
+  rs.Update();
+}
+
+}  // namespace korvane::configdb

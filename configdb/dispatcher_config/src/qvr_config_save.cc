@@ -1,0 +1,161 @@
+// Saving the dispatcher configuration: removed nodes, the general row, one [QVR] and one
+// [Box] row per node, the settings in every row of this PC, the single-line clients.
+// Nothing runs in a transaction: rows written before an error stay written.
+#include "config_trace.h"
+#include "korvane/configdb/database.h"
+#include "korvane/configdb/db_exception.h"
+#include "korvane/configdb/ip_address_text.h"
+#include "korvane/configdb/node_tables.h"
+#include "korvane/configdb/qvr_config.h"
+#include "qvr_database.h"
+
+namespace korvane::configdb {
+
+using detail::ConfigTrace;
+
+namespace {
+
+constexpr std::int32_t kLinkTcpIp = 9;
+
+double AddressValue(std::uint32_t address) { return static_cast<double>(address); }
+
+}  // namespace
+
+bool CQVRConfig::Save(CQVRRecordSet* newRowSet) {
+  ConfigTrace("CConfig:    > Save\n");
+  nNodes = static_cast<std::uint32_t>(m_mapNodes.size());
+  try {
+    CDatabase db;
+    detail::OpenConfigurationDatabase(db);
+    CQVRRecordSet main(&db);
+    DeleteRemovedNodes(db);
+    CreateGeneralRowIfMissing(main, newRowSet);
+    SaveNodes(main, db);
+    SaveCommonSettings(main);
+    SaveSingleLineClients();
+  } catch (const CDBException& e) {
+    ConfigTrace("CConfig:    DB Exception caught in Load(): " + e.m_strError + "\n");
+    ConfigTrace("CConfig:    < Save\n");
+    return false;
+  } catch (...) {
+    ConfigTrace("CConfig:    Unknown exception caucht in Load()\n");
+    ConfigTrace("CConfig:    < Save\n");
+    return false;
+  }
+  ConfigTrace("CConfig:    < Save\n");
+  CConfig::Save();
+  return true;
+}
+
+void CQVRConfig::DeleteRemovedNodes(CDatabase& db) {
+  CQVRRecordSet removed(&db);
+  for (const auto& [key, node] : m_mapRemovedNodes) {
+    if (node.cntQVR < 0) continue;  // never stored
+    removed.SetFilter("cntQVR = ? AND bFlagDelete = 0", node.cntQVR);
+    removed.Open();
+    if (!removed.IsEOF()) removed.Delete();
+  }
+  m_mapRemovedNodes.clear();
+}
+
+void CQVRConfig::SetSharedSettings(CQVRRecordSet& row) const {
+  row.iLineUsage = iLineUsage;
+  row.sCallNumber = sCallNumber;
+  row.sCSTAPassword = sCSTAPassword;
+  row.sCSTAUser = sCSTAUser;
+  row.iCSTAReestablishPeriod = iCSTAReestablishPeriod;
+  row.iHeartbeatTimeout = static_cast<std::int32_t>(iHeartbeatTimeout);
+  row.iHeartbeatPeriod = static_cast<std::int32_t>(iHeartbeatPeriod);
+  row.iBaudrate = iBaudrate;
+  row.iConsistencyTestPeriod = iConsistencyTestPeriod;
+  row.iCSTAInvokeTimeout = iCSTAInvokeTimeout;
+  row.iSystem = iSystem;
+  row.iTransmissionInterval = iTransmissionInterval;
+  row.sCapiDll = sCapiDll;
+  row.byCapiController = byCapiController;
+}
+
+void CQVRConfig::CreateGeneralRowIfMissing(CQVRRecordSet& main, CQVRRecordSet* newRowSet) {
+  main.SetFilter("biQVRIPAddress = ? AND cntBox = 0 AND bFlagDelete = 0",
+                 AddressValue(dwOwnAddress));
+  main.Open();
+  if (!main.IsEOF()) return;
+
+  CQVRRecordSet& rs = newRowSet != nullptr ? *newRowSet : main;
+  if (!rs.IsOpen()) rs.Open();
+  ConfigTrace("CConfig:    No entries for this QVR found in the Databse. Creating an entry\n");
+  rs.AddNew();
+  rs.cntBox = 0;
+  rs.biQVRIPAddress = AddressValue(dwOwnAddress);
+  rs.bTraceFile = bTraceFile;
+  rs.iQVRListenerPort = iQVRListenerPort;
+  SetSharedSettings(rs);
+  rs.Update();
+  rs.Requery();
+}
+
+void CQVRConfig::SaveNodes(CQVRRecordSet& main, CDatabase& db) {
+  CBoxRecordSet box(&db);
+  for (auto& [key, node] : m_mapNodes) {
+    if (node.cntBox == 0) continue;  // the general row's node
+
+    main.SetFilter("cntQVR = ? AND bFlagDelete = 0", node.cntQVR);
+    main.Open();
+    const bool isNew = main.IsEOF();
+    if (isNew) {
+      main.AddNew();
+    } else {
+      main.Edit();
+    }
+    main.bTraceFile = node.bTraceFile;
+    main.iQVRListenerPort = node.iQVRListenerPort;
+    main.biQVRIPAddress = AddressValue(dwOwnAddress);
+    SetSharedSettings(main);
+
+    box.SetFilter("iVNode = ? AND bFlagDelete = 0", node.iVNode);
+    box.Open();
+    if (box.IsEOF()) {
+      box.AddNew();
+    } else {
+      box.Edit();
+    }
+    box.sIP = IpNumberToString(node.dwAddress);
+    box.iVNode = node.iVNode;
+    box.iIPPort = node.iIPPort;
+    box.sBoxName = node.sBoxName;
+    box.Update();
+    box.Requery();
+    if (box.IsEOF()) throw CDBException(0, "the node's [Box] row was not found after writing it");
+    box.MoveFirst();
+
+    main.cntBox = box.cntBox.value();
+    main.Update();
+    if (isNew) {
+      // The map keeps the node under its old key until the next Load.
+      main.MoveLast();
+      node.cntQVR = main.cntQVR;
+      node.cntBox = main.cntBox;
+    }
+  }
+}
+
+void CQVRConfig::SaveCommonSettings(CQVRRecordSet& main) {
+  const std::string version = GetFileVersion("QVRService.exe");
+  main.SetFilter("biQVRIPAddress = ? AND bFlagDelete = 0", AddressValue(dwOwnAddress));
+  main.Open();
+  bool generalMet = false;
+  for (; !main.IsEOF(); main.MoveNext()) {
+    main.Edit();
+    if (iLineUsage != kLinkTcpIp && !generalMet && main.cntBox == 0) {
+      main.iQVRListenerPort = iQVRListenerPort;
+      main.bTraceFile = bTraceFile;
+    }
+    if (main.cntBox == 0) generalMet = true;
+    SetSharedSettings(main);
+    main.biQVRIPAddress = AddressValue(dwOwnAddress);
+    main.sVersion = version;
+    main.Update();
+  }
+}
+
+}  // namespace korvane::configdb
