@@ -6,5 +6,7 @@
 #pragma once
 
 #include "korvane/csta/common.h"
+#include "korvane/gen/csta_cdr_services.h"
 #include "korvane/gen/csta_escape.h"
 #include "korvane/gen/csta_monitoring.h"
+#include "korvane/gen/csta_system_status.h"
