@@ -7,6 +7,11 @@
 
 #include "korvane/csta/common.h"
 #include "korvane/gen/csta_cdr_services.h"
+#include "korvane/gen/csta_data_collection.h"
+#include "korvane/gen/csta_data_path.h"
+#include "korvane/gen/csta_data_transfer.h"
 #include "korvane/gen/csta_escape.h"
 #include "korvane/gen/csta_monitoring.h"
 #include "korvane/gen/csta_system_status.h"
+#include "korvane/gen/csta_voice_unit_messages.h"
+#include "korvane/gen/csta_voice_unit_playback.h"
