@@ -1,0 +1,1 @@
+#include "monitoring_test_util.h"
