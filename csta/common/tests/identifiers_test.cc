@@ -231,7 +231,8 @@ TEST(Identifiers, CopiesAreDeepAndSurviveTheirSource) {
   ASSERT_EQ(DecodeInto(Hex("6B 0E 30 0C 80 02 00 1F A1 06 83 04 34 37 31 31"), *source).code, 0);
   ConnectionID copy;
   copy = *source;
-  copy = copy;  // assigning a value to itself changes nothing
+  ConnectionID& alias = copy;
+  copy = alias;  // assigning a value to itself changes nothing
   source.reset();
   EXPECT_EQ(EncodeHex(copy), "6B 0E 30 0C 80 02 00 1F A1 06 83 04 34 37 31 31");
 
