@@ -152,11 +152,21 @@ void $cls$::Print(obgstream& os) const {
 )",
            {{"cls", info_.name}});
     for (const Member& a : Alts()) {
+      Vars v = {{"cid", Cid(a)}, {"field", a.field}, {"name", Quote(valueOnly ? "" : a.printName)}};
+      if (const Annotation* secret = a.annotations.Find("secret")) {
+        v["placeholder"] = Quote(secret->args[0]);
+        p.Emit(R"(    case $cid$:
+      if ($field$) PrintSecretAlternative(os, $name$, $placeholder$);
+      break;
+)",
+               v);
+        continue;
+      }
       p.Emit(R"(    case $cid$:
       PrintAlternative(os, $name$, $field$);
       break;
 )",
-             {{"cid", Cid(a)}, {"field", a.field}, {"name", Quote(valueOnly ? "" : a.printName)}});
+             v);
     }
     p.Emit("  }\n}\n\n");
   }

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "korvane/codec.h"
+
+TEST(Placeholder, Builds) {}
