@@ -211,7 +211,8 @@ TEST(MonitoringTypes, CopiesAreDeepAndIndependent) {
   MonitorStartArgument start = StartOnDevice("123");
   MonitorStartArgument other;
   other = start;
-  other = other;  // self-assignment changes nothing
+  MonitorStartArgument& alias = other;
+  other = alias;  // self-assignment changes nothing
   start.monitorObject->deviceObject->deviceIdentifier->dialingNumber->Init("9", 1);
   EXPECT_EQ(EncodeHex(other), "30 07 30 05 80 03 31 32 33");
 }
