@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "korvane/codec.h"
 
@@ -24,11 +25,14 @@ std::size_t EncodeMessage(const CSTAMsg& message, unsigned char* out, std::size_
 
 bool DecodeMessage(CSTAMsg& message, const unsigned char* data, std::size_t count,
                    std::ostream* errorText, std::size_t* octetsRead) {
+  // The error text only when the caller asked for it: a stream costs more to set up than
+  // decoding a small unit does.
   char text[kErrorTextSize];
-  obgstream errors(text, sizeof text, false, 0);
+  std::optional<obgstream> errors;
+  if (errorText) errors.emplace(text, sizeof text, false, 0);
   AsnBuf buf;
   buf.InitForDecode(data, count);
-  buf.errorStream = &errors;
+  buf.errorStream = errors ? &*errors : nullptr;
   AsnFailureContext failure;
   AsnLen decoded = 0;
   bool ok = true;
@@ -42,7 +46,7 @@ bool DecodeMessage(CSTAMsg& message, const unsigned char* data, std::size_t coun
   }
   if (ok) return true;
   if (octetsRead) *octetsRead = static_cast<std::size_t>(buf.readLoc - buf.dataStart);
-  if (errorText) *errorText << errors.Text();
+  if (errorText) *errorText << errors->Text();
   return false;
 }
 

@@ -72,7 +72,7 @@ $cls$& $cls$::operator=(const $cls$& other) {
 )",
            cls);
     for (const Member& a : Alts()) {
-      p.Emit("    case $cid$:\n      $field$ = CloneMember(other.$field$);\n      break;\n",
+      p.Emit("    case $cid$:\n      this->$field$ = CloneMember(other.$field$);\n      break;\n",
              {{"cid", Cid(a)}, {"field", a.field}});
     }
     p.Emit("  }\n  return *this;\n}\n\n");

@@ -90,7 +90,9 @@ $cls$& $cls$::operator=(const $cls$& other) {
         p.Emit("  Copy$cap$(other);\n", OpenVars(m));
         continue;
       }
-      p.Emit(IsPointer(m) ? "  CopyMember($field$, other.$field$);\n" : "  $field$ = other.$field$;\n",
+      // this->: a member may be named like the parameter (`other`).
+      p.Emit(IsPointer(m) ? "  CopyMember(this->$field$, other.$field$);\n"
+                          : "  this->$field$ = other.$field$;\n",
              {{"field", m.field}});
     }
     p.Emit("  return *this;\n}\n\n");
