@@ -207,5 +207,26 @@ TEST(ServiceTypesThroughTheCodec, ABrokenArgumentFailsTheWholeUnit) {
       << errors.str();
 }
 
+// Builders fill every mandatory member; one that forgets does not get a broken unit on the
+// wire: the encoding is refused as a whole.
+TEST(ServiceTypesThroughTheCodec, AnIncompleteArgumentDoesNotEncode) {
+  CSTAMsg message;
+  Octets escapeWire = Invoke(51, "30 03 04 01 41");
+  ASSERT_TRUE(korvane::codec::DecodeMessage(message, escapeWire.data(), escapeWire.size()));
+  auto* escape = static_cast<EscapeArgument*>(ArgumentOf(message));
+  delete escape->privateData;
+  escape->privateData = nullptr;
+  unsigned char out[64];
+  EXPECT_EQ(korvane::codec::EncodeMessage(message, out, sizeof out), 0u);
+
+  CSTAMsg start;
+  Octets wire = Invoke(71, "30 07 30 05 80 03 31 32 33");
+  ASSERT_TRUE(korvane::codec::DecodeMessage(start, wire.data(), wire.size()));
+  auto* monitor = static_cast<MonitorStartArgument*>(ArgumentOf(start));
+  delete monitor->monitorObject;
+  monitor->monitorObject = nullptr;
+  EXPECT_EQ(korvane::codec::EncodeMessage(start, out, sizeof out), 0u);
+}
+
 }  // namespace
 }  // namespace CSTA3V6
