@@ -197,6 +197,12 @@ TEST(IOServiceTypes, EncodeExactlyAndDecodeBack) {
   EXPECT_EQ(both.ioRegisterReqID->View(), "\x05");
   EXPECT_EQ(both.displayID->View(), "\x11");
 
+  IORegisterArgument indefinite;
+  Decoded d = DecodeInto(Hex("30 80 00 00"), indefinite);
+  ASSERT_EQ(d.code, 0) << d.error;
+  EXPECT_EQ(d.consumed, 4u);
+  EXPECT_EQ(indefinite.ioDevice, nullptr);
+
   FastDataArgument fast;
   ASSERT_EQ(DecodeInto(Hex("30 08 04 01 05 6B 03 80 01 01"), fast).code, 0);
   ASSERT_NE(fast.ioRegisterReqID, nullptr);

@@ -117,6 +117,12 @@ TEST(MonitoringTypes, IndefiniteFormsDecodeToTheDefiniteValue) {
   ASSERT_EQ(warnings.Lines().size(), 1u);
   EXPECT_EQ(warnings.Lines()[0], "Warning - second octet of EOC not zero");
 
+  // After the last member the end-of-contents must be whole.
+  MonitorStopArgument afterLast;
+  d = DecodeInto(Hex("30 80 55 02 01 02 7E 00 00 07"), afterLast);
+  EXPECT_EQ(d.code, -12);
+  EXPECT_EQ(warnings.Lines().size(), 1u);
+
   // The constructed form of the cross reference is accepted and written primitive again.
   MonitorStopArgument constructed;
   d = DecodeInto(Hex("30 08 75 06 04 01 01 04 01 02"), constructed);

@@ -77,6 +77,12 @@ TEST(SystemStatusTypes, EncodeExactlyAndDecodeBack) {
   ExpectRoundTrip<RequestSysStatRes>("30 03 0A 01 08");
   ExpectRoundTrip<ChangeSysStatFilterRes>("30 03 0A 01 09");  // no name: decodes all the same
 
+  RequestSysStatArg indefinite;
+  Decoded d = DecodeInto(Hex("30 80 00 00"), indefinite);
+  ASSERT_EQ(d.code, 0) << d.error;
+  EXPECT_EQ(d.consumed, 4u);
+  EXPECT_EQ(EncodeHex(indefinite), "30 00");
+
   RequestSysStatArg empty;
   ASSERT_EQ(DecodeInto(Hex("30 00"), empty).code, 0);
   EXPECT_EQ(empty.sysStatRegisterID, nullptr);
