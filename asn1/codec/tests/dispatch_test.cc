@@ -58,7 +58,7 @@ TEST_P(NoClassTest, GivesThePlaceholderThatCodesNothing) {
   EXPECT_EQ(target.CopyArgument(invoke), target.argument);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, NoClassTest, ::testing::Values(0, -1, 512, 3, 511, 100000));
+INSTANTIATE_TEST_SUITE_P(Values, NoClassTest, ::testing::Values(0, -1, 512, 3, 499, 100000));
 
 TEST(DispatchTest, EventReportHasNoResultClass) {
   RORSapduSeq result;
