@@ -8,4 +8,6 @@ CstaRef<ICstaTcpLink> CCstaAsn1Impl::CreateTcpLink() {
   return CstaRef<ICstaTcpLink>::Adopt(new CCstaTcpLink());
 }
 
+void CCstaAsn1Impl::ReportEvent(std::uint32_t /*eventId*/) {}
+
 }  // namespace korvane::link

@@ -1,20 +1,19 @@
-// The HRESULT type as the link server uses it.
+// The HRESULT type and the generic codes as the link server uses them (the platform's).
 #pragma once
 
-#include <cstdint>
+#include "korvane/platform/hresult.h"
 
 namespace korvane::link {
 
-using HRESULT = std::int32_t;
+using platform::HRESULT;
 
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-
-inline constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
+using platform::E_FAIL;
+using platform::E_INVALIDARG;
+using platform::E_NOINTERFACE;
+using platform::E_NOTIMPL;
+using platform::E_OUTOFMEMORY;
+using platform::E_POINTER;
+using platform::S_FALSE;
+using platform::S_OK;
 
 }  // namespace korvane::link
