@@ -1,0 +1,223 @@
+#include "registry_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+#include "korvane/platform/locations.h"
+
+namespace korvane::platform {
+namespace {
+
+std::atomic<bool> crash_before_rename{false};
+
+// A file descriptor closed on scope exit.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t mtime_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size,
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+struct CachedTree {
+  FileIdentity identity;
+  std::unique_ptr<RegistryNode> tree;
+};
+
+// One lock for the cache and for the writers of this process; the file lock
+// orders the writers of different processes.
+std::mutex store_mutex;
+std::map<std::filesystem::path, CachedTree> cache;
+
+const char* FileStemOf(RegRoot root) {
+  switch (root) {
+    case RegRoot::ClassesRoot: return "HKEY_CLASSES_ROOT";
+    case RegRoot::CurrentUser: return "HKEY_CURRENT_USER";
+    case RegRoot::LocalMachine: return "HKEY_LOCAL_MACHINE";
+    case RegRoot::Users: return "HKEY_USERS";
+  }
+  return "HKEY_LOCAL_MACHINE";
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+LSTATUS ReadFd(int fd, std::string* text) {
+  text->clear();
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrorFromErrno(errno);
+    if (n == 0) return ERROR_SUCCESS;
+    text->append(chunk, static_cast<size_t>(n));
+  }
+}
+
+// Under store_mutex: the root's tree as its file holds it now.
+LSTATUS LoadLocked(const std::filesystem::path& file, const RegistryNode** tree) {
+  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.ok()) {
+    if (errno != ENOENT) return ErrorFromErrno(errno);
+    auto& entry = cache[file];
+    entry.identity = {};
+    entry.tree = std::make_unique<RegistryNode>();
+    *tree = entry.tree.get();
+    return ERROR_SUCCESS;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return ErrorFromErrno(errno);
+  auto& entry = cache[file];
+  if (entry.tree && entry.identity == IdentityOf(st)) {
+    *tree = entry.tree.get();
+    return ERROR_SUCCESS;
+  }
+  std::string text;
+  if (LSTATUS status = ReadFd(fd.get(), &text); status != ERROR_SUCCESS) return status;
+  auto parsed = ParseTree(text);
+  if (!parsed) {
+    cache.erase(file);
+    return ERROR_BADDB;
+  }
+  entry.identity = IdentityOf(st);
+  entry.tree = std::move(parsed);
+  *tree = entry.tree.get();
+  return ERROR_SUCCESS;
+}
+
+LSTATUS EnsureDirectory(const std::filesystem::path& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) return ErrorFromErrno(error.value());
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LSTATUS ErrorFromErrno(int error) {
+  switch (error) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_WRITE_FAULT;
+  }
+}
+
+std::filesystem::path RegistryFileOf(RegRoot root) {
+  return RootDirectory() / "registry" / (std::string(FileStemOf(root)) + ".reg");
+}
+
+void CrashBeforeRegistryRenameForTest() { crash_before_rename = true; }
+
+LSTATUS WriteFileAtomically(const std::filesystem::path& file, const std::string& text,
+                            bool exclusive) {
+  if (exclusive && ::access(file.c_str(), F_OK) == 0) return ERROR_ALREADY_EXISTS;
+  std::filesystem::path temporary = file;
+  temporary += ".tmp";
+  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd.ok()) return ErrorFromErrno(errno);
+  if (::fchmod(fd.get(), 0600) != 0 || !WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0) {
+    LSTATUS status = errno == 0 ? ERROR_WRITE_FAULT : ErrorFromErrno(errno);
+    ::unlink(temporary.c_str());
+    return status;
+  }
+  if (crash_before_rename.load()) ::_exit(3);
+  if (exclusive ? ::link(temporary.c_str(), file.c_str()) != 0
+                : ::rename(temporary.c_str(), file.c_str()) != 0) {
+    LSTATUS status = ErrorFromErrno(errno);
+    ::unlink(temporary.c_str());
+    return status;
+  }
+  if (exclusive) ::unlink(temporary.c_str());
+  Fd dir(::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.ok()) ::fsync(dir.get());
+  return ERROR_SUCCESS;
+}
+
+LSTATUS ReadWholeFile(const std::filesystem::path& file, std::string* text) {
+  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.ok()) return ErrorFromErrno(errno);
+  return ReadFd(fd.get(), text);
+}
+
+LSTATUS ReadRegistry(RegRoot root, const std::function<LSTATUS(const RegistryNode&)>& read) {
+  std::lock_guard lock(store_mutex);
+  const RegistryNode* tree = nullptr;
+  if (LSTATUS status = LoadLocked(RegistryFileOf(root), &tree); status != ERROR_SUCCESS) {
+    return status;
+  }
+  return read(*tree);
+}
+
+LSTATUS WriteRegistry(RegRoot root,
+                      const std::function<LSTATUS(RegistryNode&, bool* changed)>& change) {
+  std::filesystem::path file = RegistryFileOf(root);
+  std::lock_guard lock(store_mutex);
+  if (LSTATUS status = EnsureDirectory(file.parent_path()); status != ERROR_SUCCESS) return status;
+  ::chmod(file.parent_path().c_str(), 0700);
+  std::filesystem::path lock_path = file;
+  lock_path += ".lock";
+  Fd lock_fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!lock_fd.ok()) return ErrorFromErrno(errno);
+  while (::flock(lock_fd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return ErrorFromErrno(errno);
+  }
+  const RegistryNode* current = nullptr;
+  if (LSTATUS status = LoadLocked(file, &current); status != ERROR_SUCCESS) return status;
+  std::unique_ptr<RegistryNode> copy = current->Clone();
+  bool changed = false;
+  if (LSTATUS status = change(*copy, &changed); status != ERROR_SUCCESS || !changed) return status;
+  if (LSTATUS status = WriteFileAtomically(file, SerializeTree(*copy), false);
+      status != ERROR_SUCCESS) {
+    return status;
+  }
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0) {
+    cache[file] = CachedTree{IdentityOf(st), std::move(copy)};
+  } else {
+    cache.erase(file);
+  }
+  return ERROR_SUCCESS;  // the file lock ends with lock_fd
+}
+
+}  // namespace korvane::platform

@@ -1,0 +1,284 @@
+#include "korvane/platform/registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "korvane/platform/locations.h"
+
+namespace korvane::platform {
+namespace {
+
+constexpr std::string_view kQvr = "Software\\Korvane\\QVR";
+
+RegKey CreateKey(std::string_view path = kQvr) {
+  RegKey key;
+  EXPECT_EQ(RegKey::Create(HKEY_LOCAL_MACHINE, path, &key), ERROR_SUCCESS);
+  return key;
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// Runs `child` in a forked process and returns its exit status.
+template <typename F>
+int InChildProcess(F child) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    child();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Registry, ValuesOfEveryTypeReadBackAsWritten) {
+  RegKey key = CreateKey();
+  struct Case {
+    const char* name;
+    RegType type;
+    std::vector<std::uint8_t> data;
+  };
+  const Case cases[] = {
+      {"IP_ADDRESS", REG_SZ, Bytes(std::string_view("192.168.0.1\0", 12))},
+      {"Port", REG_DWORD, {0x10, 0x27, 0, 0}},
+      {"Blob", REG_BINARY, {0, 1, 2, 0xFF, '\n', '='}},
+      {"MessageFile", REG_EXPAND_SZ, Bytes(std::string_view("/opt/x\0", 7))},
+      {"Depends", REG_MULTI_SZ, Bytes(std::string_view("RPCSS\0Other\0\0", 13))},
+      {"", REG_SZ, Bytes(std::string_view("default\0", 8))},
+      {"name with = and [brackets] and \\ and %", REG_BINARY, {}},
+  };
+  for (const Case& c : cases) ASSERT_EQ(key.SetValue(c.name, c.type, c.data), ERROR_SUCCESS) << c.name;
+
+  RegKey reader;
+  ASSERT_EQ(RegKey::Open(HKEY_LOCAL_MACHINE, "software\\KORVANE\\qvr", RegAccess::Read, &reader),
+            ERROR_SUCCESS);
+  for (const Case& c : cases) {
+    RegValue value;
+    ASSERT_EQ(reader.QueryValue(c.name, &value), ERROR_SUCCESS) << c.name;
+    EXPECT_EQ(value.type, c.type) << c.name;
+    EXPECT_EQ(value.data, c.data) << c.name;
+  }
+  std::vector<std::string> depends;
+  ASSERT_EQ(reader.QueryMultiString("Depends", &depends), ERROR_SUCCESS);
+  EXPECT_EQ(depends, (std::vector<std::string>{"RPCSS", "Other"}));
+}
+
+TEST(Registry, StringsCarryTheirTerminatorAndReadersStopAtTheFirstZero) {
+  RegKey key = CreateKey();
+  ASSERT_EQ(key.SetString("LIB2", "2.0"), ERROR_SUCCESS);
+  RegValue value;
+  ASSERT_EQ(key.QueryValue("LIB2", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value.data.size(), 4u);
+  EXPECT_EQ(value.data.back(), 0);
+
+  ASSERT_EQ(key.SetValue("NoZero", REG_SZ, Bytes("abc")), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetValue("Early", REG_SZ, Bytes(std::string_view("ab\0cd", 5))), ERROR_SUCCESS);
+  std::string text;
+  ASSERT_EQ(key.QueryString("NoZero", &text), ERROR_SUCCESS);
+  EXPECT_EQ(text, "abc");
+  ASSERT_EQ(key.QueryString("Early", &text), ERROR_SUCCESS);
+  EXPECT_EQ(text, "ab");
+  ASSERT_EQ(key.SetDword("Number", 7), ERROR_SUCCESS);
+  EXPECT_EQ(key.QueryString("Number", &text), ERROR_INVALID_DATA);
+}
+
+TEST(Registry, DwordReadsFourBytesWithoutCheckingTheType) {
+  RegKey key = CreateKey();
+  ASSERT_EQ(key.SetDword("SelectedIP", 0xC0A80001), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetValue("Two", REG_BINARY, std::vector<std::uint8_t>{0x34, 0x12}), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetString("Long", "abcdef"), ERROR_SUCCESS);
+  std::uint32_t value = 7;
+  ASSERT_EQ(key.QueryDword("SelectedIP", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 0xC0A80001u);
+  value = 0xAAAAAAAA;
+  ASSERT_EQ(key.QueryDword("Two", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 0xAAAA1234u);
+  EXPECT_EQ(key.QueryDword("Long", &value), ERROR_MORE_DATA);
+  value = 7;
+  EXPECT_EQ(key.QueryDword("Missing", &value), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(value, 7u);
+}
+
+TEST(Registry, OpenForReadingNeitherCreatesNorWrites) {
+  RegKey key;
+  EXPECT_EQ(RegKey::Open(HKEY_LOCAL_MACHINE, kQvr, RegAccess::Read, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(key.IsOpen());
+  CreateKey();
+  ASSERT_EQ(RegKey::Open(HKEY_LOCAL_MACHINE, kQvr, RegAccess::Read, &key), ERROR_SUCCESS);
+  EXPECT_EQ(key.SetDword("x", 1), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(key.DeleteValue("x"), ERROR_ACCESS_DENIED);
+  RegKey sub;
+  EXPECT_EQ(key.CreateSubKey("Sub", &sub), ERROR_ACCESS_DENIED);
+  RegKey other_root;
+  EXPECT_EQ(RegKey::Open(HKEY_CLASSES_ROOT, kQvr, RegAccess::Read, &other_root), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Registry, DeletingKeysAndValues) {
+  RegKey software = CreateKey("Software\\Korvane");
+  RegKey qvr = CreateKey();
+  RegKey deep = CreateKey("Software\\Korvane\\QVR\\Nodes\\1");
+  ASSERT_EQ(qvr.SetDword("v", 1), ERROR_SUCCESS);
+  EXPECT_EQ(qvr.DeleteValue("v"), ERROR_SUCCESS);
+  EXPECT_EQ(qvr.DeleteValue("v"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(software.DeleteSubKey("QVR"), ERROR_ACCESS_DENIED);  // it has subkeys
+  EXPECT_EQ(software.DeleteTree("QVR"), ERROR_SUCCESS);
+  EXPECT_EQ(deep.SetDword("v", 1), ERROR_KEY_DELETED);
+  EXPECT_EQ(qvr.SubKeyNames(nullptr), ERROR_KEY_DELETED);
+  EXPECT_EQ(software.DeleteSubKey("QVR"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Registry, EnumeratesSubkeysAndValuesInOrder) {
+  RegKey key = CreateKey();
+  for (const char* name : {"b", "A", "c"}) {
+    RegKey sub;
+    ASSERT_EQ(key.CreateSubKey(name, &sub), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetDword(name, 1), ERROR_SUCCESS);
+  }
+  std::vector<std::string> names;
+  ASSERT_EQ(key.SubKeyNames(&names), ERROR_SUCCESS);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "c"}));
+  ASSERT_EQ(key.ValueNames(&names), ERROR_SUCCESS);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "c"}));
+  std::string name;
+  EXPECT_EQ(key.EnumKey(2, &name), ERROR_SUCCESS);
+  EXPECT_EQ(name, "c");
+  EXPECT_EQ(key.EnumKey(3, &name), ERROR_NO_MORE_ITEMS);
+}
+
+TEST(Registry, FilesAreOwnerOnly) {
+  CreateKey().SetString("Password", "secret");
+  EXPECT_EQ(ModeOf(RegistryFileOf(HKEY_LOCAL_MACHINE)), 0600u);
+  EXPECT_EQ(ModeOf(RegistryFileOf(HKEY_LOCAL_MACHINE).parent_path()), 0700u);
+}
+
+TEST(Registry, TwoProcessesWritingAtOnceLoseNothing) {
+  CreateKey();
+  constexpr int kEach = 100;
+  auto writer = [](char tag) {
+    return [tag] {
+      RegKey key;
+      if (RegKey::Create(HKEY_LOCAL_MACHINE, kQvr, &key) != ERROR_SUCCESS) ::_exit(1);
+      for (int i = 0; i < kEach; ++i) {
+        if (key.SetDword(std::string(1, tag) + std::to_string(i), static_cast<std::uint32_t>(i)) !=
+            ERROR_SUCCESS) {
+          ::_exit(2);
+        }
+      }
+    };
+  };
+  pid_t first = ::fork();
+  if (first == 0) {
+    writer('a')();
+    ::_exit(0);
+  }
+  int second_status = InChildProcess(writer('b'));
+  int first_status = 0;
+  ::waitpid(first, &first_status, 0);
+  ASSERT_EQ(second_status, 0);
+  ASSERT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0);
+
+  RegKey key;
+  ASSERT_EQ(RegKey::Open(HKEY_LOCAL_MACHINE, kQvr, RegAccess::Read, &key), ERROR_SUCCESS);
+  std::vector<std::string> names;
+  ASSERT_EQ(key.ValueNames(&names), ERROR_SUCCESS);
+  EXPECT_EQ(names.size(), 2u * kEach);
+}
+
+TEST(Registry, ACrashBetweenWriteAndRenameKeepsTheOldState) {
+  RegKey key = CreateKey();
+  ASSERT_EQ(key.SetString("IP_ADDRESS", "10.0.0.1"), ERROR_SUCCESS);
+  int status = InChildProcess([] {
+    RegKey child;
+    RegKey::Create(HKEY_LOCAL_MACHINE, kQvr, &child);
+    CrashBeforeRegistryRenameForTest();
+    child.SetString("IP_ADDRESS", "10.0.0.2");
+    ::_exit(0);  // not reached: the write ends the process first
+  });
+  EXPECT_EQ(status, 3);
+  std::string text;
+  ASSERT_EQ(key.QueryString("IP_ADDRESS", &text), ERROR_SUCCESS);
+  EXPECT_EQ(text, "10.0.0.1");
+  ASSERT_EQ(key.SetString("IP_ADDRESS", "10.0.0.3"), ERROR_SUCCESS);
+  ASSERT_EQ(key.QueryString("IP_ADDRESS", &text), ERROR_SUCCESS);
+  EXPECT_EQ(text, "10.0.0.3");
+  std::filesystem::path temporary = RegistryFileOf(HKEY_LOCAL_MACHINE);
+  temporary += ".tmp";
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+
+TEST(Registry, AnUnwritableRootFailsCleanly) {
+  std::filesystem::path blocker = RootDirectory() / "not-a-directory";
+  std::ofstream(blocker) << "x";
+  setenv("KORVANE_ROOT", blocker.c_str(), 1);
+  RegKey key;
+  EXPECT_NE(RegKey::Create(HKEY_LOCAL_MACHINE, kQvr, &key), ERROR_SUCCESS);
+  EXPECT_FALSE(key.IsOpen());
+  EXPECT_NE(RegKey::Open(HKEY_LOCAL_MACHINE, kQvr, RegAccess::Read, &key), ERROR_SUCCESS);
+}
+
+TEST(Registry, AReadOnlyStoreRefusesWritesButStillReads) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  RegKey key = CreateKey();
+  ASSERT_EQ(key.SetDword("Kept", 1), ERROR_SUCCESS);
+  std::filesystem::path dir = RegistryFileOf(HKEY_LOCAL_MACHINE).parent_path();
+  ::chmod(dir.c_str(), 0500);
+  EXPECT_EQ(key.SetDword("New", 2), ERROR_ACCESS_DENIED);
+  std::uint32_t kept = 0;
+  EXPECT_EQ(key.QueryDword("Kept", &kept), ERROR_SUCCESS);
+  EXPECT_EQ(kept, 1u);
+  ::chmod(dir.c_str(), 0700);
+}
+
+TEST(Registry, ADamagedFileIsReportedAndNeverOverwritten) {
+  CreateKey();
+  std::filesystem::path file = RegistryFileOf(HKEY_LOCAL_MACHINE);
+  std::ofstream(file, std::ios::trunc) << "garbage\n";
+  RegKey key;
+  EXPECT_EQ(RegKey::Open(HKEY_LOCAL_MACHINE, kQvr, RegAccess::Read, &key), ERROR_BADDB);
+  EXPECT_EQ(RegKey::Create(HKEY_LOCAL_MACHINE, "Other", &key), ERROR_BADDB);
+  std::string text;
+  std::getline(std::ifstream(file), text);
+  EXPECT_EQ(text, "garbage");
+}
+
+TEST(Registry, SaveAndRestoreASubtree) {
+  RegKey key = CreateKey("Software\\Korvane\\Xelt_3rd");
+  RegKey sub;
+  ASSERT_EQ(key.CreateSubKey("Lines\\1", &sub), ERROR_SUCCESS);
+  ASSERT_EQ(sub.SetString("Name", "first"), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("dwTrace", 1), ERROR_SUCCESS);
+  std::filesystem::path backup = WindowsDirectory() / "System32" / "Xelt_3rd-RegistryBackup";
+  std::filesystem::create_directories(backup.parent_path());
+  ASSERT_EQ(key.SaveToFile(backup), ERROR_SUCCESS);
+  EXPECT_EQ(ModeOf(backup), 0600u);
+  EXPECT_EQ(key.SaveToFile(backup), ERROR_ALREADY_EXISTS);
+
+  ASSERT_EQ(key.DeleteTree("Lines"), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("dwTrace", 0), ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("Extra", 5), ERROR_SUCCESS);
+  ASSERT_EQ(key.RestoreFromFile(backup), ERROR_SUCCESS);
+
+  std::uint32_t trace = 9;
+  EXPECT_EQ(key.QueryDword("dwTrace", &trace), ERROR_SUCCESS);
+  EXPECT_EQ(trace, 1u);
+  EXPECT_EQ(key.QueryDword("Extra", &trace), ERROR_FILE_NOT_FOUND);
+  RegKey restored;
+  ASSERT_EQ(key.OpenSubKey("Lines\\1", RegAccess::Read, &restored), ERROR_SUCCESS);
+  std::string name;
+  EXPECT_EQ(restored.QueryString("Name", &name), ERROR_SUCCESS);
+  EXPECT_EQ(name, "first");
+  EXPECT_EQ(key.RestoreFromFile(backup.string() + ".missing"), ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace korvane::platform
