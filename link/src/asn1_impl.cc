@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "korvane/link/asn1_errors.h"
+#include "korvane/link/phase2_records.h"
 #include "korvane/link/phase_factory.h"
 
 namespace korvane::link {
@@ -199,6 +200,28 @@ HRESULT CCstaAsn1Impl::Send(const std::uint8_t* data, long size, std::uint32_t r
   CCstaByteBuffer* message = pool_.Allocate();
   if (size > 0) std::memcpy(message->SetSize(size), data, static_cast<std::size_t>(size));
   return EnqueueLocked(kDataMessage, message, requestId);
+}
+
+HRESULT CCstaAsn1Impl::Phase2SysLogin(const std::uint8_t* password, long size,
+                                      std::uint32_t requestId) {
+  CCstaByteBuffer record;
+  HRESULT hr = phase2::BuildSysLogin(password, size, record);
+  if (hr != S_OK) return hr;
+  std::lock_guard guard(lock_);
+  CCstaByteBuffer* message = pool_.Allocate();
+  *message = std::move(record);
+  return EnqueueLocked(kSendPhase2Login, message, requestId);
+}
+
+HRESULT CCstaAsn1Impl::Phase2UserLogin(const std::string& userId, const std::string& password,
+                                       std::uint32_t requestId) {
+  CCstaByteBuffer record;
+  HRESULT hr = phase2::BuildUserLogin(userId, password, record);
+  if (hr != S_OK) return hr;
+  std::lock_guard guard(lock_);
+  CCstaByteBuffer* message = pool_.Allocate();
+  *message = std::move(record);
+  return EnqueueLocked(kSendPhase2Login, message, requestId);
 }
 
 HRESULT CCstaAsn1Impl::Phase2Logoff(std::uint32_t requestId) {

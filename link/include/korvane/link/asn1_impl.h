@@ -86,6 +86,10 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   void Close();
   // Copies the bytes and sends or queues them.
   HRESULT Send(const std::uint8_t* data, long size, std::uint32_t requestId);
+  // Phase-2 login and logoff; a phase-3 link refuses them (E_ASN1_TYPE_NOT_ALLOWED).
+  HRESULT Phase2SysLogin(const std::uint8_t* password, long size, std::uint32_t requestId);
+  HRESULT Phase2UserLogin(const std::string& userId, const std::string& password,
+                          std::uint32_t requestId);
   HRESULT Phase2Logoff(std::uint32_t requestId);
 
   // ICstaByteBufferAllocator
@@ -105,6 +109,7 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   void TraceRxBuffer(const std::uint8_t* data, long length) override;
 
   // ICstaEventWindowClient
+  // Delivers waiting events; an owner may wrap it to stay alive while it runs.
   void OnDeliver() override;
   void OnTimer() override;
 
