@@ -1,4 +1,4 @@
-// Default transport and event-log hooks of the engine.
+// The engine's default transport.
 #include "korvane/link/asn1_impl.h"
 #include "korvane/link/tcp_link.h"
 
@@ -7,7 +7,5 @@ namespace korvane::link {
 CstaRef<ICstaTcpLink> CCstaAsn1Impl::CreateTcpLink() {
   return CstaRef<ICstaTcpLink>::Adopt(new CCstaTcpLink());
 }
-
-void CCstaAsn1Impl::ReportEvent(std::uint32_t /*eventId*/) {}
 
 }  // namespace korvane::link
