@@ -42,6 +42,8 @@ class Loopback : public ::testing::Test {
   }
   void TearDown() override {
     if (link_ != nullptr) link_->Release();
+    // Run what the object posted before it went, so the loop holds nothing at exit.
+    loop().RunFor(std::chrono::milliseconds(10));
     if (module_ != nullptr) ::dlclose(module_);
   }
 
