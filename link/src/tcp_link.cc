@@ -46,10 +46,14 @@ HRESULT CCstaTcpLink::Connect(long port, const std::string& host) {
   }
   HRESULT error = S_OK;
   auto worker = CCstaTcpThread::StartWorker(port, host, sink.get(), tracer, *strategy, &error);
-  std::lock_guard guard(lock_);
-  worker_ = std::move(worker);
-  opening_ = false;
-  return worker_ ? S_OK : error;
+  {
+    std::lock_guard guard(lock_);
+    worker_ = worker;
+    opening_ = false;
+  }
+  if (!worker) return error;
+  worker->Go();
+  return S_OK;
 }
 
 HRESULT CCstaTcpLink::Send(const std::uint8_t* data, long length) {

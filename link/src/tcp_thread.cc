@@ -49,7 +49,13 @@ void CCstaTcpThread::ThreadMain(long port, std::string host, std::promise<HRESUL
   HRESULT hr = CreateSocket();
   if (hr == S_OK) hr = ConnectTo(port, host);
   started->set_value(hr);  // the starter's block is not touched after this
-  if (hr == S_OK) RunLoop();
+  if (hr == S_OK) {
+    {
+      std::unique_lock guard(lock_);
+      goSignal_.wait(guard, [this] { return go_; });
+    }
+    RunLoop();
+  }
   CloseSocket();
   {
     std::lock_guard guard(lock_);
@@ -61,6 +67,14 @@ void CCstaTcpThread::ThreadMain(long port, std::string host, std::promise<HRESUL
   ICstaLinkSink* sink = std::exchange(sink_, nullptr);
   if (sink != nullptr) sink->Release();
   endedSignal_.notify_all();
+}
+
+void CCstaTcpThread::Go() {
+  {
+    std::lock_guard guard(lock_);
+    go_ = true;
+  }
+  goSignal_.notify_all();
 }
 
 bool CCstaTcpThread::PostToWorker(std::function<void()> handler) {
@@ -93,6 +107,7 @@ void CCstaTcpThread::Abort() {
 
 void CCstaTcpThread::StopWorker() {
   running_.store(false);
+  Go();
   PostToWorker([self = shared_from_this()] {
     self->CloseSocket();
     self->StopLoop();

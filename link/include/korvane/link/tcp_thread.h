@@ -46,6 +46,10 @@ class CCstaTcpThread final : public CCstaStreamSocket,
                  const ICstaPhaseStrategy& strategy);
   ~CCstaTcpThread() override;
 
+  // Lets the started worker give notices; the link calls it once it has stored the
+  // worker, so a notice that calls back into the link finds it.
+  void Go();
+
   // Any thread. E_ASN1_BUSY while the slot is taken, E_ASN1_NOT_CONNECTED once ended.
   HRESULT QueueSend(const std::uint8_t* data, long length);
   // Any thread: drop the connection as broken (10053).
@@ -79,6 +83,8 @@ class CCstaTcpThread final : public CCstaStreamSocket,
   std::vector<std::uint8_t> output_;
   std::thread thread_;
   std::thread::id threadId_;
+  bool go_ = false;
+  std::condition_variable goSignal_;
 };
 
 }  // namespace korvane::link
