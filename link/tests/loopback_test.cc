@@ -181,6 +181,60 @@ TEST_F(Loopback, SinkMayCallBackIntoTheObjectFromInsideAnEvent) {
   EXPECT_EQ(pbx.WaitForFrames(1).at(0), (Bytes{0x26, 0x80, 0x02, 0x61, 0x00}));
 }
 
+// A sink that offers only the dispatch form of the event interface.
+class DispatchOnlySink final : public IAsn1ConnectionEventDisp {
+ public:
+  HRESULT QueryInterface(const platform::IID& iid, void** object) override {
+    if (iid == platform::IID_IUnknown || iid == IID_IAsn1ConnectionEventDisp) {
+      *object = static_cast<IAsn1ConnectionEventDisp*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  std::uint32_t AddRef() override { return ++refs; }
+  std::uint32_t Release() override { return --refs; }
+  std::atomic<std::uint32_t> refs{1};
+};
+
+TEST_F(Loopback, DispatchOnlySinkIsKeptAndGetsNoEvents) {
+  DispatchOnlySink dispatchSink;
+  ASSERT_EQ(link_->put_EventSink(&dispatchSink), S_OK);
+  IUnknown* current = nullptr;
+  ASSERT_EQ(link_->get_EventSink(&current), S_OK);
+  EXPECT_EQ(current, static_cast<IUnknown*>(&dispatchSink));
+  current->Release();
+  TestPbxNode pbx;
+  EXPECT_EQ(Connect(pbx.port()), S_OK);
+  ASSERT_TRUE(pbx.WaitForAccept());
+  loop().RunFor(std::chrono::milliseconds(20));
+  ASSERT_EQ(link_->put_EventSink(nullptr), S_OK);
+  EXPECT_EQ(dispatchSink.refs.load(), 1u);
+}
+
+TEST_F(Loopback, NullSinkStillGivesTheObjectItsEventWindow) {
+  EXPECT_EQ(link_->put_EventSink(nullptr), S_OK);
+  TestPbxNode pbx;
+  EXPECT_EQ(Connect(pbx.port()), S_OK);
+  IUnknown* current = reinterpret_cast<IUnknown*>(1);
+  link_->get_EventSink(&current);
+  EXPECT_EQ(current, nullptr);
+}
+
+TEST_F(Loopback, SinkWithoutEitherEventInterfaceIsRefused) {
+  struct Plain final : IUnknown {
+    HRESULT QueryInterface(const platform::IID&, void** object) override {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    std::uint32_t AddRef() override { return 2; }
+    std::uint32_t Release() override { return 1; }
+  } plain;
+  EXPECT_EQ(link_->put_EventSink(&plain), E_NOINTERFACE);
+  EXPECT_EQ(Connect(4000), E_ASN1_NO_WINDOW);
+}
+
 TEST_F(Loopback, UnresolvableHostFailsTheRequestWith10022) {
   ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
   EXPECT_EQ(Connect(4000, "no-such-node.invalid"), 10022);

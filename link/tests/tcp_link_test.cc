@@ -146,6 +146,37 @@ TEST_F(TcpLink, FailedOpenLeavesTheLinkReadyForAnother) {
   ASSERT_TRUE(sink_.WaitFor(1));
 }
 
+TEST_F(TcpLink, AbortDropsTheConnectionAsBroken) {
+  ASSERT_EQ(Open(), S_OK);
+  ASSERT_TRUE(sink_.WaitFor(1));
+  link_->Abort();
+  ASSERT_TRUE(sink_.WaitFor(2));
+  EXPECT_THAT(sink_.Notices(), ElementsAre("Connect", "Disconnect(10053)"));
+}
+
+// A strategy whose two-byte header gives the body length, as phase 3H does: it can
+// announce more than a buffer holds.
+class LengthPrefixStrategy final : public ICstaPhaseStrategy {
+ public:
+  long GetHeaderSize() const override { return 2; }
+  long GetFrameSize(const std::uint8_t* header, long) const override {
+    return header[0] * 256L + header[1] + 2;
+  }
+};
+
+TEST_F(TcpLink, HeaderAnnouncingMoreThanABufferHoldsClosesTheLink) {
+  static const LengthPrefixStrategy strategy;
+  link_->SetSink(&sink_, nullptr, &strategy);
+  ASSERT_EQ(Open(), S_OK);
+  ASSERT_TRUE(sink_.WaitFor(1));
+  ASSERT_TRUE(pbx_.WaitForAccept());
+  pbx_.Write({0x00, 0x01, 0x55, 0x80, 0x00, 0x01});
+  ASSERT_TRUE(sink_.WaitFor(4));
+  EXPECT_THAT(sink_.Notices(), ElementsAre("Connect", "Receive(3)",
+                                           "Error(" + std::to_string(E_ASN1_BAD_FRAME) + ")",
+                                           "Disconnect(10053)"));
+}
+
 TEST_F(TcpLink, LastReleaseStopsTheWorkerAndReleasesTheSink) {
   ASSERT_EQ(Open(), S_OK);
   ASSERT_TRUE(sink_.WaitFor(1));
