@@ -26,22 +26,17 @@ class TestPbxNode {
     thread_ = std::thread([this] { Serve(); });
   }
   ~TestPbxNode() {
-    bool accepted;
     {
-      std::lock_guard guard(mutex_);
-      accepted = accepted_;
-    }
-    if (!accepted) {
-      // A blocked accept does not see the acceptor close: hand it a connection.
-      {
-        asio::ip::tcp::socket unblock(io_);
-        std::error_code ignored;
-        unblock.connect(acceptor_.local_endpoint(), ignored);
-      }
-      thread_.join();
+      // A blocked accept does not see the acceptor close: hand it a connection (a spare
+      // one stays in the backlog when the link's came first).
+      asio::ip::tcp::socket unblock(io_);
+      std::error_code ignored;
+      unblock.connect(acceptor_.local_endpoint(), ignored);
+      std::unique_lock guard(mutex_);
+      changed_.wait(guard, [&] { return acceptDone_; });
     }
     Close();
-    if (thread_.joinable()) thread_.join();
+    thread_.join();
   }
 
   int port() const { return acceptor_.local_endpoint().port(); }
@@ -67,22 +62,23 @@ class TestPbxNode {
     std::error_code ignored;
     asio::write(socket_, asio::buffer(bytes), ignored);
   }
+  // Ends the connection (the reading thread sees it end and stops).
   void Close() {
     std::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
   }
 
  private:
   void Serve() {
     std::error_code error;
     acceptor_.accept(socket_, error);
-    if (error) return;
     {
       std::lock_guard guard(mutex_);
-      accepted_ = true;
+      acceptDone_ = true;
+      accepted_ = !error;
     }
     changed_.notify_all();
+    if (error) return;
     CCstaFrameReader reader(CCstaStrategyPhase3::Instance());
     std::uint8_t chunk[4096];
     for (;;) {
@@ -117,6 +113,7 @@ class TestPbxNode {
   std::vector<Bytes> frames_;
   Bytes bytes_;
   bool accepted_ = false;
+  bool acceptDone_ = false;
 };
 
 }  // namespace korvane::link::testing
