@@ -6,6 +6,12 @@
 
 namespace korvane::link {
 
+namespace {
+std::atomic<int> stopWaitMs{CCstaTcpThread::kStopWaitMs};
+}  // namespace
+
+void CCstaTcpThread::SetStopWaitForTest(int milliseconds) { stopWaitMs = milliseconds; }
+
 std::shared_ptr<CCstaTcpThread> CCstaTcpThread::StartWorker(long port, const std::string& host,
                                                             ICstaLinkSink* sink,
                                                             ICstaRawBufferTracer* tracer,
@@ -114,7 +120,7 @@ void CCstaTcpThread::StopWorker() {
   });
   std::unique_lock guard(lock_);
   if (std::this_thread::get_id() != threadId_) {
-    endedSignal_.wait_for(guard, std::chrono::milliseconds(kStopWaitMs), [this] { return HasEnded(); });
+    endedSignal_.wait_for(guard, std::chrono::milliseconds(stopWaitMs.load()), [this] { return HasEnded(); });
   }
   // Joining is safe once the thread said it ended; otherwise it ends on its own later.
   if (thread_.joinable()) {

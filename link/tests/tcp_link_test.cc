@@ -177,6 +177,33 @@ TEST_F(TcpLink, HeaderAnnouncingMoreThanABufferHoldsClosesTheLink) {
                                            "Disconnect(10053)"));
 }
 
+TEST_F(TcpLink, WorkerThatOutlivesTheStopWaitLeavesNothingDangling) {
+  CCstaTcpThread::SetStopWaitForTest(50);
+  std::mutex gate;
+  std::unique_lock held(gate);
+  std::atomic<bool> stuck{false};
+  sink_.inside = [&](const std::string& notice) {
+    if (notice != "Connect") return;
+    stuck = true;
+    std::lock_guard wait(gate);  // stuck in a notice
+  };
+  ASSERT_EQ(Open(), S_OK);
+  while (!stuck) std::this_thread::yield();
+  auto start = std::chrono::steady_clock::now();
+  link_->Close();  // gives up after the (short) wait
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  Bytes frame = {0x26, 0x80, 0x00};
+  EXPECT_EQ(link_->Send(frame.data(), 3), E_ASN1_NOT_CONNECTED);
+  link_->Release();
+  link_ = nullptr;
+  held.unlock();  // the worker ends by itself now
+  for (int i = 0; i < 200 && sink_.refs.load() != 1; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(sink_.refs.load(), 1);
+  CCstaTcpThread::SetStopWaitForTest(CCstaTcpThread::kStopWaitMs);
+}
+
 TEST_F(TcpLink, LastReleaseStopsTheWorkerAndReleasesTheSink) {
   ASSERT_EQ(Open(), S_OK);
   ASSERT_TRUE(sink_.WaitFor(1));

@@ -33,6 +33,8 @@ class CCstaTcpThread final : public CCstaStreamSocket,
                              public std::enable_shared_from_this<CCstaTcpThread> {
  public:
   static constexpr int kStopWaitMs = 5000;
+  // Shortens the stop wait, so tests can outlive it.
+  static void SetStopWaitForTest(int milliseconds);
 
   // On failure returns null and sets *error (the Winsock cause, 10022 for a host that
   // cannot be resolved). The worker holds its own reference on sink until it ends.
