@@ -141,7 +141,9 @@ TEST_F(Loopback, ExchangesUnitsBothWaysWithEveryEventOnTheSinkThreadInOrder) {
                              Frame(0xAD, 0xFF, 300, 0x30), Frame(0x80, 0x00, 0, 0)}) {
     expected.insert(expected.end(), frame.begin(), frame.end());
   }
-  EXPECT_EQ(pbx.WaitForBytes(expected.size()), expected);
+  // Queued sends leave on the pacing timer of this thread's loop: keep it running.
+  EXPECT_TRUE(RunUntil([&] { return pbx.BytesSoFar().size() >= expected.size(); }));
+  EXPECT_EQ(pbx.BytesSoFar(), expected);
   ASSERT_TRUE(RunUntilEvents(5));
 
   Bytes stream = Frame(0x81, 0x2C, 300, 0x11);

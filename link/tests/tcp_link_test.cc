@@ -67,6 +67,11 @@ class TcpLink : public ::testing::Test {
   }
   ~TcpLink() override {
     if (link_ != nullptr) link_->Release();
+    // A worker stopped from inside its own notice ends a little later; it holds the sink
+    // until then.
+    for (int i = 0; i < 500 && sink_.refs.load() != 1; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   HRESULT Open() { return link_->Connect(pbx_.port(), "127.0.0.1"); }
 
@@ -83,7 +88,7 @@ TEST_F(TcpLink, CutsFramesWhateverHowTheBytesArrive) {
   big.resize(263, 0x44);
   for (std::uint8_t byte : big) pbx_.Write({byte});
   pbx_.Write({0x26, 0x80, 0x01, 'a', 0x26, 0x80, 0x00, 0x26, 0x80, 0x01, 'b'});
-  ASSERT_TRUE(sink_.WaitFor(4));
+  ASSERT_TRUE(sink_.WaitFor(5));
   EXPECT_THAT(sink_.Notices(), ElementsAre("Connect", "Receive(263)", "Receive(4)", "Receive(3)", "Receive(4)"));
   EXPECT_EQ(sink_.frames[0], big);
 }

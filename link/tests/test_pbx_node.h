@@ -42,6 +42,10 @@ class TestPbxNode {
   int port() const { return acceptor_.local_endpoint().port(); }
 
   // Frames received so far, headers included; waits up to 5 s for `count` of them.
+  Bytes BytesSoFar() {
+    std::lock_guard guard(mutex_);
+    return bytes_;
+  }
   // Bytes received so far; waits up to 5 s for `count` of them.
   Bytes WaitForBytes(std::size_t count) {
     std::unique_lock guard(mutex_);
