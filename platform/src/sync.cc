@@ -12,11 +12,10 @@ thread_local std::uint32_t last_error = 0;
 std::uint32_t GetLastError() { return last_error; }
 void SetLastError(std::uint32_t error) { last_error = error; }
 
+// Notifies under the lock: a waiter may destroy the event as soon as it wakes.
 void ManualResetEvent::Set() {
-  {
-    std::lock_guard lock(mutex_);
-    set_ = true;
-  }
+  std::lock_guard lock(mutex_);
+  set_ = true;
   changed_.notify_all();
 }
 
