@@ -1,0 +1,19 @@
+// The phase seam: which phase object and which frame-length strategy a connection
+// request with a given CstaPhase gets. Phase 3 is built here; phases 2, 3H and 3X join
+// through this one function.
+#pragma once
+
+#include "korvane/link/layer5_base.h"
+#include "korvane/link/link_interfaces.h"
+
+namespace korvane::link {
+
+struct CstaPhaseParts {
+  CCstaLayer5Base* layer = nullptr;  // one use held by the caller; null: phase not offered
+  const ICstaPhaseStrategy* strategy = nullptr;  // shared by the process
+};
+
+// overV24: the transport is a V.24 line (phase 2 sends a start frame there).
+CstaPhaseParts CreatePhaseLayer(long phase, bool overV24);
+
+}  // namespace korvane::link

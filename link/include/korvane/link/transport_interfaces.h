@@ -1,0 +1,24 @@
+// How the engine opens a transport of each kind. The engine asks for a transport object
+// (CCstaAsn1Impl::CreateTcpLink), hands it the phase object's sink, the raw-frame tracer
+// and the phase strategy, then opens it; the V.24 and ISDN S0 transports join here with
+// their own open calls.
+#pragma once
+
+#include <string>
+
+#include "korvane/link/link_interfaces.h"
+
+namespace korvane::link {
+
+class ICstaTcpLink : public ICstaLink {
+ public:
+  // E_ASN1_ALREADY_OPEN while the link is opening or open; the refused sink is not kept.
+  virtual HRESULT SetSink(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer,
+                          const ICstaPhaseStrategy* strategy) = 0;
+  // Returns once the worker has started the connection attempt; the outcome arrives as
+  // OnConnect or OnDisconnect(cause). Fails with E_ASN1_LINK_OPENING while open or
+  // opening, 10022 for a host that cannot be resolved, or the socket's cause.
+  virtual HRESULT Connect(long port, const std::string& host) = 0;
+};
+
+}  // namespace korvane::link

@@ -1,0 +1,310 @@
+#include "korvane/link/asn1_connection_impl.h"
+
+#include <new>
+
+#include "korvane/link/wnd_msg_target.h"
+#include "korvane/platform/clock.h"
+
+namespace korvane::link {
+
+namespace {
+std::atomic<int> liveObjects{0};
+}  // namespace
+
+int LiveAsn1ConnectionsForModule() { return liveObjects.load(); }
+
+// The engine of one object: its events go to the object's sink, and the phase object's
+// hold on it keeps the object alive.
+class CAsn1Connection::Engine final : public CCstaAsn1Impl {
+ public:
+  explicit Engine(CAsn1Connection& owner)
+      : CCstaAsn1Impl(&CCstaWndMsgTarget::Create,
+                      [] { return platform::CurrentClock().SteadyMilliseconds(); }),
+        owner_(owner) {}
+
+  // Delivery keeps the object alive even if a sink drops the last client reference.
+  void OnDeliver() override {
+    owner_.HoldTotal();
+    CCstaAsn1Impl::OnDeliver();
+    owner_.ReleaseTotal();
+  }
+
+ protected:
+  void OnLayerHold() override { owner_.HoldTotal(); }
+  void OnLayerRelease() override { owner_.ReleaseTotal(); }
+
+  void FireConnect() override {
+    if (auto sink = owner_.Sink()) sink->Connect();
+  }
+  void FireDisconnect(HRESULT cause) override {
+    if (auto sink = owner_.Sink()) sink->Disconnect(cause);
+  }
+  void FireSend(HRESULT result, std::uint32_t requestId) override {
+    if (auto sink = owner_.Sink()) sink->Send(result, requestId);
+  }
+  void FireReceive(HRESULT result, const std::uint8_t* data, long size) override {
+    if (auto sink = owner_.Sink()) {
+      sink->Receive(result, const_cast<unsigned char*>(data), static_cast<std::int32_t>(size));
+    }
+  }
+  void FireError(HRESULT code) override {
+    if (auto sink = owner_.Sink()) sink->Error(code);
+  }
+  void FireRawTxBuffer(const std::uint8_t* data, long size) override {
+    if (auto sink = owner_.Sink()) {
+      sink->RawTxBuffer(const_cast<unsigned char*>(data), static_cast<std::int32_t>(size));
+    }
+  }
+  void FireRawRxBuffer(const std::uint8_t* data, long size) override {
+    if (auto sink = owner_.Sink()) {
+      sink->RawRxBuffer(const_cast<unsigned char*>(data), static_cast<std::int32_t>(size));
+    }
+  }
+
+ private:
+  CAsn1Connection& owner_;
+};
+
+HRESULT CAsn1Connection::CreateInstance(const platform::IID& iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  auto* connection = new (std::nothrow) CAsn1Connection();
+  if (connection == nullptr) return E_OUTOFMEMORY;
+  connection->AddRef();
+  HRESULT hr = connection->QueryInterface(iid, object);
+  connection->Release();
+  return hr;
+}
+
+CAsn1Connection::CAsn1Connection() : engine_(std::make_unique<Engine>(*this)) { ++liveObjects; }
+
+CAsn1Connection::~CAsn1Connection() {
+  engine_->Close();
+  engine_.reset();
+  --liveObjects;
+}
+
+// --- IUnknown ----------------------------------------------------------------------------
+
+HRESULT CAsn1Connection::QueryInterface(const platform::IID& iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  if (iid == platform::IID_IUnknown || iid == IID_IAsn1Connection) {
+    *object = static_cast<IAsn1Connection*>(this);
+  } else if (iid == IID_IQueueInfo) {
+    *object = static_cast<IQueueInfo*>(this);
+  } else {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+std::uint32_t CAsn1Connection::AddRef() {
+  HoldTotal();
+  return clientCount_.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::uint32_t CAsn1Connection::Release() {
+  std::uint32_t left = clientCount_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0) {
+    // The last client is gone: close at once, no further events.
+    engine_->Close();
+    engine_->DetachWindow();
+  }
+  ReleaseTotal();
+  return left;
+}
+
+void CAsn1Connection::HoldTotal() { totalCount_.fetch_add(1, std::memory_order_relaxed); }
+
+void CAsn1Connection::ReleaseTotal() {
+  if (totalCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+platform::ComPtr<IAsn1ConnectionEvent> CAsn1Connection::Sink() const {
+  std::lock_guard guard(lock_);
+  return sink_;
+}
+
+// --- IAsn1Connection: event sink and properties --------------------------------------------
+
+HRESULT CAsn1Connection::get_EventSink(IUnknown** pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  std::lock_guard guard(lock_);
+  IUnknown* sink = sink_ ? static_cast<IUnknown*>(sink_.Get())
+                         : static_cast<IUnknown*>(dispatchSink_.Get());
+  if (sink != nullptr) sink->AddRef();
+  *pVal = sink;
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::put_EventSink(IUnknown* newVal) {
+  platform::ComPtr<IAsn1ConnectionEvent> sink;
+  platform::ComPtr<IAsn1ConnectionEventDisp> dispatchSink;
+  if (newVal != nullptr) {
+    HRESULT hr = newVal->QueryInterface(IID_IAsn1ConnectionEvent, sink.ReleaseAndGetVoidAddressOf());
+    if (hr != S_OK) {
+      hr = newVal->QueryInterface(IID_IAsn1ConnectionEventDisp,
+                                  dispatchSink.ReleaseAndGetVoidAddressOf());
+      if (hr != S_OK) return hr;
+    }
+  }
+  platform::ComPtr<IAsn1ConnectionEvent> oldSink;
+  platform::ComPtr<IAsn1ConnectionEventDisp> oldDispatchSink;
+  {
+    std::lock_guard guard(lock_);
+    if (!engine_->AttachWindow()) return E_FAIL;
+    oldSink = std::move(sink_);
+    oldDispatchSink = std::move(dispatchSink_);
+    sink_ = std::move(sink);
+    dispatchSink_ = std::move(dispatchSink);
+  }
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::get_CstaPhase(short* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = static_cast<short>(engine_->GetCurrentPhase());
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::put_CstaPhase(short newVal) {
+  return engine_->SetRequestedPhase(newVal) ? S_OK : E_FAIL;
+}
+
+HRESULT CAsn1Connection::get_V24NackCounter(std::int32_t* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  std::lock_guard guard(lock_);
+  *pVal = v24NackCounter_;
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::put_V24NackCounter(std::int32_t newVal) {
+  std::lock_guard guard(lock_);
+  v24NackCounter_ = newVal;
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::get_V24AckTimeout(std::uint32_t* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  std::lock_guard guard(lock_);
+  *pVal = v24AckTimeout_;
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::put_V24AckTimeout(std::uint32_t newVal) {
+  std::lock_guard guard(lock_);
+  v24AckTimeout_ = newVal;
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::get_CapiDllName(BSTR* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  std::lock_guard guard(lock_);
+  *pVal = platform::SysAllocStringLen(capiDllName_.data(),
+                                      static_cast<std::uint32_t>(capiDllName_.size()));
+  return *pVal != nullptr || capiDllName_.empty() ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CAsn1Connection::put_CapiDllName(BSTR newVal) {
+  std::u16string name(newVal == nullptr ? u"" : std::u16string(newVal, platform::SysStringLen(newVal)));
+  std::lock_guard guard(lock_);
+  capiDllName_ = std::move(name);
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::get_RawDataEvent(short* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = engine_->GetRawDataEvents() ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::put_RawDataEvent(short newVal) {
+  engine_->SetRawDataEvents(newVal != 0);
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::get_OutputQueueSize(std::int32_t* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = static_cast<std::int32_t>(engine_->GetOutputQueueSize());
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::put_OutputQueueSize(std::int32_t newVal) {
+  engine_->SetOutputQueueSize(newVal);
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::get_Version(std::int32_t* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = kAsn1Version;
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::get_TransmissionInterval(std::int32_t* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  *pVal = static_cast<std::int32_t>(engine_->GetTransmissionInterval());
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::put_TransmissionInterval(std::int32_t newVal) {
+  engine_->SetTransmissionInterval(newVal);
+  return S_OK;
+}
+
+// --- IAsn1Connection: links and sends ------------------------------------------------------
+
+HRESULT CAsn1Connection::ReqTcpConnection(std::int32_t lHostPort, BSTR strHostIp) {
+  return engine_->ConnectTcp(lHostPort, platform::AnsiFromBstr(strHostIp));
+}
+
+// The V.24 and ISDN S0 transports are not part of this build.
+HRESULT CAsn1Connection::ReqV24Connection(BSTR, std::int32_t) { return E_NOTIMPL; }
+HRESULT CAsn1Connection::ReqS0Connection(short, BSTR) { return E_NOTIMPL; }
+
+HRESULT CAsn1Connection::CloseConnection() {
+  engine_->Close();
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::ReqSend(unsigned char* pData, std::int32_t lDataSize,
+                                 std::uint32_t ulReqId) {
+  return engine_->Send(pData, lDataSize, ulReqId);
+}
+
+HRESULT CAsn1Connection::ReqPhase2SysLogin(unsigned char* pSysPwd, std::int32_t lSysPwdSize,
+                                           std::uint32_t ulReqId) {
+  return engine_->Phase2SysLogin(pSysPwd, lSysPwdSize, ulReqId);
+}
+
+HRESULT CAsn1Connection::ReqPhase2UserLogin(BSTR strUserId, BSTR strUserPwd,
+                                            std::uint32_t ulReqId) {
+  return engine_->Phase2UserLogin(platform::AnsiFromBstr(strUserId),
+                                  platform::AnsiFromBstr(strUserPwd), ulReqId);
+}
+
+HRESULT CAsn1Connection::ReqPhase2Logoff(std::uint32_t ulReqId) {
+  return engine_->Phase2Logoff(ulReqId);
+}
+
+// --- IQueueInfo ----------------------------------------------------------------------------
+
+HRESULT CAsn1Connection::GetQueueHighWaterMark(int* nLevel) {
+  if (nLevel == nullptr) return E_POINTER;
+  *nLevel = engine_->GetHighWaterMark();
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::ResetQueueHighWaterMark() {
+  engine_->ResetHighWaterMark();
+  return S_OK;
+}
+
+HRESULT CAsn1Connection::GetQueueCurrentStatus(int* nLevel) {
+  if (nLevel == nullptr) return E_POINTER;
+  *nLevel = engine_->GetQueueCount();
+  return S_OK;
+}
+
+}  // namespace korvane::link

@@ -1,0 +1,464 @@
+#include "korvane/link/asn1_impl.h"
+
+#include <cstring>
+#include <utility>
+
+#include "korvane/link/asn1_errors.h"
+#include "korvane/link/phase2_records.h"
+#include "korvane/link/phase_factory.h"
+
+namespace korvane::link {
+
+CCstaAsn1Impl::CCstaAsn1Impl(EventWindowFactory windows, TickSource ticks)
+    : windows_(std::move(windows)), budget_(std::move(ticks)) {}
+
+CCstaAsn1Impl::~CCstaAsn1Impl() {
+  // The owner closes the link before the engine goes; this only frees what is left.
+  CstaRef<ICstaLayer> layer;
+  std::unique_ptr<ICstaEventWindow> window;
+  {
+    std::lock_guard guard(lock_);
+    layer = CloseLocked();
+    window = std::move(window_);
+  }
+  if (layer) layer->Close();
+}
+
+// --- Properties -------------------------------------------------------------------------
+
+long CCstaAsn1Impl::GetCurrentPhase() const {
+  std::lock_guard guard(lock_);
+  return currentPhase_ == 0 ? -1 : currentPhase_;
+}
+
+long CCstaAsn1Impl::GetRequestedPhase() const {
+  std::lock_guard guard(lock_);
+  return requestedPhase_;
+}
+
+bool CCstaAsn1Impl::SetRequestedPhase(long phase) {
+  if (phase < 2 || phase > 5) return false;
+  std::lock_guard guard(lock_);
+  requestedPhase_ = phase;
+  return true;
+}
+
+long CCstaAsn1Impl::GetOutputQueueSize() const {
+  std::lock_guard guard(lock_);
+  return outputQueueSize_;
+}
+
+void CCstaAsn1Impl::SetOutputQueueSize(long size) {
+  std::lock_guard guard(lock_);
+  outputQueueSize_ = size;
+}
+
+bool CCstaAsn1Impl::GetRawDataEvents() const {
+  std::lock_guard guard(lock_);
+  return rawDataEvents_;
+}
+
+void CCstaAsn1Impl::SetRawDataEvents(bool on) {
+  std::lock_guard guard(lock_);
+  rawDataEvents_ = on;
+}
+
+long CCstaAsn1Impl::GetTransmissionInterval() const {
+  std::lock_guard guard(lock_);
+  return transmissionInterval_;
+}
+
+void CCstaAsn1Impl::SetTransmissionInterval(long milliseconds) {
+  std::lock_guard guard(lock_);
+  transmissionInterval_ = milliseconds;
+}
+
+int CCstaAsn1Impl::GetHighWaterMark() const {
+  std::lock_guard guard(lock_);
+  return highWaterMark_;
+}
+
+void CCstaAsn1Impl::ResetHighWaterMark() {
+  std::lock_guard guard(lock_);
+  highWaterMark_ = 0;
+}
+
+int CCstaAsn1Impl::GetQueueCount() const {
+  std::lock_guard guard(lock_);
+  return static_cast<int>(queue_.size());
+}
+
+// --- Event window -----------------------------------------------------------------------
+
+bool CCstaAsn1Impl::AttachWindow() {
+  std::unique_ptr<ICstaEventWindow> old;
+  std::lock_guard guard(lock_);
+  old = std::move(window_);
+  pacingTimerRunning_ = wakeTimerRunning_ = false;
+  window_ = windows_ ? windows_(*this) : nullptr;
+  if (!window_) return false;
+  if (!events_.empty()) window_->PostDeliver();
+  // A queue that waited for the old window's timer needs a tick on the new one.
+  if (!queue_.empty()) WakeIfStalledLocked();
+  return true;
+}
+
+void CCstaAsn1Impl::DetachWindow() {
+  std::unique_ptr<ICstaEventWindow> old;
+  std::lock_guard guard(lock_);
+  old = std::move(window_);
+  pacingTimerRunning_ = wakeTimerRunning_ = false;
+}
+
+// --- Opening and closing ----------------------------------------------------------------
+
+HRESULT CCstaAsn1Impl::BeginConnect(CstaRef<ICstaLayer>& oldLayer, long& phase) {
+  std::lock_guard guard(lock_);
+  if (opening_) return E_ASN1_ALREADY_OPEN;
+  if (layer_) oldLayer = CloseLocked();
+  if (!window_) return E_ASN1_NO_WINDOW;
+  opening_ = true;
+  phase = requestedPhase_;
+  return S_OK;
+}
+
+HRESULT CCstaAsn1Impl::EndConnect(HRESULT result) {
+  CstaRef<ICstaLayer> failed;
+  {
+    std::lock_guard guard(lock_);
+    opening_ = false;
+    if (result == S_OK) {
+      currentPhase_ = requestedPhase_;
+    } else {
+      failed = std::move(layer_);
+    }
+  }
+  if (failed) failed->Close();
+  return result;
+}
+
+HRESULT CCstaAsn1Impl::ConnectTcp(long port, const std::string& host) {
+  CstaRef<ICstaLayer> oldLayer;
+  long phase = 0;
+  HRESULT hr = BeginConnect(oldLayer, phase);
+  if (oldLayer) {
+    oldLayer->Close();
+    oldLayer.reset();
+  }
+  if (hr != S_OK) return hr;
+
+  CstaRef<ICstaTcpLink> transport = CreateTcpLink();
+  CstaPhaseParts parts = CreatePhaseLayer(phase, false);
+  if (parts.layer == nullptr || !transport) {
+    return EndConnect(parts.layer == nullptr ? E_ASN1_INVALID_PHASE : E_OUTOFMEMORY);
+  }
+  auto layer = CstaRef<ICstaLayer>::Adopt(parts.layer->AsLayer());
+  parts.layer->Init(transport.get(), this, this);
+  bool raw = GetRawDataEvents();
+  hr = transport->SetSink(parts.layer->AsLinkSink(), raw ? this : nullptr, parts.strategy);
+  if (hr != S_OK) {
+    layer->Close();
+    return EndConnect(hr);
+  }
+  {
+    std::lock_guard guard(lock_);
+    layer_ = layer;
+  }
+  hr = transport->Connect(port, host);
+  transport.reset();  // the phase object keeps its own reference
+  return EndConnect(hr);
+}
+
+CstaRef<ICstaLayer> CCstaAsn1Impl::CloseLocked() {
+  CstaRef<ICstaLayer> layer = std::move(layer_);
+  currentPhase_ = 0;
+  connected_ = idle_ = false;
+  for (EventRecord& record : events_) pool_.Free(record.buffer);
+  events_.clear();
+  for (SendRecord& record : queue_) pool_.Free(record.message);
+  queue_.clear();
+  if (window_ && (pacingTimerRunning_ || wakeTimerRunning_)) window_->KillTimer();
+  pacingTimerRunning_ = wakeTimerRunning_ = false;
+  return layer;
+}
+
+void CCstaAsn1Impl::Close() {
+  CstaRef<ICstaLayer> layer;
+  {
+    std::lock_guard guard(lock_);
+    layer = CloseLocked();
+  }
+  if (layer) layer->Close();
+}
+
+// --- Sending ----------------------------------------------------------------------------
+
+HRESULT CCstaAsn1Impl::Send(const std::uint8_t* data, long size, std::uint32_t requestId) {
+  if (size < 0 || size > CCstaByteBuffer::kMaxSize) return E_ASN1_MESSAGE_TOO_LONG;
+  if (data == nullptr && size > 0) return E_POINTER;
+  std::lock_guard guard(lock_);
+  CCstaByteBuffer* message = pool_.Allocate();
+  if (size > 0) std::memcpy(message->SetSize(size), data, static_cast<std::size_t>(size));
+  return EnqueueLocked(kDataMessage, message, requestId);
+}
+
+HRESULT CCstaAsn1Impl::Phase2SysLogin(const std::uint8_t* password, long size,
+                                      std::uint32_t requestId) {
+  CCstaByteBuffer record;
+  HRESULT hr = phase2::BuildSysLogin(password, size, record);
+  if (hr != S_OK) return hr;
+  std::lock_guard guard(lock_);
+  CCstaByteBuffer* message = pool_.Allocate();
+  *message = std::move(record);
+  return EnqueueLocked(kSendPhase2Login, message, requestId);
+}
+
+HRESULT CCstaAsn1Impl::Phase2UserLogin(const std::string& userId, const std::string& password,
+                                       std::uint32_t requestId) {
+  CCstaByteBuffer record;
+  HRESULT hr = phase2::BuildUserLogin(userId, password, record);
+  if (hr != S_OK) return hr;
+  std::lock_guard guard(lock_);
+  CCstaByteBuffer* message = pool_.Allocate();
+  *message = std::move(record);
+  return EnqueueLocked(kSendPhase2Login, message, requestId);
+}
+
+HRESULT CCstaAsn1Impl::Phase2Logoff(std::uint32_t requestId) {
+  std::lock_guard guard(lock_);
+  return EnqueueLocked(kSendPhase2Logoff, nullptr, requestId);
+}
+
+HRESULT CCstaAsn1Impl::EnqueueLocked(std::uint8_t kind, CCstaByteBuffer* message,
+                                     std::uint32_t requestId) {
+  if (!connected_) {
+    pool_.Free(message);
+    return E_ASN1_NOT_CONNECTED;
+  }
+  if (queue_.empty() && idle_ && !pacingTimerRunning_) {
+    return SendNowLocked(kind, message, requestId);
+  }
+  bool limited = !pacingTimerRunning_ && outputQueueSize_ >= 0;
+  if (limited && static_cast<long>(queue_.size()) >= outputQueueSize_) {
+    pool_.Free(message);
+    return E_ASN1_BUSY;
+  }
+  queue_.push_back({kind, requestId, message});
+  highWaterMark_ = std::max(highWaterMark_, static_cast<int>(queue_.size()));
+  WakeIfStalledLocked();
+  return S_OK;
+}
+
+HRESULT CCstaAsn1Impl::SendNowLocked(std::uint8_t kind, CCstaByteBuffer* message,
+                                     std::uint32_t requestId) {
+  HRESULT hr = layer_ ? layer_->Send(kind, message) : E_ASN1_NOT_CONNECTED;
+  if (!layer_) pool_.Free(message);
+  if (hr != S_OK) return hr;
+  StartPacingTimerLocked();
+  budget_.CountSend();
+  requestIdInFlight_ = requestId;
+  idle_ = false;
+  return S_OK;
+}
+
+void CCstaAsn1Impl::SendNextLocked() {
+  SendRecord record = queue_.front();
+  queue_.pop_front();
+  requestIdInFlight_ = record.requestId;
+  HRESULT hr = E_ASN1_NOT_CONNECTED;
+  if (layer_) {
+    hr = layer_->Send(record.kind, record.message);
+  } else {
+    pool_.Free(record.message);
+  }
+  if (hr == S_OK) {
+    idle_ = false;
+    StartPacingTimerLocked();
+    budget_.CountSend();
+  } else {
+    PostEventLocked(kError, hr);
+  }
+}
+
+void CCstaAsn1Impl::DrainLocked() {
+  while (idle_ && !queue_.empty() && !budget_.IsSpent(transmissionInterval_)) {
+    SendNextLocked();
+  }
+  WakeIfStalledLocked();
+}
+
+void CCstaAsn1Impl::StartPacingTimerLocked() {
+  // A negative interval runs no pacing timer; the wake-up keeps such a queue moving.
+  if (transmissionInterval_ <= 0 || !window_) {
+    return;
+  }
+  wakeTimerRunning_ = false;
+  pacingTimerRunning_ = window_->SetTimer(static_cast<std::uint32_t>(transmissionInterval_));
+}
+
+void CCstaAsn1Impl::WakeIfStalledLocked() {
+  if (!window_ || pacingTimerRunning_ || wakeTimerRunning_ || !idle_ || queue_.empty()) {
+    return;
+  }
+  if (!budget_.IsSpent(transmissionInterval_)) {
+    // Nothing is spent, so nothing else will wake the queue: tick at once.
+    wakeTimerRunning_ = window_->SetTimer(0);
+    return;
+  }
+  wakeTimerRunning_ = window_->SetTimer(budget_.MillisToNextSecond());
+}
+
+void CCstaAsn1Impl::OnTimer() {
+  std::lock_guard guard(lock_);
+  if (window_) window_->KillTimer();
+  pacingTimerRunning_ = wakeTimerRunning_ = false;
+  if (!budget_.IsSpent(transmissionInterval_)) {
+    DrainLocked();
+  } else if (idle_ && !queue_.empty()) {
+    StartPacingTimerLocked();
+    WakeIfStalledLocked();
+  }
+}
+
+// --- Notices of the phase object ----------------------------------------------------------
+
+void CCstaAsn1Impl::OnConnect() {
+  std::lock_guard guard(lock_);
+  connected_ = idle_ = true;
+  PostEventLocked(kLinkUp, S_OK);
+}
+
+void CCstaAsn1Impl::OnDisconnect(long cause) {
+  std::lock_guard guard(lock_);
+  idle_ = connected_ = false;
+  PostEventLocked(kLinkDown, static_cast<HRESULT>(cause));
+  for (SendRecord& record : queue_) pool_.Free(record.message);
+  queue_.clear();
+}
+
+void CCstaAsn1Impl::OnSendComplete() {
+  std::lock_guard guard(lock_);
+  idle_ = true;
+  PostEventLocked(kSendResult, S_OK, nullptr, requestIdInFlight_);
+  DrainLocked();
+}
+
+void CCstaAsn1Impl::OnReceive(std::uint8_t kind, CCstaByteBuffer* message) {
+  std::lock_guard guard(lock_);
+  if (kind == kReceivePhase2LoginResponse) {
+    PostEventLocked(kPhase2LoginResponse, S_OK, message);
+  } else if (kind == kDataMessage) {
+    PostEventLocked(kReceived, S_OK, message);
+  } else {
+    pool_.Free(message);
+  }
+}
+
+void CCstaAsn1Impl::OnError(HRESULT code) {
+  std::lock_guard guard(lock_);
+  if (IsSendFailure(code)) {
+    idle_ = connected_;
+    PostEventLocked(kSendResult, code, nullptr, requestIdInFlight_);
+    if (!pacingTimerRunning_) {
+      while (idle_ && !queue_.empty()) SendNextLocked();
+    }
+  } else if (IsReceiveFailure(code)) {
+    PostEventLocked(kReceived, code);
+  } else {
+    PostEventLocked(kError, code);
+  }
+}
+
+void CCstaAsn1Impl::OnReceiveLost(HRESULT code) {
+  std::lock_guard guard(lock_);
+  PostEventLocked(kError, code);
+}
+
+void CCstaAsn1Impl::TraceLocked(std::uint8_t kind, const std::uint8_t* data, long length) {
+  CCstaByteBuffer* buffer = pool_.Allocate();
+  if (length > 0 && buffer->SetSize(length) == nullptr) {
+    pool_.Free(buffer);
+    return;
+  }
+  if (length > 0) std::memcpy(buffer->GetData(), data, static_cast<std::size_t>(length));
+  PostEventLocked(kind, S_OK, buffer);
+}
+
+void CCstaAsn1Impl::TraceTxBuffer(const std::uint8_t* data, long length) {
+  std::lock_guard guard(lock_);
+  TraceLocked(kRawSent, data, length);
+}
+
+void CCstaAsn1Impl::TraceRxBuffer(const std::uint8_t* data, long length) {
+  std::lock_guard guard(lock_);
+  TraceLocked(kRawReceived, data, length);
+}
+
+// --- Event delivery -----------------------------------------------------------------------
+
+void CCstaAsn1Impl::PostEventLocked(std::uint8_t kind, HRESULT value, CCstaByteBuffer* buffer,
+                                    std::uint32_t requestId) {
+  if (events_.empty() && window_) window_->PostDeliver();
+  events_.push_back({kind, value, buffer, requestId});
+}
+
+void CCstaAsn1Impl::OnDeliver() {
+  for (;;) {
+    EventRecord record;
+    bool connected = false;
+    {
+      std::lock_guard guard(lock_);
+      if (events_.empty()) return;
+      record = events_.front();
+      events_.pop_front();
+      connected = connected_;
+    }
+    Deliver(record, connected);
+    pool_.Free(record.buffer);
+  }
+}
+
+void CCstaAsn1Impl::Deliver(const EventRecord& record, bool connected) {
+  const CCstaByteBuffer* buffer = record.buffer;
+  switch (record.kind) {
+    case kLinkUp:
+      FireConnect();
+      break;
+    case kLinkDown:
+      FireDisconnect(record.value);
+      break;
+    case kSendResult:
+      FireSend(record.value, record.requestId);
+      break;
+    case kError:
+      FireError(record.value);
+      break;
+    case kReceived:
+      // A bad frame is logged even when the link went down right after it; a message
+      // that arrived before the link went down is not delivered.
+      if (buffer == nullptr) {
+        ReportEvent(kEventMissingReceiveBuffer);
+      } else if (connected) {
+        FireReceive(record.value, buffer->GetData(), buffer->GetSize());
+      }
+      break;
+    case kPhase2LoginResponse:
+      // Phase-2 links are not offered by this build; such a record cannot arise.
+      if (buffer == nullptr) ReportEvent(kEventMissingReceiveBuffer);
+      break;
+    case kRawSent:
+    case kRawReceived:
+      if (buffer == nullptr) {
+        ReportEvent(kEventMissingReceiveBuffer);
+      } else if (record.kind == kRawSent) {
+        FireRawTxBuffer(buffer->GetData(), buffer->GetSize());
+      } else {
+        FireRawRxBuffer(buffer->GetData(), buffer->GetSize());
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace korvane::link

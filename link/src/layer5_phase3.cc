@@ -1,0 +1,182 @@
+#include "korvane/link/layer5_phase3.h"
+
+#include <cstring>
+#include <utility>
+
+#include "korvane/link/asn1_errors.h"
+#include "korvane/link/phase3_frame.h"
+
+namespace korvane::link {
+
+// The detach has freed every buffer back to the engine before the last reference goes.
+CCstaLayer5Phase3::~CCstaLayer5Phase3() = default;
+
+void CCstaLayer5Phase3::OnDetachLocked() {
+  ResetSendLocked();
+  incoming_.Reset();
+}
+
+HRESULT CCstaLayer5Phase3::Send(std::uint8_t kind, CCstaByteBuffer* message) {
+  std::lock_guard guard(lock_);
+  if (kind != kDataMessage) {
+    FreeLocked(message);
+    return E_ASN1_TYPE_NOT_ALLOWED;
+  }
+  if (message == nullptr || message->GetSize() > phase3::kMaxWritableMessage) {
+    FreeLocked(message);
+    return message == nullptr ? E_ASN1_TYPE_NOT_ALLOWED : E_ASN1_MESSAGE_TOO_LONG;
+  }
+  if (!ready_) {
+    FreeLocked(message);
+    return E_ASN1_BUSY;
+  }
+  FreeLocked(std::exchange(outgoing_, message));
+  piecesSent_ = 0;
+  pieces_ = 1;
+  return SendSegmentLocked();
+}
+
+HRESULT CCstaLayer5Phase3::SendSegmentLocked() {
+  if (transport_ == nullptr || outgoing_ == nullptr) {
+    ResetSendLocked();
+    return E_ASN1_LINK_LOST;
+  }
+  long length = outgoing_->GetSize();
+  std::uint8_t frame[phase3::kHeaderSize + phase3::kMaxWritableMessage];
+  HRESULT hr = phase3::WriteHeader(length, frame);
+  if (hr == S_OK) {
+    if (length > 0) {
+      std::memcpy(frame + phase3::kHeaderSize, outgoing_->GetData(), static_cast<std::size_t>(length));
+    }
+    ++piecesSent_;
+    hr = transport_->Send(frame, length + phase3::kHeaderSize);
+  }
+  if (hr != S_OK) {
+    ResetSendLocked();
+  }
+  return hr;
+}
+
+bool CCstaLayer5Phase3::ResetSendLocked() {
+  piecesSent_ = pieces_ = 0;
+  if (outgoing_ == nullptr) {
+    return false;
+  }
+  FreeLocked(std::exchange(outgoing_, nullptr));
+  return true;
+}
+
+void CCstaLayer5Phase3::OnConnect() {
+  CstaRef<ICstaLayerSink> engine;
+  {
+    std::lock_guard guard(lock_);
+    ready_ = connected_ = true;
+    engine = EngineLocked();
+  }
+  if (engine) engine->OnConnect();
+}
+
+void CCstaLayer5Phase3::OnDisconnect(long cause) {
+  CstaRef<ICstaLayerSink> engine;
+  bool sendLost = false;
+  bool receiveLost = false;
+  {
+    std::lock_guard guard(lock_);
+    ready_ = connected_ = false;
+    sendLost = ResetSendLocked();
+    receiveLost = incoming_.Reset();
+    engine = EngineLocked();
+  }
+  if (!engine) return;
+  engine->OnDisconnect(cause);
+  if (sendLost) engine->OnError(E_ASN1_SEND_ABORTED);
+  if (receiveLost) engine->OnReceiveLost(E_ASN1_LINK_LOST);
+}
+
+void CCstaLayer5Phase3::OnSendComplete() {
+  CstaRef<ICstaLayerSink> engine;
+  HRESULT outcome = S_OK;
+  {
+    std::lock_guard guard(lock_);
+    if (pieces_ == 0) {
+      outcome = E_ASN1_SEND_ABORTED;
+    } else if (piecesSent_ < pieces_) {
+      outcome = SendSegmentLocked();
+    } else {
+      ready_ = true;
+      ResetSendLocked();
+    }
+    engine = EngineLocked();
+  }
+  if (!engine) return;
+  if (outcome == S_OK) {
+    engine->OnSendComplete();
+  } else {
+    engine->OnError(outcome);
+  }
+}
+
+void CCstaLayer5Phase3::OnReceive(const std::uint8_t* data, long length) {
+  CstaRef<ICstaLayerSink> engine;
+  CstaRef<ICstaLink> abortTransport;
+  CCstaByteBuffer* message = nullptr;
+  HRESULT error = S_OK;
+  bool lost = false;
+  {
+    std::lock_guard guard(lock_);
+    engine = EngineLocked();
+    if (allocator_ == nullptr || engine_ == nullptr) {
+      incoming_.Reset();
+      error = E_ASN1_LINK_LOST;
+    } else {
+      switch (incoming_.ReceiveFrame(data, length)) {
+        case CCstaPhase3Reassembler::Outcome::kSegment:
+          break;
+        case CCstaPhase3Reassembler::Outcome::kMessage:
+          message = allocator_->Allocate();
+          if (message != nullptr) {
+            *message = incoming_.TakeMessage();
+          } else {
+            incoming_.Reset();
+          }
+          break;
+        case CCstaPhase3Reassembler::Outcome::kBadFrame:
+          error = E_ASN1_BAD_FRAME;
+          break;
+        case CCstaPhase3Reassembler::Outcome::kOutOfOrder:
+          lost = true;
+          break;
+        case CCstaPhase3Reassembler::Outcome::kTooLong:
+          // The rest of the message would be read as a new, truncated one.
+          error = E_ASN1_BAD_FRAME;
+          abortTransport = TransportLocked();
+          break;
+      }
+    }
+  }
+  if (abortTransport) abortTransport->Abort();
+  if (!engine) return;
+  if (message != nullptr) engine->OnReceive(kDataMessage, message);
+  if (lost) engine->OnReceiveLost(E_ASN1_LINK_LOST);
+  if (error != S_OK) engine->OnError(error);
+}
+
+void CCstaLayer5Phase3::OnError(HRESULT code) {
+  CstaRef<ICstaLayerSink> engine;
+  bool receiveLost = false;
+  {
+    std::lock_guard guard(lock_);
+    if (IsSendFailure(code)) {
+      ready_ = connected_;
+      ResetSendLocked();
+    } else if (IsReceiveFailure(code)) {
+      receiveLost = incoming_.Reset();
+    }
+    engine = EngineLocked();
+  }
+  if (!engine) return;
+  if (receiveLost) engine->OnReceiveLost(E_ASN1_LINK_LOST);
+  engine->OnError(code);
+}
+
+}  // namespace korvane::link

@@ -1,0 +1,144 @@
+// Fakes for driving the engine by hand: an event window whose wake-up and timer the test
+// fires, a transport that records frames and lets the test play the worker's notices, and
+// an engine that records its events as text.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korvane/link/asn1_impl.h"
+
+namespace korvane::link::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class FakeWindow final : public ICstaEventWindow {
+ public:
+  explicit FakeWindow(ICstaEventWindowClient& client, FakeWindow** slot)
+      : client_(client), slot_(slot) {
+    *slot_ = this;
+  }
+  ~FakeWindow() override {
+    if (*slot_ == this) *slot_ = nullptr;
+  }
+  void PostDeliver() override { ++deliveries; }
+  bool SetTimer(std::uint32_t ms) override {
+    timer = ms;
+    return true;
+  }
+  void KillTimer() override { timer.reset(); }
+
+  // Plays the window's thread.
+  void Pump() {
+    while (deliveries > 0) {
+      deliveries = 0;
+      client_.OnDeliver();
+    }
+  }
+  void Tick() { client_.OnTimer(); }
+
+  int deliveries = 0;
+  std::optional<std::uint32_t> timer;
+
+ private:
+  ICstaEventWindowClient& client_;
+  FakeWindow** slot_;
+};
+
+class FakeTcpLink final : public ICstaTcpLink {
+ public:
+  void AddRef() override { ++refs; }
+  void Release() override { --refs; }
+  HRESULT Send(const std::uint8_t* data, long length) override {
+    if (refuseWith != S_OK) return refuseWith;
+    frames.emplace_back(data, data + length);
+    return S_OK;
+  }
+  void Close() override { ++closes; }
+  void Abort() override { ++aborts; }
+  HRESULT SetSink(ICstaLinkSink* newSink, ICstaRawBufferTracer* newTracer,
+                  const ICstaPhaseStrategy* newStrategy) override {
+    if (newSink) newSink->AddRef();
+    if (sink) sink->Release();
+    sink = newSink;
+    tracer = newTracer;
+    strategy = newStrategy;
+    return S_OK;
+  }
+  HRESULT Connect(long port, const std::string& host) override {
+    connectedTo = host + ":" + std::to_string(port);
+    if (onConnect) return onConnect();
+    return connectResult;
+  }
+  ~FakeTcpLink() override {
+    if (sink) sink->Release();
+  }
+
+  // The worker's notices.
+  void Up() { sink->OnConnect(); }
+  void Complete() { sink->OnSendComplete(); }
+  void Down(long cause) { sink->OnDisconnect(cause); }
+  void Receive(const Bytes& frame) { sink->OnReceive(frame.data(), static_cast<long>(frame.size())); }
+
+  int refs = 1;
+  int closes = 0;
+  int aborts = 0;
+  HRESULT refuseWith = S_OK;
+  HRESULT connectResult = S_OK;
+  std::function<HRESULT()> onConnect;
+  std::string connectedTo;
+  std::vector<Bytes> frames;
+  ICstaLinkSink* sink = nullptr;
+  ICstaRawBufferTracer* tracer = nullptr;
+  const ICstaPhaseStrategy* strategy = nullptr;
+};
+
+class RecordingEngine final : public CCstaAsn1Impl {
+ public:
+  explicit RecordingEngine(TickSource ticks)
+      : CCstaAsn1Impl([this](ICstaEventWindowClient& client) {
+          return std::make_unique<FakeWindow>(client, &window);
+        },
+                      std::move(ticks)) {}
+  ~RecordingEngine() override { Close(); }
+
+  FakeWindow* window = nullptr;
+  FakeTcpLink link;
+  std::vector<std::string> events;
+  std::vector<std::uint32_t> logged;
+
+ protected:
+  void FireConnect() override { events.push_back("Connect"); }
+  void FireDisconnect(HRESULT cause) override {
+    events.push_back("Disconnect(" + std::to_string(cause) + ")");
+  }
+  void FireSend(HRESULT result, std::uint32_t id) override {
+    events.push_back("Send(" + Hex(result) + "," + std::to_string(id) + ")");
+  }
+  void FireReceive(HRESULT, const std::uint8_t*, long size) override {
+    events.push_back("Receive(" + std::to_string(size) + ")");
+  }
+  void FireError(HRESULT code) override { events.push_back("Error(" + Hex(code) + ")"); }
+  void FireRawTxBuffer(const std::uint8_t*, long size) override {
+    events.push_back("RawTx(" + std::to_string(size) + ")");
+  }
+  void FireRawRxBuffer(const std::uint8_t*, long size) override {
+    events.push_back("RawRx(" + std::to_string(size) + ")");
+  }
+  CstaRef<ICstaTcpLink> CreateTcpLink() override { return CstaRef<ICstaTcpLink>::Share(&link); }
+  void ReportEvent(std::uint32_t id) override { logged.push_back(id); }
+
+ private:
+  static std::string Hex(HRESULT value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
+    return text;
+  }
+};
+
+}  // namespace korvane::link::testing

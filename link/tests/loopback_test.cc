@@ -1,0 +1,292 @@
+// The link server as its callers see it: created by CLSID through the COM-like layer from
+// its shared library, linked over loopback to a test PBX node that speaks phase-3 frames.
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "korvane/link/asn1_connection.h"
+#include "korvane/link/asn1_module.h"
+#include "korvane/platform/com.h"
+#include "korvane/platform/event_log.h"
+#include "korvane/platform/event_loop.h"
+#include "korvane/platform/registry.h"
+#include "recording_sink.h"
+#include "test_pbx_node.h"
+
+namespace korvane::link::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Frame(std::uint8_t b1, std::uint8_t b2, std::size_t body, std::uint8_t fill) {
+  Bytes frame = {0x26, b1, b2};
+  frame.resize(3 + body, fill);
+  return frame;
+}
+
+class Loopback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = ::dlopen(KORVANE_ASN1_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module_, nullptr) << ::dlerror();
+    auto registerServer = reinterpret_cast<HRESULT (*)()>(::dlsym(module_, "DllRegisterServer"));
+    ASSERT_NE(registerServer, nullptr);
+    ASSERT_EQ(registerServer(), S_OK);
+    ASSERT_EQ(platform::CoCreateInstance(CLSID_Asn1Connection, nullptr, IID_IAsn1Connection,
+                                         reinterpret_cast<void**>(&link_)),
+              S_OK);
+  }
+  void TearDown() override {
+    if (link_ != nullptr) link_->Release();
+    // Run what the object posted before it went, so the loop holds nothing at exit.
+    loop().RunFor(std::chrono::milliseconds(10));
+    if (module_ != nullptr) ::dlclose(module_);
+  }
+
+  // Runs this thread's event loop until `done` or 5 s.
+  bool RunUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      loop().RunFor(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  bool RunUntilEvents(std::size_t count) {
+    return RunUntil([&] { return sink_.Count() >= count; });
+  }
+  platform::EventLoop& loop() { return platform::EventLoop::OfCurrentThread(); }
+
+  HRESULT Connect(int port, const char* host = "127.0.0.1") {
+    platform::UniqueBstr text(platform::BstrFromAnsi(host));
+    return link_->ReqTcpConnection(port, text.get());
+  }
+  HRESULT Send(Bytes bytes, std::uint32_t id) {
+    return link_->ReqSend(bytes.data(), static_cast<std::int32_t>(bytes.size()), id);
+  }
+
+  void* module_ = nullptr;
+  IAsn1Connection* link_ = nullptr;
+  RecordingSink sink_;
+};
+
+TEST_F(Loopback, ServerIsRegisteredUnderItsClassIdAndEventSource) {
+  platform::RegKey key;
+  ASSERT_EQ(platform::RegKey::Open(platform::HKEY_CLASSES_ROOT,
+                                   "CLSID\\{24ECA933-8151-11D3-A392-00104B4DFB35}\\InprocServer32",
+                                   platform::RegAccess::Read, &key),
+            0);
+  std::string threading;
+  EXPECT_EQ(key.QueryString("ThreadingModel", &threading), 0);
+  EXPECT_EQ(threading, "Both");
+  platform::RegKey source;
+  ASSERT_EQ(platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE,
+                                   "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Asn1",
+                                   platform::RegAccess::Read, &source),
+            0);
+  std::uint32_t types = 0;
+  EXPECT_EQ(source.QueryDword("TypesSupported", &types), 0);
+  EXPECT_EQ(types, 7u);
+}
+
+TEST_F(Loopback, FreshObjectHasItsDefaults) {
+  short phase = 0;
+  std::int32_t value = 0;
+  EXPECT_EQ(link_->get_CstaPhase(&phase), S_OK);
+  EXPECT_EQ(phase, -1);
+  link_->get_TransmissionInterval(&value);
+  EXPECT_EQ(value, 100);
+  link_->get_Version(&value);
+  EXPECT_EQ(value, 0x01090921);
+  EXPECT_EQ(link_->put_CstaPhase(6), E_FAIL);
+  EXPECT_EQ(link_->put_RawDataEvent(-1), S_OK);
+  short raw = 0;
+  link_->get_RawDataEvent(&raw);
+  EXPECT_EQ(raw, 1);
+  IQueueInfo* queue = nullptr;
+  ASSERT_EQ(link_->QueryInterface(IID_IQueueInfo, reinterpret_cast<void**>(&queue)), S_OK);
+  int level = -1;
+  queue->GetQueueCurrentStatus(&level);
+  EXPECT_EQ(level, 0);
+  queue->Release();
+}
+
+TEST_F(Loopback, RequestsBeforeTheSinkOrTheLinkAreRefused) {
+  EXPECT_EQ(Connect(4000), E_ASN1_NO_WINDOW);
+  EXPECT_EQ(Send({1, 2, 3}, 1), E_ASN1_NOT_CONNECTED);
+}
+
+TEST_F(Loopback, ExchangesUnitsBothWaysWithEveryEventOnTheSinkThreadInOrder) {
+  TestPbxNode pbx;
+  ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
+  ASSERT_EQ(link_->put_OutputQueueSize(-1), S_OK);
+  ASSERT_EQ(Connect(pbx.port()), S_OK);
+  short phase = 0;
+  link_->get_CstaPhase(&phase);
+  EXPECT_EQ(phase, 3);
+  ASSERT_TRUE(RunUntilEvents(1));
+
+  ASSERT_EQ(Send(Bytes(10, 0x0A), 1), S_OK);
+  ASSERT_EQ(Send(Bytes(255, 0xFF), 2), S_OK);
+  ASSERT_EQ(Send(Bytes(300, 0x30), 3), S_OK);
+  ASSERT_EQ(Send(Bytes(), 4), S_OK);
+  // The writing rule puts 300 bytes under the header 26 AD FF (a reader that follows the
+  // link server's own reading rule would expect more), so compare the raw stream.
+  Bytes expected;
+  for (const Bytes& frame : {Frame(0x80, 0x0A, 10, 0x0A), Frame(0x80, 0xFF, 255, 0xFF),
+                             Frame(0xAD, 0xFF, 300, 0x30), Frame(0x80, 0x00, 0, 0)}) {
+    expected.insert(expected.end(), frame.begin(), frame.end());
+  }
+  // Queued sends leave on the pacing timer of this thread's loop: keep it running.
+  EXPECT_TRUE(RunUntil([&] { return pbx.BytesSoFar().size() >= expected.size(); }));
+  EXPECT_EQ(pbx.BytesSoFar(), expected);
+  ASSERT_TRUE(RunUntilEvents(5));
+
+  Bytes stream = Frame(0x81, 0x2C, 300, 0x11);
+  for (const Bytes& part : {Frame(0x02, 0xFA, 250, 1), Frame(0x01, 0xFA, 250, 2), Frame(0x00, 0x0A, 10, 3)}) {
+    stream.insert(stream.end(), part.begin(), part.end());
+  }
+  pbx.Write(stream);
+  ASSERT_TRUE(RunUntilEvents(7));
+  pbx.Close();
+  ASSERT_TRUE(RunUntilEvents(8));
+
+  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Send(0,1)", "Send(0,2)", "Send(0,3)",
+                                         "Send(0,4)", "Receive(300)", "Receive(510)",
+                                         "Disconnect(10054)"));
+  for (const auto& event : sink_.Events()) {
+    EXPECT_EQ(event.thread, std::this_thread::get_id()) << event.text;
+  }
+  auto events = sink_.Events();
+  EXPECT_EQ(events[6].data[0], 1);
+  EXPECT_EQ(events[6].data[509], 3);
+  // After the link went down, sends are refused until a new connection request.
+  EXPECT_EQ(Send({1}, 5), E_ASN1_NOT_CONNECTED);
+  EXPECT_EQ(link_->CloseConnection(), S_OK);
+  link_->get_CstaPhase(&phase);
+  EXPECT_EQ(phase, -1);
+}
+
+TEST_F(Loopback, SinkMayCallBackIntoTheObjectFromInsideAnEvent) {
+  TestPbxNode pbx;
+  ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
+  sink_.onEvent = [&](const std::string& text) {
+    if (text == "Connect") Send({0x61, 0x00}, 42);
+  };
+  ASSERT_EQ(Connect(pbx.port()), S_OK);
+  ASSERT_TRUE(RunUntilEvents(2));
+  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Send(0,42)"));
+  EXPECT_EQ(pbx.WaitForFrames(1).at(0), (Bytes{0x26, 0x80, 0x02, 0x61, 0x00}));
+}
+
+// A sink that offers only the dispatch form of the event interface.
+class DispatchOnlySink final : public IAsn1ConnectionEventDisp {
+ public:
+  HRESULT QueryInterface(const platform::IID& iid, void** object) override {
+    if (iid == platform::IID_IUnknown || iid == IID_IAsn1ConnectionEventDisp) {
+      *object = static_cast<IAsn1ConnectionEventDisp*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  std::uint32_t AddRef() override { return ++refs; }
+  std::uint32_t Release() override { return --refs; }
+  std::atomic<std::uint32_t> refs{1};
+};
+
+TEST_F(Loopback, DispatchOnlySinkIsKeptAndGetsNoEvents) {
+  DispatchOnlySink dispatchSink;
+  ASSERT_EQ(link_->put_EventSink(&dispatchSink), S_OK);
+  IUnknown* current = nullptr;
+  ASSERT_EQ(link_->get_EventSink(&current), S_OK);
+  EXPECT_EQ(current, static_cast<IUnknown*>(&dispatchSink));
+  current->Release();
+  TestPbxNode pbx;
+  EXPECT_EQ(Connect(pbx.port()), S_OK);
+  ASSERT_TRUE(pbx.WaitForAccept());
+  loop().RunFor(std::chrono::milliseconds(20));
+  ASSERT_EQ(link_->put_EventSink(nullptr), S_OK);
+  EXPECT_EQ(dispatchSink.refs.load(), 1u);
+}
+
+TEST_F(Loopback, NullSinkStillGivesTheObjectItsEventWindow) {
+  EXPECT_EQ(link_->put_EventSink(nullptr), S_OK);
+  TestPbxNode pbx;
+  EXPECT_EQ(Connect(pbx.port()), S_OK);
+  IUnknown* current = reinterpret_cast<IUnknown*>(1);
+  link_->get_EventSink(&current);
+  EXPECT_EQ(current, nullptr);
+}
+
+TEST_F(Loopback, SinkWithoutEitherEventInterfaceIsRefused) {
+  struct Plain final : IUnknown {
+    HRESULT QueryInterface(const platform::IID&, void** object) override {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    std::uint32_t AddRef() override { return 2; }
+    std::uint32_t Release() override { return 1; }
+  } plain;
+  EXPECT_EQ(link_->put_EventSink(&plain), E_NOINTERFACE);
+  EXPECT_EQ(Connect(4000), E_ASN1_NO_WINDOW);
+}
+
+TEST_F(Loopback, UnresolvableHostFailsTheRequestWith10022) {
+  ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
+  EXPECT_EQ(Connect(4000, "no-such-node.invalid"), 10022);
+  short phase = 0;
+  link_->get_CstaPhase(&phase);
+  EXPECT_EQ(phase, -1);
+}
+
+TEST_F(Loopback, RefusedConnectionArrivesAsDisconnect) {
+  int port = 0;
+  {
+    TestPbxNode closed;
+    port = closed.port();
+  }
+  ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
+  ASSERT_EQ(Connect(port), S_OK);
+  ASSERT_TRUE(RunUntilEvents(1));
+  EXPECT_THAT(sink_.Texts(), ElementsAre("Disconnect(10061)"));
+  EXPECT_EQ(Send({1}, 1), E_ASN1_NOT_CONNECTED);
+}
+
+TEST_F(Loopback, BadFrameIsLoggedUnderTheSourceAsn1) {
+  platform::EventLogCaptureForTest log;
+  TestPbxNode pbx;
+  ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
+  ASSERT_EQ(Connect(pbx.port()), S_OK);
+  ASSERT_TRUE(RunUntilEvents(1));
+  pbx.Write({0x27, 0x80, 0x00});
+  ASSERT_TRUE(RunUntil([&] { return !log.Records().empty(); }));
+  auto records = log.Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].source, "Asn1");
+  EXPECT_EQ(records[0].event_id, 0xC00003E9u);
+  EXPECT_EQ(records[0].category, 1);
+  EXPECT_EQ(records[0].type, platform::EVENTLOG_ERROR_TYPE);
+  EXPECT_TRUE(records[0].strings.empty());
+  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect"));
+}
+
+TEST_F(Loopback, ReleasingTheLastReferenceClosesTheLinkWithoutAnEvent) {
+  TestPbxNode pbx;
+  ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
+  ASSERT_EQ(Connect(pbx.port()), S_OK);
+  ASSERT_TRUE(RunUntilEvents(1));
+  link_->Release();
+  link_ = nullptr;
+  loop().RunFor(std::chrono::milliseconds(50));
+  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect"));
+  EXPECT_EQ(sink_.refs.load(), 1u);
+}
+
+}  // namespace
+}  // namespace korvane::link::testing
