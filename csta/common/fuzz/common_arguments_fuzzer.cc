@@ -1,0 +1,7 @@
+// Fuzz target: arbitrary octets decoded as a CSTACommonArguments.
+#include "decode_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  korvane::csta::fuzz::DecodeAndRoundTrip<CSTA3V6::CSTACommonArguments>(data, size);
+  return 0;
+}
