@@ -91,5 +91,7 @@ endfunction()
 # Installs a library and its include root and adds it to the package's export set.
 function(korvane_export target)
   set_property(GLOBAL APPEND PROPERTY KORVANE_EXPORTED_TARGETS ${target})
-  install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include)  # generated-only libraries have none
+    install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  endif()
 endfunction()

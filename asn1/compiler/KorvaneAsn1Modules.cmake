@@ -1,11 +1,18 @@
-# korvane_asn1_modules(<library-target> MODULES <file.asn>... [USES <target>...])
+# korvane_asn1_modules(<library-target> MODULES <file.asn>... [TABLES <file.optab>...]
+#                      [USES <target>...])
 #
 # Compiles ASN.1 module text into C++ at build time with korvane_asn1c and adds the generated
 # sources to <library-target>. The generated headers, <korvane/gen/<stem>.h>, go on the
 # target's public include path and are installed with it. USES names targets made by this
 # function whose modules these refer to; they are read for their definitions and linked.
+# TABLES are operation tables for the modules' `--@ table` annotations.
+#
+# Every target made here is recorded in the global property KORVANE_ASN1_MODULE_TARGETS (and
+# its headers in KORVANE_ASN1_MODULE_HEADERS), so that the codec, configured after all type
+# libraries, can see every module of the build: its operation table resolves each row whose
+# classes some module defines and gives the placeholder for the others.
 function(korvane_asn1_modules target)
-  cmake_parse_arguments(A "" "" "MODULES;USES" ${ARGN})
+  cmake_parse_arguments(A "" "" "MODULES;USES;TABLES" ${ARGN})
   set(gen "${CMAKE_CURRENT_BINARY_DIR}/${target}_asn1")
   set(files)
   set(headers)
@@ -35,10 +42,17 @@ function(korvane_asn1_modules target)
       endif()
     endforeach()
   endforeach()
+  set(tables)
+  set(tableFiles)
+  foreach(table IN LISTS A_TABLES)
+    get_filename_component(abs "${table}" ABSOLUTE)
+    list(APPEND tableFiles "${abs}")
+    list(APPEND tables --table "${abs}")
+  endforeach()
   add_custom_command(
     OUTPUT ${headers} ${sources}
-    COMMAND korvane_asn1c --header-dir "${gen}/include" --source-dir "${gen}/src" ${imports} ${files}
-    DEPENDS korvane_asn1c ${files} ${importFiles}
+    COMMAND korvane_asn1c --header-dir "${gen}/include" --source-dir "${gen}/src" ${imports} ${tables} ${files}
+    DEPENDS korvane_asn1c ${files} ${importFiles} ${tableFiles}
     COMMENT "Compiling ASN.1 modules of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${sources} ${headers})
@@ -48,4 +62,9 @@ function(korvane_asn1_modules target)
     KORVANE_ASN1_MODULE_FILES "${files}"
     KORVANE_ASN1_IMPORT_FILES "${importFiles}")
   install(DIRECTORY "${gen}/include/" DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  set_property(GLOBAL APPEND PROPERTY KORVANE_ASN1_MODULE_TARGETS ${target})
+  foreach(h IN LISTS headers)
+    get_filename_component(name "${h}" NAME)
+    set_property(GLOBAL APPEND PROPERTY KORVANE_ASN1_MODULE_HEADERS "korvane/gen/${name}")
+  endforeach()
 endfunction()

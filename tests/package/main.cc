@@ -1,28 +1,33 @@
-// A consumer of the installed package: encodes and decodes one INTEGER.
+// A consumer of the installed package: encodes a remote-operation result through the codec
+// entry points, decodes it back and prints it.
 #include <korvane/codec.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
 
 int main() {
-  using namespace korvane::asn1;
-  unsigned char block[16];
-  AsnBuf out;
-  out.InitForEncode(block, sizeof block);
-  AsnInt(-129).BEnc(out);
-  if (out.WriteError() || out.DataLength() != 4) return 1;
+  using namespace korvane::codec;
+  CSTAMsg message;
+  message.choiceId = CSTAMsg::rOSECid;
+  message.rOSE = new CSTA3V6::ROSEapdus;
+  message.rOSE->choiceId = CSTA3V6::ROSEapdus::rors_apduCid;
+  message.rOSE->rors_apdu = new CSTA3V6::RORSapdu;
+  message.rOSE->rors_apdu->invokeID = 5;
 
-  AsnBuf in;
-  in.InitForDecode(out.dataStart, out.DataLength());
-  AsnFailureContext failure;
-  AsnInt value;
-  AsnLen count = 0;
-  try {
-    value.BDec(in, count, failure);
-  } catch (const AsnDecodeException& e) {
-    std::fprintf(stderr, "decode failed with %d\n", e.code());
-    return 1;
-  }
-  if (value.Value() != -129 || count != 4) return 1;
-  std::puts("package check passed");
+  unsigned char octets[256];
+  std::size_t n = EncodeMessage(message, octets, sizeof octets);
+  const unsigned char expected[] = {0xA2, 0x03, 0x02, 0x01, 0x05};
+  if (n != sizeof expected || std::memcmp(octets, expected, n) != 0) return 1;
+
+  CSTAMsg decoded;
+  if (!DecodeMessage(decoded, octets, n)) return 1;
+  std::ostringstream text;
+  PrintMessage(decoded, text);
+  if (text.str().rfind("rOSE.rors-apdu", 0) != 0) return 1;
+  char version[24], date[24], time[24];
+  GetAsnVersion(version, date, time);
+  std::printf("package check passed (codec %s)\n", version);
   return 0;
 }

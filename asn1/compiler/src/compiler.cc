@@ -20,7 +20,7 @@ std::string StemOf(const std::string& path) {
 
 }  // namespace
 
-Compilation::Compilation(const std::vector<Input>& inputs) {
+Compilation::Compilation(const std::vector<Input>& inputs, const std::vector<Input>& tables) {
   for (const Input& in : inputs) {
     auto f = std::make_unique<SourceFile>();
     f->path = in.path;
@@ -31,7 +31,9 @@ Compilation::Compilation(const std::vector<Input>& inputs) {
     files_.push_back(std::move(f));
     ParseFile(*files_.back(), in.text);
   }
-  model_.Build(files_);
+  std::vector<OpTable> parsed;
+  for (const Input& t : tables) parsed.push_back(ParseOpTable(t.path, t.text));
+  model_.Build(files_, std::move(parsed));
 }
 
 std::vector<GeneratedFile> Compilation::Generate() const {

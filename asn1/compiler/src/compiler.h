@@ -19,8 +19,9 @@ struct Input {
 
 class Compilation {
  public:
-  // Parses and resolves; throws CompileError with `file:line:col: message`.
-  explicit Compilation(const std::vector<Input>& inputs);
+  // Parses and resolves; throws CompileError with `file:line:col: message`. `tables` are
+  // operation table files (path and text), named after their stems.
+  explicit Compilation(const std::vector<Input>& inputs, const std::vector<Input>& tables = {});
   std::vector<GeneratedFile> Generate() const;
   std::string FailureListing() const;
 

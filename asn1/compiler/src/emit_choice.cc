@@ -72,7 +72,7 @@ $cls$& $cls$::operator=(const $cls$& other) {
 )",
            cls);
     for (const Member& a : Alts()) {
-      p.Emit("    case $cid$:\n      $field$ = CloneMember(other.$field$);\n      break;\n",
+      p.Emit("    case $cid$:\n      this->$field$ = CloneMember(other.$field$);\n      break;\n",
              {{"cid", Cid(a)}, {"field", a.field}});
     }
     p.Emit("  }\n  return *this;\n}\n\n");
@@ -152,11 +152,21 @@ void $cls$::Print(obgstream& os) const {
 )",
            {{"cls", info_.name}});
     for (const Member& a : Alts()) {
+      Vars v = {{"cid", Cid(a)}, {"field", a.field}, {"name", Quote(valueOnly ? "" : a.printName)}};
+      if (const Annotation* secret = a.annotations.Find("secret")) {
+        v["placeholder"] = Quote(secret->args[0]);
+        p.Emit(R"(    case $cid$:
+      if ($field$) PrintSecretAlternative(os, $name$, $placeholder$);
+      break;
+)",
+               v);
+        continue;
+      }
       p.Emit(R"(    case $cid$:
       PrintAlternative(os, $name$, $field$);
       break;
 )",
-             {{"cid", Cid(a)}, {"field", a.field}, {"name", Quote(valueOnly ? "" : a.printName)}});
+             v);
     }
     p.Emit("  }\n}\n\n");
   }

@@ -36,13 +36,29 @@ class $cls$ : public AsnType {
   void BDecContent(AsnBuf& buf, AsnTag tag, AsnLen length, AsnLen& bytesDecoded,
                    AsnFailureContext& failure);
   void Print(obgstream& os) const override;
-
+)",
+           {{"cls", info_.name}});
+    for (const Member& m : Members()) {
+      if (!IsOpenType(m)) continue;
+      p.Emit(R"(
+  // $field$ by $sel$ over the $table$ table: New$cap$ makes an empty object of the class that
+  // the value selects (the placeholder AsnType when it selects none); BEnc$cap$ and BDec$cap$
+  // code $field$ with that class, or code nothing; an object of another class encodes nothing
+  // and sets writeError. Copy$cap$ makes $field$ a deep copy of other's (none when other's
+  // is not of the selected class).
+  AsnType* New$cap$() const;
+  AsnLen BEnc$cap$(AsnBuf& buf) const;
+  void BDec$cap$(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure);
+  AsnType* Copy$cap$(const $cls$& other);
+)",
+             OpenVars(m));
+    }
+    p.Emit(R"(
  private:
   // Deletes the members held by pointer and resets the embedded ones.
   void Release();
 };
-)",
-           {{"cls", info_.name}});
+)");
   }
 
   void Define(Printer& p) override {
@@ -70,10 +86,19 @@ $cls$& $cls$::operator=(const $cls$& other) {
 )",
            cls);
     for (const Member& m : Members()) {
-      p.Emit(IsPointer(m) ? "  CopyMember($field$, other.$field$);\n" : "  $field$ = other.$field$;\n",
+      if (IsOpenType(m)) {
+        p.Emit("  Copy$cap$(other);\n", OpenVars(m));
+        continue;
+      }
+      // this->: a member may be named like the parameter (`other`).
+      p.Emit(IsPointer(m) ? "  CopyMember(this->$field$, other.$field$);\n"
+                          : "  this->$field$ = other.$field$;\n",
              {{"field", m.field}});
     }
     p.Emit("  return *this;\n}\n\n");
+    for (const Member& m : Members()) {
+      if (IsOpenType(m)) DefineDispatch(p, m);
+    }
     if (!Custom("BEnc")) DefineOwnBEnc(p);
     if (!Custom("BEncContent")) DefineBEncContent(p);
     if (!Custom("BDec")) {
@@ -90,6 +115,61 @@ $cls$& $cls$::operator=(const $cls$& other) {
   bool IsPointer(const Member& m) const {
     return m.optional || m.annotations.Has("codec") ? true : !model_.Embedded(m.type.get());
   }
+  bool IsOpenType(const Member& m) const {
+    return model_.Base(m.type.get())->kind == Kind::kAny && m.annotations.Has("table");
+  }
+  Vars OpenVars(const Member& m) const {
+    const Annotation* a = m.annotations.Find("table");
+    std::string selector;
+    for (const Member& s : Members()) {
+      if (s.name == m.type->definedBy) selector = s.field;
+    }
+    return {{"cls", info_.name}, {"field", m.field}, {"cap", Capitalised(m.field)},
+            {"sel", selector}, {"table", a->args[0]},
+            {"T", TableIdent(*model_.Table(a->args[0]))},
+            {"col", a->args[1] == "argument" ? "Argument" : "Result"}};
+  }
+
+  void DefineDispatch(Printer& p, const Member& m) {
+    p.Emit(R"(AsnType* $cls$::New$cap$() const {
+  const OpenTypeOps* ops = $T$$col$Of($sel$.Value());
+  return ops ? ops->create() : new AsnType;
+}
+
+AsnLen $cls$::BEnc$cap$(AsnBuf& buf) const {
+  if (!$field$) return 0;
+  const OpenTypeOps* ops = $T$$col$Of($sel$.Value());
+  if (ops ? !ops->holds(*$field$) : !IsOpenTypePlaceholder(*$field$)) {
+    buf.writeError = true;  // not the class that $sel$ selects
+    return 0;
+  }
+  return ops ? ops->encode(*$field$, buf) : 0;
+}
+
+void $cls$::BDec$cap$(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure) {
+  const OpenTypeOps* ops = $T$$col$Of($sel$.Value());
+  if (ops && $field$ && ops->holds(*$field$)) ops->decode(*$field$, buf, bytesDecoded, failure);
+}
+
+AsnType* $cls$::Copy$cap$(const $cls$& other) {
+  if (&other == this) return $field$;
+  delete $field$;
+  $field$ = nullptr;
+  if (!other.$field$) return nullptr;
+  const OpenTypeOps* ops = $T$$col$Of($sel$.Value());
+  if (ops && ops->holds(*other.$field$)) {
+    $field$ = ops->create();
+    ops->assign(*$field$, *other.$field$);
+  } else if (!ops && IsOpenTypePlaceholder(*other.$field$)) {
+    $field$ = new AsnType;  // the placeholder holds nothing to copy
+  }
+  return $field$;
+}
+
+)",
+           OpenVars(m));
+  }
+
   std::string Note(const Member& m) const {
     std::string n;
     if (m.optional) n = m.hasDefault ? "DEFAULT" : "OPTIONAL";

@@ -28,7 +28,21 @@ class ValueEmitter : public ClassEmitter {
     const Type& t = *info_.type;
     Vars v = {{"cls", info_.name}, {"base", BaseClass()}};
     p.Emit("\nclass $cls$ : public $base$ {\n public:\n", v);
-    if (t.kind == Kind::kEnumerated || (t.kind == Kind::kInteger && !t.named.empty())) {
+    if (TableNames()) {
+      p.Emit(R"(
+  $cls$() = default;
+  $cls$(std::int32_t value) : $base$(value) {}  // NOLINT: a value type
+  $cls$& operator=(std::int32_t value) {
+    SetValue(value);
+    return *this;
+  }
+
+  // The name of the operation with this value in the $table$ table, or null.
+  static const char* NameOf(std::int32_t value);
+  void Print(obgstream& os) const override;
+)",
+             {{"cls", info_.name}, {"base", BaseClass()}, {"table", info_.def->annotations.Arg("table")}});
+    } else if (t.kind == Kind::kEnumerated || (t.kind == Kind::kInteger && !t.named.empty())) {
       p.Emit("  enum : std::int32_t {\n");
       for (const NamedNumber& n : t.named) {
         p.Emit("    $name$ = $value$,\n", {{"name", CppName(n.name)}, {"value", std::to_string(n.value)}});
@@ -76,7 +90,22 @@ class ValueEmitter : public ClassEmitter {
   void Define(Printer& p) override {
     const Type& t = *info_.type;
     Vars v = {{"cls", info_.name}, {"base", BaseClass()}};
-    if (t.kind == Kind::kEnumerated || (t.kind == Kind::kInteger && !t.named.empty())) {
+    if (TableNames()) {
+      v["T"] = TableIdent(*model_.Table(info_.def->annotations.Arg("table")));
+      p.Emit(R"(
+const char* $cls$::NameOf(std::int32_t value) {
+  const $T$Row* row = $T$RowOf(value);
+  return row ? row->name : nullptr;
+}
+
+void $cls$::Print(obgstream& os) const {
+  $base$::Print(os);
+  PrintValueName(os, NameOf(Value()));
+}
+
+)",
+             v);
+    } else if (t.kind == Kind::kEnumerated || (t.kind == Kind::kInteger && !t.named.empty())) {
       p.Emit("\nconst char* $cls$::NameOf(std::int32_t value) {\n  switch (value) {\n", v);
       for (const NamedNumber& n : t.named) {
         std::string print = n.annotations.Has("print") ? n.annotations.Arg("print") : n.name;
@@ -114,6 +143,8 @@ void $cls$::Print(obgstream& os) const {
   }
 
  private:
+  // An INTEGER that prints the operation names of a table (--@ table <name> names).
+  bool TableNames() const { return info_.def && info_.def->annotations.Has("table"); }
   // A tag of the class's own definition, or the SET OF tag, needs its own BEnc and BDec.
   bool OwnTags() const {
     const Type& t = *info_.type;

@@ -121,7 +121,12 @@ class FileEmitter {
   std::string Source(const std::string& headerPath) const {
     Printer p;
     p.Emit(Banner());
-    p.Emit("\n#include \"$h$\"\n\n#include <iterator>\n\nnamespace CSTA3V6 {\n", {{"h", headerPath}});
+    p.Emit("\n#include \"$h$\"\n\n#include <iterator>\n", {{"h", headerPath}});
+    std::vector<std::string> tableHeaders = TableHeaders(model_, file_);
+    if (!tableHeaders.empty()) p.Emit("\n");
+    for (const std::string& h : tableHeaders) p.Emit("#include \"$h$\"\n", {{"h", h}});
+    p.Emit("\nnamespace CSTA3V6 {\n");
+    for (const OpTable* t : model_.TablesOf(file_)) EmitOperationTable(p, *t);
     for (const ClassInfo* c : order_) {
       p.Emit("\n" + Origin(c) + "\n");
       MakeClassEmitter(model_, *c)->Define(p);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model.h"
 #include "printer.h"
@@ -56,5 +57,12 @@ void EmitDecodeValue(Printer& p, const Model& model, const Wire& w, const std::s
                      const std::string& counter, const std::string& indent,
                      const std::function<std::string(size_t)>& failAt);
 std::string Quote(const std::string& s);
+
+// Operation tables (emit_table.cc): the identifier of a table in generated code
+// ("operations" gives "Operations"), the headers of the classes its rows name, and the table
+// itself with its lookups `<T>RowOf`, `<T>ArgumentOf`, `<T>ResultOf`.
+std::string TableIdent(const OpTable& t);
+std::vector<std::string> TableHeaders(const Model& model, const SourceFile& file);
+void EmitOperationTable(Printer& p, const OpTable& t);
 
 }  // namespace korvane::asn1c

@@ -82,8 +82,9 @@ class Lexer {
     char c = At();
     if (std::isalpha(static_cast<unsigned char>(c))) {
       std::string word;
-      // Hyphens belong to names, but never two in a row and never at the end.
-      while (std::isalnum(static_cast<unsigned char>(At())) ||
+      // Hyphens belong to names, but never two in a row and never at the end. Underscores
+      // are accepted too, for the named values that print with them (no_reason_given).
+      while (std::isalnum(static_cast<unsigned char>(At())) || At() == '_' ||
              (At() == '-' && At(1) != '-' && std::isalnum(static_cast<unsigned char>(At(1))))) {
         word += At();
         Advance();

@@ -1,7 +1,8 @@
 // korvane_asn1c: the ASN.1 module compiler of the build.
 //
-//   korvane_asn1c --header-dir DIR --source-dir DIR [--import FILE]... FILE...
-//       writes DIR/korvane/gen/<stem>.h and DIR/<stem>.cc for every FILE
+//   korvane_asn1c --header-dir DIR --source-dir DIR [--import FILE]... [--table FILE]... FILE...
+//       writes DIR/korvane/gen/<stem>.h and DIR/<stem>.cc for every FILE; a --table FILE
+//       (*.optab) is the operation table named after its stem
 //   korvane_asn1c --list-failures [--import FILE]... FILE...
 //       prints every decode failure site of the modules in FILE with its code
 //
@@ -45,7 +46,7 @@ void WriteIfChanged(const std::filesystem::path& path, const std::string& text) 
 
 int Usage() {
   std::cerr << "usage: korvane_asn1c (--list-failures | --header-dir DIR --source-dir DIR)"
-               " [--import FILE]... FILE...\n";
+               " [--import FILE]... [--table FILE]... FILE...\n";
   return 2;
 }
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   bool list = false;
   std::string headerDir, sourceDir;
   std::vector<Input> inputs;
+  std::vector<Input> tables;
   try {
     for (int i = 1; i < argc; ++i) {
       std::string arg = argv[i];
@@ -72,6 +74,9 @@ int main(int argc, char** argv) {
       } else if (arg == "--import") {
         std::string path = value();
         inputs.push_back({path, ReadFile(path), false});
+      } else if (arg == "--table") {
+        std::string path = value();
+        tables.push_back({path, ReadFile(path), false});
       } else if (!arg.empty() && arg[0] == '-') {
         return Usage();
       } else {
@@ -79,7 +84,7 @@ int main(int argc, char** argv) {
       }
     }
     if (!list && (headerDir.empty() || sourceDir.empty())) return Usage();
-    Compilation compilation(inputs);
+    Compilation compilation(inputs, tables);
     if (list) {
       std::cout << compilation.FailureListing();
       return 0;

@@ -132,8 +132,9 @@ int ClassInfo::Code(SiteKind kind, int member, int layer) const {
 
 // --- building ----------------------------------------------------------------------------
 
-void Model::Build(std::vector<std::unique_ptr<SourceFile>>& files) {
+void Model::Build(std::vector<std::unique_ptr<SourceFile>>& files, std::vector<OpTable> tables) {
   files_ = &files;
+  tables_ = std::move(tables);
   for (auto& f : files) Collect(*f);
   for (auto& f : files) {
     for (auto& m : f->modules) {
@@ -198,6 +199,8 @@ void Model::Build(std::vector<std::unique_ptr<SourceFile>>& files) {
     }
   }
   for (auto& c : classes_) Check(*c);
+  ResolveTables();
+  for (auto& c : classes_) CheckTableUse(*c);
   for (auto& f : files) {
     for (auto& m : f->modules) {
       int counter = -100;
@@ -372,6 +375,99 @@ void Model::NameMembers(Type& t) {
       throw CompileError(m.pos, "field name '" + m.field + "' is used twice (use --@ field)");
     }
   }
+}
+
+// --- operation tables --------------------------------------------------------------------
+
+bool IsRuntimeClass(const std::string& name) {
+  static const std::set<std::string> k = {"AsnInt", "AsnEnum", "AsnBool", "AsnNull",
+                                          "AsnOcts", "AsnBits", "AsnOid"};
+  return k.count(name) > 0;
+}
+
+void Model::ResolveTables() {
+  std::map<std::string, const ClassInfo*> byName;
+  for (const auto& c : classes_) byName[c->name] = c.get();
+  std::set<std::string> tableNames;
+  for (OpTable& t : tables_) {
+    if (!tableNames.insert(t.name).second) {
+      throw CompileError(SourcePos{&t.path, 1, 1}, "a second operation table named '" + t.name + "'");
+    }
+    for (OpRow& row : t.rows) {
+      auto resolve = [&](const std::string& name, std::string& cpp, const ClassInfo*& cls) {
+        if (name.empty()) return;
+        if (IsRuntimeClass(name)) {
+          cpp = name;
+          return;
+        }
+        auto it = byName.find(CppName(name));
+        if (it == byName.end()) return;  // not built (yet): the placeholder
+        cpp = it->second->name;
+        cls = it->second;
+      };
+      resolve(row.argument, row.argumentCpp, row.argumentClass);
+      resolve(row.result, row.resultCpp, row.resultClass);
+    }
+  }
+}
+
+const OpTable* Model::Table(const std::string& name) const {
+  for (const OpTable& t : tables_) {
+    if (t.name == name) return &t;
+  }
+  return nullptr;
+}
+
+void Model::CheckTableUse(const ClassInfo& c) const {
+  auto check = [&](const Annotation& a, const std::set<std::string>& columns) {
+    if (!Table(a.args[0])) {
+      throw CompileError(a.pos, "unknown operation table '" + a.args[0] +
+                                    "' (give its file to the compiler with --table)");
+    }
+    if (!columns.count(a.args[1])) {
+      throw CompileError(a.pos, "operation table column '" + a.args[1] + "' does not fit here");
+    }
+  };
+  if (c.def) {
+    if (const Annotation* a = c.def->annotations.Find("table")) {
+      if (c.type->kind != Kind::kInteger || !c.type->named.empty()) {
+        throw CompileError(a->pos, "'table ... names' applies to an INTEGER without named numbers");
+      }
+      check(*a, {"names"});
+    }
+  }
+  for (const Member& m : c.type->members) {
+    const Annotation* a = m.annotations.Find("table");
+    if (!a) continue;
+    if (c.type->kind != Kind::kSequence || Base(m.type.get())->kind != Kind::kAny) {
+      throw CompileError(a->pos, "'table' on a member applies to an open type of a SEQUENCE");
+    }
+    check(*a, {"argument", "result"});
+    const Member* selector = nullptr;
+    for (const Member& s : c.type->members) {
+      if (s.name == m.type->definedBy) selector = &s;
+    }
+    Kind k = Base(selector->type.get())->kind;
+    if (selector->optional || (k != Kind::kInteger && k != Kind::kEnumerated)) {
+      throw CompileError(a->pos, "the member '" + selector->name +
+                                     "' that selects the row must be a mandatory INTEGER");
+    }
+  }
+}
+
+std::vector<const OpTable*> Model::TablesOf(const SourceFile& file) const {
+  std::vector<const OpTable*> out;
+  auto note = [&](const Annotation* a) {
+    if (!a) return;
+    const OpTable* t = Table(a->args[0]);
+    if (t && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  };
+  for (const auto& c : classes_) {
+    if (c->file != &file || c->external) continue;
+    if (c->def) note(c->def->annotations.Find("table"));
+    for (const Member& m : c->type->members) note(m.annotations.Find("table"));
+  }
+  return out;
 }
 
 // --- queries -----------------------------------------------------------------------------

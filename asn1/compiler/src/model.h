@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ir.h"
+#include "optab.h"
 
 namespace korvane::asn1c {
 
@@ -52,8 +53,14 @@ struct ClassInfo {
 
 class Model {
  public:
-  // Resolves and checks all files; throws CompileError on the first fault.
-  void Build(std::vector<std::unique_ptr<SourceFile>>& files);
+  // Resolves and checks all files against the operation tables; throws CompileError on the
+  // first fault. A table row whose class no file defines resolves to the placeholder.
+  void Build(std::vector<std::unique_ptr<SourceFile>>& files, std::vector<OpTable> tables = {});
+
+  // The operation table of that name, or null.
+  const OpTable* Table(const std::string& name) const;
+  // Tables that the classes of this file dispatch over or print names from.
+  std::vector<const OpTable*> TablesOf(const SourceFile& file) const;
 
   const ClassInfo* ClassOf(const Type* t) const;
   const std::vector<std::unique_ptr<ClassInfo>>& Classes() const { return classes_; }
@@ -84,6 +91,8 @@ class Model {
   void Check(const ClassInfo& c) const;
   void PlanSites(ClassInfo& c, int& counter) const;
   void OrderModule(Module& m, std::vector<ClassInfo*>& named, std::vector<ClassInfo*>& inner);
+  void ResolveTables();
+  void CheckTableUse(const ClassInfo& c) const;
 
   std::vector<std::unique_ptr<SourceFile>>* files_ = nullptr;
   std::map<std::string, TypeDef*> types_;
@@ -91,7 +100,11 @@ class Model {
   std::map<const Type*, ClassInfo*> classOf_;
   std::set<std::string> classNames_;
   std::vector<std::unique_ptr<ClassInfo>> classes_;
+  std::vector<OpTable> tables_;
 };
+
+// The runtime classes that a table row may name instead of a generated class.
+bool IsRuntimeClass(const std::string& name);
 
 std::string CppName(const std::string& asn1Name);
 std::string TagHex(uint32_t tagWord);  // "0xA0000000"

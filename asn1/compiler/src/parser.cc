@@ -351,8 +351,8 @@ class Parser {
   }
 
   void ParseMembers(Type& t) {
+    NoPending("'{'");
     ExpectPunct("{");
-    NoPending("a member");
     bool first = true;
     while (!IsPunct("}")) {
       if (!first) ExpectPunct(",");
@@ -388,8 +388,8 @@ class Parser {
       if (required) Fail("'{'");
       return;
     }
+    NoPending("'{'");
     Take();
-    NoPending("a named number");
     bool first = true;
     while (!IsPunct("}")) {
       if (!first) ExpectPunct(",");

@@ -105,5 +105,129 @@ TEST(CompilerTest, PositionalMembersMayShareATag) {
             "");
 }
 
+// --- operation tables and open types --------------------------------------------------
+
+constexpr char kInvokeModule[] = R"(R DEFINITIONS IMPLICIT TAGS ::= BEGIN
+Invoke ::= SEQUENCE {
+    invokeID  INTEGER,
+    --@ positional
+    operation-value  Operation-Value,
+    --@ table ops argument
+    argument  ANY DEFINED BY operation-value OPTIONAL
+}
+--@ table ops names
+Operation-Value ::= INTEGER
+Known ::= SEQUENCE { a INTEGER }
+END
+)";
+
+constexpr char kTable[] = R"(# value name argument result
+1   known     Known        -
+3   plain     AsnInt       Known
+4   later     NotBuiltYet  NotBuiltYet
+)";
+
+std::string GenerateWithTable(const std::string& module, const std::string& table) {
+  Compilation c({{"t.asn", module, true}}, {{"dir/ops.optab", table, false}});
+  const GeneratedFile f = c.Generate().at(0);
+  return f.header + f.source;
+}
+
+std::string TableErrorOf(const std::string& module, const std::string& table) {
+  try {
+    GenerateWithTable(module, table);
+  } catch (const CompileError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(OperationTableTest, GeneratesADenseTableAndTheDispatch) {
+  std::string out = GenerateWithTable(kInvokeModule, kTable);
+  EXPECT_NE(out.find("constexpr OpsRow kOps[4] = {"), std::string::npos) << out;
+  EXPECT_NE(out.find("{\"known\", &OpenTypeOf<Known>::kOps, nullptr},  // 1"), std::string::npos);
+  EXPECT_NE(out.find("    {nullptr, nullptr, nullptr},\n    {\"plain\""), std::string::npos);
+  EXPECT_NE(out.find("{\"plain\", &OpenTypeOf<AsnInt>::kOps, &OpenTypeOf<Known>::kOps},  // 3"),
+            std::string::npos);
+  // A class that no module defines yet gives the placeholder, like a value without a row.
+  EXPECT_NE(out.find("{\"later\", nullptr, nullptr},  // 4"), std::string::npos);
+  EXPECT_NE(out.find("AsnType* NewArgument() const;"), std::string::npos);
+  EXPECT_NE(out.find("AsnType* CopyArgument(const Invoke& other);"), std::string::npos);
+  EXPECT_NE(out.find("const OpenTypeOps* ops = OpsArgumentOf(operation_value.Value());"),
+            std::string::npos);
+  EXPECT_NE(out.find("  CopyArgument(other);\n  return *this;"), std::string::npos);
+  EXPECT_NE(out.find("const OpsRow* row = OpsRowOf(value);"), std::string::npos);
+  EXPECT_NE(out.find("static const char* NameOf(std::int32_t value);"), std::string::npos);
+}
+
+TEST(OperationTableTest, ReportsBadTablesAndUses) {
+  const ErrorCase cases[] = {
+      {"1 a Known -\n1 b Known -\n", "dir/ops.optab:2:1: operation value 1 is given twice"},
+      {"1 a Known -\n2 a Known -\n", "dir/ops.optab:2:1: operation name 'a' is given twice"},
+      {"1 a Known\n", "dir/ops.optab:1:1: a row needs: value name argument result"},
+      {"0 a Known -\n", "dir/ops.optab:1:1: operation values lie in 1..4095"},
+      {"x1 a Known -\n", "dir/ops.optab:1:1: 'x1' is no operation value"},
+      {"1 a Kn*own -\n", "dir/ops.optab:1:1: 'Kn*own' is no name"},
+  };
+  for (const ErrorCase& c : cases) EXPECT_EQ(TableErrorOf(kInvokeModule, c.text), c.error);
+  EXPECT_EQ(ErrorOf(kInvokeModule),
+            "t.asn:6:5: unknown operation table 'ops' (give its file to the compiler with --table)");
+  std::string wrongColumn = kInvokeModule;
+  wrongColumn.replace(wrongColumn.find("ops argument"), 12, "ops names");
+  EXPECT_EQ(TableErrorOf(wrongColumn, kTable),
+            "t.asn:6:5: operation table column 'names' does not fit here");
+}
+
+TEST(CompilerTest, ExternalSetOfAndSecretAlternatives) {
+  std::string out = Generate(R"(M DEFINITIONS IMPLICIT TAGS ::= BEGIN
+Carrier ::= [UNIVERSAL 8] IMPLICIT SEQUENCE {
+    descriptor  ObjectDescriptor OPTIONAL,
+    stamp       GeneralizedTime OPTIONAL,
+    value       CHOICE {
+        --@ secret " = ********"
+        password  [1] IMPLICIT OCTET STRING,
+        names     SET OF INTEGER
+    }
+}
+Diagnostic ::= INTEGER { no_reason_given(1) }
+END
+)");
+  EXPECT_NE(out.find("return EncodeTagged(buf, BEncContent(buf), 0x28000000u);"), std::string::npos);
+  EXPECT_NE(out.find("EncodeTagged(buf, names->BEncContent(buf), 0x31000000u)"), std::string::npos);
+  EXPECT_NE(out.find("AsnList<AsnInt>* names;"), std::string::npos);
+  EXPECT_NE(out.find("TagIn(seq.tag, {0x07000000u, 0x27000000u})"), std::string::npos);
+  EXPECT_NE(out.find("TagIn(seq.tag, {0x18000000u, 0x38000000u})"), std::string::npos);
+  EXPECT_NE(out.find("PrintSecretAlternative(os, \"password\", \" = ********\")"),
+            std::string::npos);
+  EXPECT_NE(out.find("case no_reason_given: return \"no_reason_given\";"), std::string::npos);
+}
+
+TEST(CompilerTest, UnnamedAlternativesAndMembers) {
+  std::string out = Generate(R"(M DEFINITIONS IMPLICIT TAGS ::= BEGIN
+Unit ::= SEQUENCE {
+    --@ positional
+    id  CHOICE { INTEGER, NULL },
+    --@ class UnitSeq
+    --@ field unitSeq
+    SEQUENCE { a INTEGER } OPTIONAL
+}
+END
+)");
+  EXPECT_NE(out.find("asnIntCid = 0,"), std::string::npos);
+  EXPECT_NE(out.find("asnNullCid = 1,"), std::string::npos);
+  EXPECT_NE(out.find("UnitSeq* unitSeq = nullptr;  // OPTIONAL"), std::string::npos);
+  EXPECT_NE(out.find("printer.Member(\"\", *unitSeq);"), std::string::npos);
+}
+
+TEST(CompilerTest, MembersNamedLikeTheCopyParameter) {
+  std::string out = Generate(R"(M DEFINITIONS IMPLICIT TAGS ::= BEGIN
+A ::= CHOICE { other [0] INTEGER, b [1] NULL }
+S ::= SEQUENCE { other INTEGER }
+END
+)");
+  EXPECT_NE(out.find("this->other = CloneMember(other.other);"), std::string::npos);
+  EXPECT_NE(out.find("this->other = other.other;"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvane::asn1c

@@ -94,6 +94,14 @@ void PrintAlternative(obgstream& os, const char* name, const AsnType* value) {
   os << *value;
 }
 
+void PrintSecretAlternative(obgstream& os, const char* name, const char* placeholder) {
+  if (*name) {
+    if (!os.lineStart) os << ".";
+    os << name;
+  }
+  os << placeholder;
+}
+
 void PrintValueName(obgstream& os, const char* name) {
   os << os.CnstOpen();
   if (name) os << " (" << name << ")";

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
+#include <typeinfo>
 
 #include "korvane/asn1/runtime.h"
 
@@ -50,6 +51,38 @@ template <typename T>
 T* CloneMember(const T* from) {
   return from ? new T(*from) : nullptr;
 }
+
+// --- open types ---------------------------------------------------------------------------
+
+// What the dispatch of an open type (ANY DEFINED BY) does with a value of one class: the
+// generated operation tables hold one of these per class and column.
+struct OpenTypeOps {
+  AsnType* (*create)();                    // a new, empty value
+  bool (*holds)(const AsnType& value);     // value is of the class
+  AsnLen (*encode)(const AsnType& value, AsnBuf& buf);  // BEnc: identifier, length, content
+  void (*decode)(AsnType& value, AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure);
+  void (*assign)(AsnType& to, const AsnType& from);     // deep copy; both hold the class
+};
+
+template <typename T>
+struct OpenTypeOf {
+  static AsnType* Create() { return new T; }
+  static bool Holds(const AsnType& value) { return dynamic_cast<const T*>(&value) != nullptr; }
+  static AsnLen Encode(const AsnType& value, AsnBuf& buf) {
+    return static_cast<const T&>(value).BEnc(buf);
+  }
+  static void Decode(AsnType& value, AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure) {
+    static_cast<T&>(value).BDec(buf, bytesDecoded, failure);
+  }
+  static void Assign(AsnType& to, const AsnType& from) {
+    static_cast<T&>(to) = static_cast<const T&>(from);
+  }
+  static constexpr OpenTypeOps kOps = {&Create, &Holds, &Encode, &Decode, &Assign};
+};
+
+// The value of an open type whose selector names no class: a plain AsnType, which holds
+// nothing, codes nothing and prints "Unknown operation-value".
+inline bool IsOpenTypePlaceholder(const AsnType& value) { return typeid(value) == typeid(AsnType); }
 
 // --- decoding -----------------------------------------------------------------------------
 
@@ -128,6 +161,10 @@ class SequencePrinter {
 // The chosen alternative of a CHOICE: "." unless at a line start, its name, its value.
 // Nothing without a value; an unnamed alternative (name "") prints its value only.
 void PrintAlternative(obgstream& os, const char* name, const AsnType* value);
+
+// A chosen alternative whose value is never shown (a password): "." unless at a line
+// start, its name and the placeholder.
+void PrintSecretAlternative(obgstream& os, const char* name, const char* placeholder);
 
 // After an INTEGER or ENUMERATED value: the constant marks and " (name)" for a named value.
 void PrintValueName(obgstream& os, const char* name);

@@ -1,0 +1,20 @@
+// Masking the passwords of an encoded association unit for traces.
+//
+// A hex dump of an AARQ or AARE must never show a login password. MaskAuthenticationPasswords
+// walks the BER of one unit in place and overwrites with '*' (0x2A) the content octets of
+// every password it carries: the authentication-password of Sender-authentication and the
+// charstring, bitstring, octet-aligned and arbitrary forms of the authentication value. Tags
+// and lengths stay, so the dump keeps its structure. Other units, and octets that are not
+// well-formed BER, are left as they are from the first fault on.
+//
+// Thread rules: none; works on the caller's octets only, allocates nothing.
+#pragma once
+
+#include <cstddef>
+
+namespace korvane::codec {
+
+// Masks in place; returns the number of octets overwritten.
+std::size_t MaskAuthenticationPasswords(unsigned char* octets, std::size_t count);
+
+}  // namespace korvane::codec

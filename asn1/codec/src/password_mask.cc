@@ -1,0 +1,155 @@
+#include <cstring>
+
+#include "korvane/codec/password_mask.h"
+
+namespace korvane::codec {
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+// One BER element inside [begin, limit): its first identifier octet and its content.
+struct Element {
+  unsigned char first = 0;  // identifier octet; the high-tag-number forms never match below
+  bool constructed = false;
+  unsigned char* content = nullptr;
+  unsigned char* contentEnd = nullptr;
+  unsigned char* end = nullptr;  // past the element (and its end-of-contents octets)
+};
+
+bool Read(unsigned char* p, unsigned char* limit, int depth, Element& e);
+
+// The content end of an indefinite-length element: its children up to the 00 00 marker.
+bool FindEnd(Element& e, unsigned char* limit, int depth) {
+  unsigned char* p = e.content;
+  while (p + 1 < limit) {
+    if (p[0] == 0 && p[1] == 0) {
+      e.contentEnd = p;
+      e.end = p + 2;
+      return true;
+    }
+    Element child;
+    if (!Read(p, limit, depth + 1, child)) return false;
+    p = child.end;
+  }
+  return false;
+}
+
+bool Read(unsigned char* p, unsigned char* limit, int depth, Element& e) {
+  if (depth > kMaxDepth || p >= limit) return false;
+  e.first = *p++;
+  e.constructed = (e.first & 0x20) != 0;
+  if ((e.first & 0x1F) == 0x1F) {
+    e.first = 0;  // a high tag number: skip its subsequent octets
+    for (int i = 0;; ++i) {
+      if (p >= limit || i == 4) return false;
+      if ((*p++ & 0x80) == 0) break;
+    }
+  }
+  if (p >= limit) return false;
+  unsigned char l = *p++;
+  e.content = p;
+  if (l == 0x80) {
+    return e.constructed && FindEnd(e, limit, depth);
+  }
+  std::size_t length = l;
+  if (l & 0x80) {
+    std::size_t octets = l & 0x7F;
+    if (octets > 4 || static_cast<std::size_t>(limit - p) < octets) return false;
+    length = 0;
+    for (std::size_t i = 0; i < octets; ++i) length = (length << 8) | *p++;
+    e.content = p;
+  }
+  if (static_cast<std::size_t>(limit - p) < length) return false;
+  e.contentEnd = e.end = p + length;
+  return true;
+}
+
+// Calls f(child, index) for each child of a constructed element; false on malformed BER.
+template <typename F>
+bool ForEachChild(const Element& e, int depth, F f) {
+  if (!e.constructed) return true;
+  std::size_t index = 0;
+  for (unsigned char* p = e.content; p < e.contentEnd;) {
+    Element child;
+    if (!Read(p, e.contentEnd, depth + 1, child)) return false;
+    if (!f(child, index++)) return false;
+    p = child.end;
+  }
+  return true;
+}
+
+class Masker {
+ public:
+  std::size_t masked = 0;
+
+  // The unit: the authentication value of an AARQ ([12], 0xAC) or an AARE ([10], 0xAA).
+  void Unit(const Element& unit) {
+    unsigned char want = unit.first == 0x60 ? 0xAC : unit.first == 0x61 ? 0xAA : 0;
+    if (want == 0) return;
+    ForEachChild(unit, 0, [&](const Element& member, std::size_t) {
+      return member.first != want || AuthenticationValue(member, 1);
+    });
+  }
+
+ private:
+  // Everything inside a password: the content of each primitive piece.
+  bool Secret(const Element& e, int depth) {
+    if (!e.constructed) {
+      std::size_t n = static_cast<std::size_t>(e.contentEnd - e.content);
+      std::memset(e.content, '*', n);
+      masked += n;
+      return true;
+    }
+    return ForEachChild(e, depth, [&](const Element& c, std::size_t) { return Secret(c, depth + 1); });
+  }
+
+  bool AuthenticationValue(const Element& wrapper, int depth) {
+    return ForEachChild(wrapper, depth, [&](const Element& c, std::size_t) {
+      switch (c.first) {
+        case 0x80: case 0xA0:  // charstring
+        case 0x81: case 0xA1:  // bitstring
+          return Secret(c, depth + 1);
+        case 0xA2:  // external: an EXTERNAL's content
+          return External(c, depth + 1);
+        default:
+          return true;
+      }
+    });
+  }
+
+  bool External(const Element& external, int depth) {
+    return ForEachChild(external, depth, [&](const Element& c, std::size_t) {
+      switch (c.first) {
+        case 0xA0:  // single-ASN1-type: External-authentication's content
+          return ForEachChild(c, depth + 1, [&](const Element& a, std::size_t) {
+            return a.first != 0xA0 || SenderAuthentication(a, depth + 2);
+          });
+        case 0x81: case 0xA1:  // octet-aligned
+        case 0x82: case 0xA2:  // arbitrary
+          return Secret(c, depth + 1);
+        default:
+          return true;
+      }
+    });
+  }
+
+  // The second member is the password.
+  bool SenderAuthentication(const Element& sender, int depth) {
+    return ForEachChild(sender, depth, [&](const Element& c, std::size_t index) {
+      return index != 1 || Secret(c, depth + 1);
+    });
+  }
+};
+
+}  // namespace
+
+std::size_t MaskAuthenticationPasswords(unsigned char* octets, std::size_t count) {
+  if (!octets) return 0;
+  Element unit;
+  if (!Read(octets, octets + count, 0, unit)) return 0;
+  Masker masker;
+  masker.Unit(unit);
+  return masker.masked;
+}
+
+}  // namespace korvane::codec

@@ -1,0 +1,53 @@
+// Masking login passwords in encoded units for hex traces.
+#include <gtest/gtest.h>
+
+#include "codec_test_util.h"
+
+namespace korvane::codec {
+namespace {
+
+using namespace testing;
+
+TEST(PasswordMaskTest, MasksTheLoginPassword) {
+  Octets octets = Hex(kLoginAarq);
+  EXPECT_EQ(MaskAuthenticationPasswords(octets.data(), octets.size()), 4u);
+  std::string hex = ToHex(octets);
+  EXPECT_EQ(hex.find("70 77 31 32"), std::string::npos);
+  EXPECT_NE(hex.find("04 04 2A 2A 2A 2A"), std::string::npos);
+  EXPECT_NE(hex.find("61 6C 69 63 65"), std::string::npos);  // the user id stays
+  CSTA3V6::CSTAMsg m;
+  EXPECT_TRUE(Decode(m, octets).ok);  // the structure is intact
+}
+
+struct MaskCase {
+  const char* name;
+  const char* octets;
+  const char* masked;
+};
+
+class PasswordMaskCaseTest : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(PasswordMaskCaseTest, Masks) {
+  Octets octets = Hex(GetParam().octets);
+  MaskAuthenticationPasswords(octets.data(), octets.size());
+  EXPECT_EQ(ToHex(octets), ToHex(Hex(GetParam().masked)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PasswordMaskCaseTest,
+    ::testing::Values(
+        MaskCase{"Charstring", "60 06 AC 04 80 02 41 42", "60 06 AC 04 80 02 2A 2A"},
+        MaskCase{"IndefiniteConstructedPassword",
+                 "60 80 AC 80 A2 80 A0 80 A0 80 04 01 61 24 80 04 01 70 00 00 00 00 00 00 00 00 00 00 00 00",
+                 "60 80 AC 80 A2 80 A0 80 A0 80 04 01 61 24 80 04 01 2A 00 00 00 00 00 00 00 00 00 00 00 00"},
+        MaskCase{"OctetAligned", "60 07 AC 05 A2 03 81 01 41", "60 07 AC 05 A2 03 81 01 2A"},
+        MaskCase{"AareRespondingStampStays", "61 0C AA 0A A2 08 A0 06 A1 04 04 00 04 00",
+                 "61 0C AA 0A A2 08 A0 06 A1 04 04 00 04 00"},
+        MaskCase{"AcseRequirementsOfAarqStay", "60 04 8A 02 06 80", "60 04 8A 02 06 80"},
+        MaskCase{"NotAnAssociation", "A1 06 02 01 07 02 01 0A", "A1 06 02 01 07 02 01 0A"},
+        MaskCase{"CutShort", "60 06 AC 04 80 05 41 42", "60 06 AC 04 80 05 41 42"},
+        MaskCase{"Empty", "", ""}),
+    [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvane::codec
