@@ -97,6 +97,8 @@ Octets MediaServiceCaps() {
 }
 
 // Every member of the record, in wire order.
+}  // namespace
+
 Octets FullRecord() {
   Octets content = Cat({
       Tlv(0x16, Hex("53 57 31")),                    // "SW1"
@@ -118,6 +120,8 @@ Octets FullRecord() {
   });
   return Tlv(0x30, content);
 }
+
+namespace {
 
 TEST(SwitchingFunctionCapsResult, FullRecordRoundTripsThroughDecodeCopyAndAssign) {
   const Octets record = FullRecord();
