@@ -88,6 +88,16 @@ TEST(DeviceID, DecodesAnIndefiniteLengthUpToItsEndOfContents) {
   EXPECT_EQ(EncodeHex(id), "30 05 80 03 31 32 33");
 }
 
+TEST(DeviceID, AcceptsANonZeroSecondEndOfContentsOctetWithAWarning) {
+  AsnWarningCapture warnings;
+  DeviceID id;
+  Decoded d = DecodeInto(Hex("30 80 80 01 31 00 01"), id);
+  ASSERT_EQ(d.code, 0) << d.error;
+  EXPECT_EQ(d.consumed, 7u);
+  EXPECT_EQ(warnings.Lines(), std::vector<std::string>{"Warning - second octet of EOC not zero"});
+  EXPECT_EQ(d.error, "");
+}
+
 TEST(DeviceID, PrintsTheChosenFormUnderItsMemberName) {
   std::unique_ptr<DeviceID> id(NewDialingNumber("123"));
   std::string text = PrintText(*id);

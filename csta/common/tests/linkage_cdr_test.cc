@@ -103,7 +103,8 @@ TEST(CallDetailRecord, EncodesTheExamplesExactly) {
   EXPECT_EQ(EncodeHex(item), "30 11 18 0F 32 30 32 36 31 32 31 38 31 32 34 34 30 30 5A");
   item.operatorDevice = NewDialingNumber("123");
   item.chargedDevice = new ChargedDevice;
-  item.chargedDevice->choiceId = ChargedDevice::operator1Cid;
+  // The first alternative, operator (its constant's name waits on the compiler, item 2).
+  item.chargedDevice->choiceId = ChargedDevice::ChoiceIdEnum(0);
   item.chargedDevice->operator1 = NewDialingNumber("123");
   item.deviceCategory = new DeviceCategory(DeviceCategory::station);
   EXPECT_EQ(EncodeHex(item),
@@ -172,6 +173,15 @@ TEST(CSTACommonArguments, CodesItsPrivateData) {
   source.reset();
   EXPECT_FALSE(PrintText(target).empty());
   EXPECT_EQ(EncodeHex(target), ToHex(Hex(vendor).data(), Hex(vendor).size()));
+
+  AsnList<CSTAPrivateData> two(*target.privateData);
+  two.AppendCopy(two[0]);
+  EXPECT_EQ(two.RemoveAt(2), 2);
+  EXPECT_EQ(two.Count(), 2);
+  EXPECT_EQ(two.RemoveAt(0), 0);
+  EXPECT_EQ(two.Count(), 1);
+  AsnList<CSTAPrivateData> empty;
+  EXPECT_EQ(empty[0], nullptr);
 
   CSTAPrivateData plain;
   ASSERT_EQ(DecodeInto(Hex("04 02 41 42"), plain).code, 0);
