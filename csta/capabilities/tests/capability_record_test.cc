@@ -177,6 +177,26 @@ TEST(SwitchingFunctionCapsResult, MandatoryMembersOnly) {
   CSTA3V6::GetSwitchingFunctionCapsResult decoded;
   ASSERT_EQ(Decode(decoded, Hex(expected)).code, 0);
   EXPECT_EQ(ToHex(Encode(decoded)), ToHex(Hex(expected)));
+  // Printed: the eight leading members, connectionView and maxLengthParameters.
+  const std::string text = PrintText(decoded);
+  int members = 0;
+  for (const char* name : {"switchingSubDomainName", "manufacturerName", "profiles",
+                           "deviceIDFormat", "swDomainFeatures", "swAppearanceAddressability",
+                           "swAppearanceTypes", "ignoreUnsupportedParameters", "connectionView",
+                           "maxLengthParameters"}) {
+    members += text.find(std::string("\n    ") + name) != std::string::npos;
+  }
+  EXPECT_EQ(members, 10) << text;
+  EXPECT_EQ(text.find("servEvtsList"), std::string::npos);
+}
+
+TEST(SwitchingFunctionCapsResult, WithoutItsLengthLimitsARecordDoesNotEncode) {
+  // A record built in memory must have maxLengthParameters; without it the encoder reports
+  // the buffer's write error instead of writing a record that no peer could decode.
+  CSTA3V6::GetSwitchingFunctionCapsResult result;
+  result.ignoreUnsupportedParameters = 0;
+  result.connectionView = 0;
+  EXPECT_TRUE(Encode(result).empty());
 }
 
 // What one list class must do: copy deeply from a full value into an empty, a partly
