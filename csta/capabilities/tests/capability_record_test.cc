@@ -19,22 +19,26 @@ namespace {
 
 Octets Cat(std::initializer_list<Octets> parts) {
   Octets out;
-  for (const Octets& p : parts) out.insert(out.end(), p.begin(), p.end());
+  for (const Octets& p : parts) {
+    for (std::uint8_t octet : p) out.push_back(octet);
+  }
   return out;
 }
 
 // One TLV with a definite length (short or two-octet long form).
 Octets Tlv(std::uint8_t tag, const Octets& content) {
-  Octets out{tag};
-  std::size_t n = content.size();
-  if (n < 128) {
-    out.push_back(static_cast<std::uint8_t>(n));
-  } else if (n < 256) {
-    out.insert(out.end(), {0x81, static_cast<std::uint8_t>(n)});
-  } else {
-    out.insert(out.end(), {0x82, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+  const std::size_t n = content.size();
+  Octets out;
+  out.reserve(n + 4);
+  out.push_back(tag);
+  if (n >= 256) {
+    out.push_back(0x82);
+    out.push_back(static_cast<std::uint8_t>(n >> 8));
+  } else if (n >= 128) {
+    out.push_back(0x81);
   }
-  out.insert(out.end(), content.begin(), content.end());
+  out.push_back(static_cast<std::uint8_t>(n));
+  for (std::uint8_t octet : content) out.push_back(octet);
   return out;
 }
 
@@ -42,9 +46,8 @@ Octets Tlv(std::uint8_t tag, const Octets& content) {
 Octets BitMembers(int n, int first = 0) {
   Octets out;
   for (int i = first; i < n; ++i) {
-    Octets member = Tlv(static_cast<std::uint8_t>(0x80 + i),
-                        {0x00, static_cast<std::uint8_t>(i), 0xA5, 0x80});
-    out.insert(out.end(), member.begin(), member.end());
+    out = Cat({out, Tlv(static_cast<std::uint8_t>(0x80 + i),
+                        Octets{0x00, static_cast<std::uint8_t>(i), 0xA5, 0x80})});
   }
   return out;
 }
@@ -54,8 +57,7 @@ Octets ListMembers(std::initializer_list<int> counts) {
   Octets out;
   int i = 0;
   for (int n : counts) {
-    Octets member = Tlv(static_cast<std::uint8_t>(0xA0 + i++), BitMembers(n));
-    out.insert(out.end(), member.begin(), member.end());
+    out = Cat({out, Tlv(static_cast<std::uint8_t>(0xA0 + i++), BitMembers(n))});
   }
   return out;
 }
@@ -67,8 +69,7 @@ Octets CapExchangeContent() {
 Octets Integers(int n, int base) {
   Octets out;
   for (int i = 0; i < n; ++i) {
-    Octets value = Tlv(0x02, {static_cast<std::uint8_t>((base + i) & 0x7F)});
-    out.insert(out.end(), value.begin(), value.end());
+    out = Cat({out, Tlv(0x02, Octets{static_cast<std::uint8_t>((base + i) & 0x7F)})});
   }
   return out;
 }
@@ -79,16 +80,13 @@ const std::initializer_list<int> kLogDevEvts = {18, 5, 14, 2, 7};
 Octets ServEvtsContent() {
   const Octets statusReporting = Cat({Tlv(0xA0, BitMembers(3)), Tlv(0xA1, BitMembers(4)),
                                       Tlv(0xA2, BitMembers(8))});
-  const int counts[] = {0, 8, 3, 4, 25, 18, 5, 5, 2, 2, 9, 23, 11, 19, 14, 3, 7 * 0 + 13, 7,
-                        12, 7, 5, 5, 1};
+  // Members [1] to [22]: the number of members of each list.
+  const int counts[] = {0, 8, 3, 4, 25, 18, 5, 5, 2, 2, 9, 23, 11, 19, 14, 3, 13, 7, 12, 7, 5, 5, 1};
   Octets out = Tlv(0xA0, CapExchangeContent());
   for (int i = 1; i <= 22; ++i) {
-    Octets member = Tlv(static_cast<std::uint8_t>(0xA0 + i), BitMembers(counts[i]));
-    out.insert(out.end(), member.begin(), member.end());
+    out = Cat({out, Tlv(static_cast<std::uint8_t>(0xA0 + i), BitMembers(counts[i]))});
   }
-  Octets last = Tlv(0xB7, statusReporting);
-  out.insert(out.end(), last.begin(), last.end());
-  return out;
+  return Cat({out, Tlv(0xB7, statusReporting)});
 }
 
 Octets MediaServiceCaps() {

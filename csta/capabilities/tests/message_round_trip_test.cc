@@ -13,18 +13,26 @@ namespace {
 
 // Octets of a remote-operation unit: tag, definite length, content.
 Octets Unit(std::uint8_t tag, const Octets& content) {
-  Octets out{tag};
-  std::size_t n = content.size();
-  if (n >= 256) out.insert(out.end(), {0x82, static_cast<std::uint8_t>(n >> 8)});
-  else if (n >= 128) out.push_back(0x81);
+  const std::size_t n = content.size();
+  Octets out;
+  out.reserve(n + 4);
+  out.push_back(tag);
+  if (n >= 256) {
+    out.push_back(0x82);
+    out.push_back(static_cast<std::uint8_t>(n >> 8));
+  } else if (n >= 128) {
+    out.push_back(0x81);
+  }
   out.push_back(static_cast<std::uint8_t>(n));
-  out.insert(out.end(), content.begin(), content.end());
+  for (std::uint8_t octet : content) out.push_back(octet);
   return out;
 }
 
 Octets Join(const Octets& a, const Octets& b) {
-  Octets out = a;
-  out.insert(out.end(), b.begin(), b.end());
+  Octets out;
+  out.reserve(a.size() + b.size());
+  for (std::uint8_t octet : a) out.push_back(octet);
+  for (std::uint8_t octet : b) out.push_back(octet);
   return out;
 }
 
