@@ -81,7 +81,8 @@ Octets ServEvtsContent() {
   const Octets statusReporting = Cat({Tlv(0xA0, BitMembers(3)), Tlv(0xA1, BitMembers(4)),
                                       Tlv(0xA2, BitMembers(8))});
   // Members [1] to [22]: the number of members of each list.
-  const int counts[] = {0, 8, 3, 4, 25, 18, 5, 5, 2, 2, 9, 23, 11, 19, 14, 3, 13, 7, 12, 7, 5, 5, 1};
+  const int counts[] = {0, 8,  3,  4, 25, 18, 5,  5, 2, 2, 9, 23,
+                        11, 19, 14, 3, 13, 7, 12, 7, 5, 5, 1};
   Octets out = Tlv(0xA0, CapExchangeContent());
   for (int i = 1; i <= 22; ++i) {
     out = Cat({out, Tlv(static_cast<std::uint8_t>(0xA0 + i), BitMembers(counts[i]))});

@@ -1,5 +1,5 @@
-// The decode failure codes of every capability exchange module, as the module compiler numbers them,
-// against the table of the services (failures.expected): same modules, same sites, same codes.
+// The decode failure codes of every capability exchange module, as the module compiler numbers
+// them, against the tables of the services (failures.expected): same modules, sites and codes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
