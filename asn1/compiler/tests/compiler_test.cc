@@ -76,6 +76,48 @@ END
   EXPECT_LT(out.find("{audio, \"audio\"}"), out.find("{other, \"other\"}"));
 }
 
+TEST(CompilerTest, NamedPrimitivesWithATagOfTheirOwnNumberTheirBDecChecks) {
+  const char* kText = R"(M DEFINITIONS IMPLICIT TAGS ::= BEGIN
+--@ order Ref Data State After
+Ref ::= [APPLICATION 24] IMPLICIT OCTET STRING
+Data ::= [APPLICATION 29] EXPLICIT OCTET STRING
+State ::= [APPLICATION 14] IMPLICIT ENUMERATED { idle(0), hold(4) }
+After ::= SEQUENCE { a INTEGER }
+Plain ::= SET OF INTEGER
+END
+)";
+  Compilation c({{"t.asn", kText, true}});
+  EXPECT_EQ(c.FailureListing(),
+            "module M\n"
+            "  -100 Ref BDec: wrong tag\n"
+            "  -101 Data BDec: wrong tag\n"
+            "  -102 Data BDec: wrong tag\n"
+            "  -103 State BDec: wrong tag\n"
+            "  -104 After a: missing non-optional member\n"
+            "  -105 After length discrepancy\n"
+            "  -106 After BDec: wrong tag\n");
+  std::string out = Generate(kText);
+  // Both forms of the string under the own tag; the inner identifier of the explicit one.
+  EXPECT_NE(out.find("if (!(TagIn(tag, {0x58000000u, 0x78000000u}))) "
+                     "FailWrongTag(buf, failure, -100, \"Ref\");"),
+            std::string::npos);
+  EXPECT_NE(out.find("if (!(tag == 0x7D000000u)) FailWrongTag(buf, failure, -101, \"Data\");"),
+            std::string::npos);
+  EXPECT_NE(out.find("if (!(TagIn(innerTag, {0x04000000u, 0x24000000u}))) "
+                     "FailWrongTag(buf, failure, -102, \"Data\");"),
+            std::string::npos);
+  EXPECT_NE(out.find("if (length == IndefiniteLength) BDecEoc(buf, bytesDecoded, failure);"),
+            std::string::npos);
+  EXPECT_NE(out.find("return EncodeTagged(buf, EncodeTagged(buf, BEncContent(buf), 0x04000000u), "
+                     "0x7D000000u);"),
+            std::string::npos);
+  EXPECT_NE(out.find("if (!(tag == 0x4E000000u)) FailWrongTag(buf, failure, -103, \"State\");"),
+            std::string::npos);
+  // A list under its universal tag has no site of the module: the runtime's list code.
+  EXPECT_NE(out.find("if (!(tag == 0x31000000u)) failure.Raise(kSequenceOfBadTag);"),
+            std::string::npos);
+}
+
 struct ErrorCase {
   const char* text;
   const char* error;
