@@ -104,7 +104,7 @@ TEST(CallDetailRecord, EncodesTheExamplesExactly) {
   item.operatorDevice = NewDialingNumber("123");
   item.chargedDevice = new ChargedDevice;
   // The first alternative, operator (its constant's name waits on the compiler, item 2).
-  item.chargedDevice->choiceId = ChargedDevice::ChoiceIdEnum(0);
+  item.chargedDevice->choiceId = ChargedDevice::operatorCid;
   item.chargedDevice->operator1 = NewDialingNumber("123");
   item.deviceCategory = new DeviceCategory(DeviceCategory::station);
   EXPECT_EQ(EncodeHex(item),
