@@ -50,6 +50,16 @@ class CAsn1Connection::Engine final : public CCstaAsn1Impl {
   void FireError(HRESULT code) override {
     if (auto sink = owner_.Sink()) sink->Error(code);
   }
+  void FirePhase2Login(const std::string& stamp, const std::string& itemNumber, double created,
+                       double lastUsed) override {
+    auto sink = owner_.Sink();
+    if (!sink) return;
+    BSTR stampText = platform::BstrFromAnsi(stamp);
+    BSTR itemText = platform::BstrFromAnsi(itemNumber);
+    sink->Phase2Login(stampText, itemText, created, lastUsed);
+    platform::SysFreeString(stampText);
+    platform::SysFreeString(itemText);
+  }
   void FireRawTxBuffer(const std::uint8_t* data, long size) override {
     if (auto sink = owner_.Sink()) {
       sink->RawTxBuffer(const_cast<unsigned char*>(data), static_cast<std::int32_t>(size));

@@ -119,6 +119,9 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   virtual void FireSend(HRESULT result, std::uint32_t requestId) = 0;
   virtual void FireReceive(HRESULT result, const std::uint8_t* data, long size) = 0;
   virtual void FireError(HRESULT code) = 0;
+  // A phase-2 login was accepted; texts in the ANSI code page, dates -1.0 when absent.
+  virtual void FirePhase2Login(const std::string& stamp, const std::string& itemNumber,
+                               double created, double lastUsed) = 0;
   virtual void FireRawTxBuffer(const std::uint8_t* data, long size) = 0;
   virtual void FireRawRxBuffer(const std::uint8_t* data, long size) = 0;
 
@@ -163,6 +166,7 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
                        std::uint32_t requestId = 0);
   void TraceLocked(std::uint8_t kind, const std::uint8_t* data, long length);
   void Deliver(const EventRecord& record, bool connected);
+  void DeliverLoginResponse(const CCstaByteBuffer* buffer);
 
   EventWindowFactory windows_;
   CCstaBufferPool pool_;
