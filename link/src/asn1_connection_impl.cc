@@ -269,8 +269,18 @@ HRESULT CAsn1Connection::ReqTcpConnection(std::int32_t lHostPort, BSTR strHostIp
   return engine_->ConnectTcp(lHostPort, platform::AnsiFromBstr(strHostIp));
 }
 
-// The V.24 and ISDN S0 transports are not part of this build.
-HRESULT CAsn1Connection::ReqV24Connection(BSTR, std::int32_t) { return E_NOTIMPL; }
+HRESULT CAsn1Connection::ReqV24Connection(BSTR strCommPort, std::int32_t lBaudRate) {
+  std::uint32_t ackTimeout = 0;
+  std::int32_t retryLimit = 0;
+  {
+    std::lock_guard guard(lock_);
+    ackTimeout = v24AckTimeout_;
+    retryLimit = v24NackCounter_;
+  }
+  return engine_->ConnectV24(platform::AnsiFromBstr(strCommPort), lBaudRate, ackTimeout, retryLimit);
+}
+
+// The ISDN S0 transport is not part of this build.
 HRESULT CAsn1Connection::ReqS0Connection(short, BSTR) { return E_NOTIMPL; }
 
 HRESULT CAsn1Connection::CloseConnection() {

@@ -80,6 +80,12 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   bool AttachWindow();
   void DetachWindow();
 
+  // Opens a V.24 link on a port of the serial port table ("COM1".."COM8"); returns when
+  // the port is open and configured. ackTimeout in ms (0xFFFFFFFF: none); retryLimit -1:
+  // no limit.
+  HRESULT ConnectV24(const std::string& portName, long baudRate, std::uint32_t ackTimeout,
+                     long retryLimit);
+
   // Opens a link; returns when the transport's worker has started.
   HRESULT ConnectTcp(long port, const std::string& host);
   // Closes the link and drops queued sends and undelivered events. No event follows.
@@ -129,6 +135,8 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   virtual CstaRef<ICstaTcpLink> CreateTcpLink();
   // Writes one entry to the event log under the source "Asn1".
   virtual void ReportEvent(std::uint32_t eventId);
+  // The transport of a V.24 connection request.
+  virtual CstaRef<ICstaV24Link> CreateV24Link();
 
  private:
   enum EventKind : std::uint8_t {
