@@ -116,6 +116,9 @@ void CBscEngine::EndOfBlock(std::uint8_t bcc) {
     return;
   }
   if (input_.empty()) {
+    // The peer's reset completes the exchange: our own empty block no longer waits for
+    // its answer, so the '0' that acknowledges our next block is taken as such.
+    resetPending_ = false;
     ResetAckState();
     replyPending_ = true;
     OnEstablished();
