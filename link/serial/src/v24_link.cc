@@ -18,14 +18,13 @@ void CCstaV24Link::Release() {
   }
 }
 
-HRESULT CCstaV24Link::SetSink(ICstaLinkSink* sink, const ICstaPhaseStrategy* strategy) {
+HRESULT CCstaV24Link::SetSink(ICstaLinkSink* sink, const ICstaPhaseStrategy* /*strategy*/) {
   auto incoming = CstaRef<ICstaLinkSink>::Share(sink);
   CstaRef<ICstaLinkSink> replaced;
   {
     std::lock_guard guard(lock_);
     if (opening_ || worker_) return E_ASN1_ALREADY_OPEN;
     replaced = CstaRef<ICstaLinkSink>::Adopt(std::exchange(sink_, incoming.release()));
-    strategy_ = strategy;
   }
   return S_OK;
 }

@@ -81,6 +81,15 @@ void CCstaV24Thread::Go() {
   signal_.notify_all();
 }
 
+bool CCstaV24Thread::PostToWorker(std::function<void()> handler) {
+  // Once the thread has ended nothing runs the queue; a handler left there would keep the
+  // worker alive through its own reference.
+  std::lock_guard guard(lock_);
+  if (HasEnded()) return false;
+  Post(std::move(handler));
+  return true;
+}
+
 void CCstaV24Thread::SetSlotFree(bool free) {
   std::lock_guard guard(lock_);
   slotFree_ = free;
@@ -109,7 +118,7 @@ void CCstaV24Thread::SendPending() {
 }
 
 void CCstaV24Thread::Abort() {
-  Post([self = shared_from_this()] {
+  PostToWorker([self = shared_from_this()] {
     if (self->IsOpen()) self->FailPort(kErrorInvalidData);
   });
 }
@@ -117,7 +126,7 @@ void CCstaV24Thread::Abort() {
 void CCstaV24Thread::StopWorker() {
   running_.store(false);
   Go();
-  Post([self = shared_from_this()] {
+  PostToWorker([self = shared_from_this()] {
     self->Close();
     self->StopLoop();
   });

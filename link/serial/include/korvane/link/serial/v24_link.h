@@ -1,6 +1,6 @@
-// CCstaV24Link: the V.24 transport of a link object. It holds what the phase object gave
-// it (sink, strategy — the strategy is kept and not used: blocks delimit the frames) and
-// the worker that owns the serial port.
+// CCstaV24Link: the V.24 transport of a link object. It holds the phase object's sink and
+// the worker that owns the serial port (the phase strategy is not needed: blocks delimit
+// the frames).
 //
 // Thread rules: every operation may be called from any thread, including the worker's own
 // thread from inside a notice. Close stops the worker outside the link's lock.
@@ -36,7 +36,6 @@ class CCstaV24Link final : public ICstaV24Link {
   std::atomic<int> refs_{1};
   std::mutex lock_;
   ICstaLinkSink* sink_ = nullptr;  // counted
-  const ICstaPhaseStrategy* strategy_ = nullptr;
   std::shared_ptr<CCstaV24Thread> worker_;
   bool opening_ = false;
 };

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,7 @@ class CCstaV24Thread final : public CBscComm, public std::enable_shared_from_thi
 
  private:
   void ThreadMain(const V24Settings& settings, std::promise<HRESULT>* started);
+  bool PostToWorker(std::function<void()> handler);
   void SetSlotFree(bool free);
   void SendPending();
   bool Live() const { return sink_ != nullptr && running_; }
