@@ -1,8 +1,9 @@
 // The whole path of the system's most frequent request: a ROSE invoke of makeCall with two
 // dialling-number devices, built from values, encoded with EncodeMessage and decoded with
 // DecodeMessage into a fresh message destroyed after. Targets on the reference machine
-// (medians): encode under 300 ns, decode under 600 ns. Reports the heap allocations per call
-// ("allocs").
+// (medians): encode under 300 ns, decode under 600 ns. Reports the calls of the global
+// operator new per call ("allocs"); value objects reused from the value pool are not among
+// them.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
