@@ -33,6 +33,16 @@ std::size_t UnpackOctetString(E& e, std::uint32_t cid, Span in) {
   return 2u + in[1];
 }
 
+// [code][n][n octets][00]: agent and new-master-device identifiers are written with a zero
+// octet after the value that n does not count. Reading it as the next element's code would
+// misread the list, and a unit would grow by one element on every decode and encode, so the
+// zero is taken with the element when it is there; a peer may leave it out.
+std::size_t UnpackZeroEndedOctetString(E& e, std::uint32_t cid, Span in) {
+  const std::size_t taken = UnpackOctetString(e, cid, in);
+  if (taken != 0 && taken < in.size() && in[taken] == 0x00) return taken + 1;
+  return taken;
+}
+
 // A sub-element [code][n][n octets] at q, when there is one with that code.
 // Returns false when it is there but runs past the end.
 bool UnpackSub(Span in, std::size_t& q, std::uint8_t code, std::optional<Octets>& into) {
@@ -117,9 +127,9 @@ std::size_t OfficePrivateDataElement::Unpack(Span in) {
   if (in.empty()) return 0;
   E& e = *this;
   switch (in[0]) {
-    case 0x00: return UnpackOctetString(e, PrivAgentIDCid, in);
+    case 0x00: return UnpackZeroEndedOctetString(e, PrivAgentIDCid, in);
     case 0xD3: return UnpackOctetString(e, PrivDeviceIDCid, in);
-    case 0xDC: return UnpackOctetString(e, PrivNewMasterDeviceIDCid, in);
+    case 0xDC: return UnpackZeroEndedOctetString(e, PrivNewMasterDeviceIDCid, in);
     case 0xDD: return UnpackOctetString(e, PrivPartnerDeviceIDCid, in);
     case 0x09:
       if (in.size() < 3) return 0;

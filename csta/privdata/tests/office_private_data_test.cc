@@ -45,6 +45,8 @@ const WalkCase kWalks[] = {
     {"unknown_code_ends_walk", "D3 02 31 32 77 01", P::PrivateDataListCid, 1, "D3 02 31 32"},
     {"element_past_end", "D3 05 31 32", P::PrivateDataListCid, 0, ""},
     {"partner_connection_then_agent", "EF 00 00 00", P::PrivateDataListCid, 2, "EF 00 00 00 00"},
+    {"agent_then_device", "00 02 31 32 00 D3 02 33 34", P::PrivateDataListCid, 2, nullptr},
+    {"zero_ended_agents_do_not_grow", "00 00 00 00", P::PrivateDataListCid, 1, "00 00 00"},
     {"fixed_size_past_end_kept", "D3 01 31 EC 03 01 02 03 00", P::PrivateDataListCid, 2,
      nullptr},
     {"takes_rest", "D3 01 31 E5 01 41 09 01 02", P::PrivateDataListCid, 2, nullptr},
