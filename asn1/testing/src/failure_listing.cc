@@ -1,0 +1,95 @@
+#include "korvane/testing/failure_listing.h"
+
+#include <cstdio>
+
+namespace korvane::testing {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(' ');
+  std::size_t e = s.find_last_not_of(' ');
+  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+// The argument as one shell word.
+std::string Quoted(const std::string& argument) {
+  std::string out = "'";
+  for (char c : argument) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+std::vector<std::string> SplitList(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  for (std::string part; std::getline(in, part, separator);) {
+    if (!part.empty()) parts.push_back(part);
+  }
+  return parts;
+}
+
+std::vector<std::string> ListingArguments(const std::vector<std::string>& importFiles,
+                                          const std::vector<std::string>& moduleFiles) {
+  std::vector<std::string> arguments;
+  for (const std::string& f : importFiles) {
+    arguments.push_back("--import");
+    arguments.push_back(f);
+  }
+  arguments.insert(arguments.end(), moduleFiles.begin(), moduleFiles.end());
+  return arguments;
+}
+
+CompilerRun RunFailureListing(const std::string& compiler,
+                              const std::vector<std::string>& arguments, bool mergeErrors) {
+  std::string command = Quoted(compiler) + " --list-failures";
+  for (const std::string& a : arguments) command += " " + Quoted(a);
+  if (mergeErrors) command += " 2>&1";
+  CompilerRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+    run.output.append(chunk, n);
+  }
+  run.status = pclose(pipe);
+  return run;
+}
+
+SiteLines ParseSiteLines(std::istream& in) {
+  SiteLines listing;
+  std::string module;
+  for (std::string line; std::getline(in, line);) {
+    line = Trim(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    if (line.rfind("module ", 0) == 0) {
+      module = line.substr(7);
+      listing[module];
+    } else {
+      listing[module].push_back(line);
+    }
+  }
+  return listing;
+}
+
+SitesByCode ParseSitesByCode(const std::string& text) {
+  SitesByCode out;
+  std::istringstream in(text);
+  std::string module;
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.rfind("module ", 0) == 0) {
+      module = line.substr(7);
+      out[module];
+    } else if (line.rfind("  ", 0) == 0) {
+      std::size_t blank = line.find(' ', 2);
+      out[module][std::stoi(line.substr(2, blank - 2))] = line.substr(blank + 1);
+    } else {
+      out["<compiler output>"][0] = line;
+    }
+  }
+  return out;
+}
+
+}  // namespace korvane::testing
