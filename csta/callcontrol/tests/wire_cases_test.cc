@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "codec_harness.h"
+#include "korvane/testing/wire_case.h"
 #include "korvane/gen/csta_call_associated.h"
 #include "korvane/gen/csta_consult_transfer_conference.h"
 #include "korvane/gen/csta_deflect_pickup.h"
@@ -20,43 +20,12 @@
 #include "korvane/gen/csta_supplementary.h"
 
 namespace korvane::csta::test {
+
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 namespace {
 
-// What a row needs of a type: decode, encode, copy and print, type-erased.
-struct TypeUnderTest {
-  const char* name;
-  std::function<DecodeOutcome(const Octets&, Octets& reencoded, Octets& copied,
-                              std::string& printed)>
-      run;
-};
-
-template <typename T>
-TypeUnderTest Of(const char* name) {
-  return {name, [](const Octets& in, Octets& reencoded, Octets& copied, std::string& printed) {
-            T value;
-            DecodeOutcome outcome = Decode(value, in);
-            if (outcome.code != 0) return outcome;
-            reencoded = Encode(value);
-            T copy(value);
-            T assigned;
-            assigned = copy;
-            const T& self = assigned;
-            assigned = self;  // a self copy changes nothing
-            copied = Encode(assigned);
-            printed = PrintText(value);
-            return outcome;
-          }};
-}
 #define TYPE(T) Of<CSTA3V6::T>(#T)
 
-constexpr const char* kSame = "";
-
-struct WireCase {
-  TypeUnderTest type;
-  const char* octets;
-  int code;              // 0: decodes
-  const char* text;      // error text for a failure; re-encoding for a success ("" = input)
-};
 
 const char* const kMissing = "ERROR - SEQUENCE is missing non-optional elmt '";
 const char* const kLength = "ERROR - Length discrepancy on sequence.\n";
@@ -215,23 +184,7 @@ std::vector<WireCase> Cases() {
 }
 
 TEST(CallControlWire, RowsDecodeEncodeCopyAndPrint) {
-  for (const WireCase& c : Cases()) {
-    SCOPED_TRACE(std::string(c.type.name) + ": " + c.octets);
-    Octets in = Hex(c.octets);
-    Octets reencoded, copied;
-    std::string printed;
-    DecodeOutcome outcome = c.type.run(in, reencoded, copied, printed);
-    EXPECT_EQ(outcome.code, c.code) << outcome.errorText;
-    if (c.code != 0) {
-      EXPECT_FALSE(outcome.errorText.empty());
-      continue;
-    }
-    EXPECT_FALSE(outcome.readError);
-    Octets expected = *c.text ? Hex(c.text) : in;
-    EXPECT_EQ(ToHex(reencoded), ToHex(expected));
-    EXPECT_EQ(ToHex(copied), ToHex(expected));
-    EXPECT_FALSE(printed.empty());
-  }
+  ExpectWireCases(Cases(), {.failuresWriteText = true});
 }
 
 // The texts of the failure kinds, each for one row of its kind.
@@ -259,7 +212,7 @@ TEST(CallControlWire, FailureTexts) {
     SCOPED_TRACE(std::string(c.type.name) + ": " + c.octets);
     Octets reencoded, copied;
     std::string printed;
-    DecodeOutcome outcome = c.type.run(Hex(c.octets), reencoded, copied, printed);
+    DecodeResult outcome = c.type.run(Hex(c.octets), reencoded, copied, printed);
     EXPECT_EQ(outcome.errorText, c.text);
   }
 }
