@@ -52,17 +52,12 @@ std::string WrongTag(const char* type) { return std::string(type) + "::BDec: ERR
 const std::string kLength = "ERROR - Length discrepancy on sequence.\n";
 const std::string kChoice = "ERROR - unexpected tag in CHOICE\n";
 
-// Error texts live as long as the table; rows point at them.
-const char* Keep(std::string text) {
-  static std::vector<std::unique_ptr<std::string>> kept;
-  kept.push_back(std::make_unique<std::string>(std::move(text)));
-  return kept.back()->c_str();
-}
-const char* M(const char* member) { return Keep(Missing(member)); }
-const char* W(const char* type) { return Keep(WrongTag(type)); }
-const char* L() { return Keep(kLength); }
-const char* C() { return Keep(kChoice); }
-const char* R(const std::string& reencoding) { return Keep(reencoding); }
+// Short names for the texts of the rows.
+std::string M(const char* member) { return Missing(member); }
+std::string W(const char* type) { return WrongTag(type); }
+std::string L() { return kLength; }
+std::string C() { return kChoice; }
+std::string R(const std::string& reencoding) { return reencoding; }
 
 std::vector<WireCase> LogicalSettingCases() {
   return {

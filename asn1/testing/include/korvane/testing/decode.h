@@ -56,9 +56,8 @@ inline std::string WithoutLineEnd(std::string text) {
   return text;
 }
 
-inline constexpr std::size_t kEncodeBlock = 4096;
-// The block of the table checks (EncodeHex, ExpectRoundTrip): room for the largest event.
-inline constexpr std::size_t kTableEncodeBlock = 8192;
+// The encode block of the helpers: room for the largest record the tables build.
+inline constexpr std::size_t kEncodeBlock = 16384;
 
 // The complete encoding (for a CHOICE, its BEnc is its content); empty when the value does
 // not encode into a block of blockSize octets.

@@ -25,10 +25,10 @@ bool FuzzDecode(T& value, const std::uint8_t* data, std::size_t size) {
   return result.code == 0 && !result.readError;
 }
 
-// The encoding into a 64 KiB block; empty when larger.
+// The encoding into a 128 KiB block; empty when larger.
 template <typename T>
 std::vector<std::uint8_t> FuzzEncode(const T& value) {
-  static unsigned char block[1 << 16];
+  static unsigned char block[1 << 17];
   asn1::AsnBuf buf;
   buf.InitForEncode(block, sizeof block);
   value.BEnc(buf);
@@ -37,15 +37,17 @@ std::vector<std::uint8_t> FuzzEncode(const T& value) {
 }
 
 inline void FuzzPrint(const asn1::AsnType& value) {
-  static char text[32768];
+  static char text[1 << 18];
   asn1::obgstream os(text, sizeof text);
   os << value;
 }
 
-template <typename T>
-void FuzzRoundTrip(const std::uint8_t* data, std::size_t size) {
+// check(value) sees each decoded value first: a target's own invariants of a decoded value.
+template <typename T, typename Check>
+void FuzzRoundTrip(const std::uint8_t* data, std::size_t size, Check check) {
   T value;
   if (!FuzzDecode(value, data, size)) return;
+  check(static_cast<const T&>(value));
   std::vector<std::uint8_t> first = FuzzEncode(value);
   if (first.empty()) return;  // larger than the block: nothing to compare
   T again;
@@ -56,6 +58,11 @@ void FuzzRoundTrip(const std::uint8_t* data, std::size_t size) {
   copy = self;  // a self copy changes nothing
   if (FuzzEncode(copy) != first) std::abort();
   FuzzPrint(copy);
+}
+
+template <typename T>
+void FuzzRoundTrip(const std::uint8_t* data, std::size_t size) {
+  FuzzRoundTrip<T>(data, size, [](const T&) {});
 }
 
 template <typename T>

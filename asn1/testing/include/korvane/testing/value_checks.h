@@ -34,7 +34,7 @@ DecodeResult DecodeHex(std::string_view hex) {
 // The value's complete encoding (its BEnc), as hex; the encode must succeed and count what
 // it wrote.
 template <typename T>
-std::string EncodeHex(const T& value, std::size_t blockSize = kTableEncodeBlock) {
+std::string EncodeHex(const T& value, std::size_t blockSize = kEncodeBlock) {
   std::vector<unsigned char> block(blockSize);
   asn1::AsnBuf buf;
   buf.InitForEncode(block.data(), block.size());
@@ -46,7 +46,7 @@ std::string EncodeHex(const T& value, std::size_t blockSize = kTableEncodeBlock)
 
 // Decodes hex as T and encodes the result again, also of a copy: the octets must agree.
 // One parameter, so that tables can hold &ExpectRoundTrip<T>.
-template <typename T, std::size_t blockSize = kTableEncodeBlock>
+template <typename T, std::size_t blockSize = kEncodeBlock>
 void ExpectRoundTrip(std::string_view hex) {
   const Octets input = Hex(hex);
   T value;

@@ -42,19 +42,21 @@ TypeUnderTest Of(const char* name) {
           }};
 }
 
-inline constexpr const char* kSame = "";        // success: the re-encoding is the input
-inline constexpr const char* kNoText = nullptr;  // failure: its code alone is checked
+inline constexpr const char* kSame = "";    // success: the re-encoding is the input
+inline constexpr const char* kNoText = "";  // failure: its code alone is checked
 
 struct WireCase {
   TypeUnderTest type;
   std::string octets;
   int code;          // 0: decodes
-  const char* text;  // failure: the error text (or kNoText); success: re-encoding (kSame)
+  std::string text;  // failure: the error text (or kNoText); success: re-encoding (or kSame)
 };
 
 struct WireCheck {
   // A failure row without a text still expects the decoders to have written one.
   bool failuresWriteText = false;
+  // A decoded value prints a text that is not empty (off: it only prints without fault).
+  bool printsText = true;
 };
 
 inline void ExpectWireCase(const WireCase& c, WireCheck check = {}) {
@@ -66,7 +68,7 @@ inline void ExpectWireCase(const WireCase& c, WireCheck check = {}) {
   EXPECT_EQ(outcome.code, c.code) << outcome.errorText;
   if (outcome.code != c.code) return;
   if (c.code != 0) {
-    if (c.text) {
+    if (!c.text.empty()) {
       EXPECT_EQ(outcome.errorText, c.text);
     } else if (check.failuresWriteText) {
       EXPECT_FALSE(outcome.errorText.empty());
@@ -74,10 +76,12 @@ inline void ExpectWireCase(const WireCase& c, WireCheck check = {}) {
     return;
   }
   EXPECT_FALSE(outcome.readError);
-  Octets expected = *c.text ? Hex(c.text) : in;
+  Octets expected = c.text.empty() ? in : Hex(c.text);
   EXPECT_EQ(ToHex(reencoded), ToHex(expected));
   EXPECT_EQ(ToHex(copied), ToHex(expected));
-  EXPECT_FALSE(printed.empty());
+  if (check.printsText) {
+    EXPECT_FALSE(printed.empty());
+  }
 }
 
 inline void ExpectWireCases(const std::vector<WireCase>& cases, WireCheck check = {}) {
