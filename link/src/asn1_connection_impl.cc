@@ -259,9 +259,19 @@ HRESULT CAsn1Connection::ReqTcpConnection(std::int32_t lHostPort, BSTR strHostIp
   return engine_->ConnectTcp(lHostPort, platform::AnsiFromBstr(strHostIp));
 }
 
-// The V.24 and ISDN S0 transports are not part of this build.
+// The V.24 transport is not part of this build.
 HRESULT CAsn1Connection::ReqV24Connection(BSTR, std::int32_t) { return E_NOTIMPL; }
-HRESULT CAsn1Connection::ReqS0Connection(short, BSTR) { return E_NOTIMPL; }
+
+HRESULT CAsn1Connection::ReqS0Connection(short nController, BSTR strCalledNumber) {
+  if (nController < 0 || nController > 0xFF) return E_INVALIDARG;  // a controller is a byte
+  std::string library;
+  {
+    std::lock_guard guard(lock_);
+    library = platform::Utf16ToAnsi(capiDllName_);
+  }
+  return engine_->ConnectS0(static_cast<std::uint8_t>(nController),
+                            platform::AnsiFromBstr(strCalledNumber), library);
+}
 
 HRESULT CAsn1Connection::CloseConnection() {
   engine_->Close();

@@ -1,4 +1,6 @@
 // CHOICE classes: `choiceId` and one owning pointer per alternative, held in a union.
+#include <algorithm>
+
 #include "emitter.h"
 
 namespace korvane::asn1c {
@@ -58,8 +60,8 @@ void $cls$::Release() {
 )",
            cls);
     for (const Member& a : Alts()) {
-      p.Emit("    case $cid$:\n      delete $field$;\n      $field$ = nullptr;\n      break;\n",
-             {{"cid", Cid(a)}, {"field", a.field}});
+      p.Emit("    case $cid$:\n      delete $self$;\n      $self$ = nullptr;\n      break;\n",
+             {{"cid", Cid(a)}, {"self", Self(a)}});
     }
     p.Emit(R"(  }
 }
@@ -72,8 +74,8 @@ $cls$& $cls$::operator=(const $cls$& other) {
 )",
            cls);
     for (const Member& a : Alts()) {
-      p.Emit("    case $cid$:\n      this->$field$ = CloneMember(other.$field$);\n      break;\n",
-             {{"cid", Cid(a)}, {"field", a.field}});
+      p.Emit("    case $cid$:\n      $self$ = CloneMember(other.$field$);\n      break;\n",
+             {{"cid", Cid(a)}, {"self", Self(a)}, {"field", a.field}});
     }
     p.Emit("  }\n  return *this;\n}\n\n");
     if (!Custom("BEnc")) {
@@ -95,7 +97,16 @@ $cls$& $cls$::operator=(const $cls$& other) {
 
  private:
   const std::vector<Member>& Alts() const { return info_.type->members; }
-  static std::string Cid(const Member& a) { return a.field + "Cid"; }
+  // Alternatives are reached through this->: one may be named like a parameter or local.
+  static std::string Self(const Member& a) { return "this->" + a.field; }
+  // The constant keeps the ASN.1 name where the field cannot (`operator` is held in
+  // `operator1` but numbered `operatorCid`); a field named by --@ field names it too.
+  static std::string Cid(const Member& a) {
+    if (a.name.empty() || a.annotations.Has("field")) return a.field + "Cid";
+    std::string name = a.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name + "Cid";
+  }
 
   void DefineBEncContent(Printer& p) {
     p.Emit(R"(
@@ -106,9 +117,9 @@ AsnLen $cls$::BEncContent(AsnBuf& buf) const {
     for (const Member& a : Alts()) {
       Wire w = model_.WireOf(a.type.get());
       p.Emit(R"(    case $cid$:
-      return $field$ ? $expr$ : MissingForEncode(buf);
+      return $self$ ? $expr$ : MissingForEncode(buf);
 )",
-             {{"cid", Cid(a)}, {"field", a.field}, {"expr", EncodeExpr(w, a.field + "->BEncContent(buf)")}});
+             {{"cid", Cid(a)}, {"self", Self(a)}, {"expr", EncodeExpr(w, Self(a) + "->BEncContent(buf)")}});
     }
     p.Emit("  }\n  return MissingForEncode(buf);\n}\n\n");
   }
@@ -123,14 +134,14 @@ void $cls$::BDecContent(AsnBuf& buf, AsnTag tag, AsnLen length, AsnLen& bytesDec
     for (size_t i = 0; i < Alts().size(); ++i) {
       const Member& a = Alts()[i];
       Wire w = model_.WireOf(a.type.get());
-      Vars v = {{"cid", Cid(a)}, {"field", a.field}, {"type", MemberCppType(model_, a)},
+      Vars v = {{"cid", Cid(a)}, {"self", Self(a)}, {"type", MemberCppType(model_, a)},
                 {"test", TagTest(model_.FirstTags(w), "tag")}};
       p.Emit(R"(  if ($test$) {
     choiceId = $cid$;
-    $field$ = new $type$;
+    $self$ = new $type$;
 )",
              v);
-      EmitDecodeValue(p, model_, w, a.field + "->", "tag", "length", "bytesDecoded", "    ",
+      EmitDecodeValue(p, model_, w, Self(a) + "->", "tag", "length", "bytesDecoded", "    ",
                       [&](size_t layer) {
                         return "FailUnexpectedTag(buf, failure, " +
                                std::to_string(info_.Code(SiteKind::kUnexpectedTag,
@@ -152,18 +163,18 @@ void $cls$::Print(obgstream& os) const {
 )",
            {{"cls", info_.name}});
     for (const Member& a : Alts()) {
-      Vars v = {{"cid", Cid(a)}, {"field", a.field}, {"name", Quote(valueOnly ? "" : a.printName)}};
+      Vars v = {{"cid", Cid(a)}, {"self", Self(a)}, {"name", Quote(valueOnly ? "" : a.printName)}};
       if (const Annotation* secret = a.annotations.Find("secret")) {
         v["placeholder"] = Quote(secret->args[0]);
         p.Emit(R"(    case $cid$:
-      if ($field$) PrintSecretAlternative(os, $name$, $placeholder$);
+      if ($self$) PrintSecretAlternative(os, $name$, $placeholder$);
       break;
 )",
                v);
         continue;
       }
       p.Emit(R"(    case $cid$:
-      PrintAlternative(os, $name$, $field$);
+      PrintAlternative(os, $name$, $self$);
       break;
 )",
              v);

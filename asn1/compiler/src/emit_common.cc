@@ -81,7 +81,8 @@ AsnLen $cls$::BEnc(AsnBuf& buf) const {
          {{"cls", info_.name}, {"expr", EncodeExpr(info_.ownWire, "BEncContent(buf)")}});
 }
 
-void ClassEmitter::DefineOwnBDec(Printer& p, const std::string& wrongTag) {
+void ClassEmitter::DefineOwnBDec(Printer& p, const std::string& wrongTag,
+                                 const std::function<std::string(size_t)>& failAt) {
   const Wire& w = info_.ownWire;
   Vars v = {{"cls", info_.name}, {"fail", wrongTag}};
   p.Emit(R"(
@@ -99,7 +100,7 @@ void $cls$::BDec(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure) 
   if (!inner.layers.empty()) {
     Printer body;
     EmitDecodeValue(body, model_, inner, "", "tag", "length", "bytesDecoded", "  ",
-                    [&](size_t) { return wrongTag; });
+                    [&](size_t layer) { return failAt ? failAt(layer) : wrongTag; });
     p.Emit(body.Text());
   } else {
     p.Emit("  BDecContent(buf, tag, length, bytesDecoded, failure);\n");

@@ -1,5 +1,5 @@
 // SEQUENCE classes: one field per member, owning pointers for OPTIONAL members and for
-// members of SEQUENCE or CHOICE type.
+// members of SEQUENCE or CHOICE type (a --@ codec member likewise, by its ASN.1 type).
 #include "emitter.h"
 
 namespace korvane::asn1c {
@@ -41,7 +41,7 @@ class $cls$ : public AsnType {
     for (const Member& m : Members()) {
       if (!IsOpenType(m)) continue;
       p.Emit(R"(
-  // $field$ by $sel$ over the $table$ table: New$cap$ makes an empty object of the class that
+  // $field$ by $selName$ over the $table$ table: New$cap$ makes an empty object of the class that
   // the value selects (the placeholder AsnType when it selects none); BEnc$cap$ and BDec$cap$
   // code $field$ with that class, or code nothing; an object of another class encodes nothing
   // and sets writeError. Copy$cap$ makes $field$ a deep copy of other's (none when other's
@@ -72,11 +72,11 @@ void $cls$::Release() {
 )",
            cls);
     for (const Member& m : Members()) {
-      Vars v = {{"field", m.field}, {"type", MemberCppType(model_, m)}};
+      Vars v = {{"self", Self(m)}, {"type", MemberCppType(model_, m)}};
       if (IsPointer(m)) {
-        p.Emit("  delete $field$;\n  $field$ = nullptr;\n", v);
+        p.Emit("  delete $self$;\n  $self$ = nullptr;\n", v);
       } else {
-        p.Emit("  $field$ = $type$();\n", v);
+        p.Emit("  $self$ = $type$();\n", v);
       }
     }
     p.Emit(R"(}
@@ -90,10 +90,9 @@ $cls$& $cls$::operator=(const $cls$& other) {
         p.Emit("  Copy$cap$(other);\n", OpenVars(m));
         continue;
       }
-      // this->: a member may be named like the parameter (`other`).
-      p.Emit(IsPointer(m) ? "  CopyMember(this->$field$, other.$field$);\n"
-                          : "  this->$field$ = other.$field$;\n",
-             {{"field", m.field}});
+      p.Emit(IsPointer(m) ? "  CopyMember($self$, other.$field$);\n"
+                          : "  $self$ = other.$field$;\n",
+             {{"self", Self(m)}, {"field", m.field}});
     }
     p.Emit("  return *this;\n}\n\n");
     for (const Member& m : Members()) {
@@ -112,9 +111,11 @@ $cls$& $cls$::operator=(const $cls$& other) {
 
  private:
   const std::vector<Member>& Members() const { return info_.type->members; }
-  bool IsPointer(const Member& m) const {
-    return m.optional || m.annotations.Has("codec") ? true : !model_.Embedded(m.type.get());
-  }
+  // Members are reached through this-> everywhere: a member may be named like a parameter
+  // or a local of the generated methods (`other`, `length`, `buf`, `seq`, ...).
+  static std::string Self(const Member& m) { return "this->" + m.field; }
+  // A --@ codec member is held like a member of its ASN.1 type.
+  bool IsPointer(const Member& m) const { return m.optional || !model_.Embedded(m.type.get()); }
   bool IsOpenType(const Member& m) const {
     return model_.Base(m.type.get())->kind == Kind::kAny && m.annotations.Has("table");
   }
@@ -124,8 +125,8 @@ $cls$& $cls$::operator=(const $cls$& other) {
     for (const Member& s : Members()) {
       if (s.name == m.type->definedBy) selector = s.field;
     }
-    return {{"cls", info_.name}, {"field", m.field}, {"cap", Capitalised(m.field)},
-            {"sel", selector}, {"table", a->args[0]},
+    return {{"cls", info_.name}, {"field", m.field}, {"self", "this->" + m.field},
+            {"cap", Capitalised(m.field)}, {"sel", "this->" + selector}, {"selName", selector}, {"table", a->args[0]},
             {"T", TableIdent(*model_.Table(a->args[0]))},
             {"col", a->args[1] == "argument" ? "Argument" : "Result"}};
   }
@@ -137,33 +138,33 @@ $cls$& $cls$::operator=(const $cls$& other) {
 }
 
 AsnLen $cls$::BEnc$cap$(AsnBuf& buf) const {
-  if (!$field$) return 0;
+  if (!$self$) return 0;
   const OpenTypeOps* ops = $T$$col$Of($sel$.Value());
-  if (ops ? !ops->holds(*$field$) : !IsOpenTypePlaceholder(*$field$)) {
-    buf.writeError = true;  // not the class that $sel$ selects
+  if (ops ? !ops->holds(*$self$) : !IsOpenTypePlaceholder(*$self$)) {
+    buf.writeError = true;  // not the class that $selName$ selects
     return 0;
   }
-  return ops ? ops->encode(*$field$, buf) : 0;
+  return ops ? ops->encode(*$self$, buf) : 0;
 }
 
 void $cls$::BDec$cap$(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure) {
   const OpenTypeOps* ops = $T$$col$Of($sel$.Value());
-  if (ops && $field$ && ops->holds(*$field$)) ops->decode(*$field$, buf, bytesDecoded, failure);
+  if (ops && $self$ && ops->holds(*$self$)) ops->decode(*$self$, buf, bytesDecoded, failure);
 }
 
 AsnType* $cls$::Copy$cap$(const $cls$& other) {
-  if (&other == this) return $field$;
-  delete $field$;
-  $field$ = nullptr;
+  if (&other == this) return $self$;
+  delete $self$;
+  $self$ = nullptr;
   if (!other.$field$) return nullptr;
   const OpenTypeOps* ops = $T$$col$Of($sel$.Value());
   if (ops && ops->holds(*other.$field$)) {
-    $field$ = ops->create();
-    ops->assign(*$field$, *other.$field$);
+    $self$ = ops->create();
+    ops->assign(*$self$, *other.$field$);
   } else if (!ops && IsOpenTypePlaceholder(*other.$field$)) {
-    $field$ = new AsnType;  // the placeholder holds nothing to copy
+    $self$ = new AsnType;  // the placeholder holds nothing to copy
   }
-  return $field$;
+  return $self$;
 }
 
 )",
@@ -185,19 +186,19 @@ AsnLen $cls$::BEncContent(AsnBuf& buf) const {
     for (size_t i = Members().size(); i-- > 0;) {
       const Member& m = Members()[i];
       Wire w = model_.WireOf(m.type.get());
-      Vars v = {{"field", m.field}};
+      Vars v = {{"self", Self(m)}};
       if (w.innerIsAny) {
         v["fn"] = "BEnc" + Capitalised(m.field);
-        p.Emit("  if ($field$) n += $fn$(buf);\n", v);
+        p.Emit("  if ($self$) n += $fn$(buf);\n", v);
         continue;
       }
       if (IsPointer(m)) {
-        v["expr"] = EncodeExpr(w, m.field + "->BEncContent(buf)");
-        p.Emit(m.optional ? "  if ($field$) n += $expr$;\n"
-                          : "  n += $field$ ? $expr$ : MissingForEncode(buf);\n",
+        v["expr"] = EncodeExpr(w, Self(m) + "->BEncContent(buf)");
+        p.Emit(m.optional ? "  if ($self$) n += $expr$;\n"
+                          : "  n += $self$ ? $expr$ : MissingForEncode(buf);\n",
                v);
       } else {
-        v["expr"] = EncodeExpr(w, m.field + ".BEncContent(buf)");
+        v["expr"] = EncodeExpr(w, Self(m) + ".BEncContent(buf)");
         p.Emit("  n += $expr$;\n", v);
       }
     }
@@ -235,14 +236,14 @@ void $cls$::BDecContent(AsnBuf& buf, AsnTag /*tag*/, AsnLen length, AsnLen& byte
       const Member& m = Members()[i];
       Wire w = model_.WireOf(m.type.get());
       std::string next = i + 1 < Members().size() ? ReadNext(i + 1) : "";
-      Vars v = {{"field", m.field}, {"type", MemberCppType(model_, m)},
+      Vars v = {{"self", Self(m)}, {"type", MemberCppType(model_, m)},
                 {"name", Quote(m.printName.empty() ? m.field : m.printName)},
                 {"test", TagTest(model_.FirstTags(w), "seq.tag")},
                 {"missing", std::to_string(info_.Code(SiteKind::kMissing, static_cast<int>(i)))},
                 {"lc", LengthCode()}, {"cap", Capitalised(m.field)}};
       if (w.innerIsAny) {
         p.Emit(R"(  if (seq.AtEndBeforeOpenType()) return seq.Finish(bytesDecoded, $lc$);
-  $field$ = New$cap$();
+  $self$ = New$cap$();
   BDec$cap$(buf, seq.count, failure);
 )",
                v);
@@ -260,8 +261,8 @@ void $cls$::BDecContent(AsnBuf& buf, AsnTag /*tag*/, AsnLen length, AsnLen& byte
       }
       v["i"] = in;
       p.Emit("$i$AsnLen len = seq.ReadLength();\n", v);
-      if (IsPointer(m)) p.Emit("$i$$field$ = new $type$;\n", v);
-      EmitDecodeValue(p, model_, w, m.field + (IsPointer(m) ? "->" : "."), "seq.tag", "len",
+      if (IsPointer(m)) p.Emit("$i$$self$ = new $type$;\n", v);
+      EmitDecodeValue(p, model_, w, Self(m) + (IsPointer(m) ? "->" : "."), "seq.tag", "len",
                       "seq.count", in, [&](size_t layer) {
                         return "FailUnexpectedTag(buf, failure, " +
                                std::to_string(info_.Code(SiteKind::kUnexpectedTag,
@@ -282,16 +283,16 @@ void $cls$::Print(obgstream& os) const {
 )",
            {{"cls", info_.name}});
     for (const Member& m : Members()) {
-      Vars v = {{"field", m.field}, {"name", Quote(m.printName)}};
+      Vars v = {{"self", Self(m)}, {"name", Quote(m.printName)}};
       if (const Annotation* s = m.annotations.Find("secret")) {
         v["placeholder"] = Quote(s->args[0]);
-        p.Emit(IsPointer(m) ? "  if ($field$) printer.Secret($name$, $placeholder$);\n"
+        p.Emit(IsPointer(m) ? "  if ($self$) printer.Secret($name$, $placeholder$);\n"
                             : "  printer.Secret($name$, $placeholder$);\n",
                v);
         continue;
       }
-      p.Emit(IsPointer(m) ? "  if ($field$) printer.Member($name$, *$field$);\n"
-                          : "  printer.Member($name$, $field$);\n",
+      p.Emit(IsPointer(m) ? "  if ($self$) printer.Member($name$, *$self$);\n"
+                          : "  printer.Member($name$, $self$);\n",
              v);
     }
     p.Emit("  printer.Close();\n}\n\n");

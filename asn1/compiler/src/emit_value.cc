@@ -136,13 +136,28 @@ void $cls$::Print(obgstream& os) const {
 )");
     }
     if (OwnTags()) {
-      DefineOwnBEnc(p);
-      const Type* base = model_.Base(&t);
-      DefineOwnBDec(p, std::string("failure.Raise(") + PrimitiveBadTag(base->kind) + ");");
+      if (!Custom("BEnc")) DefineOwnBEnc(p);
+      if (!Custom("BDec")) DefineValueBDec(p);
     }
   }
 
  private:
+  // The wrong-tag checks are numbered sites of the module when the class has a tag of its
+  // own; a SET OF under its universal tag fails like any list.
+  void DefineValueBDec(Printer& p) {
+    const Type& t = *info_.type;
+    if (!t.tag) {
+      DefineOwnBDec(p, std::string("failure.Raise(") + PrimitiveBadTag(model_.Base(&t)->kind) + ");");
+      return;
+    }
+    auto fail = [&](int layer) {
+      return "FailWrongTag(buf, failure, " +
+             std::to_string(info_.Code(SiteKind::kWrongTag, -1, layer)) + ", " +
+             Quote(info_.name) + ");";
+    };
+    DefineOwnBDec(p, fail(-1), [&](size_t layer) { return fail(static_cast<int>(layer)); });
+  }
+
   // An INTEGER that prints the operation names of a table (--@ table <name> names).
   bool TableNames() const { return info_.def && info_.def->annotations.Has("table"); }
   // A tag of the class's own definition, or the SET OF tag, needs its own BEnc and BDec.

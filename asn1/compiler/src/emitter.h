@@ -34,7 +34,10 @@ class ClassEmitter {
  protected:
   // The own-tag BEnc and BDec of the class (its definition's tags around its content).
   void DefineOwnBEnc(Printer& p);
-  void DefineOwnBDec(Printer& p, const std::string& wrongTag);
+  // wrongTag fails a wrong outer tag; failAt(layer), when given, a wrong identifier inside
+  // that explicit wrapper (else wrongTag does).
+  void DefineOwnBDec(Printer& p, const std::string& wrongTag,
+                     const std::function<std::string(size_t)>& failAt = nullptr);
   bool Custom(const char* method) const { return info_.custom.count(method) > 0; }
 
   const Model& model_;

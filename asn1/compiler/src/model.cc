@@ -654,6 +654,15 @@ void Model::PlanSites(ClassInfo& c, int& counter) const {
     if (!customBDec && (t.kind == Kind::kSequence || !c.ownWire.layers.empty())) {
       add(SiteKind::kWrongTag, -1, -1);
     }
+    return;
+  }
+  // A named primitive or list under a tag of its own checks that tag in its BDec, and the
+  // inner identifier below each explicit wrapper, all with the wrong-tag text.
+  if (c.def && t.tag && !customBDec) {
+    add(SiteKind::kWrongTag, -1, -1);
+    for (size_t l = 0; l < c.ownWire.layers.size(); ++l) {
+      if (LayerChecked(c.ownWire, l)) add(SiteKind::kWrongTag, -1, static_cast<int>(l));
+    }
   }
 }
 

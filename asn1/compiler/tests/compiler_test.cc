@@ -76,6 +76,48 @@ END
   EXPECT_LT(out.find("{audio, \"audio\"}"), out.find("{other, \"other\"}"));
 }
 
+TEST(CompilerTest, NamedPrimitivesWithATagOfTheirOwnNumberTheirBDecChecks) {
+  const char* kText = R"(M DEFINITIONS IMPLICIT TAGS ::= BEGIN
+--@ order Ref Data State After
+Ref ::= [APPLICATION 24] IMPLICIT OCTET STRING
+Data ::= [APPLICATION 29] EXPLICIT OCTET STRING
+State ::= [APPLICATION 14] IMPLICIT ENUMERATED { idle(0), hold(4) }
+After ::= SEQUENCE { a INTEGER }
+Plain ::= SET OF INTEGER
+END
+)";
+  Compilation c({{"t.asn", kText, true}});
+  EXPECT_EQ(c.FailureListing(),
+            "module M\n"
+            "  -100 Ref BDec: wrong tag\n"
+            "  -101 Data BDec: wrong tag\n"
+            "  -102 Data BDec: wrong tag\n"
+            "  -103 State BDec: wrong tag\n"
+            "  -104 After a: missing non-optional member\n"
+            "  -105 After length discrepancy\n"
+            "  -106 After BDec: wrong tag\n");
+  std::string out = Generate(kText);
+  // Both forms of the string under the own tag; the inner identifier of the explicit one.
+  EXPECT_NE(out.find("if (!(TagIn(tag, {0x58000000u, 0x78000000u}))) "
+                     "FailWrongTag(buf, failure, -100, \"Ref\");"),
+            std::string::npos);
+  EXPECT_NE(out.find("if (!(tag == 0x7D000000u)) FailWrongTag(buf, failure, -101, \"Data\");"),
+            std::string::npos);
+  EXPECT_NE(out.find("if (!(TagIn(innerTag, {0x04000000u, 0x24000000u}))) "
+                     "FailWrongTag(buf, failure, -102, \"Data\");"),
+            std::string::npos);
+  EXPECT_NE(out.find("if (length == IndefiniteLength) BDecEoc(buf, bytesDecoded, failure);"),
+            std::string::npos);
+  EXPECT_NE(out.find("return EncodeTagged(buf, EncodeTagged(buf, BEncContent(buf), 0x04000000u), "
+                     "0x7D000000u);"),
+            std::string::npos);
+  EXPECT_NE(out.find("if (!(tag == 0x4E000000u)) FailWrongTag(buf, failure, -103, \"State\");"),
+            std::string::npos);
+  // A list under its universal tag has no site of the module: the runtime's list code.
+  EXPECT_NE(out.find("if (!(tag == 0x31000000u)) failure.Raise(kSequenceOfBadTag);"),
+            std::string::npos);
+}
+
 struct ErrorCase {
   const char* text;
   const char* error;
@@ -153,7 +195,7 @@ TEST(OperationTableTest, GeneratesADenseTableAndTheDispatch) {
   EXPECT_NE(out.find("{\"later\", nullptr, nullptr},  // 4"), std::string::npos);
   EXPECT_NE(out.find("AsnType* NewArgument() const;"), std::string::npos);
   EXPECT_NE(out.find("AsnType* CopyArgument(const Invoke& other);"), std::string::npos);
-  EXPECT_NE(out.find("const OpenTypeOps* ops = OpsArgumentOf(operation_value.Value());"),
+  EXPECT_NE(out.find("const OpenTypeOps* ops = OpsArgumentOf(this->operation_value.Value());"),
             std::string::npos);
   EXPECT_NE(out.find("  CopyArgument(other);\n  return *this;"), std::string::npos);
   EXPECT_NE(out.find("const OpsRow* row = OpsRowOf(value);"), std::string::npos);
@@ -193,7 +235,7 @@ Diagnostic ::= INTEGER { no_reason_given(1) }
 END
 )");
   EXPECT_NE(out.find("return EncodeTagged(buf, BEncContent(buf), 0x28000000u);"), std::string::npos);
-  EXPECT_NE(out.find("EncodeTagged(buf, names->BEncContent(buf), 0x31000000u)"), std::string::npos);
+  EXPECT_NE(out.find("EncodeTagged(buf, this->names->BEncContent(buf), 0x31000000u)"), std::string::npos);
   EXPECT_NE(out.find("AsnList<AsnInt>* names;"), std::string::npos);
   EXPECT_NE(out.find("TagIn(seq.tag, {0x07000000u, 0x27000000u})"), std::string::npos);
   EXPECT_NE(out.find("TagIn(seq.tag, {0x18000000u, 0x38000000u})"), std::string::npos);
@@ -216,7 +258,7 @@ END
   EXPECT_NE(out.find("asnIntCid = 0,"), std::string::npos);
   EXPECT_NE(out.find("asnNullCid = 1,"), std::string::npos);
   EXPECT_NE(out.find("UnitSeq* unitSeq = nullptr;  // OPTIONAL"), std::string::npos);
-  EXPECT_NE(out.find("printer.Member(\"\", *unitSeq);"), std::string::npos);
+  EXPECT_NE(out.find("printer.Member(\"\", *this->unitSeq);"), std::string::npos);
 }
 
 TEST(CompilerTest, MembersNamedLikeTheCopyParameter) {
@@ -227,6 +269,80 @@ END
 )");
   EXPECT_NE(out.find("this->other = CloneMember(other.other);"), std::string::npos);
   EXPECT_NE(out.find("this->other = other.other;"), std::string::npos);
+  EXPECT_NE(out.find("otherCid = 0,"), std::string::npos);
+}
+
+// Members named like the parameters and locals of the generated methods are reached through
+// this->, so that no parameter or local hides them.
+TEST(CompilerTest, MembersNamedLikeGeneratedLocals) {
+  std::string out = Generate(R"(M DEFINITIONS IMPLICIT TAGS ::= BEGIN
+S ::= SEQUENCE {
+    length [0] INTEGER, buf [1] INTEGER OPTIONAL, seq [2] SEQUENCE { n INTEGER },
+    printer [3] IA5String OPTIONAL
+}
+C ::= CHOICE { tag [0] INTEGER, failure [1] NULL }
+END
+)");
+  EXPECT_NE(out.find("this->length.BDecContent(buf, seq.tag, len, seq.count, failure);"),
+            std::string::npos);
+  EXPECT_NE(out.find("if (this->buf) n += EncodeTagged(buf, this->buf->BEncContent(buf), "
+                     "0x81000000u);"),
+            std::string::npos);
+  EXPECT_NE(out.find("this->seq = new SSeq;"), std::string::npos);
+  EXPECT_NE(out.find("this->n.BDecContent("), std::string::npos);
+  EXPECT_NE(out.find("if (this->printer) printer.Member(\"printer\", *this->printer);"),
+            std::string::npos);
+  EXPECT_NE(out.find("this->tag->BDecContent(buf, tag, length, bytesDecoded, failure);"),
+            std::string::npos);
+  EXPECT_NE(out.find("PrintAlternative(os, \"failure\", this->failure);"), std::string::npos);
+  EXPECT_EQ(out.find(" length->"), std::string::npos);
+  EXPECT_EQ(out.find(" buf->"), std::string::npos);
+}
+
+// A member with a hand-written codec is held like a member of its ASN.1 type.
+TEST(CompilerTest, CodecMembersAreHeldLikeTheirType) {
+  std::string out = Generate(R"(M DEFINITIONS IMPLICIT TAGS ::= BEGIN
+S ::= SEQUENCE {
+    --@ codec "ns::Vendor" "ns/vendor.h"
+    data  OCTET STRING,
+    --@ codec "ns::Vendor" "ns/vendor.h"
+    more  [0] OCTET STRING OPTIONAL
+}
+END
+)");
+  EXPECT_NE(out.find("#include \"ns/vendor.h\""), std::string::npos);
+  EXPECT_NE(out.find("  ns::Vendor data;\n"), std::string::npos);
+  EXPECT_NE(out.find("  ns::Vendor* more = nullptr;  // OPTIONAL"), std::string::npos);
+  EXPECT_NE(out.find("  this->data = ns::Vendor();\n"), std::string::npos);
+  EXPECT_NE(out.find("  this->data = other.data;\n"), std::string::npos);
+  EXPECT_NE(out.find("n += EncodeTagged(buf, this->data.BEncContent(buf), 0x04000000u);"),
+            std::string::npos);
+  EXPECT_NE(out.find("this->data.BDecContent(buf, seq.tag, len, seq.count, failure);"),
+            std::string::npos);
+  EXPECT_NE(out.find("this->more = new ns::Vendor;"), std::string::npos);
+  EXPECT_NE(out.find("printer.Member(\"data\", this->data);"), std::string::npos);
+}
+
+// A CHOICE constant keeps the ASN.1 name of its alternative when the field cannot; a field
+// named by --@ field names the constant too.
+TEST(CompilerTest, ChoiceConstantsOfReservedWords) {
+  std::string out = Generate(R"(M DEFINITIONS IMPLICIT TAGS ::= BEGIN
+C ::= CHOICE {
+    operator [0] INTEGER,
+    --@ field private1
+    private [1] NULL,
+    two-words [2] NULL,
+    INTEGER
+}
+END
+)");
+  EXPECT_NE(out.find("operatorCid = 0,"), std::string::npos);
+  EXPECT_NE(out.find("AsnInt* operator1 = nullptr;"), std::string::npos);
+  EXPECT_NE(out.find("case operatorCid:\n      this->operator1 = CloneMember(other.operator1);"),
+            std::string::npos);
+  EXPECT_NE(out.find("private1Cid = 1,"), std::string::npos);
+  EXPECT_NE(out.find("two_wordsCid = 2,"), std::string::npos);
+  EXPECT_NE(out.find("asnIntCid = 3,"), std::string::npos);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ CSTASecurityData NumberAndPrivate() {
   CSTASecurityData d;
   d.messageSequenceNumber = new AsnInt(5);
   d.securityInfo = new SecurityInfo;
-  d.securityInfo->choiceId = SecurityInfo::private1Cid;
+  d.securityInfo->choiceId = SecurityInfo::privateCid;
   d.securityInfo->private1 = new AsnNull;
   return d;
 }
@@ -117,7 +117,7 @@ TEST(SecurityDataTest, DecodingAgainFreesTheOldMembers) {
 TEST(SecurityDataTest, AlternativeNotSetFailsTheEncode) {
   CSTASecurityData d;
   d.securityInfo = new SecurityInfo;
-  d.securityInfo->choiceId = SecurityInfo::private1Cid;
+  d.securityInfo->choiceId = SecurityInfo::privateCid;
   bool writeError = false;
   EXPECT_EQ(ToHex(Encode(d, &writeError)), "30 00");
   EXPECT_TRUE(writeError);

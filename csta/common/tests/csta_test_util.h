@@ -17,11 +17,6 @@ namespace korvane::csta::testing {
 using namespace korvane::asn1;  // NOLINT: the runtime names are the vocabulary here
 using Octets = std::vector<unsigned char>;
 
-// Whether the compiler numbers the BDec checks of named primitives with a tag of their own
-// (COMPILER-NEEDS.md, item 1). Until it does, every later code of those modules is off by
-// their sites, and the tests of those codes are skipped.
-inline constexpr bool kOwnTagSitesNumbered = false;
-
 // "30 05 80" -> {0x30, 0x05, 0x80}; blanks are ignored.
 inline Octets Hex(std::string_view text) {
   Octets out;

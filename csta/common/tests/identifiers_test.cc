@@ -212,7 +212,6 @@ TEST(Identifiers, FailWithTheirCodesAndTexts) {
 
 // The connection-state module numbers the wrong tag of LocalConnectionState first.
 TEST(ConnectionStates, FailWithTheirCodesAndTexts) {
-  if (!kOwnTagSitesNumbered) GTEST_SKIP() << "compiler: see COMPILER-NEEDS.md, item 1";
   const char* choice = "ERROR - unexpected tag in CHOICE";
   const char* length = "ERROR - Length discrepancy on sequence.";
   ExpectFailures({

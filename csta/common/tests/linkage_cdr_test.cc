@@ -104,7 +104,7 @@ TEST(CallDetailRecord, EncodesTheExamplesExactly) {
   item.operatorDevice = NewDialingNumber("123");
   item.chargedDevice = new ChargedDevice;
   // The first alternative, operator (its constant's name waits on the compiler, item 2).
-  item.chargedDevice->choiceId = ChargedDevice::ChoiceIdEnum(0);
+  item.chargedDevice->choiceId = ChargedDevice::operatorCid;
   item.chargedDevice->operator1 = NewDialingNumber("123");
   item.deviceCategory = new DeviceCategory(DeviceCategory::station);
   EXPECT_EQ(EncodeHex(item),
@@ -161,7 +161,11 @@ TEST(CSTACommonArguments, CodesItsPrivateData) {
   const CSTAPrivateData* first = (*args.privateData)[0];
   ASSERT_EQ(first->choiceId, CSTAPrivateData::private1Cid);
   ASSERT_EQ(first->private1->choiceId, PrivateDataChoice::comPrivateDataCid);
-  EXPECT_EQ(first->private1->comPrivateData->pnPrivateData.Length(), 0u);
+  const auto& pn = first->private1->comPrivateData->pnPrivateData;
+  EXPECT_EQ(pn.Length(), 0u);
+  EXPECT_EQ(pn.choiceId, korvane::privdata::OfficePrivateData::PrivateDataListCid);
+  ASSERT_TRUE(pn.officePrivateDataElementList);
+  EXPECT_EQ(pn.officePrivateDataElementList->Count(), 0);
   EXPECT_EQ((*args.privateData)[1], nullptr);
   ExpectRoundTrip<CSTACommonArguments>(vendor);
   ExpectRoundTrip<CSTACommonArguments>("7E 0E A1 0C E1 0A 06 06 2B 0C 02 81 01 0F 04 00");

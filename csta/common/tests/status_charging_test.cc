@@ -87,7 +87,6 @@ TEST(Snapshots, CopiesKeepTheirOwnLists) {
 }
 
 TEST(StatusReporting, FailWithTheCodesOfTheirModule) {
-  if (!kOwnTagSitesNumbered) GTEST_SKIP() << "compiler: see COMPILER-NEEDS.md, item 1";
   const char* length = "ERROR - Length discrepancy on sequence.";
   ExpectFailures({
       {"MonitorCrossRefID 0x04", DecodeHex<MonitorCrossRefID>, "04 01 00", -100,

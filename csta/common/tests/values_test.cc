@@ -174,7 +174,6 @@ TEST(CommonTypes, FailWithTheirCodesAndTexts) {
 
 // The module of RouteingCrossRefID and UserData numbers their BDec checks first.
 TEST(CommonTypes, FailWithTheCodesOfTheirModule) {
-  if (!kOwnTagSitesNumbered) GTEST_SKIP() << "compiler: see COMPILER-NEEDS.md, item 1";
   const char* choice = "ERROR - unexpected tag in CHOICE";
   ExpectFailures({
       {"RouteingCrossRefID wrong tag", DecodeHex<RouteingCrossRefID>, "04 01 00", -100,

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "korvane/asn1/ber.h"
+
 namespace korvane::privdata {
 namespace {
 
@@ -70,6 +72,30 @@ asn1::AsnLen EncodeOfficePrivateData(const OfficePrivateData& value, asn1::AsnBu
   if (!packed.complete) buf.writeError = true;
   buf.PutSegRvs(work.data(), packed.count);
   return packed.count;
+}
+
+asn1::AsnLen OfficePrivateData::BEncContent(asn1::AsnBuf& buf) const {
+  return EncodeOfficePrivateData(*this, buf);
+}
+
+void OfficePrivateData::BDecContent(asn1::AsnBuf& buf, asn1::AsnTag tag, asn1::AsnLen len,
+                                    asn1::AsnLen& bytesDecoded, asn1::AsnFailureContext& failure) {
+  DecodeOfficePrivateData(*this, buf, tag, len, bytesDecoded, failure);
+}
+
+asn1::AsnLen OfficePrivateData::BEnc(asn1::AsnBuf& buf) const {
+  asn1::AsnLen len = BEncContent(buf);
+  len += asn1::BEncDefLen(buf, len);
+  buf.PutByteRvs(0x04);
+  return len + 1;
+}
+
+void OfficePrivateData::BDec(asn1::AsnBuf& buf, asn1::AsnLen& bytesDecoded,
+                             asn1::AsnFailureContext& failure) {
+  const asn1::AsnTag tag = asn1::BDecTag(buf, bytesDecoded, failure);
+  if (tag != kTag && tag != kConstructedTag) failure.Raise(asn1::kOctsBadTag);
+  const asn1::AsnLen len = asn1::BDecLen(buf, bytesDecoded, failure);
+  BDecContent(buf, tag, len, bytesDecoded, failure);
 }
 
 }  // namespace korvane::privdata

@@ -82,6 +82,9 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
 
   // Opens a link; returns when the transport's worker has started.
   HRESULT ConnectTcp(long port, const std::string& host);
+  // Opens an ISDN S0 link; returns once the CAPI application is listening.
+  HRESULT ConnectS0(std::uint8_t controller, const std::string& calledNumber,
+                    const std::string& libraryName);
   // Closes the link and drops queued sends and undelivered events. No event follows.
   void Close();
   // Copies the bytes and sends or queues them.
@@ -124,6 +127,8 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
 
   // The transport of a TCP connection request.
   virtual CstaRef<ICstaTcpLink> CreateTcpLink();
+  // The transport of an ISDN S0 connection request.
+  virtual CstaRef<ICstaS0Link> CreateS0Link();
   // Writes one entry to the event log under the source "Asn1".
   virtual void ReportEvent(std::uint32_t eventId);
 

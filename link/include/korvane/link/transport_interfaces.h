@@ -4,6 +4,7 @@
 // their own open calls.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "korvane/link/link_interfaces.h"
@@ -19,6 +20,18 @@ class ICstaTcpLink : public ICstaLink {
   // OnConnect or OnDisconnect(cause). Fails with E_ASN1_LINK_OPENING while open or
   // opening, 10022 for a host that cannot be resolved, or the socket's cause.
   virtual HRESULT Connect(long port, const std::string& host) = 0;
+};
+
+class ICstaS0Link : public ICstaLink {
+ public:
+  // E_ASN1_ALREADY_OPEN while the link is opening or open; the refused sink is not kept.
+  virtual HRESULT SetSink(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer,
+                          const ICstaPhaseStrategy* strategy) = 0;
+  // Returns once the CAPI application is registered and listening; the call is placed
+  // afterwards and reported as OnConnect. An empty library name loads the default CAPI
+  // library. Fails with E_ASN1_LINK_OPENING while open or opening, or the CAPI result.
+  virtual HRESULT Connect(std::uint8_t controller, const std::string& calledNumber,
+                          const std::string& libraryName) = 0;
 };
 
 }  // namespace korvane::link

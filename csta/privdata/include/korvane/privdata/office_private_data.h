@@ -42,8 +42,26 @@ class OfficePrivateData : public asn1::AsnOcts {
   std::optional<ACL2> aclFrame;  // the frame of ACLCid
   std::optional<ElementList<OfficePrivateDataElement>> officePrivateDataElementList;
 
+  OfficePrivateData() = default;
+  OfficePrivateData(const OfficePrivateData&) = default;
+  OfficePrivateData(OfficePrivateData&&) = default;
+  OfficePrivateData& operator=(const OfficePrivateData&) = default;
+  OfficePrivateData& operator=(OfficePrivateData&&) = default;
+  ~OfficePrivateData() override = default;
+
   // The raw octets (as received, or as set by a builder).
   std::span<const std::uint8_t> RawOctets() const { return {Octets(), Length()}; }
+
+  // The method set of a generated member (the common types hold `pnPrivateData` with
+  // `--@ codec`): the content through EncodeOfficePrivateData and
+  // DecodeOfficePrivateData; BEnc and BDec add the OCTET STRING identifier 0x04 (0x24
+  // accepted) and the length, and BDec fails on another identifier as AsnOcts does (-56).
+  // They hide the AsnOcts members, which code the raw octets only.
+  asn1::AsnLen BEncContent(asn1::AsnBuf& buf) const;
+  void BDecContent(asn1::AsnBuf& buf, asn1::AsnTag tag, asn1::AsnLen len,
+                   asn1::AsnLen& bytesDecoded, asn1::AsnFailureContext& failure);
+  asn1::AsnLen BEnc(asn1::AsnBuf& buf) const;
+  void BDec(asn1::AsnBuf& buf, asn1::AsnLen& bytesDecoded, asn1::AsnFailureContext& failure);
 
   // The raw octets as an OCTET STRING value, then the frame's or the element
   // list's block.

@@ -1,0 +1,143 @@
+// Vendor private data inside a whole unit: `pnPrivateData` of the common arguments is read
+// and written by the vendor codec when a remote-operation unit goes through DecodeMessage
+// and EncodeMessage, and the codec's 2,048-octet pack buffer bounds what a unit can carry.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korvane/codec.h"
+#include "korvane/privdata/office_private_data.h"
+
+namespace {
+
+using namespace CSTA3V6;  // NOLINT: the generated names are the vocabulary here
+using korvane::codec::DecodeMessage;
+using korvane::codec::EncodeMessage;
+using korvane::privdata::OfficePrivateData;
+using korvane::privdata::OfficePrivateDataElement;
+using Octets = std::vector<unsigned char>;
+
+Octets Hex(const std::string& text) {
+  Octets out;
+  std::istringstream in(text);
+  std::string octet;
+  while (in >> octet) out.push_back(static_cast<unsigned char>(std::stoul(octet, nullptr, 16)));
+  return out;
+}
+
+// A clearConnection invoke (operation 5) whose extensions carry two vendor elements:
+// EE 04 05 00 (call queue length 5) and D3 02 31 32 (device "12").
+const char* const kInvoke =
+    "A1 30 02 01 01 02 01 05 "
+    "30 28 6B 0E 30 0C 80 02 00 1F A1 06 83 04 34 37 31 31 "
+    "7E 16 A1 14 E1 12 06 06 2B 0C 02 88 53 0F 04 08 EE 04 05 00 D3 02 31 32";
+
+// The vendor private data of a decoded clearConnection invoke.
+OfficePrivateData* VendorDataOf(CSTAMsg& message) {
+  if (message.choiceId != CSTAMsg::rOSECid || !message.rOSE ||
+      message.rOSE->choiceId != ROSEapdus::roiv_apduCid) {
+    return nullptr;
+  }
+  auto* argument = dynamic_cast<ClearConnectionArgument*>(message.rOSE->roiv_apdu->argument);
+  if (!argument || !argument->extensions || !argument->extensions->privateData) return nullptr;
+  CSTAPrivateData* first = (*argument->extensions->privateData)[0];
+  if (!first || first->choiceId != CSTAPrivateData::private1Cid) return nullptr;
+  if (first->private1->choiceId != PrivateDataChoice::comPrivateDataCid) return nullptr;
+  return &first->private1->comPrivateData->pnPrivateData;
+}
+
+std::size_t Encode(const CSTAMsg& message, Octets& out) {
+  out.assign(korvane::codec::kEncodeBlockSize, 0);
+  std::size_t n = EncodeMessage(message, out.data(), out.size());
+  out.resize(n);
+  return n;
+}
+
+TEST(PrivateDataInAUnit, DecodesAsVendorElementsAndEncodesBackUnchanged) {
+  const Octets input = Hex(kInvoke);
+  CSTAMsg message;
+  std::ostringstream errors;
+  ASSERT_TRUE(DecodeMessage(message, input.data(), input.size(), &errors)) << errors.str();
+  OfficePrivateData* vendor = VendorDataOf(message);
+  ASSERT_NE(vendor, nullptr);
+  EXPECT_EQ(vendor->choiceId, OfficePrivateData::PrivateDataListCid);
+  ASSERT_TRUE(vendor->officePrivateDataElementList);
+  ASSERT_EQ(vendor->officePrivateDataElementList->Count(), 2);
+  EXPECT_EQ((*vendor->officePrivateDataElementList)[0]->choiceId,
+            OfficePrivateDataElement::PrivCallQLenCid);
+  EXPECT_EQ((*vendor->officePrivateDataElementList)[1]->choiceId,
+            OfficePrivateDataElement::PrivDeviceIDCid);
+
+  Octets out;
+  ASSERT_EQ(Encode(message, out), input.size());
+  EXPECT_EQ(out, input);
+
+  // A copy of the unit carries the structure, not only the octets.
+  CSTAMsg copy(message);
+  OfficePrivateData* copied = VendorDataOf(copy);
+  ASSERT_NE(copied, nullptr);
+  ASSERT_TRUE(copied->officePrivateDataElementList);
+  EXPECT_EQ(copied->officePrivateDataElementList->Count(), 2);
+  EXPECT_EQ(Encode(copy, out), input.size());
+  EXPECT_EQ(out, input);
+}
+
+TEST(PrivateDataInAUnit, AnElementAddedToADecodedUnitIsWritten) {
+  const Octets input = Hex(kInvoke);
+  CSTAMsg message;
+  ASSERT_TRUE(DecodeMessage(message, input.data(), input.size()));
+  OfficePrivateData* vendor = VendorDataOf(message);
+  ASSERT_NE(vendor, nullptr);
+  vendor->officePrivateDataElementList->Append()
+      ->Set<OfficePrivateDataElement::PrivDeviceIDCid>({'9'});
+  Octets out;
+  ASSERT_GT(Encode(message, out), 0u);
+  const std::string expected =
+      "A1 33 02 01 01 02 01 05 "
+      "30 2B 6B 0E 30 0C 80 02 00 1F A1 06 83 04 34 37 31 31 "
+      "7E 19 A1 17 E1 15 06 06 2B 0C 02 88 53 0F 04 0B EE 04 05 00 D3 02 31 32 D3 01 39";
+  EXPECT_EQ(out, Hex(expected));
+}
+
+// 255-octet device elements (257 octets each) and one shorter one, `octets` in all.
+void FillToNeed(OfficePrivateData& vendor, std::size_t octets) {
+  vendor.choiceId = OfficePrivateData::PrivateDataListCid;
+  auto& list = vendor.officePrivateDataElementList.emplace();
+  while (octets > 257) {
+    list.Append()->Set<OfficePrivateDataElement::PrivDeviceIDCid>(
+        korvane::privdata::Octets(255, 'x'));
+    octets -= 257;
+  }
+  list.Append()->Set<OfficePrivateDataElement::PrivDeviceIDCid>(
+      korvane::privdata::Octets(octets - 2, 'y'));
+}
+
+TEST(PrivateDataInAUnit, ElementsBeyondThePackBufferMakeTheUnitFailToEncode) {
+  for (const auto& [needed, fits] : {std::pair{std::size_t{2048}, true}, {std::size_t{2049}, false}}) {
+    const Octets input = Hex(kInvoke);
+    CSTAMsg message;
+    ASSERT_TRUE(DecodeMessage(message, input.data(), input.size()));
+    OfficePrivateData* vendor = VendorDataOf(message);
+    ASSERT_NE(vendor, nullptr);
+    FillToNeed(*vendor, needed);
+    Octets out(korvane::codec::kEncodeBlockSize, 0xEE);
+    const std::size_t written = EncodeMessage(message, out.data(), out.size());
+    if (!fits) {
+      EXPECT_EQ(written, 0u) << needed;
+      EXPECT_EQ(out, Octets(korvane::codec::kEncodeBlockSize, 0xEE)) << "output touched";
+      continue;
+    }
+    // 2,048 octets of private data under a three-octet length, in the wrappers above.
+    ASSERT_GT(written, needed) << needed;
+    CSTAMsg back;
+    ASSERT_TRUE(DecodeMessage(back, out.data(), written));
+    OfficePrivateData* read = VendorDataOf(back);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Length(), needed);
+    EXPECT_EQ(read->officePrivateDataElementList->Count(), 8);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+#include "capi_loopback.h"
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#define CAPI_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr unsigned kNoError = 0;
+constexpr unsigned kIllegalApplication = 0x1101;
+constexpr unsigned kIllegalMessage = 0x1102;
+constexpr unsigned kQueueEmpty = 0x1104;
+constexpr unsigned char kPlci = 0x41;
+
+struct Loopback {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  unsigned installed = 0;
+  unsigned registerResult = 0;
+  unsigned controllers = 2;
+  bool answerDisconnect = true;
+  bool confirmInfo = true;
+  unsigned args[3] = {};
+  unsigned applicationId = 0;
+  unsigned nextApplicationId = 0;
+  bool registered = false;
+  unsigned char controller = 0;
+  std::uint16_t number = 0x8000;  // numbers of the far end's indications
+  std::deque<Bytes> inbox;
+  std::unique_ptr<unsigned char[]> fetched;
+  std::vector<Bytes> puts;
+};
+
+Loopback& State() {
+  static Loopback state;
+  return state;
+}
+
+void PutWord(Bytes& bytes, std::size_t at, unsigned value) {
+  bytes[at] = static_cast<unsigned char>(value);
+  bytes[at + 1] = static_cast<unsigned char>(value >> 8);
+}
+
+Bytes Header(Loopback& s, unsigned char command, unsigned char subcommand, unsigned number,
+             unsigned char plci) {
+  Bytes message(12, 0);
+  PutWord(message, 2, s.applicationId);
+  message[4] = command;
+  message[5] = subcommand;
+  PutWord(message, 6, number);
+  message[8] = s.controller;
+  message[9] = plci;
+  return message;
+}
+
+void Deliver(Loopback& s, Bytes message, bool sealLength = true) {
+  if (sealLength) PutWord(message, 0, static_cast<unsigned>(message.size()));
+  s.inbox.push_back(std::move(message));
+  s.arrived.notify_all();
+}
+
+void Confirm(Loopback& s, const unsigned char* request, unsigned char plci) {
+  Bytes message = Header(s, request[4], 0x81, request[6] | (request[7] << 8), plci);
+  message.insert(message.end(), {0, 0});  // info: no error
+  Deliver(s, std::move(message));
+}
+
+void Indicate(Loopback& s, unsigned char command, Bytes parameters) {
+  Bytes message = Header(s, command, 0x82, s.number++, kPlci);
+  message.insert(message.end(), parameters.begin(), parameters.end());
+  Deliver(s, std::move(message));
+}
+
+// The far end's part of the call.
+void Answer(Loopback& s, const unsigned char* message) {
+  unsigned char command = message[4];
+  if (message[5] != 0x80) return;  // responses need no answer
+  switch (command) {
+    case 0x05:  // LISTEN_REQ
+      s.controller = message[8];
+      Confirm(s, message, 0);
+      break;
+    case 0x02:  // CONNECT_REQ: the call is accepted at once
+      Confirm(s, message, kPlci);
+      Indicate(s, 0x03, {0, 0, 0});  // connected number, subaddress, LLC
+      break;
+    case 0x08:  // INFO_REQ
+      if (s.confirmInfo) Confirm(s, message, kPlci);
+      break;
+    case 0x04:  // DISCONNECT_REQ
+      Confirm(s, message, kPlci);
+      if (s.answerDisconnect) Indicate(s, 0x04, {0, 0});
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+// --- CAPI 2.0 entry points ---------------------------------------------------------------
+
+CAPI_EXPORT unsigned capi20_isinstalled() {
+  std::lock_guard guard(State().mutex);
+  return State().installed;
+}
+
+CAPI_EXPORT unsigned capi20_register(unsigned connections, unsigned blocks, unsigned blockLength,
+                                     unsigned* applicationId) {
+  Loopback& s = State();
+  std::lock_guard guard(s.mutex);
+  s.args[0] = connections;
+  s.args[1] = blocks;
+  s.args[2] = blockLength;
+  if (s.registerResult != kNoError) return s.registerResult;
+  if (s.registered) return 0x1001;  // one application at a time
+  s.registered = true;
+  s.applicationId = ++s.nextApplicationId;
+  s.inbox.clear();
+  *applicationId = s.applicationId;
+  return kNoError;
+}
+
+CAPI_EXPORT unsigned capi20_release(unsigned applicationId) {
+  Loopback& s = State();
+  std::lock_guard guard(s.mutex);
+  if (!s.registered || applicationId != s.applicationId) return kIllegalApplication;
+  s.registered = false;
+  s.inbox.clear();
+  s.arrived.notify_all();
+  return kNoError;
+}
+
+CAPI_EXPORT unsigned capi20_put_message(unsigned applicationId, unsigned char* message) {
+  Loopback& s = State();
+  std::lock_guard guard(s.mutex);
+  if (!s.registered || applicationId != s.applicationId) return kIllegalApplication;
+  std::size_t length = message[0] | (message[1] << 8);
+  if (length < 12) return kIllegalMessage;
+  s.puts.emplace_back(message, message + length);
+  Answer(s, message);
+  return kNoError;
+}
+
+CAPI_EXPORT unsigned capi20_get_message(unsigned applicationId, unsigned char** message) {
+  Loopback& s = State();
+  std::lock_guard guard(s.mutex);
+  if (!s.registered || applicationId != s.applicationId) return kIllegalApplication;
+  if (s.inbox.empty()) return kQueueEmpty;
+  const Bytes& next = s.inbox.front();
+  s.fetched = std::make_unique<unsigned char[]>(next.size());
+  std::memcpy(s.fetched.get(), next.data(), next.size());
+  s.inbox.pop_front();
+  *message = s.fetched.get();
+  return kNoError;
+}
+
+CAPI_EXPORT unsigned capi20_waitformessage(unsigned applicationId, struct timeval* timeout) {
+  Loopback& s = State();
+  std::unique_lock guard(s.mutex);
+  auto settled = [&] { return !s.registered || applicationId != s.applicationId || !s.inbox.empty(); };
+  if (timeout == nullptr) {
+    s.arrived.wait(guard, settled);
+  } else {
+    auto wait = std::chrono::seconds(timeout->tv_sec) + std::chrono::microseconds(timeout->tv_usec);
+    if (!s.arrived.wait_for(guard, wait, settled)) return kQueueEmpty;
+  }
+  if (!s.registered || applicationId != s.applicationId) return kIllegalApplication;
+  return kNoError;
+}
+
+namespace {
+unsigned char* Text(unsigned char* buffer, const char* text) {
+  std::strcpy(reinterpret_cast<char*>(buffer), text);
+  return buffer;
+}
+}  // namespace
+
+CAPI_EXPORT unsigned char* capi20_get_manufacturer(unsigned, unsigned char* buffer) {
+  return Text(buffer, "korvane loopback");
+}
+
+CAPI_EXPORT unsigned char* capi20_get_version(unsigned, unsigned char* buffer) {
+  return Text(buffer, "2.0");
+}
+
+CAPI_EXPORT unsigned char* capi20_get_serial_number(unsigned, unsigned char* buffer) {
+  return Text(buffer, "0000001");
+}
+
+CAPI_EXPORT unsigned capi20_get_profile(unsigned, unsigned char* buffer) {
+  std::lock_guard guard(State().mutex);
+  std::memset(buffer, 0, 64);
+  buffer[0] = static_cast<unsigned char>(State().controllers);
+  buffer[1] = static_cast<unsigned char>(State().controllers >> 8);
+  return kNoError;
+}
+
+// --- Control calls of the tests ----------------------------------------------------------
+
+CAPI_EXPORT void capi_loopback_configure(unsigned installed, unsigned registerResult,
+                                         unsigned controllers) {
+  std::lock_guard guard(State().mutex);
+  State().installed = installed;
+  State().registerResult = registerResult;
+  State().controllers = controllers;
+}
+
+CAPI_EXPORT void capi_loopback_set_answers(int answerDisconnect, int confirmInfo) {
+  std::lock_guard guard(State().mutex);
+  State().answerDisconnect = answerDisconnect != 0;
+  State().confirmInfo = confirmInfo != 0;
+}
+
+CAPI_EXPORT int capi_loopback_registered() {
+  std::lock_guard guard(State().mutex);
+  return State().registered ? 1 : 0;
+}
+
+CAPI_EXPORT void capi_loopback_register_args(unsigned* connections, unsigned* blocks,
+                                             unsigned* blockLength) {
+  std::lock_guard guard(State().mutex);
+  *connections = State().args[0];
+  *blocks = State().args[1];
+  *blockLength = State().args[2];
+}
+
+CAPI_EXPORT std::size_t capi_loopback_put_count() {
+  std::lock_guard guard(State().mutex);
+  return State().puts.size();
+}
+
+CAPI_EXPORT std::size_t capi_loopback_put_at(std::size_t index, unsigned char* buffer,
+                                             std::size_t capacity) {
+  std::lock_guard guard(State().mutex);
+  if (index >= State().puts.size()) return 0;
+  const Bytes& message = State().puts[index];
+  std::memcpy(buffer, message.data(), std::min(capacity, message.size()));
+  return message.size();
+}
+
+CAPI_EXPORT void capi_loopback_send_user_data(const unsigned char* data, std::size_t length) {
+  Bytes element = {0x00};  // protocol discriminator
+  element.insert(element.end(), data, data + length);
+  capi_loopback_send_info(0x7E, element.data(), element.size());
+}
+
+CAPI_EXPORT void capi_loopback_send_info(unsigned infoNumber, const unsigned char* element,
+                                         std::size_t length) {
+  Loopback& s = State();
+  std::lock_guard guard(s.mutex);
+  Bytes parameters = {static_cast<unsigned char>(infoNumber),
+                      static_cast<unsigned char>(infoNumber >> 8),
+                      static_cast<unsigned char>(length)};
+  parameters.insert(parameters.end(), element, element + length);
+  Indicate(s, 0x08, std::move(parameters));
+}
+
+CAPI_EXPORT void capi_loopback_send_raw(const unsigned char* message, std::size_t length) {
+  Loopback& s = State();
+  std::lock_guard guard(s.mutex);
+  Deliver(s, Bytes(message, message + length), false);
+}
+
+CAPI_EXPORT void capi_loopback_connect_active() {
+  Loopback& s = State();
+  std::lock_guard guard(s.mutex);
+  Indicate(s, 0x03, {0, 0, 0});
+}
+
+CAPI_EXPORT void capi_loopback_clear_call() {
+  Loopback& s = State();
+  std::lock_guard guard(s.mutex);
+  Indicate(s, 0x04, {0, 0});
+}
