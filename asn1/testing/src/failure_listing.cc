@@ -73,9 +73,9 @@ SiteLines ParseSiteLines(std::istream& in) {
   return listing;
 }
 
-SitesByCode ParseSitesByCode(const std::string& text) {
-  SitesByCode out;
-  std::istringstream in(text);
+SiteLines ParseCompilerListing(const std::string& output) {
+  SiteLines out;
+  std::istringstream in(output);
   std::string module;
   for (std::string line; std::getline(in, line);) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -83,10 +83,25 @@ SitesByCode ParseSitesByCode(const std::string& text) {
       module = line.substr(7);
       out[module];
     } else if (line.rfind("  ", 0) == 0) {
-      std::size_t blank = line.find(' ', 2);
-      out[module][std::stoi(line.substr(2, blank - 2))] = line.substr(blank + 1);
+      out[module].push_back(line.substr(2));
     } else {
-      out["<compiler output>"][0] = line;
+      out[kStrayOutput].push_back(line);
+    }
+  }
+  return out;
+}
+
+SitesByCode ParseSitesByCode(const std::string& output) {
+  SitesByCode out;
+  for (const auto& [module, lines] : ParseCompilerListing(output)) {
+    std::map<int, std::string>& sites = out[module];
+    for (const std::string& line : lines) {
+      if (module == kStrayOutput) {
+        sites[0] = line;
+        continue;
+      }
+      std::size_t blank = line.find(' ');
+      sites[std::stoi(line.substr(0, blank))] = line.substr(blank + 1);
     }
   }
   return out;

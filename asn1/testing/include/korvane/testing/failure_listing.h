@@ -41,9 +41,14 @@ inline SiteLines ParseSiteLines(const std::string& text) {
   return ParseSiteLines(in);
 }
 
-// module -> code -> site. A line that is neither a module nor a site is kept under the
-// module "<compiler output>", code 0, so that a comparison shows it.
+// The compiler's output: module -> its lines "<code> <site>", in listing order. A line that
+// is neither a module nor a site is kept under the module "<compiler output>", so that a
+// comparison shows it.
+inline constexpr const char* kStrayOutput = "<compiler output>";
+SiteLines ParseCompilerListing(const std::string& output);
+
+// The same by code: module -> code -> site; stray lines under kStrayOutput, code 0.
 using SitesByCode = std::map<std::string, std::map<int, std::string>>;
-SitesByCode ParseSitesByCode(const std::string& text);
+SitesByCode ParseSitesByCode(const std::string& output);
 
 }  // namespace korvane::testing
