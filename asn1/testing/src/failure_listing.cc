@@ -21,26 +21,6 @@ std::string Quoted(const std::string& argument) {
 
 }  // namespace
 
-std::vector<std::string> SplitList(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::stringstream in(text);
-  for (std::string part; std::getline(in, part, separator);) {
-    if (!part.empty()) parts.push_back(part);
-  }
-  return parts;
-}
-
-std::vector<std::string> ListingArguments(const std::vector<std::string>& importFiles,
-                                          const std::vector<std::string>& moduleFiles) {
-  std::vector<std::string> arguments;
-  for (const std::string& f : importFiles) {
-    arguments.push_back("--import");
-    arguments.push_back(f);
-  }
-  arguments.insert(arguments.end(), moduleFiles.begin(), moduleFiles.end());
-  return arguments;
-}
-
 CompilerRun RunFailureListing(const std::string& compiler,
                               const std::vector<std::string>& arguments, bool mergeErrors) {
   std::string command = Quoted(compiler) + " --list-failures";

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "korvane/testing/expect_listing.h"
+#include "listing_command.h"
 
 namespace {
 
+using korvane::testing::ArgumentList;
 using korvane::testing::ExpectListingMatchesFile;
-using korvane::testing::SplitList;
 
 TEST(CallControlFailureCodes, CompilerListingMatchesTheServiceTables) {
-  ExpectListingMatchesFile(CALLCONTROL_EXPECTED_FAILURES, KORVANE_ASN1C,
-                           SplitList(CALLCONTROL_IMPORTS),
-                           SplitList(CALLCONTROL_MODULES), 41u);
+  ExpectListingMatchesFile(kExpectedListing, kAsn1Compiler, ArgumentList(kListingArguments),
+                           41u);
 }
 
 }  // namespace

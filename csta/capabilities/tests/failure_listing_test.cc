@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "korvane/testing/expect_listing.h"
+#include "listing_command.h"
 
 namespace {
 
+using korvane::testing::ArgumentList;
 using korvane::testing::ExpectListingMatchesFile;
-using korvane::testing::SplitList;
 
 TEST(CapabilityFailureCodes, CompilerListingMatchesTheServiceTables) {
-  ExpectListingMatchesFile(CAPABILITY_EXPECTED_FAILURES, KORVANE_ASN1C,
-                           SplitList(CAPABILITY_IMPORTS), SplitList(CAPABILITY_MODULES), 7u);
+  ExpectListingMatchesFile(kExpectedListing, kAsn1Compiler, ArgumentList(kListingArguments),
+                           7u);
 }
 
 }  // namespace

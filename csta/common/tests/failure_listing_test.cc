@@ -3,7 +3,6 @@
 // failure table of each module, in its class order.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -192,9 +191,8 @@ const char* const kSiteless[] = {"CSTA-device-classes", "CSTA-service-and-event-
 
 // module -> lines "<code> <site>", as the compiler lists them.
 korvane::testing::SiteLines ListFailures() {
-  std::vector<std::string> arguments(std::begin(kListingArguments), std::end(kListingArguments));
-  korvane::testing::CompilerRun run =
-      korvane::testing::RunFailureListing(kAsn1Compiler, arguments, /*mergeErrors=*/true);
+  korvane::testing::CompilerRun run = korvane::testing::RunFailureListing(
+      kAsn1Compiler, korvane::testing::ArgumentList(kListingArguments), /*mergeErrors=*/true);
   EXPECT_EQ(run.status, 0) << run.output;
   return korvane::testing::ParseCompilerListing(run.output);
 }

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "korvane/testing/expect_listing.h"
+#include "listing_command.h"
 
 namespace {
 
+using korvane::testing::ArgumentList;
 using korvane::testing::ExpectListingMatchesFile;
-using korvane::testing::SplitList;
 
 TEST(DeviceFeatureFailureCodes, CompilerListingMatchesTheServiceTables) {
-  ExpectListingMatchesFile(DEVICEFEATURES_EXPECTED_FAILURES, KORVANE_ASN1C,
-                           SplitList(DEVICEFEATURES_IMPORTS),
-                           SplitList(DEVICEFEATURES_MODULES), 42u);
+  ExpectListingMatchesFile(kExpectedListing, kAsn1Compiler, ArgumentList(kListingArguments),
+                           42u);
 }
 
 }  // namespace

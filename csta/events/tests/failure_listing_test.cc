@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,9 +15,8 @@ namespace {
 using korvane::testing::SiteLines;
 
 SiteLines Listed() {
-  std::vector<std::string> arguments(std::begin(kListingArguments), std::end(kListingArguments));
-  korvane::testing::CompilerRun run =
-      korvane::testing::RunFailureListing(kAsn1Compiler, arguments, /*mergeErrors=*/true);
+  korvane::testing::CompilerRun run = korvane::testing::RunFailureListing(
+      kAsn1Compiler, korvane::testing::ArgumentList(kListingArguments), /*mergeErrors=*/true);
   EXPECT_EQ(run.status, 0) << run.output;
   return korvane::testing::ParseCompilerListing(run.output);
 }

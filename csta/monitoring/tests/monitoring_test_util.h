@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,7 +12,7 @@
 #include "korvane/csta/monitoring.h"
 #include "korvane/testing/failure_listing.h"
 #include "korvane/testing/value_checks.h"
-#include "monitoring_listing_command.h"
+#include "listing_command.h"
 
 namespace korvane::csta::testing {
 
@@ -23,8 +22,8 @@ using namespace korvane::testing;  // NOLINT: and the shared test helpers
 // The compiler's listing of this library's modules; the compiler runs once.
 inline const SitesByCode& ListedFailures() {
   static const SitesByCode listing = [] {
-    std::vector<std::string> arguments(std::begin(kListingArguments), std::end(kListingArguments));
-    CompilerRun run = RunFailureListing(kAsn1Compiler, arguments, /*mergeErrors=*/true);
+    CompilerRun run =
+        RunFailureListing(kAsn1Compiler, ArgumentList(kListingArguments), /*mergeErrors=*/true);
     EXPECT_EQ(run.status, 0) << run.output;
     return ParseSitesByCode(run.output);
   }();

@@ -13,16 +13,16 @@
 
 namespace korvane::testing {
 
-// The listing of the compiler over moduleFiles equals the expected listing file: the same
-// modules (expectedModules of them), each with the same sites in the same order.
+// The compiler's listing (its arguments: the module files and their imports) equals the
+// expected listing file: the same modules (expectedModules of them), each with the same
+// sites in the same order.
 inline void ExpectListingMatchesFile(const std::string& expectedFile, const std::string& compiler,
-                                     const std::vector<std::string>& importFiles,
-                                     const std::vector<std::string>& moduleFiles,
+                                     const std::vector<std::string>& arguments,
                                      std::size_t expectedModules) {
   std::ifstream expectedText(expectedFile);
   ASSERT_TRUE(expectedText) << expectedFile;
   SiteLines expected = ParseSiteLines(expectedText);
-  CompilerRun run = RunFailureListing(compiler, ListingArguments(importFiles, moduleFiles));
+  CompilerRun run = RunFailureListing(compiler, arguments);
   EXPECT_EQ(run.status, 0) << run.output;
   SiteLines actual = ParseSiteLines(run.output);
 

@@ -8,6 +8,7 @@
 // Thread rules: none; each call runs its own compiler process.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <map>
 #include <sstream>
@@ -16,12 +17,11 @@
 
 namespace korvane::testing {
 
-// The parts of a '|'-separated list, as the build passes file lists; empty parts dropped.
-std::vector<std::string> SplitList(const std::string& text, char separator = '|');
-
-// The compiler's arguments for module files that import from importFiles.
-std::vector<std::string> ListingArguments(const std::vector<std::string>& importFiles,
-                                          const std::vector<std::string>& moduleFiles);
+// The arguments of a generated listing_command.h (kListingArguments) as a list.
+template <std::size_t N>
+std::vector<std::string> ArgumentList(const char* const (&arguments)[N]) {
+  return std::vector<std::string>(arguments, arguments + N);
+}
 
 struct CompilerRun {
   int status = -1;     // the exit status as pclose gives it; 0 when the compiler succeeded
