@@ -1,6 +1,7 @@
 // EncodeMessage and DecodeMessage of the units that cross every link: an AARQ with login and
-// the four remote-operation units. Reports the time and the heap allocations per call
-// ("allocs"); EncodeMessage should make none.
+// the four remote-operation units. Reports the time and the calls of the global operator new
+// per call ("allocs"; value objects reused from the value pool are not among them);
+// EncodeMessage should make none.
 #include <benchmark/benchmark.h>
 
 #include <string_view>

@@ -50,6 +50,16 @@ class CAsn1Connection::Engine final : public CCstaAsn1Impl {
   void FireError(HRESULT code) override {
     if (auto sink = owner_.Sink()) sink->Error(code);
   }
+  void FirePhase2Login(const std::string& stamp, const std::string& itemNumber, double created,
+                       double lastUsed) override {
+    auto sink = owner_.Sink();
+    if (!sink) return;
+    BSTR stampText = platform::BstrFromAnsi(stamp);
+    BSTR itemText = platform::BstrFromAnsi(itemNumber);
+    sink->Phase2Login(stampText, itemText, created, lastUsed);
+    platform::SysFreeString(stampText);
+    platform::SysFreeString(itemText);
+  }
   void FireRawTxBuffer(const std::uint8_t* data, long size) override {
     if (auto sink = owner_.Sink()) {
       sink->RawTxBuffer(const_cast<unsigned char*>(data), static_cast<std::int32_t>(size));
@@ -259,8 +269,16 @@ HRESULT CAsn1Connection::ReqTcpConnection(std::int32_t lHostPort, BSTR strHostIp
   return engine_->ConnectTcp(lHostPort, platform::AnsiFromBstr(strHostIp));
 }
 
-// The V.24 transport is not part of this build.
-HRESULT CAsn1Connection::ReqV24Connection(BSTR, std::int32_t) { return E_NOTIMPL; }
+HRESULT CAsn1Connection::ReqV24Connection(BSTR strCommPort, std::int32_t lBaudRate) {
+  std::uint32_t ackTimeout = 0;
+  std::int32_t retryLimit = 0;
+  {
+    std::lock_guard guard(lock_);
+    ackTimeout = v24AckTimeout_;
+    retryLimit = v24NackCounter_;
+  }
+  return engine_->ConnectV24(platform::AnsiFromBstr(strCommPort), lBaudRate, ackTimeout, retryLimit);
+}
 
 HRESULT CAsn1Connection::ReqS0Connection(short nController, BSTR strCalledNumber) {
   if (nController < 0 || nController > 0xFF) return E_INVALIDARG;  // a controller is a byte

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "korvane/link/asn1_errors.h"
+#include "korvane/link/phase2_login_response.h"
 #include "korvane/link/phase2_records.h"
 #include "korvane/link/phase_factory.h"
 
@@ -443,8 +444,7 @@ void CCstaAsn1Impl::Deliver(const EventRecord& record, bool connected) {
       }
       break;
     case kPhase2LoginResponse:
-      // Phase-2 links are not offered by this build; such a record cannot arise.
-      if (buffer == nullptr) ReportEvent(kEventMissingReceiveBuffer);
+      DeliverLoginResponse(buffer);
       break;
     case kRawSent:
     case kRawReceived:
@@ -458,6 +458,23 @@ void CCstaAsn1Impl::Deliver(const EventRecord& record, bool connected) {
       break;
     default:
       break;
+  }
+}
+
+void CCstaAsn1Impl::DeliverLoginResponse(const CCstaByteBuffer* buffer) {
+  phase2::LoginResponse response;
+  bool parsed = false;
+  if (buffer == nullptr) {
+    ReportEvent(kEventMissingReceiveBuffer);
+  } else {
+    parsed = phase2::ParseLoginResponse(buffer->GetData(), buffer->GetSize(), &response);
+  }
+  if (!parsed) {
+    FireError(E_ASN1_BAD_FRAME);
+  } else if (response.refused != 0) {
+    FireError(E_ASN1_LOGIN_REJECTED);
+  } else {
+    FirePhase2Login(response.stamp, response.itemNumber, response.created, response.lastUsed);
   }
 }
 

@@ -1,16 +1,28 @@
 #include "korvane/link/phase_factory.h"
 
+#include "korvane/link/layer5_phase2.h"
 #include "korvane/link/layer5_phase3.h"
+#include "korvane/link/layer5_phase3h.h"
+#include "korvane/link/length_prefix_frame.h"
+#include "korvane/link/phase2_frame.h"
 #include "korvane/link/phase3_frame.h"
 
 namespace korvane::link {
 
-CstaPhaseParts CreatePhaseLayer(long phase, bool /*overV24*/) {
+CstaPhaseParts CreatePhaseLayer(long phase, bool overV24) {
   switch (phase) {
+    case 2: {
+      CCstaLayer5Phase2* layer = CCstaLayer5Phase2::Create();
+      layer->SetStartFrame(overV24);
+      return {layer, &CCstaStrategyPhase2::Instance()};
+    }
     case 3:
       return {CCstaLayer5Phase3::Create(), &CCstaStrategyPhase3::Instance()};
+    case 4:
+      return {CCstaLayer5Phase3H::Create(), &CCstaStrategyPhase3H::Instance()};
+    case 5:
+      return {CCstaLayer5Phase3X::Create(), &CCstaStrategyPhase3X::Instance()};
     default:
-      // Phases 2, 3H and 3X are not offered by this build.
       return {};
   }
 }

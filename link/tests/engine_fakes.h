@@ -124,6 +124,11 @@ class RecordingEngine final : public CCstaAsn1Impl {
     events.push_back("Receive(" + std::to_string(size) + ")");
   }
   void FireError(HRESULT code) override { events.push_back("Error(" + Hex(code) + ")"); }
+  void FirePhase2Login(const std::string& stamp, const std::string& item, double created,
+                       double lastUsed) override {
+    events.push_back("Phase2Login(" + stamp + "," + item + "," + std::to_string(created) + "," +
+                     std::to_string(lastUsed) + ")");
+  }
   void FireRawTxBuffer(const std::uint8_t*, long size) override {
     events.push_back("RawTx(" + std::to_string(size) + ")");
   }

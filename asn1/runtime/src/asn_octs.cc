@@ -1,13 +1,12 @@
 #include "korvane/asn1/asn_octs.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "constructed_string.h"
 
 namespace korvane::asn1 {
 namespace {
-
-constexpr unsigned char kEmpty[1] = {0};
 
 bool AllPrintable(const unsigned char* octets, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -18,31 +17,54 @@ bool AllPrintable(const unsigned char* octets, std::size_t n) {
 
 }  // namespace
 
-AsnOcts::AsnOcts(AsnOcts&& other) noexcept
-    : AsnType(other), octets_(std::move(other.octets_)), length_(other.length_) {
-  other.length_ = 0;
+AsnOcts::AsnOcts(AsnOcts&& other) noexcept : AsnType(other) {
+  inline_[0] = 0;
+  *this = std::move(other);
 }
 
 AsnOcts& AsnOcts::operator=(AsnOcts&& other) noexcept {
-  if (this != &other) {
-    octets_ = std::move(other.octets_);
-    length_ = other.length_;
-    other.length_ = 0;
-  }
+  if (this == &other) return *this;
+  heap_ = std::move(other.heap_);
+  length_ = other.length_;
+  if (!heap_) std::memcpy(inline_, other.inline_, length_ + 1);
+  other.length_ = 0;
+  other.inline_[0] = 0;
   return *this;
+}
+
+bool AsnOcts::Owns(const void* p) const {
+  auto address = reinterpret_cast<std::uintptr_t>(p);
+  auto own = reinterpret_cast<std::uintptr_t>(Octets());
+  return address >= own && address <= own + length_;
+}
+
+unsigned char* AsnOcts::Reserve(std::size_t n) {
+  if (n <= kInlineOctets) {
+    heap_.reset();
+    length_ = n;
+    return inline_;
+  }
+  heap_ = std::make_unique_for_overwrite<unsigned char[]>(n + 1);
+  length_ = n;
+  return heap_.get();
 }
 
 void AsnOcts::Store(const void* octets, std::size_t n) {
   if (n == 0) {
-    octets_.reset();
+    heap_.reset();
     length_ = 0;
+    inline_[0] = 0;
     return;
   }
-  auto storage = std::make_unique_for_overwrite<unsigned char[]>(n + 1);
-  std::memcpy(storage.get(), octets, n);
+  if (Owns(octets)) {
+    // Part of the value itself: copy it out first, as a heap array would have done.
+    AsnOcts copy(octets, n);
+    *this = std::move(copy);
+    return;
+  }
+  unsigned char* storage = Reserve(n);
+  std::memcpy(storage, octets, n);
   storage[n] = 0;
-  octets_ = std::move(storage);
-  length_ = n;
 }
 
 void AsnOcts::Init(const void* octets, std::size_t n, bool) { Store(octets, n); }
@@ -58,7 +80,7 @@ void AsnOcts::Init(const AsnOcts* other) {
 void AsnOcts::Init(const char* text) { Store(text, text ? std::strlen(text) : 0); }
 
 void AsnOcts::Assign(const void* octets, std::size_t n, bool addZero) {
-  if (octets_ && octets == octets_.get()) return;
+  if (length_ != 0 && octets == Octets()) return;
   Init(octets, n, addZero);
 }
 
@@ -68,15 +90,13 @@ void AsnOcts::Assign(const AsnOcts* other) {
 }
 
 void AsnOcts::Assign(const char* text) {
-  if (octets_ && text == reinterpret_cast<const char*>(octets_.get())) return;
+  if (length_ != 0 && text == c_str()) return;
   Init(text);
 }
 
 bool AsnOcts::operator==(const AsnOcts& other) const {
   return length_ == other.length_ && std::memcmp(Octets(), other.Octets(), length_) == 0;
 }
-
-const unsigned char* AsnOcts::Octets() const { return octets_ ? octets_.get() : kEmpty; }
 
 AsnLen AsnOcts::BEncContent(AsnBuf& buf) const {
   buf.PutSegRvs(Octets(), length_);
@@ -108,11 +128,9 @@ void AsnOcts::BDecContent(AsnBuf& buf, AsnTag tag, AsnLen length, AsnLen& bytesD
     Store(nullptr, 0);
     return;
   }
-  auto storage = std::make_unique_for_overwrite<unsigned char[]>(n + 1);
-  buf.fragments.CopyJoined(storage.get());
+  unsigned char* storage = Reserve(n);
+  buf.fragments.CopyJoined(storage);
   storage[n] = 0;  // as the primitive form: the octets read as a C string
-  octets_ = std::move(storage);
-  length_ = n;
 }
 
 void AsnOcts::BDec(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure) {

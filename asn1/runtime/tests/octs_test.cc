@@ -162,6 +162,48 @@ TEST(AsnOcts, InitAssignAndCopyKeepTheZeroOctet) {
   EXPECT_TRUE(b == moved);
 }
 
+// Values on either side of the inline size behave alike: kept, terminated, copied, moved,
+// and assigned from a part of their own octets.
+TEST(AsnOcts, ShortAndLongValuesBehaveAlike) {
+  for (std::size_t n : {std::size_t{1}, AsnOcts::kInlineOctets, AsnOcts::kInlineOctets + 1,
+                        std::size_t{200}}) {
+    SCOPED_TRACE(n);
+    std::string text(n, 'a');
+    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 26);
+    AsnOcts value(text.c_str());
+    ASSERT_EQ(value.View(), text);
+    EXPECT_EQ(value.Octets()[n], 0);
+
+    AsnOcts copy(value);
+    EXPECT_EQ(copy.View(), text);
+    EXPECT_NE(copy.Octets(), value.Octets());
+    AsnOcts moved(std::move(copy));
+    EXPECT_EQ(moved.View(), text);
+    EXPECT_EQ(copy.Length(), 0u);  // NOLINT: a moved-from value is empty
+    EXPECT_EQ(copy.Octets()[0], 0);
+    AsnOcts assigned;
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.View(), text);
+    EXPECT_EQ(assigned.c_str()[n], 0);
+
+    // The tail of its own octets: the value becomes that tail, still terminated.
+    assigned.Assign(assigned.Octets() + 1, n - 1);
+    EXPECT_EQ(assigned.View(), text.substr(1));
+    EXPECT_EQ(assigned.Octets()[n - 1], 0);
+    // Its own octets, whole: nothing changes.
+    assigned.Assign(assigned.Octets(), assigned.Length());
+    EXPECT_EQ(assigned.View(), text.substr(1));
+
+    // Shrinking a long value and growing a short one keep the zero octet.
+    AsnOcts other("xy");
+    other = value;
+    EXPECT_EQ(other.View(), text);
+    other.Assign("xy");
+    EXPECT_EQ(other.View(), "xy");
+    EXPECT_EQ(other.Octets()[2], 0);
+  }
+}
+
 TEST(AsnOcts, Text) {
   EXPECT_EQ(PrintText(AsnOcts("AB")), " = \"AB\" '41 42'H");
   EXPECT_EQ(PrintText(AsnOcts("AB"), true), " = <OCTA>\"AB\" </OCTA><OCTH>'41 42'H</OCTH>");

@@ -80,6 +80,12 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   bool AttachWindow();
   void DetachWindow();
 
+  // Opens a V.24 link on a port of the serial port table ("COM1".."COM8"); returns when
+  // the port is open and configured. ackTimeout in ms (0xFFFFFFFF: none); retryLimit -1:
+  // no limit.
+  HRESULT ConnectV24(const std::string& portName, long baudRate, std::uint32_t ackTimeout,
+                     long retryLimit);
+
   // Opens a link; returns when the transport's worker has started.
   HRESULT ConnectTcp(long port, const std::string& host);
   // Opens an ISDN S0 link; returns once the CAPI application is listening.
@@ -122,6 +128,9 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   virtual void FireSend(HRESULT result, std::uint32_t requestId) = 0;
   virtual void FireReceive(HRESULT result, const std::uint8_t* data, long size) = 0;
   virtual void FireError(HRESULT code) = 0;
+  // A phase-2 login was accepted; texts in the ANSI code page, dates -1.0 when absent.
+  virtual void FirePhase2Login(const std::string& stamp, const std::string& itemNumber,
+                               double created, double lastUsed) = 0;
   virtual void FireRawTxBuffer(const std::uint8_t* data, long size) = 0;
   virtual void FireRawRxBuffer(const std::uint8_t* data, long size) = 0;
 
@@ -131,6 +140,8 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   virtual CstaRef<ICstaS0Link> CreateS0Link();
   // Writes one entry to the event log under the source "Asn1".
   virtual void ReportEvent(std::uint32_t eventId);
+  // The transport of a V.24 connection request.
+  virtual CstaRef<ICstaV24Link> CreateV24Link();
 
  private:
   enum EventKind : std::uint8_t {
@@ -168,6 +179,7 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
                        std::uint32_t requestId = 0);
   void TraceLocked(std::uint8_t kind, const std::uint8_t* data, long length);
   void Deliver(const EventRecord& record, bool connected);
+  void DeliverLoginResponse(const CCstaByteBuffer* buffer);
 
   EventWindowFactory windows_;
   CCstaBufferPool pool_;

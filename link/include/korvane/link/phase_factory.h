@@ -1,6 +1,5 @@
 // The phase seam: which phase object and which frame-length strategy a connection
-// request with a given CstaPhase gets. Phase 3 is built here; phases 2, 3H and 3X join
-// through this one function.
+// request with a given CstaPhase gets: 2 phase II, 3 phase III, 4 phase 3H, 5 phase 3X.
 #pragma once
 
 #include "korvane/link/layer5_base.h"

@@ -34,4 +34,18 @@ class ICstaS0Link : public ICstaLink {
                           const std::string& libraryName) = 0;
 };
 
+// The V.24 transport: the block protocol on a serial port. Raw frames are not traced.
+class ICstaV24Link : public ICstaLink {
+ public:
+  // E_ASN1_ALREADY_OPEN while the link is opening or open; the refused sink is not kept.
+  virtual HRESULT SetSink(ICstaLinkSink* sink, const ICstaPhaseStrategy* strategy) = 0;
+  // Returns once the port is open and configured; the link is up (OnConnect) when the
+  // empty block has been acknowledged. portName is "COM1".."COM8", mapped to a device by
+  // the serial port table. ackTimeout in ms (0xFFFFFFFF: none), retryLimit -1: no limit.
+  // Fails with E_ASN1_LINK_OPENING while open or opening, or the port's Windows error
+  // (2 for a name without a device).
+  virtual HRESULT Open(const std::string& portName, long baudRate, std::uint32_t ackTimeout,
+                       long retryLimit) = 0;
+};
+
 }  // namespace korvane::link

@@ -4,7 +4,9 @@
 // The storage always keeps one zero octet after the octets, not counted in the
 // length, whichever way the value was filled (decoded in primitive or
 // constructed form, initialised, assigned or copied), so that readers may take
-// the octets as a C string. An empty value owns no storage.
+// the octets as a C string. Short values (device numbers, call and request
+// identifiers: up to kInlineOctets octets) live inside the object and cost no
+// heap allocation; longer ones own a heap array. An empty value owns no storage.
 #pragma once
 
 #include <cstddef>
@@ -19,11 +21,16 @@ class AsnOcts : public AsnType {
  public:
   static constexpr AsnTag kTag = 0x04000000u;
   static constexpr AsnTag kConstructedTag = 0x24000000u;
+  // The longest value kept inside the object, without its zero octet.
+  static constexpr std::size_t kInlineOctets = 23;
 
-  AsnOcts() = default;
-  AsnOcts(const void* octets, std::size_t n) { Init(octets, n, true); }
-  explicit AsnOcts(const char* text) { Init(text); }
-  AsnOcts(const AsnOcts& other) : AsnType(other) { Init(&other); }
+  AsnOcts() { inline_[0] = 0; }
+  AsnOcts(const void* octets, std::size_t n) : AsnOcts() { Init(octets, n, true); }
+  explicit AsnOcts(const char* text) : AsnOcts() { Init(text); }
+  AsnOcts(const AsnOcts& other) : AsnType(other) {
+    inline_[0] = 0;
+    Init(&other);
+  }
   AsnOcts(AsnOcts&& other) noexcept;
   AsnOcts& operator=(const AsnOcts& other) {
     Assign(&other);
@@ -48,7 +55,7 @@ class AsnOcts : public AsnType {
 
   std::size_t Length() const { return length_; }
   // The octets; never null, followed by a zero octet.
-  const unsigned char* Octets() const;
+  const unsigned char* Octets() const { return heap_ ? heap_.get() : inline_; }
   const char* c_str() const { return reinterpret_cast<const char*>(Octets()); }
   std::string_view View() const { return {c_str(), length_}; }
 
@@ -67,11 +74,17 @@ class AsnOcts : public AsnType {
   void Print(obgstream& os) const override;
 
  private:
-  // Replaces the storage with a zero-terminated copy of n octets.
+  // Replaces the storage with a zero-terminated copy of n octets (which may lie in
+  // the value's own storage).
   void Store(const void* octets, std::size_t n);
+  // Makes room for n octets and their zero octet and returns it; the old octets are lost.
+  unsigned char* Reserve(std::size_t n);
+  // True when p points into the value's own octets.
+  bool Owns(const void* p) const;
 
-  std::unique_ptr<unsigned char[]> octets_;
+  std::unique_ptr<unsigned char[]> heap_;  // null while the octets live in inline_
   std::size_t length_ = 0;
+  unsigned char inline_[kInlineOctets + 1];  // zero-terminated when in use
 };
 
 }  // namespace korvane::asn1

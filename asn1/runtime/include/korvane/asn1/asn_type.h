@@ -10,8 +10,11 @@
 // Thread rules: a value is not shared; distinct values may be used on distinct threads.
 #pragma once
 
+#include <cstddef>
+
 #include "korvane/asn1/ber.h"
 #include "korvane/asn1/obgstream.h"
+#include "korvane/asn1/value_pool.h"
 
 namespace korvane::asn1 {
 
@@ -21,6 +24,10 @@ class AsnType {
   AsnType(const AsnType&) = default;
   AsnType& operator=(const AsnType&) = default;
   virtual ~AsnType() = default;
+
+  // Value objects come and go by the dozen with each unit: they live on the value pool.
+  static void* operator new(std::size_t size) { return AllocateValue(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { FreeValue(block, size); }
 
   // Writes the value as trace text. This base form stands for a value of an
   // unknown type: it writes "Unknown operation-value" on an indented line.

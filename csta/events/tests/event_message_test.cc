@@ -1,0 +1,90 @@
+// The delivered event report as the PBX sends it: a whole invoke of operation 21 through the
+// codec's entry points, in the definite and the indefinite form.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "event_test_util.h"
+#include "korvane/codec.h"
+
+namespace {
+
+using namespace korvane::csta::events_testing;  // NOLINT
+using namespace CSTA3V6;                        // NOLINT
+
+constexpr const char* kDeliveredInvoke =
+    "A1 32 02 01 01 02 01 15 30 2A 55 02 00 01 A0 24 A4 22 6B 03 80 01 01 63 07 30 05 80 03 "
+    "31 32 33 61 07 30 05 80 03 34 35 36 62 02 87 00 64 02 89 00 0A 01 16";
+// The same unit with every constructed element in the indefinite form.
+constexpr const char* kIndefiniteInvoke =
+    "A1 80 02 01 01 02 01 15 30 80 55 02 00 01 A0 80 A4 80 6B 80 80 01 01 00 00 "
+    "63 80 30 80 80 03 31 32 33 00 00 00 00 61 80 30 80 80 03 34 35 36 00 00 00 00 "
+    "62 80 87 00 00 00 64 80 89 00 00 00 0A 01 16 00 00 00 00 00 00 00 00";
+
+std::string EncodeOf(const korvane::codec::CSTAMsg& message) {
+  unsigned char block[korvane::codec::kEncodeBlockSize];
+  std::size_t n = korvane::codec::EncodeMessage(message, block, sizeof block);
+  return ToHex(block, n);
+}
+
+std::string PrintOf(const korvane::codec::CSTAMsg& message) {
+  std::ostringstream out;
+  korvane::codec::PrintMessage(message, out);
+  return out.str();
+}
+
+// The event report argument of an invoke, or null.
+const CSTAEventReportArgument* ReportOf(const korvane::codec::CSTAMsg& message) {
+  if (message.choiceId != korvane::codec::CSTAMsg::rOSECid || !message.rOSE) return nullptr;
+  if (message.rOSE->choiceId != ROSEapdus::roiv_apduCid || !message.rOSE->roiv_apdu) return nullptr;
+  return dynamic_cast<const CSTAEventReportArgument*>(message.rOSE->roiv_apdu->argument);
+}
+
+class DeliveredEventMessage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DeliveredEventMessage, DecodesToTheDeliveredEventAndWritesBackDefinite) {
+  Octets wire = Hex(GetParam());
+  auto message = std::make_unique<korvane::codec::CSTAMsg>();
+  std::ostringstream errors;
+  ASSERT_TRUE(korvane::codec::DecodeMessage(*message, wire.data(), wire.size(), &errors))
+      << errors.str();
+
+  const CSTAEventReportArgument* report = ReportOf(*message);
+  ASSERT_NE(report, nullptr);
+  ASSERT_NE(report->eventSpecificInfo, nullptr);
+  // The two choiceIds the dispatcher filters by: the call control family, delivered in it.
+  EXPECT_EQ(report->eventSpecificInfo->choiceId, 0);
+  EXPECT_EQ(report->eventSpecificInfo->choiceId, EventSpecificInfo::callControlEventsCid);
+  ASSERT_NE(report->eventSpecificInfo->callControlEvents, nullptr);
+  EXPECT_EQ(report->eventSpecificInfo->callControlEvents->choiceId, 4);
+  EXPECT_EQ(report->eventSpecificInfo->callControlEvents->choiceId, CallControlEvents1::deliveredCid);
+  EXPECT_EQ(report->eventSpecificInfo->callControlEvents->delivered->cause.Value(), 22);
+
+  EXPECT_EQ(EncodeOf(*message), NormalHex(kDeliveredInvoke));
+  std::string printed = PrintOf(*message);
+  EXPECT_NE(printed.find("(cSTAEventReport)"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("eventSpecificInfo.callControlEvents.delivered\n"), std::string::npos)
+      << printed;
+
+  korvane::codec::CSTAMsg copy(*message);
+  message.reset();  // the copy owns its own report
+  EXPECT_EQ(EncodeOf(copy), NormalHex(kDeliveredInvoke));
+  EXPECT_EQ(PrintOf(copy), printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DeliveredEventMessage,
+                         ::testing::Values(kDeliveredInvoke, kIndefiniteInvoke));
+
+// A report whose event is cut short fails the whole message, with octetsRead short of the end.
+TEST(DeliveredEventMessageFailure, ATruncatedReportFailsTheMessage) {
+  Octets wire = Hex(kDeliveredInvoke);
+  wire.pop_back();
+  korvane::codec::CSTAMsg message;
+  std::size_t read = 0;
+  EXPECT_FALSE(korvane::codec::DecodeMessage(message, wire.data(), wire.size(), nullptr, &read));
+  EXPECT_LE(read, wire.size());
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// CBscEngine: the V.24 block protocol, without the port.
+//
+// Each frame travels as one block: DLE STX, the data with every DLE doubled, DLE ETX and
+// a sum check (BCC = sum of the bytes between DLE STX and DLE ETX, a doubled DLE counting
+// 0x20, plus 0x13, mod 256). Blocks are answered with alternating acknowledgements
+// (DLE '0', DLE '1') or with NAK (a single byte); DLE ENQ asks for the last answer again;
+// an empty block (10 02 10 03 13) resets the alternation and establishes the link.
+//
+// The subclass supplies the port and the timer through the virtual operations. A block
+// whose data would exceed kMaxBlock bytes is not collected: it is answered with NAK and
+// reported through OnBlockRefused.
+//
+// Thread rules: none; one thread (the V.24 worker) uses an engine.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace korvane::link {
+
+namespace bsc {
+inline constexpr std::uint8_t kDle = 0x10;
+inline constexpr std::uint8_t kStx = 0x02;
+inline constexpr std::uint8_t kEtx = 0x03;
+inline constexpr std::uint8_t kEnq = 0x05;
+inline constexpr std::uint8_t kNak = 0x15;
+inline constexpr std::uint8_t kAck0 = '0';
+inline constexpr std::uint8_t kAck1 = '1';
+inline constexpr std::uint8_t kBccBase = 0x13;  // DLE + ETX of the end
+inline constexpr std::uint8_t kEmptyBlock[] = {kDle, kStx, kDle, kEtx, kBccBase};
+// Windows error numbers the protocol reports.
+inline constexpr long kErrorNotReady = 21;
+inline constexpr long kErrorIoDevice = 1117;
+}  // namespace bsc
+
+class CBscEngine {
+ public:
+  // Longest block data the receiver collects (the byte buffer's limit).
+  static constexpr long kMaxBlock = 32767;
+
+  enum SendState : int { kIdle = 0, kWaitingForAck = 1, kFramed = 2 };
+
+  CBscEngine() = default;
+  virtual ~CBscEngine() = default;
+  CBscEngine(const CBscEngine&) = delete;
+  CBscEngine& operator=(const CBscEngine&) = delete;
+
+  // Frames the data as the own block and runs the transmit step; its result.
+  bool SendFrame(const std::uint8_t* data, long length);
+  // Consumes received bytes, in any split of the stream.
+  void Receive(const std::uint8_t* data, long length);
+  // The transmit step: at most one write. False when a write failed or the own empty
+  // block was not acknowledged in time; Failure() then tells why.
+  bool Pump();
+  // The next transmit step writes the empty block.
+  void RequestReset() { resetRequested_ = true; }
+  void Reset();
+  void ResetAckState();
+
+  long Failure() const { return failure_; }
+  int SendStateForTest() const { return sendState_; }
+
+ protected:
+  virtual void OnAcknowledged() = 0;
+  virtual void OnSendAborted() = 0;
+  virtual void OnEstablished() = 0;
+  virtual void OnFrame(const std::uint8_t* data, long length) = 0;
+  // Writes the bytes (copied at once); false on failure, with SetFailure called.
+  virtual bool Write(const std::uint8_t* data, long length) = 0;
+  virtual bool CanWrite() = 0;
+  virtual void StartAckTimer() = 0;
+  virtual bool AckTimerExpired() = 0;
+  virtual bool RetryAfterTimeout() = 0;
+  virtual bool RetryAfterNak() = 0;
+  // A received block longer than kMaxBlock was refused.
+  virtual void OnBlockRefused() {}
+
+  void SetFailure(long error) { failure_ = error; }
+
+ private:
+  bool WriteOrReset(const std::uint8_t* data, long length);
+  void GiveUpBlock();
+  void ReceiveAcknowledgement(std::uint8_t character);
+  void ReceiveNak();
+  void EndOfBlock(std::uint8_t bcc);
+  void Collect(std::uint8_t byte);
+  static std::uint8_t Other(std::uint8_t ack) { return ack == bsc::kAck0 ? bsc::kAck1 : bsc::kAck0; }
+
+  int sendState_ = kIdle;
+  std::vector<std::uint8_t> output_;
+  std::uint8_t outputBcc_ = 0;
+  int receiveState_ = 0;
+  std::vector<std::uint8_t> input_;
+  std::uint8_t inputBcc_ = 0;
+  bool inputOverflow_ = false;
+  bool resetRequested_ = false;
+  bool resetPending_ = false;
+  bool replyPending_ = false;
+  bool enqPending_ = false;
+  bool receiveToggle_ = false;
+  std::uint8_t reply_ = bsc::kAck0;
+  std::uint8_t expected_ = bsc::kAck0;
+  long failure_ = 0;
+};
+
+}  // namespace korvane::link

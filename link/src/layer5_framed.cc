@@ -1,0 +1,91 @@
+#include "korvane/link/layer5_framed.h"
+
+#include <cstring>
+
+#include "korvane/link/asn1_errors.h"
+
+namespace korvane::link {
+
+HRESULT CCstaLayer5Framed::Send(std::uint8_t kind, CCstaByteBuffer* message) {
+  std::vector<std::uint8_t> frame;
+  std::lock_guard guard(lock_);
+  HRESULT hr = BuildFrame(kind, message, frame);
+  FreeLocked(message);
+  if (hr != S_OK) return hr;
+  if (!ready_) return E_ASN1_BUSY;
+  if (transport_ == nullptr) return E_ASN1_LINK_LOST;
+  return transport_->Send(frame.data(), static_cast<long>(frame.size()));
+}
+
+void CCstaLayer5Framed::OnConnect() {
+  CstaRef<ICstaLayerSink> engine;
+  {
+    std::lock_guard guard(lock_);
+    ready_ = connected_ = true;
+    engine = EngineLocked();
+  }
+  if (engine) engine->OnConnect();
+}
+
+void CCstaLayer5Framed::OnDisconnect(long cause) {
+  CstaRef<ICstaLayerSink> engine;
+  {
+    std::lock_guard guard(lock_);
+    ready_ = connected_ = false;
+    engine = EngineLocked();
+  }
+  if (engine) engine->OnDisconnect(cause);
+}
+
+void CCstaLayer5Framed::OnSendComplete() {
+  CstaRef<ICstaLayerSink> engine;
+  {
+    std::lock_guard guard(lock_);
+    ready_ = true;
+    engine = EngineLocked();
+  }
+  if (engine) engine->OnSendComplete();
+}
+
+void CCstaLayer5Framed::OnReceive(const std::uint8_t* data, long length) {
+  CstaRef<ICstaLayerSink> engine;
+  CCstaByteBuffer* message = nullptr;
+  bool good = false;
+  Parsed parsed{};
+  {
+    std::lock_guard guard(lock_);
+    engine = EngineLocked();
+    long bodySize = 0;
+    good = data != nullptr && ParseFrame(data, length, &parsed);
+    if (good) bodySize = length - parsed.bodyOffset;
+    // A body the byte buffer cannot hold is refused rather than cut.
+    good = good && bodySize <= CCstaByteBuffer::kMaxSize && allocator_ != nullptr;
+    if (good) message = allocator_->Allocate();
+    if (message != nullptr && bodySize > 0) {
+      std::memcpy(message->SetSize(bodySize), data + parsed.bodyOffset,
+                  static_cast<std::size_t>(bodySize));
+    }
+  }
+  if (!engine) {
+    std::lock_guard guard(lock_);
+    FreeLocked(message);
+    return;
+  }
+  if (message != nullptr) {
+    engine->OnReceive(parsed.kind, message);
+  } else {
+    engine->OnError(E_ASN1_BAD_FRAME);
+  }
+}
+
+void CCstaLayer5Framed::OnError(HRESULT code) {
+  CstaRef<ICstaLayerSink> engine;
+  {
+    std::lock_guard guard(lock_);
+    if (IsSendFailure(code)) ready_ = connected_;
+    engine = EngineLocked();
+  }
+  if (engine) engine->OnError(code);
+}
+
+}  // namespace korvane::link
