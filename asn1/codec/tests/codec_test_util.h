@@ -2,43 +2,20 @@
 // entry points, keeping the error text and the octets read.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "korvane/codec.h"
+#include "korvane/testing/decode.h"
+#include "korvane/testing/hex.h"
 
 namespace korvane::codec::testing {
 
-using Octets = std::vector<unsigned char>;
-
-inline Octets Hex(std::string_view text) {
-  Octets out;
-  unsigned value = 0;
-  int digits = 0;
-  for (char c : text) {
-    if (c == ' ') continue;
-    value = value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-    if (++digits == 2) {
-      out.push_back(static_cast<unsigned char>(value));
-      value = 0;
-      digits = 0;
-    }
-  }
-  return out;
-}
-
-inline std::string ToHex(const Octets& octets) {
-  std::string out;
-  char octet[4];
-  for (size_t i = 0; i < octets.size(); ++i) {
-    std::snprintf(octet, sizeof octet, i == 0 ? "%02X" : " %02X", octets[i]);
-    out += octet;
-  }
-  return out;
-}
+using korvane::testing::Hex;
+using korvane::testing::Octets;
+using korvane::testing::ToHex;
 
 inline std::string Bytes(std::string_view text) { return std::string(text); }
 
@@ -73,32 +50,15 @@ inline std::string Print(const asn1::AsnType& value, std::uint16_t step = 4) {
 // A generated value on its own, for the types below the message.
 template <typename T>
 std::string EncodeValueHex(const T& value) {
-  unsigned char block[4096];
-  asn1::AsnBuf buf;
-  buf.InitForEncode(block, sizeof block);
-  asn1::AsnLen n = value.BEnc(buf);
-  return buf.writeError ? "write error" : ToHex(Octets(buf.dataStart, buf.dataStart + n));
+  bool writeError = false;
+  Octets octets = korvane::testing::Encode(value, &writeError);
+  return writeError ? "write error" : ToHex(octets);
 }
 
 template <typename T>
 Decoded DecodeValue(T& value, const Octets& octets) {
-  char text[512];
-  asn1::obgstream errors(text, sizeof text, false, 0);
-  asn1::AsnBuf buf;
-  buf.InitForDecode(octets.data(), octets.size());
-  buf.errorStream = &errors;
-  asn1::AsnFailureContext failure;
-  asn1::AsnLen n = 0;
-  Decoded d;
-  try {
-    value.BDec(buf, n, failure);
-    d.ok = !buf.readError;
-  } catch (const asn1::AsnDecodeException&) {
-    d.ok = false;
-  }
-  d.errorText = std::string(errors.Text());
-  d.octetsRead = static_cast<std::size_t>(n);
-  return d;
+  korvane::testing::DecodeResult r = korvane::testing::DecodeForTest(value, octets);
+  return {r.code == 0 && !r.readError, r.errorText, static_cast<std::size_t>(r.octetsRead)};
 }
 
 // The AARQ that the system sends: the application context, the authentication requirement,

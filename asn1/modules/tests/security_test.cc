@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "decode_helper.h"
+#include "korvane/testing/decode.h"
 #include "korvane/asn1/warnings.h"
 #include "korvane/gen/csta_security.h"
 
 namespace CSTA3V6 {
 namespace {
 
-using namespace korvane::asn1::testing;
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 
 CSTASecurityData NumberAndPrivate() {
   CSTASecurityData d;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "decode_helper.h"
+#include "korvane/testing/decode.h"
 #include "korvane/gen/csta_errors.h"
 
 namespace CSTA3V6 {
 namespace {
 
-using namespace korvane::asn1::testing;
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 
 UniversalFailure Operation(std::int32_t value) {
   UniversalFailure f;

@@ -1,10 +1,10 @@
 // Fuzzes the transfer call argument and, on the same octets, the transfer result with its
 // connection list.
-#include "argument_fuzzer.h"
+#include "korvane/testing/fuzz_round_trip.h"
 #include "korvane/gen/csta_consult_transfer_conference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  korvane::csta::fuzz::FuzzArgument<CSTA3V6::TransferCallArgument>(data, size);
-  korvane::csta::fuzz::FuzzArgument<CSTA3V6::TransferCallResult>(data, size);
+  korvane::testing::FuzzRoundTrip<CSTA3V6::TransferCallArgument>(data, size);
+  korvane::testing::FuzzRoundTrip<CSTA3V6::TransferCallResult>(data, size);
   return 0;
 }

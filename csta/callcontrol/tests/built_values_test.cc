@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "codec_harness.h"
+#include "korvane/testing/decode.h"
 #include "korvane/gen/csta_call_associated.h"
 #include "korvane/gen/csta_consult_transfer_conference.h"
 #include "korvane/gen/csta_hold_retrieve_alternate.h"
@@ -15,6 +15,8 @@
 #include "korvane/gen/csta_supplementary.h"
 
 namespace korvane::csta::test {
+
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 namespace {
 
 using namespace CSTA3V6;  // NOLINT: the generated names are the vocabulary here
@@ -105,7 +107,7 @@ TEST(CallControlBuilt, CopiesOfConnectionListsAreDeep) {
   EXPECT_EQ(ToHex(Encode(assigned)), encoded);
 
   TransferCallResult decoded;
-  ASSERT_EQ(Decode(decoded, Hex(encoded)).code, 0);
+  ASSERT_EQ(DecodeForTest(decoded, Hex(encoded)).code, 0);
   ASSERT_NE(decoded.connections, nullptr);
   ASSERT_EQ(decoded.connections->Count(), 2);
   EXPECT_NE((*decoded.connections)[0]->newConnection, nullptr);
@@ -176,13 +178,13 @@ TEST(CallControlPrint, NamedValues) {
     const char* expected;
   };
   AlternateCallArgument alternate;
-  ASSERT_EQ(Decode(alternate, Hex("30 0D 6B 03 80 01 01 6B 03 80 01 02 0A 01 02")).code, 0);
+  ASSERT_EQ(DecodeForTest(alternate, Hex("30 0D 6B 03 80 01 01 6B 03 80 01 02 0A 01 02")).code, 0);
   GenerateDigitsArgument digits;
-  ASSERT_EQ(Decode(digits, Hex("30 0C 6B 03 80 01 01 0A 01 01 16 02 31 32")).code, 0);
+  ASSERT_EQ(DecodeForTest(digits, Hex("30 0C 6B 03 80 01 01 0A 01 01 16 02 31 32")).code, 0);
   RouteRejectArgument reject;
-  ASSERT_EQ(Decode(reject, Hex("30 05 58 00 81 01 00")).code, 0);
+  ASSERT_EQ(DecodeForTest(reject, Hex("30 05 58 00 81 01 00")).code, 0);
   RouteRejectArgument overflow;
-  ASSERT_EQ(Decode(overflow, Hex("30 05 58 00 81 01 02")).code, 0);
+  ASSERT_EQ(DecodeForTest(overflow, Hex("30 05 58 00 81 01 02")).code, 0);
   const Case cases[] = {
       {PrintText(alternate), "consultOptions = 2 (transferOnly)"},
       {PrintText(digits), "digitMode = 1 (dTMF)"},
@@ -206,7 +208,7 @@ TEST(CallControlPrint, AuthCodeIsNeverPrinted) {
   auto of = []<typename T>(T*) {
     return [](const Octets& in, Octets& out) {
       T value;
-      if (Decode(value, in).code != 0) return std::string("decode failed");
+      if (DecodeForTest(value, in).code != 0) return std::string("decode failed");
       out = Encode(value);
       return PrintText(value);
     };

@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "codec_harness.h"
-#include "korvane/codec.h"
+#include "korvane/testing/rose_round_trip.h"
 
 namespace korvane::csta::test {
+
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 namespace {
 
 const std::string C1 = "6B 03 80 01 01";  // connection: call 01
@@ -37,23 +36,11 @@ std::string Tlv(const std::string& tag, const std::string& content) {
   return tag + " " + length + (content.empty() ? "" : " " + content);
 }
 
-std::string OperationValue(int value) {
-  char text[16];
-  if (value < 0x80) {
-    std::snprintf(text, sizeof text, "02 01 %02X", value);
-  } else {
-    std::snprintf(text, sizeof text, "02 02 %02X %02X", value >> 8, value & 0xFF);
-  }
-  return text;
-}
-
 std::string Invoke(const OperationCase& c) {
-  return Tlv("A1", "02 01 07 " + OperationValue(c.value) + " " + c.argument);
+  return ToHex(RoseInvoke(7, c.value, Hex(c.argument)));
 }
 
-std::string Result(const OperationCase& c) {
-  return Tlv("A2", "02 01 07 " + Tlv("30", OperationValue(c.value) + " " + c.result));
-}
+std::string Result(const OperationCase& c) { return ToHex(RoseResult(7, c.value, Hex(c.result))); }
 
 std::vector<OperationCase> Operations() {
   const std::string noData = "05 00";
@@ -119,46 +106,10 @@ std::vector<OperationCase> Operations() {
   };
 }
 
-struct Trip {
-  bool decoded = false;
-  std::string errorText;
-  std::string reencoded;
-  std::string printed;
-  std::string copyReencoded;
-  std::string copyPrinted;
-};
-
-std::string PrintOf(const korvane::codec::CSTAMsg& message) {
-  std::ostringstream out;
-  korvane::codec::PrintMessage(message, out);
-  return out.str();
-}
-
-std::string EncodeOf(const korvane::codec::CSTAMsg& message) {
-  unsigned char block[korvane::codec::kEncodeBlockSize];
-  std::size_t n = korvane::codec::EncodeMessage(message, block, sizeof block);
-  return ToHex(Octets(block, block + n));
-}
-
-Trip RoundTrip(const std::string& hex) {
-  Trip trip;
-  Octets octets = Hex(hex);
-  auto message = std::make_unique<korvane::codec::CSTAMsg>();
-  std::ostringstream errors;
-  trip.decoded = korvane::codec::DecodeMessage(*message, octets.data(), octets.size(), &errors);
-  trip.errorText = errors.str();
-  if (!trip.decoded) return trip;
-  trip.reencoded = EncodeOf(*message);
-  trip.printed = PrintOf(*message);
-  korvane::codec::CSTAMsg copy(*message);
-  message.reset();  // the copy owns its own argument or result
-  trip.copyReencoded = EncodeOf(copy);
-  trip.copyPrinted = PrintOf(copy);
-  return trip;
-}
+RoseTrip RoundTrip(const std::string& hex) { return RoseRoundTrip(Hex(hex)); }
 
 void ExpectRoundTrip(const std::string& hex, const char* operationName) {
-  Trip trip = RoundTrip(hex);
+  RoseTrip trip = RoundTrip(hex);
   ASSERT_TRUE(trip.decoded) << trip.errorText;
   EXPECT_EQ(trip.reencoded, ToHex(Hex(hex)));
   EXPECT_EQ(trip.copyReencoded, trip.reencoded);
@@ -202,7 +153,7 @@ TEST(CallControlRose, ResultsRoundTripThroughTheEntryPoints) {
 TEST(CallControlRose, AFailingArgumentFailsTheMessage) {
   OperationCase dialWithoutConnection{219, "dialDigits", "DialDigitsArgument", Tlv("30", D1),
                                       ""};
-  Trip trip = RoundTrip(Invoke(dialWithoutConnection));
+  RoseTrip trip = RoundTrip(Invoke(dialWithoutConnection));
   EXPECT_FALSE(trip.decoded);
   EXPECT_EQ(trip.errorText,
             "ERROR - SEQUENCE is missing non-optional elmt 'diallingConnection'.\n");
@@ -212,7 +163,7 @@ TEST(CallControlRose, AFailingArgumentFailsTheMessage) {
 TEST(CallControlRose, AuthCodeStaysOutOfTheMessageTrace) {
   OperationCase make{10, "makeCall", "MakeCallArgument",
                      Tlv("30", D1 + " " + D2 + " 81 06 73 65 63 72 65 74"), ""};
-  Trip trip = RoundTrip(Invoke(make));
+  RoseTrip trip = RoundTrip(Invoke(make));
   ASSERT_TRUE(trip.decoded) << trip.errorText;
   EXPECT_NE(trip.printed.find("authCode"), std::string::npos) << trip.printed;
   EXPECT_EQ(trip.printed.find("secret"), std::string::npos) << trip.printed;

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "codec_harness.h"
+#include "korvane/testing/decode.h"
 #include "korvane/gen/csta_capability_lists.h"
 #include "korvane/gen/csta_device_information.h"
 #include "korvane/gen/csta_switching_function_caps.h"
 
 namespace korvane::csta::test {
+
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 namespace {
 
 Octets Cat(std::initializer_list<Octets> parts) {
@@ -126,14 +128,14 @@ TEST(SwitchingFunctionCapsResult, FullRecordRoundTripsThroughDecodeCopyAndAssign
   const Octets record = FullRecord();
   EXPECT_GE(record.size(), 1900u);
   auto decoded = std::make_unique<CSTA3V6::GetSwitchingFunctionCapsResult>();
-  DecodeOutcome outcome = Decode(*decoded, record);
+  DecodeResult outcome = DecodeForTest(*decoded, record);
   ASSERT_EQ(outcome.code, 0) << outcome.errorText;
   EXPECT_FALSE(outcome.readError);
   EXPECT_EQ(ToHex(Encode(*decoded)), ToHex(record));
 
   CSTA3V6::GetSwitchingFunctionCapsResult copy(*decoded);
   CSTA3V6::GetSwitchingFunctionCapsResult assigned;
-  ASSERT_EQ(Decode(assigned, Hex("30 1C 16 00 16 00 03 01 00 03 01 00 03 01 00 03 01 00 "
+  ASSERT_EQ(DecodeForTest(assigned, Hex("30 1C 16 00 16 00 03 01 00 03 01 00 03 01 00 03 01 00 "
                                  "03 01 00 0A 01 00 0A 01 00 30 02 05 00")).code,
             -159);  // a partly decoded value is a fine destination as well
   assigned = *decoded;
@@ -174,7 +176,7 @@ TEST(SwitchingFunctionCapsResult, MandatoryMembersOnly) {
                   "02 01 00 02 01 00 02 01 00 02 01 00");
   EXPECT_EQ(ToHex(Encode(result)), ToHex(Hex(expected)));
   CSTA3V6::GetSwitchingFunctionCapsResult decoded;
-  ASSERT_EQ(Decode(decoded, Hex(expected)).code, 0);
+  ASSERT_EQ(DecodeForTest(decoded, Hex(expected)).code, 0);
   EXPECT_EQ(ToHex(Encode(decoded)), ToHex(Hex(expected)));
   // Printed: the eight leading members, connectionView and maxLengthParameters.
   const std::string text = PrintText(decoded);
@@ -211,11 +213,11 @@ template <typename T>
 ListCase Of(const char* name, Octets full, Octets partial) {
   return {name, std::move(full), std::move(partial), [](const ListCase& c) {
             auto source = std::make_unique<T>();
-            ASSERT_EQ(Decode(*source, c.full).code, 0);
+            ASSERT_EQ(DecodeForTest(*source, c.full).code, 0);
             ASSERT_EQ(ToHex(Encode(*source)), ToHex(c.full));
             T copied(*source);
             T reused;
-            ASSERT_EQ(Decode(reused, c.partial).code, 0);
+            ASSERT_EQ(DecodeForTest(reused, c.partial).code, 0);
             reused = *source;
             T same(*source);
             same = *source;
@@ -291,7 +293,7 @@ TEST(CapabilityLists, MediaServiceCapsListRemovesAndEncodes) {
   list.RemoveAt(0);
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(ToHex(Encode(list)), "30 00");
-  DecodeOutcome wrong = Decode(list, Hex("31 00"));
+  DecodeResult wrong = DecodeForTest(list, Hex("31 00"));
   EXPECT_EQ(wrong.code, -54);
   EXPECT_EQ(wrong.errorText, "");
 }

@@ -4,49 +4,24 @@
 
 #include <sstream>
 
-#include "codec_harness.h"
-#include "korvane/codec.h"
+#include "korvane/testing/rose_round_trip.h"
 
 namespace korvane::csta::test {
+
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 Octets FullRecord();  // capability_record_test.cc
 namespace {
 
 // Octets of a remote-operation unit: tag, definite length, content.
-Octets Unit(std::uint8_t tag, const Octets& content) {
-  const std::size_t n = content.size();
-  Octets out;
-  out.reserve(n + 4);
-  out.push_back(tag);
-  if (n >= 256) {
-    out.push_back(0x82);
-    out.push_back(static_cast<std::uint8_t>(n >> 8));
-  } else if (n >= 128) {
-    out.push_back(0x81);
-  }
-  out.push_back(static_cast<std::uint8_t>(n));
-  for (std::uint8_t octet : content) out.push_back(octet);
-  return out;
-}
+Octets Unit(std::uint8_t tag, const Octets& content) { return Tlv(tag, content); }
 
-Octets Join(const Octets& a, const Octets& b) {
-  Octets out;
-  out.reserve(a.size() + b.size());
-  for (std::uint8_t octet : a) out.push_back(octet);
-  for (std::uint8_t octet : b) out.push_back(octet);
-  return out;
-}
+Octets Join(const Octets& a, const Octets& b) { return Concat(a, b); }
 
 void ExpectRoundTrip(const Octets& unit) {
-  CSTA3V6::CSTAMsg message;
-  std::ostringstream errors;
-  ASSERT_TRUE(korvane::codec::DecodeMessage(message, unit.data(), unit.size(), &errors))
-      << errors.str();
-  unsigned char out[korvane::codec::kEncodeBlockSize];
-  std::size_t n = korvane::codec::EncodeMessage(message, out, sizeof out);
-  EXPECT_EQ(ToHex(Octets(out, out + n)), ToHex(unit));
-  CSTA3V6::CSTAMsg copy(message);
-  n = korvane::codec::EncodeMessage(copy, out, sizeof out);
-  EXPECT_EQ(ToHex(Octets(out, out + n)), ToHex(unit));
+  RoseTrip trip = RoseRoundTrip(unit);
+  ASSERT_TRUE(trip.decoded) << trip.errorText;
+  EXPECT_EQ(trip.reencoded, ToHex(unit));
+  EXPECT_EQ(trip.copyReencoded, ToHex(unit));
 }
 
 TEST(CapabilityMessages, InvokesAndResultsOfOperations201To205) {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "codec_harness.h"
+#include "korvane/testing/decode.h"
 #include "korvane/gen/csta_capability_bits.h"
 #include "korvane/gen/csta_capability_lists.h"
 #include "korvane/gen/csta_device_classes.h"
@@ -14,6 +14,8 @@
 #include "korvane/gen/csta_switching_function_devices.h"
 
 namespace korvane::csta::test {
+
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 namespace {
 
 template <typename T>

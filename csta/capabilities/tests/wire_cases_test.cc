@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codec_harness.h"
+#include "korvane/testing/wire_case.h"
 #include "korvane/asn1/warnings.h"
 #include "korvane/gen/csta_capability_lists.h"
 #include "korvane/gen/csta_device_information.h"
@@ -16,33 +16,12 @@
 #include "korvane/gen/csta_switching_function_devices_query.h"
 
 namespace korvane::csta::test {
+
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 namespace {
 
-struct TypeUnderTest {
-  const char* name;
-  std::function<DecodeOutcome(const Octets&, Octets& reencoded, Octets& copied)> run;
-};
-
-template <typename T>
-TypeUnderTest Of(const char* name) {
-  return {name, [](const Octets& in, Octets& reencoded, Octets& copied) {
-            T value;
-            DecodeOutcome outcome = Decode(value, in);
-            if (outcome.code != 0) return outcome;
-            reencoded = Encode(value);
-            T copy(value);
-            T assigned;
-            assigned = copy;
-            const T& self = assigned;
-            assigned = self;  // a self copy changes nothing
-            copied = Encode(assigned);
-            PrintText(value);  // prints without fault
-            return outcome;
-          }};
-}
 #define TYPE(T) Of<CSTA3V6::T>(#T)
 
-constexpr const char* kSame = "";
 const char* const kLength = "ERROR - Length discrepancy on sequence.\n";
 
 std::string Missing(const char* member) {
@@ -57,12 +36,6 @@ std::string Repeat(const char* octets, int n) {
   return out;
 }
 
-struct WireCase {
-  TypeUnderTest type;
-  std::string octets;
-  int code;          // 0: decodes
-  std::string text;  // error text of a failure; re-encoding of a success ("" = the input)
-};
 
 std::vector<WireCase> Cases() {
   const std::string maxLengthZeros = "30 24" + Repeat("02 01 00", 12);
@@ -178,29 +151,13 @@ std::vector<WireCase> Cases() {
 
 TEST(CapabilityWireCases, DecodeEncodeCopy) {
   korvane::asn1::AsnWarningCapture warnings;  // keeps the test output clean
-  for (const WireCase& c : Cases()) {
-    SCOPED_TRACE(std::string(c.type.name) + ": " + c.octets);
-    Octets in = Hex(c.octets);
-    Octets reencoded, copied;
-    DecodeOutcome outcome = c.type.run(in, reencoded, copied);
-    EXPECT_EQ(outcome.code, c.code) << outcome.errorText;
-    if (c.code != 0) {
-      if (!c.text.empty()) {
-        EXPECT_EQ(outcome.errorText, c.text);
-      }
-      continue;
-    }
-    EXPECT_FALSE(outcome.readError);
-    Octets expected = c.text.empty() ? in : Hex(c.text);
-    EXPECT_EQ(ToHex(reencoded), ToHex(expected));
-    EXPECT_EQ(ToHex(copied), ToHex(expected));
-  }
+  ExpectWireCases(Cases(), {.printsText = false});
 }
 
 TEST(CapabilityWireCases, SecondEndOfContentsOctetOnlyWarns) {
   korvane::asn1::AsnWarningCapture warnings;
   CSTA3V6::CallControlServList list;
-  DecodeOutcome outcome = Decode(list, Hex("30 80 00 01"));
+  DecodeResult outcome = DecodeForTest(list, Hex("30 80 00 01"));
   EXPECT_EQ(outcome.code, 0);
   ASSERT_EQ(warnings.Lines().size(), 1u);
   EXPECT_EQ(warnings.Lines()[0], "Warning - second octet of EOC not zero");

@@ -3,13 +3,12 @@
 // failure table of each module, in its class order.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "csta_test_util.h"
+#include "korvane/testing/failure_listing.h"
 #include "listing_command.h"
 
 namespace {
@@ -191,29 +190,11 @@ const Site kExpected[] = {
 const char* const kSiteless[] = {"CSTA-device-classes", "CSTA-service-and-event-bits"};
 
 // module -> lines "<code> <site>", as the compiler lists them.
-std::map<std::string, std::vector<std::string>> ListFailures() {
-  std::string command = std::string("'") + kAsn1Compiler + "' --list-failures";
-  for (const char* argument : kListingArguments) command += std::string(" '") + argument + "'";
-  command += " 2>&1";
-  std::map<std::string, std::vector<std::string>> out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char line[512];
-  std::string module;
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    if (text.rfind("module ", 0) == 0) {
-      module = text.substr(7);
-      out[module];
-    } else if (text.rfind("  ", 0) == 0) {
-      out[module].push_back(text.substr(2));
-    } else {
-      out["<compiler output>"].push_back(text);
-    }
-  }
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  return out;
+korvane::testing::SiteLines ListFailures() {
+  korvane::testing::CompilerRun run = korvane::testing::RunFailureListing(
+      kAsn1Compiler, korvane::testing::ArgumentList(kListingArguments), /*mergeErrors=*/true);
+  EXPECT_EQ(run.status, 0) << run.output;
+  return korvane::testing::ParseCompilerListing(run.output);
 }
 
 TEST(FailureListing, EveryCodeOfTheModulesIsTheTablesCode) {

@@ -72,8 +72,8 @@ TEST(DeviceID, DecodesEveryFormBackToTheSameOctets) {
 
 TEST(DeviceID, JoinsAConstructedNumberAndWritesItPrimitive) {
   DeviceID id;
-  Decoded d = DecodeInto(Hex("30 0B A0 09 04 01 31 04 01 32 04 01 33"), id);
-  ASSERT_EQ(d.code, 0) << d.error;
+  DecodeResult d = DecodeInto(Hex("30 0B A0 09 04 01 31 04 01 32 04 01 33"), id);
+  ASSERT_EQ(d.code, 0) << d.errorText;
   ASSERT_EQ(id.deviceIdentifier->choiceId, DeviceIDChoice::dialingNumberCid);
   EXPECT_EQ(id.deviceIdentifier->dialingNumber->View(), "123");
   EXPECT_EQ(id.mediaCallCharacteristics, nullptr);
@@ -82,20 +82,20 @@ TEST(DeviceID, JoinsAConstructedNumberAndWritesItPrimitive) {
 
 TEST(DeviceID, DecodesAnIndefiniteLengthUpToItsEndOfContents) {
   DeviceID id;
-  Decoded d = DecodeInto(Hex("30 80 80 03 31 32 33 00 00"), id);
-  ASSERT_EQ(d.code, 0) << d.error;
-  EXPECT_EQ(d.consumed, 9u);
+  DecodeResult d = DecodeInto(Hex("30 80 80 03 31 32 33 00 00"), id);
+  ASSERT_EQ(d.code, 0) << d.errorText;
+  EXPECT_EQ(d.octetsRead, 9u);
   EXPECT_EQ(EncodeHex(id), "30 05 80 03 31 32 33");
 }
 
 TEST(DeviceID, AcceptsANonZeroSecondEndOfContentsOctetWithAWarning) {
   AsnWarningCapture warnings;
   DeviceID id;
-  Decoded d = DecodeInto(Hex("30 80 80 01 31 00 01"), id);
-  ASSERT_EQ(d.code, 0) << d.error;
-  EXPECT_EQ(d.consumed, 7u);
+  DecodeResult d = DecodeInto(Hex("30 80 80 01 31 00 01"), id);
+  ASSERT_EQ(d.code, 0) << d.errorText;
+  EXPECT_EQ(d.octetsRead, 7u);
   EXPECT_EQ(warnings.Lines(), std::vector<std::string>{"Warning - second octet of EOC not zero"});
-  EXPECT_EQ(d.error, "");
+  EXPECT_EQ(d.errorText, "");
 }
 
 TEST(DeviceID, PrintsTheChosenFormUnderItsMemberName) {
@@ -144,9 +144,9 @@ TEST(ConnectionID, DecodesBackToTheChosenAlternative) {
 
 TEST(CSTAObject, DecodesACallObjectOfIndefiniteLength) {
   CSTAObject object;
-  Decoded d = DecodeInto(Hex("6B 80 80 01 05 00 00"), object);
-  ASSERT_EQ(d.code, 0) << d.error;
-  EXPECT_EQ(d.consumed, 7u);
+  DecodeResult d = DecodeInto(Hex("6B 80 80 01 05 00 00"), object);
+  ASSERT_EQ(d.code, 0) << d.errorText;
+  EXPECT_EQ(d.octetsRead, 7u);
   ASSERT_EQ(object.choiceId, CSTAObject::callObjectCid);
   ASSERT_EQ(object.callObject->choiceId, ConnectionID::callIDCid);
   EXPECT_EQ(ToHex(object.callObject->callID->Octets(), object.callObject->callID->Length()), "05");
@@ -230,7 +230,7 @@ TEST(ConnectionStates, FailWithTheirCodesAndTexts) {
 }
 
 TEST(ConnectionIDSeq, EndingAfterTheCallIDFailsOnTheTagRead) {
-  Decoded d = DecodeHex<ConnectionIDSeq>("30 03 80 01 05");
+  DecodeResult d = DecodeHex<ConnectionIDSeq>("30 03 80 01 05");
   EXPECT_NE(d.code, 0);
   EXPECT_GT(d.code, -100);  // a runtime code: the input ends where the next tag is due
 }

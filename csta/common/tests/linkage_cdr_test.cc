@@ -80,7 +80,7 @@ TEST(CallLinkage, FailWithTheirCodesAndTexts) {
       {"GlobalCallData wrong tag", DecodeHex<GlobalCallData>, "31 00", -104,
        "GlobalCallData::BDec: ERROR - wrong tag"},
   });
-  Decoded end = DecodeHex<GlobalCallData>("30 03 16 01 41");
+  DecodeResult end = DecodeHex<GlobalCallData>("30 03 16 01 41");
   EXPECT_NE(end.code, 0);
   EXPECT_GT(end.code, -100);  // the tag read of the runtime fails: the input ends there
 }
@@ -154,8 +154,8 @@ TEST(CSTACommonArguments, CodesItsPrivateData) {
 
   const char* vendor = "7E 0E A1 0C E1 0A 06 06 2B 0C 02 88 53 0F 04 00";
   CSTACommonArguments args;
-  Decoded d = DecodeInto(Hex(vendor), args);
-  ASSERT_EQ(d.code, 0) << d.error;
+  DecodeResult d = DecodeInto(Hex(vendor), args);
+  ASSERT_EQ(d.code, 0) << d.errorText;
   ASSERT_NE(args.privateData, nullptr);
   ASSERT_EQ(args.privateData->Count(), 1);
   const CSTAPrivateData* first = (*args.privateData)[0];

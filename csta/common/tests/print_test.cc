@@ -12,8 +12,8 @@ using namespace korvane::csta::testing;  // NOLINT
 template <typename T>
 std::string DecodedText(std::string_view hex) {
   T value;
-  Decoded d = DecodeInto(Hex(hex), value);
-  EXPECT_EQ(d.code, 0) << hex << ": " << d.error;
+  DecodeResult d = DecodeInto(Hex(hex), value);
+  EXPECT_EQ(d.code, 0) << hex << ": " << d.errorText;
   return PrintText(value);
 }
 

@@ -9,6 +9,7 @@
 
 #include "korvane/codec.h"
 #include "korvane/privdata/office_private_data.h"
+#include "korvane/testing/hex.h"
 
 namespace {
 
@@ -17,15 +18,8 @@ using korvane::codec::DecodeMessage;
 using korvane::codec::EncodeMessage;
 using korvane::privdata::OfficePrivateData;
 using korvane::privdata::OfficePrivateDataElement;
-using Octets = std::vector<unsigned char>;
-
-Octets Hex(const std::string& text) {
-  Octets out;
-  std::istringstream in(text);
-  std::string octet;
-  while (in >> octet) out.push_back(static_cast<unsigned char>(std::stoul(octet, nullptr, 16)));
-  return out;
-}
+using korvane::testing::Hex;
+using korvane::testing::Octets;
 
 // A clearConnection invoke (operation 5) whose extensions carry two vendor elements:
 // EE 04 05 00 (call queue length 5) and D3 02 31 32 (device "12").

@@ -63,8 +63,8 @@ TEST(Snapshots, DecodeTheSharedTagByPosition) {
   const char* twice = "30 26 6B 04 80 02 01 02 A0 03 4E 01 03 A0 19 03 05 07 00 00 00 00 "
                       "03 02 03 00 03 02 06 00 03 03 07 00 00 03 03 04 00 00";
   SnapshotDeviceResponseInfo both;
-  Decoded d = DecodeInto(Hex(twice), both);
-  ASSERT_EQ(d.code, 0) << d.error;
+  DecodeResult d = DecodeInto(Hex(twice), both);
+  ASSERT_EQ(d.code, 0) << d.errorText;
   ASSERT_EQ(both.localCallState->choiceId, CallState::compoundCallStateCid);
   EXPECT_EQ(both.localCallState->compoundCallState->Count(), 1);
   ASSERT_NE(both.servicesPermitted, nullptr);

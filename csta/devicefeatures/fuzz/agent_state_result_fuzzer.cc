@@ -1,9 +1,9 @@
 // Fuzzes the deepest nesting of the device feature types: the agent state list, its entries
 // and their agent info lists.
 #include "korvane/gen/csta_agent_state_query.h"
-#include "value_fuzzer.h"
+#include "korvane/testing/fuzz_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  korvane::csta::fuzz::FuzzValue<CSTA3V6::GetAgentStateResult>(data, size);
+  korvane::testing::FuzzRoundTrip<CSTA3V6::GetAgentStateResult>(data, size);
   return 0;
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "codec_harness.h"
+#include "korvane/testing/decode.h"
 #include "korvane/gen/csta_agent_state_query.h"
 #include "korvane/gen/csta_auditory_apparatus_button_press.h"
 #include "korvane/gen/csta_auditory_settings.h"
@@ -17,6 +17,8 @@
 #include "korvane/gen/csta_logical_feature_settings.h"
 
 namespace korvane::csta::test {
+
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 namespace {
 
 using namespace CSTA3V6;  // NOLINT: the generated names are the vocabulary here
@@ -33,7 +35,7 @@ DeviceID* Dialling(const char* digits) {
 template <typename T>
 T Decoded(const char* hex) {
   T value;
-  DecodeOutcome outcome = Decode(value, Hex(hex));
+  DecodeResult outcome = DecodeForTest(value, Hex(hex));
   EXPECT_EQ(outcome.code, 0) << outcome.errorText;
   return value;
 }
@@ -73,7 +75,7 @@ TEST(DeviceFeatureBuilt, RouteingModeArgumentWithoutExtensions) {
   EXPECT_EQ(ToHex(octets), "30 08 30 03 80 01 31 01 01 FF");
   EXPECT_EQ(PrintText(arg).find("extensions"), std::string::npos);
   SetRouteingModeArgument back;
-  ASSERT_EQ(Decode(back, octets).code, 0);
+  ASSERT_EQ(DecodeForTest(back, octets).code, 0);
   EXPECT_EQ(back.extensions, nullptr);
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "codec_harness.h"
+#include "korvane/testing/decode.h"
 #include "korvane/gen/csta_agent_state_query.h"
 #include "korvane/gen/csta_auditory_settings.h"
 #include "korvane/gen/csta_display_button_queries.h"
@@ -12,6 +12,8 @@
 #include "korvane/gen/csta_logical_feature_settings.h"
 
 namespace korvane::csta::test {
+
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 namespace {
 
 using namespace CSTA3V6;  // NOLINT: the generated names are the vocabulary here
@@ -19,7 +21,7 @@ using namespace CSTA3V6;  // NOLINT: the generated names are the vocabulary here
 template <typename T>
 std::string PrintOf(const char* hex) {
   T value;
-  DecodeOutcome outcome = Decode(value, Hex(hex));
+  DecodeResult outcome = DecodeForTest(value, Hex(hex));
   EXPECT_EQ(outcome.code, 0) << outcome.errorText;
   return PrintText(value);
 }

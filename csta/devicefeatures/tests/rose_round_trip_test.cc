@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "codec_harness.h"
-#include "korvane/codec.h"
+#include "korvane/testing/rose_round_trip.h"
 
 namespace korvane::csta::test {
+
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 namespace {
 
 const std::string D1 = "30 03 80 01 31";
@@ -32,19 +31,11 @@ std::string Tlv(const std::string& tag, const std::string& content) {
   return tag + " " + length + (content.empty() ? "" : " " + content);
 }
 
-std::string OperationValue(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "02 02 %02X %02X", value >> 8, value & 0xFF);
-  return text;
-}
-
 std::string Invoke(const OperationCase& c) {
-  return Tlv("A1", "02 01 07 " + OperationValue(c.value) + " " + c.argument);
+  return ToHex(RoseInvoke(7, c.value, Hex(c.argument)));
 }
 
-std::string Result(const OperationCase& c) {
-  return Tlv("A2", "02 01 07 " + Tlv("30", OperationValue(c.value) + " " + c.result));
-}
+std::string Result(const OperationCase& c) { return ToHex(RoseResult(7, c.value, Hex(c.result))); }
 
 std::vector<OperationCase> Operations() {
   const std::string device = Tlv("30", D1);
@@ -124,43 +115,7 @@ std::vector<OperationCase> Operations() {
   };
 }
 
-struct Trip {
-  bool decoded = false;
-  std::string errorText;
-  std::string reencoded;
-  std::string printed;
-  std::string copyReencoded;
-  std::string copyPrinted;
-};
-
-std::string PrintOf(const korvane::codec::CSTAMsg& message) {
-  std::ostringstream out;
-  korvane::codec::PrintMessage(message, out);
-  return out.str();
-}
-
-std::string EncodeOf(const korvane::codec::CSTAMsg& message) {
-  unsigned char block[korvane::codec::kEncodeBlockSize];
-  std::size_t n = korvane::codec::EncodeMessage(message, block, sizeof block);
-  return ToHex(Octets(block, block + n));
-}
-
-Trip RoundTrip(const std::string& hex) {
-  Trip trip;
-  Octets octets = Hex(hex);
-  auto message = std::make_unique<korvane::codec::CSTAMsg>();
-  std::ostringstream errors;
-  trip.decoded = korvane::codec::DecodeMessage(*message, octets.data(), octets.size(), &errors);
-  trip.errorText = errors.str();
-  if (!trip.decoded) return trip;
-  trip.reencoded = EncodeOf(*message);
-  trip.printed = PrintOf(*message);
-  korvane::codec::CSTAMsg copy(*message);
-  message.reset();  // the copy owns its own argument or result
-  trip.copyReencoded = EncodeOf(copy);
-  trip.copyPrinted = PrintOf(copy);
-  return trip;
-}
+RoseTrip RoundTrip(const std::string& hex) { return RoseRoundTrip(Hex(hex)); }
 
 TEST(DeviceFeatureRose, EveryOperationCoversTheFortyTwoValues) {
   std::vector<OperationCase> cases = Operations();
@@ -176,7 +131,7 @@ TEST(DeviceFeatureRose, InvokesRoundTripThroughTheEntryPoints) {
   for (const OperationCase& c : Operations()) {
     std::string hex = Invoke(c);
     SCOPED_TRACE(std::string(c.argumentClass) + ": " + hex);
-    Trip trip = RoundTrip(hex);
+    RoseTrip trip = RoundTrip(hex);
     ASSERT_TRUE(trip.decoded) << trip.errorText;
     EXPECT_EQ(trip.reencoded, ToHex(Hex(hex)));
     EXPECT_EQ(trip.copyReencoded, trip.reencoded);
@@ -191,7 +146,7 @@ TEST(DeviceFeatureRose, ResultsRoundTripThroughTheEntryPoints) {
   for (const OperationCase& c : Operations()) {
     std::string hex = Result(c);
     SCOPED_TRACE(std::string(c.name) + " result: " + hex);
-    Trip trip = RoundTrip(hex);
+    RoseTrip trip = RoundTrip(hex);
     ASSERT_TRUE(trip.decoded) << trip.errorText;
     EXPECT_EQ(trip.reencoded, ToHex(Hex(hex)));
     EXPECT_EQ(trip.copyReencoded, trip.reencoded);
@@ -206,7 +161,7 @@ TEST(DeviceFeatureRose, ResultsRoundTripThroughTheEntryPoints) {
 TEST(DeviceFeatureRose, AFailingArgumentFailsTheMessage) {
   OperationCase badVolume{280, "setRingerStatus", "SetRingerStatusArgument",
                           Tlv("30", D1 + " 04 01 01 A2 03 05 01 05"), ""};
-  Trip trip = RoundTrip(Invoke(badVolume));
+  RoseTrip trip = RoundTrip(Invoke(badVolume));
   EXPECT_FALSE(trip.decoded);
   EXPECT_EQ(trip.errorText, "ERROR - unexpected tag in CHOICE\n");
 
@@ -220,7 +175,7 @@ TEST(DeviceFeatureRose, AFailingArgumentFailsTheMessage) {
 TEST(DeviceFeatureRose, PasswordStaysOutOfTheMessageTrace) {
   OperationCase login{312, "setAgentState", "SetAgentStateArgument",
                       Tlv("30", D1 + " 0A 01 00 83 06 73 65 63 72 65 74"), ""};
-  Trip trip = RoundTrip(Invoke(login));
+  RoseTrip trip = RoundTrip(Invoke(login));
   ASSERT_TRUE(trip.decoded) << trip.errorText;
   EXPECT_NE(trip.printed.find("password = ********"), std::string::npos) << trip.printed;
   EXPECT_EQ(trip.printed.find("secret"), std::string::npos) << trip.printed;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "codec_harness.h"
+#include "korvane/testing/wire_case.h"
 #include "korvane/asn1/warnings.h"
 #include "korvane/gen/csta_agent_state_query.h"
 #include "korvane/gen/csta_auditory_apparatus_button_press.h"
@@ -24,33 +24,10 @@
 #include "korvane/gen/csta_logical_feature_settings.h"
 
 namespace korvane::csta::test {
+
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 namespace {
 
-// What a row needs of a type: decode, encode, copy and print, type-erased.
-struct TypeUnderTest {
-  const char* name;
-  std::function<DecodeOutcome(const Octets&, Octets& reencoded, Octets& copied,
-                              std::string& printed)>
-      run;
-};
-
-template <typename T>
-TypeUnderTest Of(const char* name) {
-  return {name, [](const Octets& in, Octets& reencoded, Octets& copied, std::string& printed) {
-            T value;
-            DecodeOutcome outcome = Decode(value, in);
-            if (outcome.code != 0) return outcome;
-            reencoded = Encode(value);
-            T copy(value);
-            T assigned;
-            assigned = copy;
-            const T& self = assigned;
-            assigned = self;  // a self copy changes nothing
-            copied = Encode(assigned);
-            printed = PrintText(value);
-            return outcome;
-          }};
-}
 #define TYPE(T) Of<CSTA3V6::T>(#T)
 
 // One element: identifier, the content's length in short form, the content.
@@ -67,15 +44,6 @@ std::string T(const char* tag, std::initializer_list<std::string> parts) {
 const std::string D1 = "30 03 80 01 31";  // a device in the dialling-number form: "1"
 const std::string D2 = "30 03 80 01 32";  // "2"
 
-const char* const kSame = "";
-const char* const kNoText = nullptr;  // a failure of the runtime: its code alone is checked
-
-struct WireCase {
-  TypeUnderTest type;
-  std::string octets;
-  int code;          // 0: decodes
-  const char* text;  // failure: the error text (or kNoText); success: re-encoding ("" = input)
-};
 
 std::string Missing(const char* member) {
   return std::string("ERROR - SEQUENCE is missing non-optional elmt '") + member + "'.\n";
@@ -84,17 +52,12 @@ std::string WrongTag(const char* type) { return std::string(type) + "::BDec: ERR
 const std::string kLength = "ERROR - Length discrepancy on sequence.\n";
 const std::string kChoice = "ERROR - unexpected tag in CHOICE\n";
 
-// Error texts live as long as the table; rows point at them.
-const char* Keep(std::string text) {
-  static std::vector<std::unique_ptr<std::string>> kept;
-  kept.push_back(std::make_unique<std::string>(std::move(text)));
-  return kept.back()->c_str();
-}
-const char* M(const char* member) { return Keep(Missing(member)); }
-const char* W(const char* type) { return Keep(WrongTag(type)); }
-const char* L() { return Keep(kLength); }
-const char* C() { return Keep(kChoice); }
-const char* R(const std::string& reencoding) { return Keep(reencoding); }
+// Short names for the texts of the rows.
+std::string M(const char* member) { return Missing(member); }
+std::string W(const char* type) { return WrongTag(type); }
+std::string L() { return kLength; }
+std::string C() { return kChoice; }
+std::string R(const std::string& reencoding) { return reencoding; }
 
 std::vector<WireCase> LogicalSettingCases() {
   return {
@@ -433,28 +396,7 @@ std::vector<WireCase> ApparatusAndButtonPressCases() {
   };
 }
 
-void RunRows(const std::vector<WireCase>& cases) {
-  for (const WireCase& c : cases) {
-    SCOPED_TRACE(std::string(c.type.name) + ": " + c.octets);
-    Octets in = Hex(c.octets);
-    Octets reencoded, copied;
-    std::string printed;
-    DecodeOutcome outcome = c.type.run(in, reencoded, copied, printed);
-    EXPECT_EQ(outcome.code, c.code) << outcome.errorText;
-    if (outcome.code != c.code) continue;
-    if (c.code != 0) {
-      if (c.text) {
-        EXPECT_EQ(outcome.errorText, c.text);
-      }
-      continue;
-    }
-    EXPECT_FALSE(outcome.readError);
-    Octets expected = *c.text ? Hex(c.text) : in;
-    EXPECT_EQ(ToHex(reencoded), ToHex(expected));
-    EXPECT_EQ(ToHex(copied), ToHex(expected));
-    EXPECT_FALSE(printed.empty());
-  }
-}
+void RunRows(const std::vector<WireCase>& cases) { ExpectWireCases(cases); }
 
 TEST(DeviceFeatureWire, LogicalFeatureSettings) { RunRows(LogicalSettingCases()); }
 TEST(DeviceFeatureWire, CallBackServices) { RunRows(CallBackCases()); }
@@ -475,7 +417,7 @@ TEST(DeviceFeatureWire, AuditoryApparatusAndButtonPress) {
 TEST(DeviceFeatureWire, EarlyEndOfContentsWithNonZeroOctetWarns) {
   korvane::asn1::AsnWarningCapture warnings;
   CSTA3V6::SetRouteingModeArgument value;
-  DecodeOutcome outcome = Decode(value, Hex("30 80 " + D1 + " 01 01 FF 00 01"));
+  DecodeResult outcome = DecodeForTest(value, Hex("30 80 " + D1 + " 01 01 FF 00 01"));
   EXPECT_EQ(outcome.code, 0) << outcome.errorText;
   EXPECT_EQ(value.extensions, nullptr);
   ASSERT_EQ(warnings.Lines().size(), 1u);

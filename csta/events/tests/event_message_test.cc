@@ -7,7 +7,7 @@
 #include <string>
 
 #include "event_test_util.h"
-#include "korvane/codec.h"
+#include "korvane/testing/rose_round_trip.h"
 
 namespace {
 
@@ -22,18 +22,6 @@ constexpr const char* kIndefiniteInvoke =
     "A1 80 02 01 01 02 01 15 30 80 55 02 00 01 A0 80 A4 80 6B 80 80 01 01 00 00 "
     "63 80 30 80 80 03 31 32 33 00 00 00 00 61 80 30 80 80 03 34 35 36 00 00 00 00 "
     "62 80 87 00 00 00 64 80 89 00 00 00 0A 01 16 00 00 00 00 00 00 00 00";
-
-std::string EncodeOf(const korvane::codec::CSTAMsg& message) {
-  unsigned char block[korvane::codec::kEncodeBlockSize];
-  std::size_t n = korvane::codec::EncodeMessage(message, block, sizeof block);
-  return ToHex(block, n);
-}
-
-std::string PrintOf(const korvane::codec::CSTAMsg& message) {
-  std::ostringstream out;
-  korvane::codec::PrintMessage(message, out);
-  return out.str();
-}
 
 // The event report argument of an invoke, or null.
 const CSTAEventReportArgument* ReportOf(const korvane::codec::CSTAMsg& message) {
@@ -62,16 +50,16 @@ TEST_P(DeliveredEventMessage, DecodesToTheDeliveredEventAndWritesBackDefinite) {
   EXPECT_EQ(report->eventSpecificInfo->callControlEvents->choiceId, CallControlEvents1::deliveredCid);
   EXPECT_EQ(report->eventSpecificInfo->callControlEvents->delivered->cause.Value(), 22);
 
-  EXPECT_EQ(EncodeOf(*message), Normal(kDeliveredInvoke));
-  std::string printed = PrintOf(*message);
+  EXPECT_EQ(EncodeMessageHex(*message), NormalHex(kDeliveredInvoke));
+  std::string printed = PrintMessageText(*message);
   EXPECT_NE(printed.find("(cSTAEventReport)"), std::string::npos) << printed;
   EXPECT_NE(printed.find("eventSpecificInfo.callControlEvents.delivered\n"), std::string::npos)
       << printed;
 
   korvane::codec::CSTAMsg copy(*message);
   message.reset();  // the copy owns its own report
-  EXPECT_EQ(EncodeOf(copy), Normal(kDeliveredInvoke));
-  EXPECT_EQ(PrintOf(copy), printed);
+  EXPECT_EQ(EncodeMessageHex(copy), NormalHex(kDeliveredInvoke));
+  EXPECT_EQ(PrintMessageText(copy), printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DeliveredEventMessage,

@@ -21,9 +21,9 @@ constexpr const char* kDeliveredReport =
 
 TEST(EventReport, DeliveredReportDecodesEncodesAndPrints) {
   CSTAEventReportArgument report;
-  Decoded d = DecodeInto(Hex(kDeliveredReport), report);
-  ASSERT_EQ(d.code, 0) << d.error;
-  EXPECT_EQ(d.consumed, 44u);
+  DecodeResult d = DecodeInto(Hex(kDeliveredReport), report);
+  ASSERT_EQ(d.code, 0) << d.errorText;
+  EXPECT_EQ(d.octetsRead, 44u);
   EXPECT_EQ(ToHex(report.crossRefIdentifier.Octets(), report.crossRefIdentifier.Length()), "00 01");
   ASSERT_NE(report.eventSpecificInfo, nullptr);
   ASSERT_EQ(report.eventSpecificInfo->choiceId, EventSpecificInfo::callControlEventsCid);
@@ -37,7 +37,7 @@ TEST(EventReport, DeliveredReportDecodesEncodesAndPrints) {
   EXPECT_EQ(delivered.originatingNIDConnection, nullptr);
   EXPECT_EQ(delivered.extensions, nullptr);
 
-  EXPECT_EQ(EncodeHex(report), Normal(kDeliveredReport));
+  EXPECT_EQ(EncodeHex(report), NormalHex(kDeliveredReport));
 
   std::string text = PrintText(report);
   EXPECT_NE(text.find("eventSpecificInfo.callControlEvents.delivered\n"), std::string::npos) << text;
@@ -49,10 +49,10 @@ TEST(EventReport, IndefiniteFormDecodesToTheSameValue) {
   std::string indefinite = std::string("30 80 55 02 00 01 A0 80 A4 80 ") + kDeliveredMembers +
                            " 00 00 00 00 00 00";
   CSTAEventReportArgument report;
-  Decoded d = DecodeInto(Hex(indefinite), report);
-  ASSERT_EQ(d.code, 0) << d.error;
-  EXPECT_EQ(d.consumed, Hex(indefinite).size());
-  EXPECT_EQ(EncodeHex(report), Normal(kDeliveredReport));
+  DecodeResult d = DecodeInto(Hex(indefinite), report);
+  ASSERT_EQ(d.code, 0) << d.errorText;
+  EXPECT_EQ(d.octetsRead, Hex(indefinite).size());
+  EXPECT_EQ(EncodeHex(report), NormalHex(kDeliveredReport));
 
   // The argument's end-of-contents is strict: 00 01 is a failure, not a warning.
   std::string badEnd = std::string("30 80 55 02 00 01 A0 80 A4 80 ") + kDeliveredMembers +
@@ -66,11 +66,11 @@ TEST(EventReport, ConstructedCrossReferenceIsWrittenBackPrimitive) {
   std::string constructed = Tlv(0x30, "75 06 04 01 00 04 01 01 " + members);
   CSTAEventReportArgument report;
   ASSERT_EQ(DecodeInto(Hex(constructed), report).code, 0);
-  EXPECT_EQ(EncodeHex(report), Normal(kDeliveredReport));
+  EXPECT_EQ(EncodeHex(report), NormalHex(kDeliveredReport));
 
   CSTAEventReportArgument empty;
   ASSERT_EQ(DecodeInto(Hex(Tlv(0x30, "55 00 " + members)), empty).code, 0);
-  EXPECT_EQ(EncodeHex(empty), Normal(Tlv(0x30, "55 00 " + members)));
+  EXPECT_EQ(EncodeHex(empty), NormalHex(Tlv(0x30, "55 00 " + members)));
 }
 
 TEST(EventReport, EnvelopeFailures) {
@@ -102,9 +102,9 @@ TEST(EventReport, EnvelopeFailures) {
        "ERROR - SEQUENCE is missing non-optional elmt 'connection'."},
   };
   for (const Case& c : cases) {
-    Decoded d = DecodeHex<CSTAEventReportArgument>(c.hex);
+    DecodeResult d = DecodeHex<CSTAEventReportArgument>(c.hex);
     EXPECT_EQ(d.code, c.code) << c.what;
-    EXPECT_EQ(d.error, c.text) << c.what;
+    EXPECT_EQ(d.errorText, c.text) << c.what;
   }
 }
 

@@ -125,9 +125,9 @@ TEST(EventRoundTrip, EveryEventTypeInAReport) {
     std::string wire = Report(0xA0u + static_cast<unsigned>(row.family),
                               0xA0u + static_cast<unsigned>(row.alternative), row.content);
     auto report = std::make_unique<CSTAEventReportArgument>();
-    Decoded d = DecodeInto(Hex(wire), *report);
-    ASSERT_EQ(d.code, 0) << d.error;
-    EXPECT_EQ(d.consumed, Hex(wire).size());
+    DecodeResult d = DecodeInto(Hex(wire), *report);
+    ASSERT_EQ(d.code, 0) << d.errorText;
+    EXPECT_EQ(d.octetsRead, Hex(wire).size());
     ASSERT_NE(report->eventSpecificInfo, nullptr);
     EXPECT_EQ(report->eventSpecificInfo->choiceId, row.family);
     EXPECT_EQ(FamilyChoiceId(*report->eventSpecificInfo), row.alternative);

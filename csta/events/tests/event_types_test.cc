@@ -67,9 +67,9 @@ TEST(EventTypes, HeldEventDefiniteAndIndefinite) {
 
   HeldEvent indefinite;
   std::string open = "30 80 " + C + " " + S + " 0A 01 03 00 00";
-  Decoded d = DecodeInto(Hex(open), indefinite);
-  ASSERT_EQ(d.code, 0) << d.error;
-  EXPECT_EQ(d.consumed, Hex(open).size());
+  DecodeResult d = DecodeInto(Hex(open), indefinite);
+  ASSERT_EQ(d.code, 0) << d.errorText;
+  EXPECT_EQ(d.octetsRead, Hex(open).size());
   EXPECT_EQ(EncodeHex(indefinite), definite);
 
   // 00 01 only warns.
@@ -137,9 +137,9 @@ TEST(EventTypes, AgentLoggedOnTakesItsContextTaggedMembers) {
   EXPECT_EQ(text.find("73 65 63"), std::string::npos) << text;
 
   // The same octets under 0x04 are no member of this event.
-  Decoded d = DecodeHex<AgentLoggedOnEvent>("30 0C 63 02 87 00 04 06 61 67 65 6E 74 31");
+  DecodeResult d = DecodeHex<AgentLoggedOnEvent>("30 0C 63 02 87 00 04 06 61 67 65 6E 74 31");
   EXPECT_EQ(d.code, -101);
-  EXPECT_EQ(d.error, "ERROR - Length discrepancy on sequence.");
+  EXPECT_EQ(d.errorText, "ERROR - Length discrepancy on sequence.");
   // And 0x82 is not agentID in the ready event.
   EXPECT_EQ(DecodeHex<AgentReadyEvent>("30 0C 63 02 87 00 82 06 61 67 65 6E 74 31").code, -101);
 
@@ -165,7 +165,7 @@ TEST(EventTypes, PrivateEventEndsStrictly) {
   ASSERT_EQ(DecodeInto(Hex("30 80 04 01 41 00 00"), plain).code, 0);
   EXPECT_EQ(plain.security, nullptr);
   for (const char* end : {"00 01", "00 FF"}) {
-    Decoded d = DecodeHex<PrivateEvent1>(std::string("30 80 04 01 41 ") + end);
+    DecodeResult d = DecodeHex<PrivateEvent1>(std::string("30 80 04 01 41 ") + end);
     EXPECT_EQ(d.code, -12) << end;
   }
   // A device maintenance event of the same shape only warns.
@@ -175,9 +175,9 @@ TEST(EventTypes, PrivateEventEndsStrictly) {
 
   EXPECT_EQ(DecodeHex<PrivateEvent1>("30 05 04 01 41 05 00").code, -101);
   EXPECT_EQ(DecodeHex<PrivateEvent1>("30 02 30 00").code, -22);
-  Decoded onlySecurity = DecodeHex<PrivateEvent1>("30 04 30 00 05 00");
+  DecodeResult onlySecurity = DecodeHex<PrivateEvent1>("30 04 30 00 05 00");
   EXPECT_EQ(onlySecurity.code, -100);
-  EXPECT_EQ(onlySecurity.error, "ERROR - SEQUENCE is missing non-optional elmt 'privateData'.");
+  EXPECT_EQ(onlySecurity.errorText, "ERROR - SEQUENCE is missing non-optional elmt 'privateData'.");
 }
 
 TEST(EventTypes, PrivateEventPrintsItsMembersWithoutASeparator) {
@@ -192,7 +192,7 @@ TEST(EventTypes, PrivateEventPrintsItsMembersWithoutASeparator) {
 
 struct FailureRow {
   const char* what;
-  Decoded (*decode)(std::string_view);
+  DecodeResult (*decode)(std::string_view);
   std::string hex;
   int code;
   std::string text;
@@ -256,9 +256,9 @@ TEST(EventTypes, FailureCodesAndTexts) {
        Tlv(0x30, S + " 7E 00 0A 01 16"), -101, kLength},
   };
   for (const FailureRow& r : rows) {
-    Decoded d = r.decode(r.hex);
+    DecodeResult d = r.decode(r.hex);
     EXPECT_EQ(d.code, r.code) << r.what;
-    EXPECT_EQ(d.error, r.text) << r.what;
+    EXPECT_EQ(d.errorText, r.text) << r.what;
   }
 }
 
@@ -274,9 +274,9 @@ TEST(EventTypes, PositionalMembersOfThePhysicalDeviceEvents) {
 
   RingerStatusEvent ringer;
   std::string wire = Tlv(0x30, S + " 04 01 31 A2 80 02 01 05 00 00");
-  Decoded d = DecodeInto(Hex(wire), ringer);
-  ASSERT_EQ(d.code, 0) << d.error;
-  EXPECT_EQ(d.consumed, Hex(wire).size());
+  DecodeResult d = DecodeInto(Hex(wire), ringer);
+  ASSERT_EQ(d.code, 0) << d.errorText;
+  EXPECT_EQ(d.octetsRead, Hex(wire).size());
   ASSERT_NE(ringer.ringVolume, nullptr);
   EXPECT_EQ(ringer.ringVolume->choiceId, Volume::volAbsCid);
 }

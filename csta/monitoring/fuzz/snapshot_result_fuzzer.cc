@@ -1,10 +1,11 @@
 // The device and call snapshot results and their segments, with their lists of records.
-#include "fuzz_round_trip.h"
+#include "korvane/csta/monitoring.h"
+#include "korvane/testing/fuzz_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  korvane::csta::fuzzing::RoundTrip<CSTA3V6::SnapshotDeviceResult>(data, size);
-  korvane::csta::fuzzing::RoundTrip<CSTA3V6::SnapshotCallResult>(data, size);
-  korvane::csta::fuzzing::RoundTrip<CSTA3V6::SnapshotDeviceDataArgument>(data, size);
-  korvane::csta::fuzzing::RoundTrip<CSTA3V6::SnapshotCallDataArgument>(data, size);
+  korvane::testing::FuzzDecodeAnyway<CSTA3V6::SnapshotDeviceResult>(data, size);
+  korvane::testing::FuzzDecodeAnyway<CSTA3V6::SnapshotCallResult>(data, size);
+  korvane::testing::FuzzDecodeAnyway<CSTA3V6::SnapshotDeviceDataArgument>(data, size);
+  korvane::testing::FuzzDecodeAnyway<CSTA3V6::SnapshotCallDataArgument>(data, size);
   return 0;
 }

@@ -89,9 +89,9 @@ TEST(DataCollectionTypes, EncodeExactlyAndDecodeBack) {
 
   // An indefinite call wrapper consumes its end-of-contents.
   StartDataCollectionArgument indefinite;
-  Decoded d = DecodeInto(Hex("30 0A 6B 80 80 01 01 00 00 0A 01 01"), indefinite);
-  ASSERT_EQ(d.code, 0) << d.error;
-  EXPECT_EQ(d.consumed, 12u);
+  DecodeResult d = DecodeInto(Hex("30 0A 6B 80 80 01 01 00 00 0A 01 01"), indefinite);
+  ASSERT_EQ(d.code, 0) << d.errorText;
+  EXPECT_EQ(d.octetsRead, 12u);
   ASSERT_EQ(indefinite.object->choiceId, CallObject::callCid);
   EXPECT_EQ(EncodeHex(indefinite), "30 08 6B 03 80 01 01 0A 01 01");
 }

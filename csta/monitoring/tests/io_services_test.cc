@@ -198,9 +198,9 @@ TEST(IOServiceTypes, EncodeExactlyAndDecodeBack) {
   EXPECT_EQ(both.displayID->View(), "\x11");
 
   IORegisterArgument indefinite;
-  Decoded d = DecodeInto(Hex("30 80 00 00"), indefinite);
-  ASSERT_EQ(d.code, 0) << d.error;
-  EXPECT_EQ(d.consumed, 4u);
+  DecodeResult d = DecodeInto(Hex("30 80 00 00"), indefinite);
+  ASSERT_EQ(d.code, 0) << d.errorText;
+  EXPECT_EQ(d.octetsRead, 4u);
   EXPECT_EQ(indefinite.ioDevice, nullptr);
 
   FastDataArgument fast;
@@ -294,12 +294,12 @@ TEST(IOServiceTypes, FailWithTheListedCodes) {
   });
 
   // Failures inside the common identifier keep the common types' own texts (and codes).
-  Decoded inner = DecodeHex<StopDataPathArgument>("30 06 A0 04 16 02 00 07");
+  DecodeResult inner = DecodeHex<StopDataPathArgument>("30 06 A0 04 16 02 00 07");
   EXPECT_LT(inner.code, -100);
-  EXPECT_EQ(inner.error, "Unexpected Tag");
-  Decoded element = DecodeHex<SendMulticastDataArgument>("30 05 30 03 04 01 01");
+  EXPECT_EQ(inner.errorText, "Unexpected Tag");
+  DecodeResult element = DecodeHex<SendMulticastDataArgument>("30 05 30 03 04 01 01");
   EXPECT_LT(element.code, -100);
-  EXPECT_EQ(element.error, "ERROR - unexpected tag in CHOICE");
+  EXPECT_EQ(element.errorText, "ERROR - unexpected tag in CHOICE");
 }
 
 TEST(IOServiceTypes, CopiesAreDeepAndPrintNamesTheirOwnMembers) {

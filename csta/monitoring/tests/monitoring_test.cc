@@ -103,16 +103,16 @@ TEST(MonitoringTypes, EncodeExactlyAndDecodeBack) {
 TEST(MonitoringTypes, IndefiniteFormsDecodeToTheDefiniteValue) {
   AsnWarningCapture warnings;
   MonitorStopArgument clean;
-  Decoded d = DecodeInto(Hex("30 80 55 02 01 02 00 00"), clean);
-  ASSERT_EQ(d.code, 0) << d.error;
-  EXPECT_EQ(d.consumed, 8u);
+  DecodeResult d = DecodeInto(Hex("30 80 55 02 01 02 00 00"), clean);
+  ASSERT_EQ(d.code, 0) << d.errorText;
+  EXPECT_EQ(d.octetsRead, 8u);
   EXPECT_EQ(EncodeHex(clean), "30 04 55 02 01 02");
   EXPECT_TRUE(warnings.Lines().empty());
 
   MonitorStopArgument sloppy;
   d = DecodeInto(Hex("30 80 55 02 01 02 00 07"), sloppy);
-  ASSERT_EQ(d.code, 0) << d.error;
-  EXPECT_EQ(d.consumed, 8u);
+  ASSERT_EQ(d.code, 0) << d.errorText;
+  EXPECT_EQ(d.octetsRead, 8u);
   EXPECT_EQ(EncodeHex(sloppy), "30 04 55 02 01 02");
   ASSERT_EQ(warnings.Lines().size(), 1u);
   EXPECT_EQ(warnings.Lines()[0], "Warning - second octet of EOC not zero");
@@ -126,7 +126,7 @@ TEST(MonitoringTypes, IndefiniteFormsDecodeToTheDefiniteValue) {
   // The constructed form of the cross reference is accepted and written primitive again.
   MonitorStopArgument constructed;
   d = DecodeInto(Hex("30 08 75 06 04 01 01 04 01 02"), constructed);
-  ASSERT_EQ(d.code, 0) << d.error;
+  ASSERT_EQ(d.code, 0) << d.errorText;
   EXPECT_EQ(EncodeHex(constructed), "30 04 55 02 01 02");
 }
 

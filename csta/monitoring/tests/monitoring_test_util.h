@@ -4,54 +4,35 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "csta_test_util.h"
 #include "korvane/csta/monitoring.h"
-#include "monitoring_listing_command.h"
+#include "korvane/testing/failure_listing.h"
+#include "korvane/testing/value_checks.h"
+#include "listing_command.h"
 
 namespace korvane::csta::testing {
 
-// module -> code -> site, as `korvane_asn1c --list-failures` words it; the compiler runs once.
-using FailureListing = std::map<std::string, std::map<int, std::string>>;
+using namespace korvane::asn1;     // NOLINT: the runtime names are the vocabulary here
+using namespace korvane::testing;  // NOLINT: and the shared test helpers
 
-inline const FailureListing& ListedFailures() {
-  static const FailureListing listing = [] {
-    std::string command = std::string("'") + kAsn1Compiler + "' --list-failures";
-    for (const char* argument : kListingArguments) command += std::string(" '") + argument + "'";
-    command += " 2>&1";
-    FailureListing out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char line[512];
-    std::string module;
-    while (std::fgets(line, sizeof line, pipe)) {
-      std::string text(line);
-      while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-      if (text.rfind("module ", 0) == 0) {
-        module = text.substr(7);
-        out[module];
-      } else if (text.rfind("  ", 0) == 0) {
-        std::size_t blank = text.find(' ', 2);
-        out[module][std::stoi(text.substr(2, blank - 2))] = text.substr(blank + 1);
-      } else {
-        out["<compiler output>"][0] = text;
-      }
-    }
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return out;
+// The compiler's listing of this library's modules; the compiler runs once.
+inline const SitesByCode& ListedFailures() {
+  static const SitesByCode listing = [] {
+    CompilerRun run =
+        RunFailureListing(kAsn1Compiler, ArgumentList(kListingArguments), /*mergeErrors=*/true);
+    EXPECT_EQ(run.status, 0) << run.output;
+    return ParseSitesByCode(run.output);
   }();
   return listing;
 }
 
 // The listed site of a code, or "" when the module does not list it.
 inline std::string ListedSite(const std::string& module, int code) {
-  const FailureListing& listing = ListedFailures();
+  const SitesByCode& listing = ListedFailures();
   auto m = listing.find(module);
   if (m == listing.end()) return "";
   auto s = m->second.find(code);
@@ -62,7 +43,7 @@ inline std::string ListedSite(const std::string& module, int code) {
 // compiler lists this site under the code in the module.
 struct ListedFailure {
   const char* what;
-  Decoded (*decode)(std::string_view hex);
+  DecodeResult (*decode)(std::string_view hex);
   const char* hex;
   const char* module;
   int code;
@@ -72,9 +53,9 @@ struct ListedFailure {
 
 inline void ExpectListedFailures(const std::vector<ListedFailure>& cases) {
   for (const ListedFailure& c : cases) {
-    Decoded d = c.decode(c.hex);
+    DecodeResult d = c.decode(c.hex);
     EXPECT_EQ(d.code, c.code) << c.what;
-    EXPECT_EQ(d.error, c.text) << c.what;
+    EXPECT_EQ(d.errorText, c.text) << c.what;
     EXPECT_EQ(ListedSite(c.module, c.code), c.site) << c.what << " (" << c.module << ")";
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "korvane/codec.h"
+#include "korvane/testing/rose_round_trip.h"
 #include "monitoring_test_util.h"
 
 namespace CSTA3V6 {
@@ -102,65 +102,29 @@ const Operation kOperations[] = {
 #undef ROW
 #undef NO_RESULT
 
-// tag, definite length, content
-Octets Tlv(unsigned char tag, const Octets& content) {
-  Octets out{tag};
-  std::size_t n = content.size();
-  if (n < 0x80) {
-    out.push_back(static_cast<unsigned char>(n));
-  } else if (n < 0x100) {
-    out.insert(out.end(), {0x81, static_cast<unsigned char>(n)});
-  } else {
-    out.insert(out.end(), {0x82, static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)});
-  }
-  out.insert(out.end(), content.begin(), content.end());
-  return out;
-}
-
-Octets Integer(int value) {
-  Octets content;
-  if (value > 127) content.push_back(static_cast<unsigned char>(value >> 8));
-  content.push_back(static_cast<unsigned char>(value));
-  return Tlv(0x02, content);
-}
-
-Octets Cat(Octets a, const Octets& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 Octets Invoke(int operation, const char* argument) {
-  return Tlv(0xA1, Cat(Cat(Integer(1), Integer(operation)), Hex(argument)));
+  return RoseInvoke(1, operation, Hex(argument));
 }
 
 Octets Result(int operation, const char* result) {
-  return Tlv(0xA2, Cat(Integer(1), Tlv(0x30, Cat(Integer(operation), result ? Hex(result) : Octets{}))));
-}
-
-std::string Encoded(const CSTAMsg& message) {
-  unsigned char out[korvane::codec::kEncodeBlockSize];
-  std::size_t n = korvane::codec::EncodeMessage(message, out, sizeof out);
-  return ToHex(out, n);
+  return RoseResult(1, operation, result ? Hex(result) : Octets{});
 }
 
 // Decodes, checks the class of the open type and the octets of a re-encoding, of a copy and
 // of the message after the copy is gone.
 void ExpectUnit(const Octets& wire, const std::type_info* expectedClass, int operation,
                 AsnType* (*openType)(CSTAMsg&)) {
-  CSTAMsg message;
-  std::ostringstream errors;
-  ASSERT_TRUE(korvane::codec::DecodeMessage(message, wire.data(), wire.size(), &errors))
-      << operation << ": " << errors.str();
-  AsnType* value = openType(message);
-  ASSERT_NE(value, nullptr) << operation;
-  EXPECT_EQ(typeid(*value), *expectedClass) << operation << " decoded as " << typeid(*value).name();
-  const std::string hex = ToHex(wire.data(), wire.size());
-  EXPECT_EQ(Encoded(message), hex) << operation;
-  {
-    CSTAMsg copy(message);
-    EXPECT_EQ(Encoded(copy), hex) << "copy of " << operation;
-  }
-  EXPECT_EQ(Encoded(message), hex) << operation << " after its copy is gone";
+  RoseTrip trip = RoseRoundTrip(wire, [&](CSTAMsg& message) {
+    AsnType* value = openType(message);
+    ASSERT_NE(value, nullptr) << operation;
+    EXPECT_EQ(typeid(*value), *expectedClass)
+        << operation << " decoded as " << typeid(*value).name();
+  });
+  ASSERT_TRUE(trip.decoded) << operation << ": " << trip.errorText;
+  const std::string hex = ToHex(wire);
+  EXPECT_EQ(trip.reencoded, hex) << operation;
+  EXPECT_EQ(trip.copyReencoded, hex) << "copy of " << operation;
+  EXPECT_EQ(trip.afterCopyGone, hex) << operation << " after its copy is gone";
 }
 
 AsnType* ArgumentOf(CSTAMsg& m) { return m.rOSE->roiv_apdu->argument; }
@@ -188,7 +152,7 @@ TEST(ServiceTypesThroughTheCodec, OperationsWithoutAResultTypeTakeNoResultConten
     Octets bare = Result(op.value, nullptr);
     CSTAMsg message;
     ASSERT_TRUE(korvane::codec::DecodeMessage(message, bare.data(), bare.size())) << op.value;
-    EXPECT_EQ(Encoded(message), ToHex(bare.data(), bare.size())) << op.value;
+    EXPECT_EQ(EncodeMessageHex(message), ToHex(bare)) << op.value;
 
     Octets withContent = Result(op.value, "05 00");
     CSTAMsg refused;

@@ -78,9 +78,9 @@ TEST(SystemStatusTypes, EncodeExactlyAndDecodeBack) {
   ExpectRoundTrip<ChangeSysStatFilterRes>("30 03 0A 01 09");  // no name: decodes all the same
 
   RequestSysStatArg indefinite;
-  Decoded d = DecodeInto(Hex("30 80 00 00"), indefinite);
-  ASSERT_EQ(d.code, 0) << d.error;
-  EXPECT_EQ(d.consumed, 4u);
+  DecodeResult d = DecodeInto(Hex("30 80 00 00"), indefinite);
+  ASSERT_EQ(d.code, 0) << d.errorText;
+  EXPECT_EQ(d.octetsRead, 4u);
   EXPECT_EQ(EncodeHex(indefinite), "30 00");
 
   RequestSysStatArg empty;
