@@ -1,7 +1,9 @@
 // Fuzz target: arbitrary octets decoded as a ConnectionID.
-#include "decode_fuzz.h"
+#include "korvane/csta/common.h"
+#include "korvane/testing/fuzz_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  korvane::csta::fuzz::DecodeAndRoundTrip<CSTA3V6::ConnectionID>(data, size);
+  korvane::testing::FuzzRoundTrip<CSTA3V6::ConnectionID>(data, size,
+                                                   korvane::testing::RoundTrip::exact);
   return 0;
 }
