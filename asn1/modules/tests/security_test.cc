@@ -101,7 +101,8 @@ TEST(SecurityDataTest, CopiesDeeply) {
   {
     CSTASecurityData source = NumberAndPrivate();
     copy = source;
-    copy = copy;
+    const CSTASecurityData& self = copy;
+    copy = self;
   }
   EXPECT_EQ(copy.timestamp, nullptr);
   EXPECT_EQ(ToHex(Encode(copy)), "30 05 80 01 05 05 00");

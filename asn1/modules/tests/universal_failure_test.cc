@@ -112,7 +112,8 @@ TEST(UniversalFailureTest, CopiesDeeplyAndSurvivesSelfAssignment) {
   {
     UniversalFailure source = Operation(7);
     copy = source;
-    source = source;
+    const UniversalFailure& self = source;
+    source = self;
     EXPECT_EQ(source.operation->Value(), 7);
   }
   EXPECT_EQ(ToHex(Encode(copy)), "A0 03 0A 01 07");
