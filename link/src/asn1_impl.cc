@@ -6,7 +6,6 @@
 #include "korvane/link/asn1_errors.h"
 #include "korvane/link/phase2_login_response.h"
 #include "korvane/link/phase2_records.h"
-#include "korvane/link/phase_factory.h"
 
 namespace korvane::link {
 
@@ -136,38 +135,6 @@ HRESULT CCstaAsn1Impl::EndConnect(HRESULT result) {
   }
   if (failed) failed->Close();
   return result;
-}
-
-HRESULT CCstaAsn1Impl::ConnectTcp(long port, const std::string& host) {
-  CstaRef<ICstaLayer> oldLayer;
-  long phase = 0;
-  HRESULT hr = BeginConnect(oldLayer, phase);
-  if (oldLayer) {
-    oldLayer->Close();
-    oldLayer.reset();
-  }
-  if (hr != S_OK) return hr;
-
-  CstaRef<ICstaTcpLink> transport = CreateTcpLink();
-  CstaPhaseParts parts = CreatePhaseLayer(phase, false);
-  if (parts.layer == nullptr || !transport) {
-    return EndConnect(parts.layer == nullptr ? E_ASN1_INVALID_PHASE : E_OUTOFMEMORY);
-  }
-  auto layer = CstaRef<ICstaLayer>::Adopt(parts.layer->AsLayer());
-  parts.layer->Init(transport.get(), this, this);
-  bool raw = GetRawDataEvents();
-  hr = transport->SetSink(parts.layer->AsLinkSink(), raw ? this : nullptr, parts.strategy);
-  if (hr != S_OK) {
-    layer->Close();
-    return EndConnect(hr);
-  }
-  {
-    std::lock_guard guard(lock_);
-    layer_ = layer;
-  }
-  hr = transport->Connect(port, host);
-  transport.reset();  // the phase object keeps its own reference
-  return EndConnect(hr);
 }
 
 CstaRef<ICstaLayer> CCstaAsn1Impl::CloseLocked() {

@@ -8,79 +8,27 @@
 
 namespace korvane::link {
 
-namespace {
-std::atomic<int> stopWaitMs{CCstaS0Thread::kStopWaitMs};
-}  // namespace
-
-void CCstaS0Thread::SetStopWaitForTest(int milliseconds) { stopWaitMs = milliseconds; }
-
 std::shared_ptr<CCstaS0Thread> CCstaS0Thread::StartWorker(const Target& target,
                                                           ICstaLinkSink* sink,
                                                           ICstaRawBufferTracer* tracer,
                                                           HRESULT* error) {
   auto worker = std::make_shared<CCstaS0Thread>(sink, tracer);
-  std::promise<HRESULT> started;
-  std::future<HRESULT> result = started.get_future();
-  std::thread thread;
-  try {
-    thread = std::thread([worker, target, &started] { worker->ThreadMain(target, &started); });
-  } catch (const std::system_error&) {
-    *error = E_OUTOFMEMORY;
-    return nullptr;
-  }
-  HRESULT hr = result.get();
-  if (hr != S_OK) {
-    thread.join();
-    *error = hr;
-    return nullptr;
-  }
-  std::lock_guard guard(worker->lock_);
-  worker->thread_ = std::move(thread);
-  return worker;
+  worker->target_ = target;
+  return Launch(std::move(worker), error);
 }
 
 CCstaS0Thread::CCstaS0Thread(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer)
-    : sink_(sink), tracer_(tracer) {
-  if (sink_ != nullptr) sink_->AddRef();
+    : CCstaLinkWorker(sink, tracer) {}
+
+HRESULT CCstaS0Thread::OpenOnThread() {
+  return Open(target_.controller, target_.calledNumber, target_.libraryName);
 }
 
-CCstaS0Thread::~CCstaS0Thread() {
-  // Only a worker that never ran its thread still holds the sink here.
-  if (sink_ != nullptr) sink_->Release();
-  if (thread_.joinable()) thread_.detach();
+void CCstaS0Thread::CloseBeforeEndOnThread(bool opened) {
+  if (opened) Close();
 }
 
-void CCstaS0Thread::ThreadMain(Target target, std::promise<HRESULT>* started) {
-  threadId_ = std::this_thread::get_id();
-  HRESULT hr = Open(target.controller, target.calledNumber, target.libraryName);
-  started->set_value(hr);  // the starter's block is not touched after this
-  if (hr == S_OK) {
-    {
-      std::unique_lock guard(lock_);
-      goSignal_.wait(guard, [this] { return go_; });
-    }
-    RunLoop();
-    Close();
-  }
-  {
-    std::lock_guard guard(lock_);
-    ended_.store(true, std::memory_order_release);
-    slotFree_ = false;
-  }
-  ICstaLinkSink* sink = std::exchange(sink_, nullptr);
-  if (sink != nullptr) sink->Release();
-  endedSignal_.notify_all();
-}
-
-void CCstaS0Thread::Go() {
-  {
-    std::lock_guard guard(lock_);
-    go_ = true;
-  }
-  goSignal_.notify_all();
-}
-
-void CCstaS0Thread::RunLoop() {
+void CCstaS0Thread::RunOnThread() {
   using Steady = std::chrono::steady_clock;
   while (running_) {
     std::optional<std::uint32_t> remaining;
@@ -155,50 +103,28 @@ HRESULT CCstaS0Thread::TrySend() {
   return PutInfoReq(frame);
 }
 
-HRESULT CCstaS0Thread::QueueSend(const std::uint8_t* data, long length) {
+HRESULT CCstaS0Thread::CheckFrame(const std::uint8_t* data, long length) {
   if (length < 0 || (data == nullptr && length > 0)) return E_POINTER;
   if (length > CCstaCapiMessage::kMaxFrame) return E_ASN1_MESSAGE_TOO_LONG;
-  std::lock_guard guard(lock_);
-  if (HasEnded()) return E_ASN1_NOT_CONNECTED;
-  if (!slotFree_) return E_ASN1_BUSY;
-  slotFree_ = false;
+  return S_OK;
+}
+
+void CCstaS0Thread::TakeFrame(const std::uint8_t* data, long length) {
   framePending_ = true;
   pendingFrame_.assign(data, data + length);
   Post(Message::kSend);
-  return S_OK;
 }
 
 void CCstaS0Thread::Abort() { Post(Message::kAbort); }
 
-void CCstaS0Thread::StopWorker() {
-  running_.store(false);
-  Go();
-  Post(Message::kStop);
-  std::unique_lock guard(lock_);
-  if (std::this_thread::get_id() != threadId_) {
-    endedSignal_.wait_for(guard, std::chrono::milliseconds(stopWaitMs.load()), [this] { return HasEnded(); });
-  }
-  // Joining is safe once the thread said it ended; otherwise it ends on its own later.
-  if (thread_.joinable()) {
-    if (HasEnded() && std::this_thread::get_id() != threadId_) {
-      std::thread thread = std::move(thread_);
-      guard.unlock();
-      thread.join();
-    } else {
-      thread_.detach();
-    }
-  }
-}
+void CCstaS0Thread::RequestStop() { Post(Message::kStop); }
 
 // --- CAPI notices, on the worker thread (OnSignal: the signal thread) -------------------
 
 void CCstaS0Thread::OnSignal(unsigned) { Post(Message::kCapiSignal); }
 
 void CCstaS0Thread::OnConnected() {
-  {
-    std::lock_guard guard(lock_);
-    slotFree_ = true;
-  }
+  SetSlotFree(true);
   if (Notifying()) sink_->OnConnect();
 }
 
@@ -223,10 +149,7 @@ void CCstaS0Thread::OnInfoConfirmed() {
   if (tracer_ != nullptr && Notifying()) {
     tracer_->TraceTxBuffer(pendingFrame_.data(), static_cast<long>(pendingFrame_.size()));
   }
-  {
-    std::lock_guard guard(lock_);
-    slotFree_ = true;
-  }
+  SetSlotFree(true);
   if (Notifying()) sink_->OnSendComplete();
 }
 

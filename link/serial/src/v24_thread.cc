@@ -1,6 +1,6 @@
 #include "korvane/link/serial/v24_thread.h"
 
-#include <chrono>
+#include <utility>
 
 #include "korvane/link/asn1_errors.h"
 
@@ -13,72 +13,31 @@ constexpr long kErrorInvalidData = 13;  // the stream is broken: abort of the li
 std::shared_ptr<CCstaV24Thread> CCstaV24Thread::StartWorker(const V24Settings& settings,
                                                             ICstaLinkSink* sink, HRESULT* error) {
   auto worker = std::make_shared<CCstaV24Thread>(sink);
-  std::promise<HRESULT> started;
-  std::future<HRESULT> result = started.get_future();
-  std::thread thread;
-  try {
-    thread = std::thread([worker, settings, &started] { worker->ThreadMain(settings, &started); });
-  } catch (const std::system_error&) {
-    *error = E_OUTOFMEMORY;
-    return nullptr;
-  }
-  HRESULT hr = result.get();
-  if (hr != S_OK) {
-    thread.join();
-    *error = hr;
-    return nullptr;
-  }
-  std::lock_guard guard(worker->lock_);
-  worker->thread_ = std::move(thread);
-  return worker;
+  worker->settings_ = settings;
+  return Launch(std::move(worker), error);
 }
 
-CCstaV24Thread::CCstaV24Thread(ICstaLinkSink* sink) : sink_(sink) {
-  if (sink_ != nullptr) sink_->AddRef();
-}
+CCstaV24Thread::CCstaV24Thread(ICstaLinkSink* sink) : CCstaLinkWorker(sink, nullptr) {}
 
-CCstaV24Thread::~CCstaV24Thread() {
-  if (sink_ != nullptr) sink_->Release();
-  if (thread_.joinable()) thread_.detach();
-}
-
-void CCstaV24Thread::ThreadMain(const V24Settings& settings, std::promise<HRESULT>* started) {
-  threadId_ = std::this_thread::get_id();
-  long error = Open(settings.devicePath, settings.line);
+HRESULT CCstaV24Thread::OpenOnThread() {
+  long error = Open(settings_.devicePath, settings_.line);
   if (error == 0) {
-    SetAckTimeout(settings.ackTimeout);
-    SetRetryLimit(settings.retryLimit);
+    SetAckTimeout(settings_.ackTimeout);
+    SetRetryLimit(settings_.retryLimit);
   }
-  started->set_value(static_cast<HRESULT>(error));  // the starter's block is not touched after this
-  if (error == 0) {
-    {
-      std::unique_lock guard(lock_);
-      signal_.wait(guard, [this] { return go_; });
-    }
-    if (running_) {
-      RequestReset();  // the first transmit step writes the empty block
-      Step();
-      RunLoop();
-    }
-  }
-  {
-    std::lock_guard guard(lock_);
-    ended_.store(true, std::memory_order_release);
-    slotFree_ = false;
-  }
+  return static_cast<HRESULT>(error);
+}
+
+void CCstaV24Thread::RunOnThread() {
+  if (!running_) return;
+  RequestReset();  // the first transmit step writes the empty block
+  Step();
+  RunLoop();
+}
+
+void CCstaV24Thread::CloseAfterEndOnThread() {
   Close();
   DrainLoop();
-  ICstaLinkSink* sink = std::exchange(sink_, nullptr);
-  if (sink != nullptr) sink->Release();
-  signal_.notify_all();
-}
-
-void CCstaV24Thread::Go() {
-  {
-    std::lock_guard guard(lock_);
-    go_ = true;
-  }
-  signal_.notify_all();
 }
 
 bool CCstaV24Thread::PostToWorker(std::function<void()> handler) {
@@ -90,19 +49,9 @@ bool CCstaV24Thread::PostToWorker(std::function<void()> handler) {
   return true;
 }
 
-void CCstaV24Thread::SetSlotFree(bool free) {
-  std::lock_guard guard(lock_);
-  slotFree_ = free;
-}
-
-HRESULT CCstaV24Thread::QueueSend(const std::uint8_t* data, long length) {
-  std::lock_guard guard(lock_);
-  if (HasEnded()) return E_ASN1_NOT_CONNECTED;
-  if (!slotFree_) return E_ASN1_BUSY;
-  slotFree_ = false;
+void CCstaV24Thread::TakeFrame(const std::uint8_t* data, long length) {
   pending_.assign(data, data + length);
   Post([self = shared_from_this()] { self->SendPending(); });
-  return S_OK;
 }
 
 void CCstaV24Thread::SendPending() {
@@ -123,27 +72,11 @@ void CCstaV24Thread::Abort() {
   });
 }
 
-void CCstaV24Thread::StopWorker() {
-  running_.store(false);
-  Go();
+void CCstaV24Thread::RequestStop() {
   PostToWorker([self = shared_from_this()] {
     self->Close();
     self->StopLoop();
   });
-  std::unique_lock guard(lock_);
-  bool onWorker = std::this_thread::get_id() == threadId_;
-  if (!onWorker) {
-    signal_.wait_for(guard, std::chrono::milliseconds(kStopWaitMs), [this] { return HasEnded(); });
-  }
-  if (thread_.joinable()) {
-    if (HasEnded() && !onWorker) {
-      std::thread thread = std::move(thread_);
-      guard.unlock();
-      thread.join();
-    } else {
-      thread_.detach();
-    }
-  }
 }
 
 void CCstaV24Thread::OnLinkUp() {

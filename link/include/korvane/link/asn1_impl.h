@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -166,8 +167,20 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
     CCstaByteBuffer* message;
   };
 
+  // How a connection request drives its own kind of transport (see JoinTransport). The
+  // request holds the transport; open drops that reference once the open call returned.
+  struct TransportSteps {
+    std::function<ICstaLink*()> create;  // null: out of memory
+    std::function<HRESULT(ICstaLinkSink* sink, const ICstaPhaseStrategy* strategy)> setSink;
+    std::function<HRESULT()> open;
+  };
+
   HRESULT BeginConnect(CstaRef<ICstaLayer>& oldLayer, long& phase);
   HRESULT EndConnect(HRESULT result);
+  // Closes the current link, joins a new phase object and a new transport, and opens it.
+  HRESULT JoinTransport(bool overV24, const TransportSteps& steps);
+  // The tracer a transport gets: the engine while raw data events are on.
+  ICstaRawBufferTracer* RawTracer();
   CstaRef<ICstaLayer> CloseLocked();
   HRESULT EnqueueLocked(std::uint8_t kind, CCstaByteBuffer* message, std::uint32_t requestId);
   HRESULT SendNowLocked(std::uint8_t kind, CCstaByteBuffer* message, std::uint32_t requestId);

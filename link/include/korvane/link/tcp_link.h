@@ -1,31 +1,18 @@
-// CCstaTcpLink: the TCP/IP transport of a link object. It holds what the phase object gave
-// it (sink, tracer, strategy) and the worker that owns the connection.
-//
-// Thread rules: every operation may be called from any thread, including the worker's own
-// thread from inside a notice. Close stops the worker outside the link's lock, so a
-// worker calling back into the link during Close finds no worker (E_ASN1_NOT_CONNECTED)
-// instead of waiting.
+// CCstaTcpLink: the TCP/IP transport of a link object; its worker (CCstaTcpThread) owns
+// the connection and cuts frames with the phase strategy. Thread rules as CCstaLinkBase.
 #pragma once
 
-#include <atomic>
-#include <memory>
-#include <mutex>
 #include <string>
 
+#include "korvane/link/link_base.h"
 #include "korvane/link/tcp_thread.h"
 #include "korvane/link/transport_interfaces.h"
 
 namespace korvane::link {
 
-class CCstaTcpLink final : public ICstaTcpLink {
+class CCstaTcpLink final : public CCstaLinkBase<ICstaTcpLink> {
  public:
   CCstaTcpLink() = default;
-
-  void AddRef() override;
-  void Release() override;
-  HRESULT Send(const std::uint8_t* data, long length) override;
-  void Close() override;
-  void Abort() override;
 
   HRESULT SetSink(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer,
                   const ICstaPhaseStrategy* strategy) override;
@@ -33,14 +20,6 @@ class CCstaTcpLink final : public ICstaTcpLink {
 
  private:
   ~CCstaTcpLink() override = default;
-
-  std::atomic<int> refs_{1};
-  std::mutex lock_;
-  ICstaLinkSink* sink_ = nullptr;  // counted
-  ICstaRawBufferTracer* tracer_ = nullptr;
-  const ICstaPhaseStrategy* strategy_ = nullptr;
-  std::shared_ptr<CCstaTcpThread> worker_;
-  bool opening_ = false;
 };
 
 }  // namespace korvane::link

@@ -2,43 +2,37 @@
 // (CCstaCapi) and makes every CAPI call but the signal thread's wait; it gives the link's
 // notices to the sink, always on its own thread.
 //
-// Start and stop: StartWorker returns once the application is registered and LISTEN_REQ
-// is put (or the open failed: then no worker); the call is placed afterwards and reported
-// with OnConnect. StopWorker ends the loop and waits up to 5000 ms for the thread (which
-// first clears an active call), unless it runs on that thread itself. The object is
-// shared between the link and the thread, so a worker that ends late, or by itself,
-// leaves nothing dangling; HasEnded() tells the link.
+// Start and stop as every CCstaLinkWorker: StartWorker returns once the application is
+// registered and LISTEN_REQ is put (or the open failed: then no worker); the call is
+// placed afterwards and reported with OnConnect. Before it ends, the thread clears an
+// active call.
 //
 // The send slot: one frame at a time, free once the call is active and after each
 // INFO_CONF. While the network reports "receiver not ready" a queued frame waits, until
 // "receiver ready" or at most CCstaS0Pause::kLimitMs (on the process clock's tick count).
 #pragma once
 
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "korvane/link/isdn/capi.h"
 #include "korvane/link/isdn/s0_pause.h"
 #include "korvane/link/link_interfaces.h"
+#include "korvane/link/link_worker.h"
 
 namespace korvane::link {
 
 class CCstaS0Thread final : public CCstaCapi,
+                            public CCstaLinkWorker,
                             public std::enable_shared_from_this<CCstaS0Thread> {
  public:
-  static constexpr int kStopWaitMs = 5000;
-  // Shortens the stop wait, so tests can outlive it.
-  static void SetStopWaitForTest(int milliseconds);
-
   struct Target {
     std::uint8_t controller = 0;
     std::string calledNumber;
@@ -51,24 +45,22 @@ class CCstaS0Thread final : public CCstaCapi,
                                                     ICstaRawBufferTracer* tracer, HRESULT* error);
 
   CCstaS0Thread(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer);
-  ~CCstaS0Thread() override;
 
-  // Lets the started worker give notices; the link calls it once it has stored the worker.
-  void Go();
-  // Any thread. E_ASN1_MESSAGE_TOO_LONG over 191 bytes, E_ASN1_BUSY while the slot is
-  // taken, E_ASN1_NOT_CONNECTED once ended.
-  HRESULT QueueSend(const std::uint8_t* data, long length);
   // Any thread: clear the call; its DISCONNECT_IND gives OnDisconnect.
-  void Abort();
-  // Any thread, once.
-  void StopWorker();
-  bool HasEnded() const { return ended_.load(std::memory_order_acquire); }
+  void Abort() override;
 
  private:
   enum class Message { kSend, kStop, kCapiSignal, kAbort };
 
-  void ThreadMain(Target target, std::promise<HRESULT>* started);
-  void RunLoop();
+  // CCstaLinkWorker
+  HRESULT OpenOnThread() override;
+  void RunOnThread() override;
+  void CloseBeforeEndOnThread(bool opened) override;
+  void RequestStop() override;
+  // E_ASN1_MESSAGE_TOO_LONG over 191 bytes.
+  HRESULT CheckFrame(const std::uint8_t* data, long length) override;
+  void TakeFrame(const std::uint8_t* data, long length) override;
+
   void Post(Message message);
   // The next message, or nothing when `deadline` passed first.
   std::optional<Message> WaitForMessage(std::optional<std::chrono::steady_clock::time_point> deadline);
@@ -84,21 +76,11 @@ class CCstaS0Thread final : public CCstaCapi,
   void OnBadMessage() override;
   bool WaitForSignal(std::chrono::steady_clock::time_point deadline) override;
 
-  ICstaLinkSink* sink_;  // counted until the thread ends
-  ICstaRawBufferTracer* tracer_;
-  std::atomic<bool> running_{true};
-  std::atomic<bool> ended_{false};
-
-  mutable std::mutex lock_;  // the send slot, the pause, the thread handle, the end
-  std::condition_variable endedSignal_;
-  bool slotFree_ = false;
+  Target target_;
+  // Under lock_, with the send slot:
   bool framePending_ = false;
   CCstaS0Pause pause_;
   std::vector<std::uint8_t> pendingFrame_;
-  std::thread thread_;
-  std::thread::id threadId_;
-  bool go_ = false;
-  std::condition_variable goSignal_;
 
   std::mutex queueLock_;  // the thread's message queue (a leaf lock)
   std::condition_variable queueSignal_;
