@@ -22,10 +22,9 @@ HRESULT CCstaAsn1Impl::JoinTransport(bool overV24, const TransportSteps& steps) 
 
   ICstaLink* transport = steps.create();
   CstaPhaseParts parts = CreatePhaseLayer(phase, overV24);
-  if (parts.layer == nullptr || transport == nullptr) {
-    return EndConnect(parts.layer == nullptr ? E_ASN1_INVALID_PHASE : E_OUTOFMEMORY);
-  }
+  if (parts.layer == nullptr) return EndConnect(E_ASN1_INVALID_PHASE);
   auto layer = CstaRef<ICstaLayer>::Adopt(parts.layer->AsLayer());
+  if (transport == nullptr) return EndConnect(E_OUTOFMEMORY);
   parts.layer->Init(transport, this, this);
   hr = steps.setSink(parts.layer->AsLinkSink(), parts.strategy);
   if (hr != S_OK) {

@@ -41,6 +41,7 @@ struct Loopback {
   std::deque<Bytes> inbox;
   std::unique_ptr<unsigned char[]> fetched;
   std::vector<Bytes> puts;
+  std::vector<Bytes> heldInfo;  // INFO_REQ headers whose confirmation is held back
 };
 
 Loopback& State() {
@@ -97,7 +98,11 @@ void Answer(Loopback& s, const unsigned char* message) {
       Indicate(s, 0x03, {0, 0, 0});  // connected number, subaddress, LLC
       break;
     case 0x08:  // INFO_REQ
-      if (s.confirmInfo) Confirm(s, message, kPlci);
+      if (s.confirmInfo) {
+        Confirm(s, message, kPlci);
+      } else {
+        s.heldInfo.emplace_back(message, message + 12);
+      }
       break;
     case 0x04:  // DISCONNECT_REQ
       Confirm(s, message, kPlci);
@@ -222,6 +227,14 @@ CAPI_EXPORT void capi_loopback_set_answers(int answerDisconnect, int confirmInfo
   std::lock_guard guard(State().mutex);
   State().answerDisconnect = answerDisconnect != 0;
   State().confirmInfo = confirmInfo != 0;
+}
+
+// Sends the confirmations that were held back while confirmInfo was off.
+CAPI_EXPORT void capi_loopback_confirm_held() {
+  Loopback& s = State();
+  std::lock_guard guard(s.mutex);
+  for (const Bytes& request : s.heldInfo) Confirm(s, request.data(), kPlci);
+  s.heldInfo.clear();
 }
 
 CAPI_EXPORT int capi_loopback_registered() {

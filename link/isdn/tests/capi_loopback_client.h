@@ -41,6 +41,7 @@ class CapiLoopback {
     EXPECT_NE(handle_, nullptr) << ::dlerror();
     Resolve("capi_loopback_configure", &configure_);
     Resolve("capi_loopback_set_answers", &setAnswers_);
+    Resolve("capi_loopback_confirm_held", &confirmHeld_);
     Resolve("capi_loopback_registered", &registered_);
     Resolve("capi_loopback_register_args", &registerArgs_);
     Resolve("capi_loopback_put_count", &putCount_);
@@ -63,6 +64,7 @@ class CapiLoopback {
   void SetAnswers(bool answerDisconnect, bool confirmInfo) {
     setAnswers_(answerDisconnect ? 1 : 0, confirmInfo ? 1 : 0);
   }
+  void ConfirmHeld() { confirmHeld_(); }
   bool Registered() { return registered_() != 0; }
   std::vector<unsigned> RegisterArgs() {
     std::vector<unsigned> args(3);
@@ -121,6 +123,7 @@ class CapiLoopback {
   void* handle_ = nullptr;
   void (*configure_)(unsigned, unsigned, unsigned) = nullptr;
   void (*setAnswers_)(int, int) = nullptr;
+  void (*confirmHeld_)() = nullptr;
   int (*registered_)() = nullptr;
   void (*registerArgs_)(unsigned*, unsigned*, unsigned*) = nullptr;
   std::size_t (*putCount_)() = nullptr;

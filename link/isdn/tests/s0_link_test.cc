@@ -138,8 +138,11 @@ TEST_F(S0Link, EmptyCalledNumberIsTheTypeOfNumberAlone) {
 
 TEST_F(S0Link, FramesGoOutAsInfoReqAndAreConfirmed) {
   ConnectActive(/*tracer=*/true);
+  capi_.SetAnswers(/*answerDisconnect=*/true, /*confirmInfo=*/false);  // hold INFO_CONF back
   EXPECT_EQ(Send(Bytes(3, 1)), S_OK);
   EXPECT_EQ(Send(Bytes(3, 2)), E_ASN1_BUSY) << "one frame at a time";
+  capi_.SetAnswers(/*answerDisconnect=*/true, /*confirmInfo=*/true);
+  capi_.ConfirmHeld();
   ASSERT_TRUE(sink_.WaitFor(3));
   Bytes frame(10, 0x5A);
   EXPECT_EQ(Send(frame), S_OK);
