@@ -189,9 +189,13 @@ void CRecordset::RequireCurrentRow(const char* operation) const {
   if (IsDeleted()) Misuse(std::string(operation) + ": the current row was deleted");
 }
 
+void CRecordset::RequireEditableRow(const char* operation) const {
+  RequireUpdatable(operation);
+  RequireCurrentRow(operation);
+}
+
 void CRecordset::Edit() {
-  RequireUpdatable("Edit");
-  RequireCurrentRow("Edit");
+  RequireEditableRow("Edit");
   ShowCurrentRow();  // a fresh edit starts from the row as read, nothing assigned
   editMode_ = edit;
 }

@@ -157,5 +157,30 @@ TEST_F(CascadeTest, SecondDeleteOnlyStampsTheRowAgain) {
   EXPECT_LT(Scalar("SELECT MAX(iSyncCounter) FROM Extension WHERE cntBox = 1"), 99);
 }
 
+// A delete with no current row is refused before it touches anything: the members still
+// hold the last row shown, and its dependents must not go.
+TEST_F(CascadeTest, DeleteWithoutACurrentRowTouchesNothing) {
+  CBoxRecordSet past(&db);
+  past.SetFilter("cntBox = ?", 1);
+  past.Open();
+  past.MoveNext();
+  ASSERT_TRUE(past.IsEOF());
+  EXPECT_THROW(past.Delete(), CDBException);
+
+  CBoxRecordSet closed(&db);
+  closed.SetFilter("cntBox = ?", 1);
+  closed.Open();
+  closed.Close();
+  EXPECT_THROW(closed.Delete(), CDBException);
+
+  CCSPRecordSet never;  // no connection at all
+  EXPECT_THROW(never.Delete(), CDBException);
+
+  EXPECT_EQ(Live("Extension", "cntBox = 1"), 1);
+  EXPECT_EQ(Live("TSPLink"), 7);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Annoucement"), 3);
+  EXPECT_EQ(Live("Box"), 2);
+}
+
 }  // namespace
 }  // namespace korvane::configdb

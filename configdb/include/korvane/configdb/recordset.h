@@ -110,6 +110,10 @@ class CRecordset {
   bool OwnsDatabase() const { return ownedDatabase_ != nullptr; }
   // Creates an own connection, not yet open, when the record set has none.
   void CreateOwnDatabaseIfNone();
+  // Raises CDBException unless the record set is open, may be written and has a current
+  // row that was not deleted: the checks of Edit, for writes that must fail before they
+  // touch anything.
+  void RequireEditableRow(const char* operation) const;
 
  private:
   struct Row {

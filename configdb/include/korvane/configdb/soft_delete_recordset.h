@@ -10,8 +10,9 @@
 // an insert whose natural key matches a soft-deleted row, that row is taken back instead:
 // it keeps its key, takes every bound value of the new row and is no longer deleted; the
 // record set then shows it. Delete removes what depends on the row (DeleteDependents),
-// applies the table's own changes (ApplyDeleteChanges) and marks the row deleted.
-// Nothing runs in a transaction. Thread rules as CRecordset.
+// applies the table's own changes (ApplyDeleteChanges) and marks the row deleted; without
+// a current row it raises CDBException before it touches anything. Nothing runs in a
+// transaction. Thread rules as CRecordset.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,10 @@ class CSoftDeleteRecordSet : public CFilteringRecordSet {
     return reused || CFilteringRecordSet::Update();
   }
 
+  // Without a current row nothing is done: the members still hold the last row shown,
+  // whose dependents must not go.
   void Delete() override {
+    RequireEditableRow("Delete");
     DeleteDependents();
     Edit();
     ApplyDeleteChanges();
