@@ -60,7 +60,8 @@ function(korvane_asn1_modules target)
   target_link_libraries(${target} PUBLIC korvane_asn1_generated ${A_USES})
   set_target_properties(${target} PROPERTIES
     KORVANE_ASN1_MODULE_FILES "${files}"
-    KORVANE_ASN1_IMPORT_FILES "${importFiles}")
+    KORVANE_ASN1_IMPORT_FILES "${importFiles}"
+    KORVANE_ASN1_TABLE_FILES "${tableFiles}")
   install(DIRECTORY "${gen}/include/" DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   set_property(GLOBAL APPEND PROPERTY KORVANE_ASN1_MODULE_TARGETS ${target})
   foreach(h IN LISTS headers)

@@ -193,6 +193,18 @@ TEST(CSTACommonArguments, CodesItsPrivateData) {
   EXPECT_EQ(plain.string->View(), "AB");
 }
 
+// The common arguments carry the security record under [0] in place of its own 0x30.
+TEST(CSTACommonArguments, CarryTheSecurityRecordUnderItsContextTag) {
+  CSTACommonArguments args;
+  args.security = new CSTASecurityData;
+  args.security->messageSequenceNumber = new AsnInt(5);
+  args.security->securityInfo = new SecurityInfo;
+  args.security->securityInfo->choiceId = SecurityInfo::privateCid;
+  args.security->securityInfo->private1 = new AsnNull;
+  EXPECT_EQ(EncodeHex(args), "7E 07 A0 05 80 01 05 05 00");
+  ExpectRoundTrip<CSTACommonArguments>("7E 07 A0 05 80 01 05 05 00");
+}
+
 TEST(CSTACommonArguments, CodesTheCapabilityPrivateData) {
   PrivateDataChoice cap;
   cap.choiceId = PrivateDataChoice::capPrivateDataCid;
