@@ -1,10 +1,17 @@
 #include "korvane/link/link_worker.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <system_error>
 #include <utility>
 
 #include "korvane/link/asn1_errors.h"
+#include "korvane/platform/trace.h"
 
 namespace korvane::link {
 
@@ -74,6 +81,18 @@ void CCstaLinkWorker::Go() {
     go_ = true;
   }
   goSignal_.notify_all();
+}
+
+void CCstaLinkWorker::RaiseThreadPriority() {
+  // The nice value belongs to the thread; one less is one step up.
+  auto thread = static_cast<id_t>(::gettid());
+  errno = 0;
+  int nice = ::getpriority(PRIO_PROCESS, thread);
+  if (nice == -1 && errno != 0) return;
+  if (::setpriority(PRIO_PROCESS, thread, nice - 1) != 0) {
+    platform::OutputDebugString(std::string("Asn1.Tcp: the worker keeps its priority: ") +
+                                std::strerror(errno) + "\n");
+  }
 }
 
 void CCstaLinkWorker::SetSlotFree(bool free) {

@@ -22,6 +22,7 @@ CCstaTcpThread::CCstaTcpThread(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer
     : CCstaLinkWorker(sink, tracer), reader_(strategy) {}
 
 HRESULT CCstaTcpThread::OpenOnThread() {
+  RaiseThreadPriority();
   HRESULT hr = CreateSocket();
   if (hr == S_OK) hr = ConnectTo(port_, host_);
   return hr;

@@ -238,6 +238,21 @@ TEST_F(Engine, BadFrameIsLoggedAndNotDelivered) {
   Pump();
   EXPECT_THAT(engine.events, ElementsAre("Connect"));
   EXPECT_THAT(engine.logged, ElementsAre(kEventMissingReceiveBuffer));
+  EXPECT_EQ(engine.link.aborts, 0) << "the next frame can still be found";
+}
+
+TEST_F(Engine, SegmentsJoinedPastTheBufferAreABadFrameAndDropTheLink) {
+  Open();
+  Bytes first = {0x26, 0x01, 0xFF};
+  first.resize(3 + 255, 1);
+  Bytes last = {0x26, 0xFF, 0xFF};  // a whole-message frame may end a segmented message
+  last.resize(3 + 32767, 2);
+  engine.link.Receive(first);
+  engine.link.Receive(last);
+  Pump();
+  EXPECT_THAT(engine.events, ElementsAre("Connect"));
+  EXPECT_THAT(engine.logged, ElementsAre(kEventMissingReceiveBuffer));
+  EXPECT_EQ(engine.link.aborts, 1);
 }
 
 TEST_F(Engine, RawFramesBecomeEventsWhenAskedForAtConnectTime) {

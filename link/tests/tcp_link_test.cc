@@ -2,11 +2,14 @@
 // notices (they arrive on the worker thread).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "korvane/link/asn1_errors.h"
 #include "korvane/link/phase3_frame.h"
@@ -110,6 +113,24 @@ TEST_F(TcpLink, OneFrameAtATimeAndTheNextFromInsideTheCompletion) {
   EXPECT_EQ(second, E_ASN1_BUSY);
   EXPECT_EQ(fromCompletion, S_OK);
   EXPECT_EQ(pbx_.WaitForBytes(8).size(), 8u);
+}
+
+int ThisThreadsNice() { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); }
+
+TEST_F(TcpLink, WorkerRunsOneStepAboveTheThreadThatOpenedIt) {
+  int opener = ThisThreadsNice();
+  // Whether this process may raise a thread's priority at all (root, or RLIMIT_NICE).
+  bool mayRaise = false;
+  std::thread([&] { mayRaise = ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), opener - 1) == 0; })
+      .join();
+  std::atomic<int> worker{opener + 100};
+  sink_.inside = [&](const std::string& notice) {
+    if (notice == "Connect") worker = ThisThreadsNice();
+  };
+  ASSERT_EQ(Open(), S_OK);
+  ASSERT_TRUE(sink_.WaitFor(1));
+  EXPECT_EQ(worker.load(), mayRaise ? opener - 1 : opener);
+  EXPECT_EQ(ThisThreadsNice(), opener) << "the opener keeps its own priority";
 }
 
 TEST_F(TcpLink, AfterTheLinkBrokeSendsAreBusyUntilClosed) {

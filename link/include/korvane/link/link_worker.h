@@ -77,6 +77,11 @@ class CCstaLinkWorker {
 
   void SetSlotFree(bool free);
 
+  // On the worker thread: runs it one step above the priority it started with (the TCP
+  // worker's "above normal"). Where the process may not raise priorities, that is traced
+  // and the thread keeps its priority.
+  static void RaiseThreadPriority();
+
   ICstaLinkSink* sink_;  // counted until the thread ends
   ICstaRawBufferTracer* tracer_;
   std::atomic<bool> running_{true};

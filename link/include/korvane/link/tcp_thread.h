@@ -3,7 +3,8 @@
 // link's notices to the sink, always on its own thread.
 //
 // Start and stop as every CCstaLinkWorker: StartWorker returns once the thread has created
-// the socket and started the connection attempt (or failed: then no worker).
+// the socket and started the connection attempt (or failed: then no worker). The thread
+// runs one step above the priority of the thread that opened the link.
 //
 // The send slot: one frame at a time. It is free once the connection is made and after
 // each frame has been passed to the socket; a connection error takes it for good.
