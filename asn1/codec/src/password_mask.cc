@@ -6,6 +6,7 @@ namespace korvane::codec {
 namespace {
 
 constexpr int kMaxDepth = 64;
+constexpr std::size_t kIndefinite = static_cast<std::size_t>(-1);
 
 // One BER element inside [begin, limit): its first identifier octet and its content.
 struct Element {
@@ -34,8 +35,10 @@ bool FindEnd(Element& e, unsigned char* limit, int depth) {
   return false;
 }
 
-bool Read(unsigned char* p, unsigned char* limit, int depth, Element& e) {
-  if (depth > kMaxDepth || p >= limit) return false;
+// The identifier and length octets of an element; its content may run past limit (the
+// caller checks). Indefinite: length is npos.
+bool ReadHeader(unsigned char*& p, unsigned char* limit, Element& e, std::size_t& length) {
+  if (p >= limit) return false;
   e.first = *p++;
   e.constructed = (e.first & 0x20) != 0;
   if ((e.first & 0x1F) == 0x1F) {
@@ -47,18 +50,23 @@ bool Read(unsigned char* p, unsigned char* limit, int depth, Element& e) {
   }
   if (p >= limit) return false;
   unsigned char l = *p++;
-  e.content = p;
+  length = l;
   if (l == 0x80) {
-    return e.constructed && FindEnd(e, limit, depth);
-  }
-  std::size_t length = l;
-  if (l & 0x80) {
+    length = kIndefinite;
+  } else if (l & 0x80) {
     std::size_t octets = l & 0x7F;
     if (octets > 4 || static_cast<std::size_t>(limit - p) < octets) return false;
     length = 0;
     for (std::size_t i = 0; i < octets; ++i) length = (length << 8) | *p++;
-    e.content = p;
   }
+  e.content = p;
+  return true;
+}
+
+bool Read(unsigned char* p, unsigned char* limit, int depth, Element& e) {
+  std::size_t length = 0;
+  if (depth > kMaxDepth || !ReadHeader(p, limit, e, length)) return false;
+  if (length == kIndefinite) return e.constructed && FindEnd(e, limit, depth);
   if (static_cast<std::size_t>(limit - p) < length) return false;
   e.contentEnd = e.end = p + length;
   return true;
@@ -83,15 +91,29 @@ class Masker {
   std::size_t masked = 0;
 
   // The unit: the authentication value of an AARQ ([12], 0xAC) or an AARE ([10], 0xAA).
+  // Where its BER breaks, nothing later can be told apart from a password: the rest of the
+  // unit is masked, from the broken member on, or from the content of a broken
+  // authentication value on.
   void Unit(const Element& unit) {
     unsigned char want = unit.first == 0x60 ? 0xAC : unit.first == 0x61 ? 0xAA : 0;
     if (want == 0) return;
-    ForEachChild(unit, 0, [&](const Element& member, std::size_t) {
-      return member.first != want || AuthenticationValue(member, 1);
-    });
+    for (unsigned char* p = unit.content; p < unit.contentEnd;) {
+      if (unit.contentEnd - p >= 2 && p[0] == 0 && p[1] == 0) return;  // end-of-contents
+      Element member;
+      if (!Read(p, unit.contentEnd, 1, member)) return MaskRest(p, unit.contentEnd);
+      if (member.first == want && !AuthenticationValue(member, 1)) {
+        return MaskRest(member.content, unit.contentEnd);
+      }
+      p = member.end;
+    }
   }
 
  private:
+  void MaskRest(unsigned char* from, unsigned char* to) {
+    std::memset(from, '*', static_cast<std::size_t>(to - from));
+    masked += static_cast<std::size_t>(to - from);
+  }
+
   // Everything inside a password: the content of each primitive piece.
   bool Secret(const Element& e, int depth) {
     if (!e.constructed) {
@@ -145,8 +167,14 @@ class Masker {
 
 std::size_t MaskAuthenticationPasswords(unsigned char* octets, std::size_t count) {
   if (!octets) return 0;
+  // A unit cut short is still walked, up to the octets there are.
   Element unit;
-  if (!Read(octets, octets + count, 0, unit)) return 0;
+  unsigned char* p = octets;
+  unsigned char* limit = octets + count;
+  std::size_t length = 0;
+  if (!ReadHeader(p, limit, unit, length) || !unit.constructed) return 0;
+  bool whole = length != kIndefinite && static_cast<std::size_t>(limit - p) >= length;
+  unit.contentEnd = unit.end = whole ? p + length : limit;
   Masker masker;
   masker.Unit(unit);
   return masker.masked;

@@ -45,7 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "61 0C AA 0A A2 08 A0 06 A1 04 04 00 04 00"},
         MaskCase{"AcseRequirementsOfAarqStay", "60 04 8A 02 06 80", "60 04 8A 02 06 80"},
         MaskCase{"NotAnAssociation", "A1 06 02 01 07 02 01 0A", "A1 06 02 01 07 02 01 0A"},
-        MaskCase{"CutShort", "60 06 AC 04 80 05 41 42", "60 06 AC 04 80 05 41 42"},
+        MaskCase{"PasswordLengthPastItsEnd", "60 06 AC 04 80 05 41 42", "60 06 AC 04 2A 2A 2A 2A"},
+        MaskCase{"MemberLengthPastTheUnit", "60 06 AC 06 80 02 41 42", "60 06 2A 2A 2A 2A 2A 2A"},
+        MaskCase{"UnitCutShort", "60 10 AC 04 80 02 41 42", "60 10 AC 04 80 02 2A 2A"},
+        MaskCase{"BrokenAfterThePassword", "60 08 AC 04 80 02 41 42 8A 05",
+                 "60 08 AC 04 80 02 2A 2A 2A 2A"},
+        MaskCase{"InvokeCutShortStays", "A1 08 02 01 07", "A1 08 02 01 07"},
         MaskCase{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
 
