@@ -33,21 +33,12 @@ class Fd {
   int fd_;
 };
 
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  std::int64_t mtime_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity IdentityOf(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size,
-          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
+// A root's tree as last parsed, with the file text it came from. A file's
+// identity (inode, size, time stamp) cannot tell a newer version apart: another
+// process may replace it within one tick of the file-system clock by a file of
+// the same size on the inode the old version freed. The text can.
 struct CachedTree {
-  FileIdentity identity;
+  std::string text;
   std::unique_ptr<RegistryNode> tree;
 };
 
@@ -89,32 +80,31 @@ LSTATUS ReadFd(int fd, std::string* text) {
   }
 }
 
-// Under store_mutex: the root's tree as its file holds it now.
+// Under store_mutex: the root's tree as its file holds it now. The file is read
+// on every call; it is parsed again only when its text differs from the cached one.
 LSTATUS LoadLocked(const std::filesystem::path& file, const RegistryNode** tree) {
   Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.ok()) {
     if (errno != ENOENT) return ErrorFromErrno(errno);
     auto& entry = cache[file];
-    entry.identity = {};
+    entry.text.clear();
     entry.tree = std::make_unique<RegistryNode>();
-    *tree = entry.tree.get();
-    return ERROR_SUCCESS;
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return ErrorFromErrno(errno);
-  auto& entry = cache[file];
-  if (entry.tree && entry.identity == IdentityOf(st)) {
     *tree = entry.tree.get();
     return ERROR_SUCCESS;
   }
   std::string text;
   if (LSTATUS status = ReadFd(fd.get(), &text); status != ERROR_SUCCESS) return status;
+  auto& entry = cache[file];
+  if (entry.tree && entry.text == text) {
+    *tree = entry.tree.get();
+    return ERROR_SUCCESS;
+  }
   auto parsed = ParseTree(text);
   if (!parsed) {
     cache.erase(file);
     return ERROR_BADDB;
   }
-  entry.identity = IdentityOf(st);
+  entry.text = std::move(text);
   entry.tree = std::move(parsed);
   *tree = entry.tree.get();
   return ERROR_SUCCESS;
@@ -207,16 +197,11 @@ LSTATUS WriteRegistry(RegRoot root,
   std::unique_ptr<RegistryNode> copy = current->Clone();
   bool changed = false;
   if (LSTATUS status = change(*copy, &changed); status != ERROR_SUCCESS || !changed) return status;
-  if (LSTATUS status = WriteFileAtomically(file, SerializeTree(*copy), false);
-      status != ERROR_SUCCESS) {
+  std::string text = SerializeTree(*copy);
+  if (LSTATUS status = WriteFileAtomically(file, text, false); status != ERROR_SUCCESS) {
     return status;
   }
-  struct stat st {};
-  if (::stat(file.c_str(), &st) == 0) {
-    cache[file] = CachedTree{IdentityOf(st), std::move(copy)};
-  } else {
-    cache.erase(file);
-  }
+  cache[file] = CachedTree{std::move(text), std::move(copy)};
   return ERROR_SUCCESS;  // the file lock ends with lock_fd
 }
 

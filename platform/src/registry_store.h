@@ -1,6 +1,6 @@
-// The files behind the registry roots: loads a root's tree (cached while its
-// file is unchanged) and applies a change as lock, load, modify, write a
-// temporary file, flush, rename, unlock. Safe from any thread and process.
+// The files behind the registry roots: loads a root's tree (parsed again only
+// when its file's text changed) and applies a change as lock, load, modify,
+// write a temporary file, flush, rename, unlock. Safe from any thread and process.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "service_files.h"
 
+#include <mutex>
 #include <sstream>
 
 #include "korvane/platform/locations.h"
@@ -47,6 +48,11 @@ bool ParseStatus(const std::string& text, ServiceStatus* s) {
 }
 
 LSTATUS WriteStatusFile(std::string_view name, const ServiceStatus& status) {
+  // One writer at a time: all of them go through the same temporary file, and a
+  // second writer truncating it before the first one's rename would leave an
+  // empty status (read as stopped) and its own rename failing.
+  static std::mutex writers;
+  std::lock_guard lock(writers);
   std::error_code error;
   std::filesystem::create_directories(ServiceDirectory(), error);
   if (error) return ErrorFromErrno(error.value());

@@ -1,5 +1,6 @@
 #include "korvane/platform/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -214,6 +215,43 @@ TEST(Registry, ACrashBetweenWriteAndRenameKeepsTheOldState) {
   std::filesystem::path temporary = RegistryFileOf(HKEY_LOCAL_MACHINE);
   temporary += ".tmp";
   EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+
+// Another process may replace the file, within one tick of the file-system
+// clock, by one of the same size on the inode the old version freed: the file
+// looks unchanged by inode, size and time stamp. Its new text must still count.
+TEST(Registry, AFileReplacedWithTheSameInodeSizeAndTimeIsReadAgain) {
+  RegKey key = CreateKey();
+  ASSERT_EQ(key.SetDword("Port", 0x11111111), ERROR_SUCCESS);
+  std::uint32_t port = 0;
+  ASSERT_EQ(key.QueryDword("Port", &port), ERROR_SUCCESS);
+
+  const std::filesystem::path file = RegistryFileOf(HKEY_LOCAL_MACHINE);
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  std::string text;
+  std::getline(std::ifstream(file), text, '\0');
+  const size_t at = text.find("11111111");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 8, "22222222");
+  {
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+
+  ASSERT_EQ(key.QueryDword("Port", &port), ERROR_SUCCESS);
+  EXPECT_EQ(port, 0x22222222u);
+  // A write of this process starts from the new text, not from what it had read before.
+  ASSERT_EQ(key.SetDword("Other", 1), ERROR_SUCCESS);
+  port = 0;
+  ASSERT_EQ(key.QueryDword("Port", &port), ERROR_SUCCESS);
+  EXPECT_EQ(port, 0x22222222u);
 }
 
 TEST(Registry, AnUnwritableRootFailsCleanly) {

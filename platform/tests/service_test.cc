@@ -95,6 +95,23 @@ TEST(Service, AProcessThatDiesCountsAsStopped) {
   EXPECT_EQ(StopService(kName, 5s, &status), ERROR_SUCCESS);
 }
 
+TEST(Service, StatesReportedFromTwoThreadsAtOnceAreAllWrittenWhole) {
+  ASSERT_EQ(InstallService(TestService()), ERROR_SUCCESS);
+  ASSERT_EQ(StartService(kName, {"report-from-two-threads"}), ERROR_SUCCESS);
+  ASSERT_EQ(WaitForState(SERVICE_RUNNING).dwCurrentState, SERVICE_RUNNING);
+  const std::filesystem::path result = RootDirectory() / "test-service-report-failures";
+  ServiceStatus status;
+  int seen_stopped = 0;
+  for (int i = 0; i < 10000 && LinesOf(result).empty(); ++i) {
+    ASSERT_EQ(QueryServiceStatus(kName, &status), ERROR_SUCCESS);
+    if (status.dwCurrentState == SERVICE_STOPPED) ++seen_stopped;
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(LinesOf(result), std::vector<std::string>{"0"});
+  EXPECT_EQ(seen_stopped, 0);
+  EXPECT_EQ(StopService(kName, 5s, &status), ERROR_SUCCESS);
+}
+
 TEST(Service, StartFailuresAreReported) {
   ServiceConfig missing = TestService();
   missing.image_path = "/nonexistent/qvrservice";

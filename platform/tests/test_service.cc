@@ -1,6 +1,11 @@
 // A test service: reports its states, runs an event loop until its handler is
-// told to stop, and records the arguments it was started with.
+// told to stop, and records the arguments it was started with. Started with the
+// argument "report-from-two-threads" it first reports RUNNING many times from two
+// threads at once and records how many of those reports failed.
+#include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/locations.h"
@@ -15,11 +20,25 @@ EventLoop* service_loop = nullptr;
 ServiceStatusHandle* status_handle = nullptr;
 std::vector<std::string> program_arguments;
 
-void Report(std::uint32_t state, std::uint32_t accepted) {
+bool Report(std::uint32_t state, std::uint32_t accepted) {
   ServiceStatus status;
   status.dwCurrentState = state;
   status.dwControlsAccepted = accepted;
-  SetServiceStatus(status_handle, status);
+  return SetServiceStatus(status_handle, status);
+}
+
+void ReportFromTwoThreads() {
+  std::atomic<int> failures{0};
+  auto reporter = [&failures] {
+    for (int i = 0; i < 50; ++i) {
+      if (!Report(SERVICE_RUNNING, SERVICE_ACCEPT_STOP)) ++failures;
+    }
+  };
+  std::thread first(reporter);
+  std::thread second(reporter);
+  first.join();
+  second.join();
+  std::ofstream(RootDirectory() / "test-service-report-failures") << failures.load() << "\n";
 }
 
 void Handler(std::uint32_t control) {
@@ -41,6 +60,10 @@ void ServiceMain(const std::vector<std::string>& arguments) {
   EventLoop loop;
   service_loop = &loop;
   Report(SERVICE_RUNNING, SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN);
+  if (std::find(program_arguments.begin(), program_arguments.end(), "report-from-two-threads") !=
+      program_arguments.end()) {
+    ReportFromTwoThreads();
+  }
   loop.Run();
   Report(SERVICE_STOPPED, 0);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ struct DwordCase {
   std::vector<std::uint8_t> data;
   std::uint32_t expected;  // starting from 7
 };
+
+// Names the case in test listings (and so in CTest's test names).
+void PrintTo(const DwordCase& c, std::ostream* out) { *out << c.what; }
 
 class DwordTypeTest : public ::testing::TestWithParam<DwordCase> {};
 
