@@ -1,13 +1,15 @@
-// Every event type, carried in an event report: decoded, encoded again, copied and printed.
-// Each row is the smallest value of its type (its mandatory members), so a member table that
-// asks for too much or too little, a wrong family or alternative tag, or a choiceId out of its
-// place shows here.
+// Every event type, carried in an event report: decoded, encoded again, copied and printed,
+// on its own and inside an invoke of operation 21 through the codec's entry points. Each row
+// is the smallest value of its type (its mandatory members), so a member table that asks for
+// too much or too little, a wrong family or alternative tag, or a choiceId out of its place
+// shows here.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "event_test_util.h"
+#include "korvane/testing/rose_round_trip.h"
 
 namespace {
 
@@ -144,6 +146,40 @@ TEST(EventRoundTrip, EveryEventTypeInAReport) {
     EXPECT_EQ(PrintText(copy), text);
     EXPECT_NE(text.find(std::string("eventSpecificInfo.") + row.path + "\n"), std::string::npos)
         << text;
+  }
+}
+
+// The same rows as the PBX sends them: an invoke of cSTAEventReport whose argument the operation
+// table decodes into CSTAEventReportArgument, and the message's copies.
+TEST(EventRoundTrip, EveryEventTypeInAnInvokeOfOperation21) {
+  for (const EventRow& row : Rows()) {
+    SCOPED_TRACE(row.path);
+    Octets argument = Hex(Report(0xA0u + static_cast<unsigned>(row.family),
+                                 0xA0u + static_cast<unsigned>(row.alternative), row.content));
+    Octets invoke = RoseInvoke(7, 21, argument);
+    int family = -1, alternative = -1;
+    RoseTrip trip = RoseRoundTrip(invoke, [&](korvane::codec::CSTAMsg& message) {
+      ASSERT_NE(message.rOSE, nullptr);
+      ASSERT_NE(message.rOSE->roiv_apdu, nullptr);
+      const auto* report =
+          dynamic_cast<const CSTAEventReportArgument*>(message.rOSE->roiv_apdu->argument);
+      ASSERT_NE(report, nullptr);
+      ASSERT_NE(report->eventSpecificInfo, nullptr);
+      family = report->eventSpecificInfo->choiceId;
+      alternative = FamilyChoiceId(*report->eventSpecificInfo);
+    });
+    ASSERT_TRUE(trip.decoded) << trip.errorText;
+    EXPECT_EQ(family, row.family);
+    EXPECT_EQ(alternative, row.alternative);
+    const std::string hex = ToHex(invoke);
+    EXPECT_EQ(trip.reencoded, hex);
+    EXPECT_EQ(trip.afterCopyGone, hex);
+    EXPECT_EQ(trip.copyReencoded, hex);
+    EXPECT_EQ(trip.copyPrinted, trip.printed);
+    EXPECT_NE(trip.printed.find("(cSTAEventReport)"), std::string::npos) << trip.printed;
+    EXPECT_NE(trip.printed.find(std::string("eventSpecificInfo.") + row.path + "\n"),
+              std::string::npos)
+        << trip.printed;
   }
 }
 
