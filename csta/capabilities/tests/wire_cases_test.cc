@@ -53,6 +53,13 @@ std::vector<WireCase> Cases() {
       {TYPE(CallControlServList), "30 06 AB 04 03 02 03 90", 0, "30 04 8B 02 03 90"},
       {TYPE(CallControlServList), "30 03 98 01 00", 0, kSame},  // [24] transferCall
       {TYPE(CallControlServList), "30 04 80 02 08 00", -1, ""},  // unused-bits octet above 7
+      // a tag that fits no later member is read without its length: when it is the last
+      // octet of the content the length still matches, otherwise the end-of-contents fails
+      {TYPE(CallControlServList), "30 05 80 02 02 80 9A", 0, "30 04 80 02 02 80"},
+      {TYPE(CallControlServList), "30 80 80 02 02 80 99 01 FF 00 00", -12, ""},
+      {TYPE(CallControlServList), "30 06 80 02 02 80", -22, ""},  // the data ends early
+      // after the last member no further tag is read
+      {TYPE(MediaServList), "30 08 81 02 02 80 81 02 02 80", -112, kLength},
       {TYPE(MonitoringServList), "30 04 82 02 04 00", 0, kSame},
       {TYPE(MonitoringServList), "32 00", -138, WrongTag("MonitoringServList")},
       {TYPE(PhysDevServList), "30 04 96 02 01 FE", 0, kSame},
@@ -75,6 +82,9 @@ std::vector<WireCase> Cases() {
       {TYPE(CapExchangeServList), "30 04 82 02 02 00", -132, Missing("getSwitchingFunctionCaps")},
       {TYPE(CapExchangeServList), "30 02 25 00", -132, Missing("getSwitchingFunctionCaps")},
       {TYPE(CapExchangeServList), "30 03 05 01 00", -13, ""},
+      {TYPE(CapExchangeServList), "30 00", -22, ""},  // the NULL is looked for past the end
+      {TYPE(CapExchangeServList), "30 80 81 01 00 00 00", -132,
+       Missing("getSwitchingFunctionCaps")},
       {TYPE(CapExchangeServList), "30 05 05 00 80 01 00", -133, kLength},
       // all four snapshot members are mandatory
       {TYPE(SnapshotServList), "30 0C 80 01 00 81 01 00 82 01 00 83 01 00", 0, kSame},
@@ -143,6 +153,14 @@ std::vector<WireCase> Cases() {
       {TYPE(GetSwitchingFunctionCapsArgument), "05 00", 0, kSame},
       {TYPE(GetSwitchingFunctionCapsArgument), "7E 00", 0, kSame},
       {TYPE(GetSwitchingFunctionCapsArgument), "04 00", -100, "ERROR - unexpected tag in CHOICE\n"},
+      // the record: callLinkageOptions after aCDModels is not recognised, and a later member
+      // cannot stand in for maxLengthParameters
+      {TYPE(GetSwitchingFunctionCapsResult),
+       "30 21 16 00 16 00" + Repeat("03 01 00", 5) + " 0A 01 00 93 01 00 9C 01 00 0A 01 00 30 00",
+       -115, Missing("connectionView")},
+      {TYPE(GetSwitchingFunctionCapsResult),
+       "30 1C 16 00 16 00" + Repeat("03 01 00", 5) + " 0A 01 00 0A 01 00 98 01 00", -116,
+       Missing("maxLengthParameters")},
       {TYPE(ServEvtsList), "30 00", 0, kSame},
       {TYPE(ServEvtsList), "30 0A B7 08 A0 00 A2 04 82 02 06 00", 0, kSame},
       {TYPE(ServEvtsList), "30 04 A5 00 A4 00", -105, kLength},
