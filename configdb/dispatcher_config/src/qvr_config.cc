@@ -7,6 +7,7 @@
 #include "config_trace.h"
 #include "korvane/configdb/file_version.h"
 #include "korvane/configdb/ip_address_text.h"
+#include "korvane/configdb/default_logins.h"
 #include "korvane/configdb/qvr_config_defaults.h"
 
 namespace korvane::configdb {
@@ -16,8 +17,8 @@ using detail::ConfigTrace;
 CQVRConfig::CQVRConfig()
     : iLineUsage(qvr_defaults::kLineUsage),
       sCallNumber(qvr_defaults::kCallNumber),
-      sCSTAPassword(qvr_defaults::kCSTAPassword),
-      sCSTAUser(qvr_defaults::kCSTAUser),
+      sCSTAPassword(default_logins::kCSTAPassword),
+      sCSTAUser(default_logins::kCSTAUser),
       iCSTAReestablishPeriod(qvr_defaults::kCSTAReestablishPeriod),
       iHeartbeatTimeout(qvr_defaults::kHeartbeatTimeout),
       iHeartbeatPeriod(qvr_defaults::kHeartbeatPeriod),
@@ -29,12 +30,12 @@ CQVRConfig::CQVRConfig()
       byCapiController(qvr_defaults::kCapiController),
       sCapiDll(qvr_defaults::kCapiDll),
       iQVRListenerPort(qvr_defaults::kQVRListenerPort),
-      loginTSP{std::string(qvr_defaults::kTSPLoginUser),
-               std::string(qvr_defaults::kTSPLoginPassword)},
-      loginCSP{std::string(qvr_defaults::kCSPLoginUser),
-               std::string(qvr_defaults::kCSPLoginPassword)},
-      loginTSP1Line{std::string(qvr_defaults::kTSP1LineLoginUser),
-                    std::string(qvr_defaults::kTSP1LineLoginPassword)} {
+      loginTSP{std::string(default_logins::kTSPLoginUser),
+               std::string(default_logins::kTSPLoginPassword)},
+      loginCSP{std::string(default_logins::kCSPLoginUser),
+               std::string(default_logins::kCSPLoginPassword)},
+      loginTSP1Line{std::string(default_logins::kTSP1LineLoginUser),
+                    std::string(default_logins::kTSP1LineLoginPassword)} {
   RegisterInstance(this);
 }
 

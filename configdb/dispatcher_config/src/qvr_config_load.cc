@@ -13,6 +13,7 @@
 #include "korvane/configdb/db_exception.h"
 #include "korvane/configdb/node_tables.h"
 #include "korvane/configdb/qvr_config.h"
+#include "korvane/configdb/default_logins.h"
 #include "korvane/configdb/qvr_config_defaults.h"
 #include "korvane/configdb/service_event_writer.h"
 #include "korvane/platform/event_log.h"
@@ -93,12 +94,12 @@ void CQVRConfig::LoadApplicationLogins() {
     std::string_view defaultPassword;
   };
   const Setting settings[] = {
-      {loginTSP, "TSPLoginUser", "TSPLoginPassword", qvr_defaults::kTSPLoginUser,
-       qvr_defaults::kTSPLoginPassword},
-      {loginCSP, "CSPLoginUser", "CSPLoginPassword", qvr_defaults::kCSPLoginUser,
-       qvr_defaults::kCSPLoginPassword},
+      {loginTSP, "TSPLoginUser", "TSPLoginPassword", default_logins::kTSPLoginUser,
+       default_logins::kTSPLoginPassword},
+      {loginCSP, "CSPLoginUser", "CSPLoginPassword", default_logins::kCSPLoginUser,
+       default_logins::kCSPLoginPassword},
       {loginTSP1Line, "TSP1LineLoginUser", "TSP1LineLoginPassword",
-       qvr_defaults::kTSP1LineLoginUser, qvr_defaults::kTSP1LineLoginPassword},
+       default_logins::kTSP1LineLoginUser, default_logins::kTSP1LineLoginPassword},
   };
   for (const Setting& setting : settings) {
     // Each load starts from the default, so a value removed from the registry goes back
