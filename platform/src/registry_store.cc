@@ -117,6 +117,15 @@ LSTATUS EnsureDirectory(const std::filesystem::path& dir) {
   return ERROR_SUCCESS;
 }
 
+// The store holds passwords: group and others lose their access to its directory. The
+// owner's own bits stay, so a store the owner made read-only stays read-only.
+void KeepDirectoryPrivate(const std::filesystem::path& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+    ::chmod(dir.c_str(), st.st_mode & 0700);
+  }
+}
+
 }  // namespace
 
 LSTATUS ErrorFromErrno(int error) {
@@ -184,7 +193,7 @@ LSTATUS WriteRegistry(RegRoot root,
   std::filesystem::path file = RegistryFileOf(root);
   std::lock_guard lock(store_mutex);
   if (LSTATUS status = EnsureDirectory(file.parent_path()); status != ERROR_SUCCESS) return status;
-  ::chmod(file.parent_path().c_str(), 0700);
+  KeepDirectoryPrivate(file.parent_path());
   std::filesystem::path lock_path = file;
   lock_path += ".lock";
   Fd lock_fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));

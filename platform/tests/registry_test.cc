@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "korvane/platform/locations.h"
+#include "korvane/testing/temp_root.h"
 
 namespace korvane::platform {
 namespace {
@@ -264,17 +265,39 @@ TEST(Registry, AnUnwritableRootFailsCleanly) {
   EXPECT_NE(RegKey::Open(HKEY_LOCAL_MACHINE, kQvr, RegAccess::Read, &key), ERROR_SUCCESS);
 }
 
-TEST(Registry, AReadOnlyStoreRefusesWritesButStillReads) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  RegKey key = CreateKey();
-  ASSERT_EQ(key.SetDword("Kept", 1), ERROR_SUCCESS);
+// Permissions do not bind root: a root test process checks in a child that has become an
+// unprivileged user owning the test's root. Exits 0 when all holds, 77 when that user
+// cannot reach the root, another code for the failed check.
+int ReadOnlyStoreChecksAsAnOrdinaryUser() {
+  constexpr uid_t kNobody = 65534;
+  const std::filesystem::path& root = korvane::testing::CurrentTestRoot();
+  if (::geteuid() == 0) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return 1;
+    }
+    if (::chown(root.c_str(), kNobody, kNobody) != 0 || ::setgid(kNobody) != 0 ||
+        ::setuid(kNobody) != 0) {
+      return 1;
+    }
+    if (::access(root.c_str(), R_OK | W_OK | X_OK) != 0) return 77;
+  }
+  RegKey key;
+  if (RegKey::Create(HKEY_LOCAL_MACHINE, kQvr, &key) != ERROR_SUCCESS) return 2;
+  if (key.SetDword("Kept", 1) != ERROR_SUCCESS) return 3;
   std::filesystem::path dir = RegistryFileOf(HKEY_LOCAL_MACHINE).parent_path();
   ::chmod(dir.c_str(), 0500);
-  EXPECT_EQ(key.SetDword("New", 2), ERROR_ACCESS_DENIED);
+  if (key.SetDword("New", 2) != ERROR_ACCESS_DENIED) return 4;
   std::uint32_t kept = 0;
-  EXPECT_EQ(key.QueryDword("Kept", &kept), ERROR_SUCCESS);
-  EXPECT_EQ(kept, 1u);
+  if (key.QueryDword("Kept", &kept) != ERROR_SUCCESS || kept != 1) return 5;
   ::chmod(dir.c_str(), 0700);
+  return 0;
+}
+
+TEST(Registry, AReadOnlyStoreRefusesWritesButStillReads) {
+  int status = InChildProcess([] { ::_exit(ReadOnlyStoreChecksAsAnOrdinaryUser()); });
+  if (status == 77) GTEST_SKIP() << "an unprivileged user cannot reach the test root";
+  EXPECT_EQ(status, 0) << "2: no key, 3: no first write, 4: the write was not refused, "
+                          "5: the value no longer reads";
 }
 
 TEST(Registry, ADamagedFileIsReportedAndNeverOverwritten) {
