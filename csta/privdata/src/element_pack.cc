@@ -86,7 +86,8 @@ void PackTracerStatus(OctetWriter& out, const PrivTracerStatusInfo& s) {
 void PackButtonInformation(OctetWriter& out, const PrivButtonInformation& info) {
   if (!info.received.empty()) return out.Put(info.received);
   out.Put(0xEC);
-  out.PutCount(info.buttonFunction.size(), 3);
+  if (info.buttonFunction.size() > 3) out.PutCount(info.buttonFunction.size(), 3);  // refused
+  else out.Put(0x03);  // a shorter function is padded: three octets always follow
   for (std::size_t i = 0; i < 3; ++i) {
     out.Put(i < info.buttonFunction.size() ? info.buttonFunction[i] : 0x00);
   }
