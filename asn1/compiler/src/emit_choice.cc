@@ -86,11 +86,7 @@ $cls$& $cls$::operator=(const $cls$& other) {
       }
     }
     if (!Custom("BEncContent")) DefineBEncContent(p);
-    if (!Custom("BDec")) {
-      DefineOwnBDec(p, "FailWrongTag(buf, failure, " +
-                           std::to_string(info_.Code(SiteKind::kWrongTag)) + ", " +
-                           Quote(info_.name) + ");");
-    }
+    if (!Custom("BDec")) DefineOwnBDec(p, WrongTagFailure());
     if (!Custom("BDecContent")) DefineBDecContent(p);
     if (!Custom("Print")) DefinePrint(p);
   }

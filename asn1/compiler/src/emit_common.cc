@@ -71,6 +71,12 @@ void EmitDecodeValue(Printer& p, const Model& model, const Wire& w, const std::s
   }
 }
 
+std::string ClassEmitter::WrongTagFailure(int layer) const {
+  return "FailWrongTag(buf, failure, " +
+         std::to_string(info_.Code(SiteKind::kWrongTag, -1, layer)) + ", " + Quote(info_.name) +
+         ");";
+}
+
 void ClassEmitter::DefineOwnBEnc(Printer& p) {
   p.Emit(R"(
 AsnLen $cls$::BEnc(AsnBuf& buf) const {

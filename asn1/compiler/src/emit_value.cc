@@ -150,12 +150,8 @@ void $cls$::Print(obgstream& os) const {
       DefineOwnBDec(p, std::string("failure.Raise(") + PrimitiveBadTag(model_.Base(&t)->kind) + ");");
       return;
     }
-    auto fail = [&](int layer) {
-      return "FailWrongTag(buf, failure, " +
-             std::to_string(info_.Code(SiteKind::kWrongTag, -1, layer)) + ", " +
-             Quote(info_.name) + ");";
-    };
-    DefineOwnBDec(p, fail(-1), [&](size_t layer) { return fail(static_cast<int>(layer)); });
+    DefineOwnBDec(p, WrongTagFailure(),
+                  [&](size_t layer) { return WrongTagFailure(static_cast<int>(layer)); });
   }
 
   // An INTEGER that prints the operation names of a table (--@ table <name> names).

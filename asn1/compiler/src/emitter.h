@@ -39,6 +39,9 @@ class ClassEmitter {
   void DefineOwnBDec(Printer& p, const std::string& wrongTag,
                      const std::function<std::string(size_t)>& failAt = nullptr);
   bool Custom(const char* method) const { return info_.custom.count(method) > 0; }
+  // The statement that fails a wrong identifier as the class's numbered wrong-tag site
+  // (layer: the explicit wrapper it sits in, -1 for the outer tag).
+  std::string WrongTagFailure(int layer = -1) const;
 
   const Model& model_;
   const ClassInfo& info_;
