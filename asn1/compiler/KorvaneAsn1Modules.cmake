@@ -57,7 +57,7 @@ function(korvane_asn1_modules target)
     VERBATIM)
   target_sources(${target} PRIVATE ${sources} ${headers})
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${gen}/include>)
-  target_link_libraries(${target} PUBLIC korvane_asn1_generated ${A_USES})
+  target_link_libraries(${target} PUBLIC korvane_asn1_support ${A_USES})
   set_target_properties(${target} PROPERTIES
     KORVANE_ASN1_MODULE_FILES "${files}"
     KORVANE_ASN1_IMPORT_FILES "${importFiles}"

@@ -104,8 +104,8 @@ class FileEmitter {
 #include <cstddef>
 #include <cstdint>
 
-#include "korvane/asn1/asn_list.h"
-#include "korvane/asn1/generated.h"
+#include "korvane/asn1/support/asn_list.h"
+#include "korvane/asn1/support/codegen.h"
 )");
     Includes(p);
     p.Emit("\nnamespace CSTA3V6 {\n\n");

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "korvane/asn1/asn_list.h"
+#include "korvane/asn1/support/asn_list.h"
 #include "korvane/asn1/warnings.h"
 #include "korvane/gen/csta_security.h"
-#include "korvane/testing/decode.h"
+#include "korvane/codec_testing/decode.h"
 
 namespace CSTA3V6 {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "korvane/testing/decode.h"
+#include "korvane/codec_testing/decode.h"
 #include "korvane/asn1/warnings.h"
 #include "korvane/gen/csta_security.h"
 

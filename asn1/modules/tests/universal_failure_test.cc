@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "korvane/testing/decode.h"
+#include "korvane/codec_testing/decode.h"
 #include "korvane/gen/csta_errors.h"
 
 namespace CSTA3V6 {

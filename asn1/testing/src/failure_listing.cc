@@ -1,4 +1,4 @@
-#include "korvane/testing/failure_listing.h"
+#include "korvane/codec_testing/failure_listing.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "korvane/testing/hex.h"
+#include "korvane/codec_testing/hex.h"
 
 #include <cstdio>
 #include <stdexcept>

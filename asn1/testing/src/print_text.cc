@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "korvane/testing/decode.h"
+#include "korvane/codec_testing/decode.h"
 
 namespace korvane::testing {
 

@@ -1,4 +1,4 @@
-#include "korvane/configdb/config.h"
+#include "korvane/dispatcher_config/config.h"
 
 namespace korvane::configdb {
 namespace {

@@ -1,4 +1,4 @@
-#include "korvane/configdb/node_info.h"
+#include "korvane/dispatcher_config/node_info.h"
 
 #include <atomic>
 

@@ -1,14 +1,14 @@
 // Construction, the node list and its editing, the address tests and the single-line
 // client list of the dispatcher configuration.
-#include "korvane/configdb/qvr_config.h"
+#include "korvane/dispatcher_config/qvr_config.h"
 
 #include <algorithm>
 
 #include "config_trace.h"
-#include "korvane/configdb/file_version.h"
-#include "korvane/configdb/ip_address_text.h"
+#include "korvane/dispatcher_config/file_version.h"
+#include "korvane/dispatcher_config/ip_address_text.h"
 #include "korvane/configdb/default_logins.h"
-#include "korvane/configdb/qvr_config_defaults.h"
+#include "korvane/dispatcher_config/qvr_config_defaults.h"
 
 namespace korvane::configdb {
 

@@ -5,7 +5,7 @@
 #include "korvane/configdb/db_exception.h"
 #include "korvane/configdb/node_tables.h"
 #include "korvane/configdb/object_tables.h"
-#include "korvane/configdb/qvr_config.h"
+#include "korvane/dispatcher_config/qvr_config.h"
 #include "qvr_database.h"
 
 namespace korvane::configdb {

@@ -1,4 +1,4 @@
-#include "korvane/configdb/service_event_writer.h"
+#include "korvane/dispatcher_config/service_event_writer.h"
 
 #include <atomic>
 #include <exception>

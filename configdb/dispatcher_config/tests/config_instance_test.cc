@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "korvane/configdb/config.h"
-#include "korvane/configdb/qvr_config.h"
+#include "korvane/dispatcher_config/config.h"
+#include "korvane/dispatcher_config/qvr_config.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/trace.h"
 #include "qvr_config_fixture.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "korvane/configdb/config.h"
-#include "korvane/configdb/qvr_config.h"
+#include "korvane/dispatcher_config/config.h"
+#include "korvane/dispatcher_config/qvr_config.h"
 #include "korvane/platform/registry.h"
 
 namespace korvane::configdb {

@@ -1,7 +1,7 @@
 // Address text and number.
 #include <gtest/gtest.h>
 
-#include "korvane/configdb/qvr_config.h"
+#include "korvane/dispatcher_config/qvr_config.h"
 
 namespace korvane::configdb {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "korvane/configdb/service_event_writer.h"
+#include "korvane/dispatcher_config/service_event_writer.h"
 #include "qvr_config_fixture.h"
 
 namespace korvane::configdb {

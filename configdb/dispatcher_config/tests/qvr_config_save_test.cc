@@ -1,7 +1,7 @@
 // Saving the dispatcher configuration back to the database.
 #include <gtest/gtest.h>
 
-#include "korvane/configdb/file_version.h"
+#include "korvane/dispatcher_config/file_version.h"
 #include "qvr_config_fixture.h"
 
 namespace korvane::configdb {

@@ -1,6 +1,6 @@
 // Fuzzes the transfer call argument and, on the same octets, the transfer result with its
 // connection list.
-#include "korvane/testing/fuzz_round_trip.h"
+#include "korvane/codec_testing/fuzz_round_trip.h"
 #include "korvane/gen/csta_consult_transfer_conference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "korvane/testing/decode.h"
+#include "korvane/codec_testing/decode.h"
 #include "korvane/gen/csta_call_associated.h"
 #include "korvane/gen/csta_consult_transfer_conference.h"
 #include "korvane/gen/csta_hold_retrieve_alternate.h"

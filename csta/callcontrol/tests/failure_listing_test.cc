@@ -2,7 +2,7 @@
 // against the table of the services (failures.expected): same modules, same sites, same codes.
 #include <gtest/gtest.h>
 
-#include "korvane/testing/expect_listing.h"
+#include "korvane/codec_testing/expect_listing.h"
 #include "listing_command.h"
 
 namespace {

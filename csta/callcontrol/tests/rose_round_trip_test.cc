@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "korvane/testing/rose_round_trip.h"
+#include "korvane/codec_testing/rose_round_trip.h"
 
 namespace korvane::csta::test {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "korvane/testing/wire_case.h"
+#include "korvane/codec_testing/wire_case.h"
 #include "korvane/gen/csta_call_associated.h"
 #include "korvane/gen/csta_consult_transfer_conference.h"
 #include "korvane/gen/csta_deflect_pickup.h"

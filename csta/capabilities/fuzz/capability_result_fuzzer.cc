@@ -8,7 +8,7 @@
 
 #include "korvane/asn1/warnings.h"
 #include "korvane/gen/csta_switching_function_caps.h"
-#include "korvane/testing/fuzz_round_trip.h"
+#include "korvane/codec_testing/fuzz_round_trip.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "korvane/testing/decode.h"
+#include "korvane/codec_testing/decode.h"
 #include "korvane/gen/csta_capability_lists.h"
 #include "korvane/gen/csta_device_information.h"
 #include "korvane/gen/csta_switching_function_caps.h"

@@ -2,7 +2,7 @@
 // them, against the tables of the services (failures.expected): same modules, sites and codes.
 #include <gtest/gtest.h>
 
-#include "korvane/testing/expect_listing.h"
+#include "korvane/codec_testing/expect_listing.h"
 #include "listing_command.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "korvane/testing/rose_round_trip.h"
+#include "korvane/codec_testing/rose_round_trip.h"
 
 namespace korvane::csta::test {
 

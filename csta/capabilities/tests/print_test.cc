@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "korvane/testing/decode.h"
+#include "korvane/codec_testing/decode.h"
 #include "korvane/gen/csta_capability_bits.h"
 #include "korvane/gen/csta_capability_lists.h"
 #include "korvane/gen/csta_device_classes.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "korvane/testing/wire_case.h"
+#include "korvane/codec_testing/wire_case.h"
 #include "korvane/asn1/warnings.h"
 #include "korvane/gen/csta_capability_lists.h"
 #include "korvane/gen/csta_device_information.h"

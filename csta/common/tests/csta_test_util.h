@@ -4,7 +4,7 @@
 
 #include "korvane/asn1/runtime.h"
 #include "korvane/csta/common.h"
-#include "korvane/testing/value_checks.h"
+#include "korvane/codec_testing/value_checks.h"
 
 namespace korvane::csta::testing {
 

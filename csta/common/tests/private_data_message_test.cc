@@ -9,7 +9,7 @@
 
 #include "korvane/codec.h"
 #include "korvane/privdata/office_private_data.h"
-#include "korvane/testing/hex.h"
+#include "korvane/codec_testing/hex.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "korvane/testing/decode.h"
+#include "korvane/codec_testing/decode.h"
 #include "korvane/gen/csta_agent_state_query.h"
 #include "korvane/gen/csta_auditory_apparatus_button_press.h"
 #include "korvane/gen/csta_auditory_settings.h"

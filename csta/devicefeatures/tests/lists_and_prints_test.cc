@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "korvane/testing/decode.h"
+#include "korvane/codec_testing/decode.h"
 #include "korvane/gen/csta_agent_state_query.h"
 #include "korvane/gen/csta_auditory_settings.h"
 #include "korvane/gen/csta_display_button_queries.h"

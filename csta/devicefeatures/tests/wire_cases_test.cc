@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "korvane/testing/wire_case.h"
+#include "korvane/codec_testing/wire_case.h"
 #include "korvane/asn1/warnings.h"
 #include "korvane/gen/csta_agent_state_query.h"
 #include "korvane/gen/csta_auditory_apparatus_button_press.h"

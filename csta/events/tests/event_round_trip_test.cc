@@ -9,7 +9,7 @@
 #include <string>
 
 #include "event_test_util.h"
-#include "korvane/testing/rose_round_trip.h"
+#include "korvane/codec_testing/rose_round_trip.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "korvane/asn1/runtime.h"
 #include "korvane/csta/events.h"
-#include "korvane/testing/value_checks.h"
+#include "korvane/codec_testing/value_checks.h"
 
 namespace korvane::csta::events_testing {
 

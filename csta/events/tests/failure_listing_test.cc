@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "korvane/testing/failure_listing.h"
+#include "korvane/codec_testing/failure_listing.h"
 #include "listing_command.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "korvane/csta/monitoring.h"
-#include "korvane/testing/failure_listing.h"
-#include "korvane/testing/value_checks.h"
+#include "korvane/codec_testing/failure_listing.h"
+#include "korvane/codec_testing/value_checks.h"
 #include "listing_command.h"
 
 namespace korvane::csta::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "korvane/testing/rose_round_trip.h"
+#include "korvane/codec_testing/rose_round_trip.h"
 #include "monitoring_test_util.h"
 
 namespace CSTA3V6 {

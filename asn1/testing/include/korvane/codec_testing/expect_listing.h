@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "korvane/testing/failure_listing.h"
+#include "korvane/codec_testing/failure_listing.h"
 
 namespace korvane::testing {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "korvane/codec.h"
-#include "korvane/testing/decode.h"
-#include "korvane/testing/hex.h"
+#include "korvane/codec_testing/decode.h"
+#include "korvane/codec_testing/hex.h"
 
 namespace korvane::codec::testing {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "korvane/asn1/runtime.h"
-#include "korvane/testing/hex.h"
+#include "korvane/codec_testing/hex.h"
 
 namespace korvane::testing {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "korvane/asn1/generated.h"
+#include "korvane/asn1/support/codegen.h"
 
 namespace korvane::asn1 {
 

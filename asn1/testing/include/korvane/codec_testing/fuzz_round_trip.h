@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "korvane/asn1/runtime.h"
-#include "korvane/testing/decode.h"
+#include "korvane/codec_testing/decode.h"
 
 namespace korvane::testing {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "korvane/testing/decode.h"
+#include "korvane/codec_testing/decode.h"
 
 namespace korvane::testing {
 

@@ -25,9 +25,9 @@
 #include <string_view>
 #include <vector>
 
-#include "korvane/configdb/config.h"
-#include "korvane/configdb/fw_ip_info.h"
-#include "korvane/configdb/node_info.h"
+#include "korvane/dispatcher_config/config.h"
+#include "korvane/dispatcher_config/fw_ip_info.h"
+#include "korvane/dispatcher_config/node_info.h"
 
 namespace korvane::configdb {
 

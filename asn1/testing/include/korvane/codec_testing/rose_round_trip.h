@@ -14,7 +14,7 @@
 #include <string>
 
 #include "korvane/codec.h"
-#include "korvane/testing/hex.h"
+#include "korvane/codec_testing/hex.h"
 
 namespace korvane::testing {
 

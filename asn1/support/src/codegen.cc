@@ -1,4 +1,4 @@
-#include "korvane/asn1/generated.h"
+#include "korvane/asn1/support/codegen.h"
 
 #include "korvane/asn1/warnings.h"
 

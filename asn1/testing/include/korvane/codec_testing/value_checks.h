@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "korvane/testing/decode.h"
+#include "korvane/codec_testing/decode.h"
 
 namespace korvane::testing {
 
