@@ -14,6 +14,7 @@
 #include "korvane/configdb/database_location.h"
 #include "korvane/configdb/db_exception.h"
 #include "korvane/configdb/schema.h"
+#include "korvane/platform/locations.h"
 #include "statement.h"
 
 namespace korvane::configdb {
@@ -35,8 +36,7 @@ std::filesystem::path FileOfConnectString(std::string_view connect) {
 
 // Creates the file when it does not exist; true when this call created it.
 bool CreateFileIfMissing(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (file.has_parent_path()) platform::CreateDirectories(file.parent_path());
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kDatabaseFileMode);
   if (fd < 0) {
     if (errno == EEXIST) return false;

@@ -15,9 +15,31 @@ void RaiseDatabaseError(sqlite3* db, int code, std::string_view what) {
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), sql_(sql) {
+  const char* tail = nullptr;
   const int rc = sqlite3_prepare_v2(db_, sql_.data(), static_cast<int>(sql_.size()), &stmt_,
-                                    nullptr);
+                                    &tail);
   if (rc != SQLITE_OK) RaiseDatabaseError(db_, rc, "cannot prepare \"" + sql_ + "\"");
+  RefuseSecondStatement(tail);
+}
+
+// A statement runs one statement: a second one in the text would be skipped while the call
+// reports success, so the text is refused. Blanks, semicolons and comments may follow.
+void Statement::RefuseSecondStatement(const char* tail) {
+  const char* end = sql_.data() + sql_.size();
+  while (tail != nullptr && tail < end) {
+    sqlite3_stmt* next = nullptr;
+    const char* after = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &next, &after);
+    const bool isStatement = next != nullptr;
+    sqlite3_finalize(next);
+    if (rc != SQLITE_OK || isStatement) {
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+      throw CDBException(SQLITE_ERROR, "\"" + sql_ + "\" holds more than one statement");
+    }
+    if (after == tail) break;
+    tail = after;
+  }
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }

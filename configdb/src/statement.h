@@ -31,6 +31,8 @@ class Statement {
   SqlValue Column(int index) const;
 
  private:
+  void RefuseSecondStatement(const char* tail);
+
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
   std::string sql_;

@@ -27,6 +27,8 @@ TEST(DatabaseFile, IsCreatedForOwnerAndGroupOnly) {
   struct stat st {};
   ASSERT_EQ(::stat(DatabaseFilePath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0660u);
+  ASSERT_EQ(::stat(platform::SystemDirectory().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u);
   for (const char* suffix : {"-wal", "-shm"}) {
     const auto side = DatabaseFilePath().string() + suffix;
     if (::stat(side.c_str(), &st) == 0) {
@@ -83,6 +85,15 @@ TEST(DatabaseFile, FailureIsAnExceptionWithTheReason) {
 TEST_F(DatabaseTest, ExecuteChecksTheNumberOfValues) {
   EXPECT_THROW(db.Execute("INSERT INTO [Box] (iVNode) VALUES (?)"), CDBException);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Box"), 0);
+}
+
+TEST_F(DatabaseTest, ExecuteRunsOneStatementOnly) {
+  EXPECT_THROW(db.Execute("INSERT INTO [Box] (iVNode) VALUES (1); INSERT INTO [Box] (iVNode) "
+                          "VALUES (2)"),
+               CDBException);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Box"), 0);
+  db.Execute("INSERT INTO [Box] (iVNode) VALUES (3);  -- one row\n;");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Box"), 1);
 }
 
 TEST(DateTimeText, RoundTripsInLocalTime) {

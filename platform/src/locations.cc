@@ -1,5 +1,8 @@
 #include "korvane/platform/locations.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 namespace korvane::platform {
@@ -17,5 +20,18 @@ std::filesystem::path RootDirectory() {
 std::filesystem::path SystemDirectory() { return RootDirectory() / "system"; }
 
 std::filesystem::path WindowsDirectory() { return RootDirectory() / "windows"; }
+
+std::error_code CreateDirectories(const std::filesystem::path& dir, unsigned mode) {
+  std::error_code error;
+  if (dir.empty() || std::filesystem::is_directory(dir, error)) return {};
+  if (dir.has_parent_path() && dir.parent_path() != dir) {
+    if (auto parentError = CreateDirectories(dir.parent_path(), mode)) return parentError;
+  }
+  // mkdir's mode is narrowed by the umask, never widened: what is left is at most `mode`.
+  if (::mkdir(dir.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+    return {errno, std::generic_category()};
+  }
+  return {};
+}
 
 }  // namespace korvane::platform

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "korvane/platform/locations.h"
 #include "korvane/platform/registry.h"
 #include "korvane/platform/service.h"
 #include "registry_store.h"
@@ -259,8 +260,7 @@ LSTATUS StartService(std::string_view name, const std::vector<std::string>& extr
   QueryServiceStatus(name, &current);
   if (current.dwCurrentState != SERVICE_STOPPED) return ERROR_SERVICE_ALREADY_RUNNING;
 
-  std::error_code error;
-  std::filesystem::create_directories(ServiceDirectory(), error);
+  const std::error_code error = CreateDirectories(ServiceDirectory());
   if (error) return ErrorFromErrno(error.value());
   ::chmod(ServiceDirectory().c_str(), 0700);
   std::string fifo = ControlFifoOf(name).string();

@@ -53,8 +53,7 @@ LSTATUS WriteStatusFile(std::string_view name, const ServiceStatus& status) {
   // empty status (read as stopped) and its own rename failing.
   static std::mutex writers;
   std::lock_guard lock(writers);
-  std::error_code error;
-  std::filesystem::create_directories(ServiceDirectory(), error);
+  const std::error_code error = CreateDirectories(ServiceDirectory());
   if (error) return ErrorFromErrno(error.value());
   return WriteFileAtomically(StatusFileOf(name), FormatStatus(status), false);
 }

@@ -77,8 +77,7 @@ bool CQVRConfig::Load() {
 bool CQVRConfig::InstallDataSource() {
   // The data source is the database file in the system directory; what it needs is that
   // directory.
-  std::error_code ec;
-  std::filesystem::create_directories(platform::SystemDirectory(), ec);
+  const std::error_code ec = platform::CreateDirectories(platform::SystemDirectory());
   if (!ec) return true;
   ConfigTrace("CConfig:    Could not install DSN - Possibly the Driver is not installed\n");
   ReportConfigurationError("Could not install DSN - Possibly the Driver is not installed");

@@ -8,10 +8,12 @@
 // Thread rules: every function reads the environment on each call (tests give
 // each case its own root), so results are never cached. Safe from any thread
 // as long as no thread changes the environment at the same time. Nothing here
-// creates directories; whoever writes below a location creates it on demand.
+// creates directories on its own; whoever writes below a location creates it on
+// demand with CreateDirectories.
 #pragma once
 
 #include <filesystem>
+#include <system_error>
 
 namespace korvane::platform {
 
@@ -23,5 +25,11 @@ std::filesystem::path SystemDirectory();
 
 // RootDirectory()/windows: state files of the service layer.
 std::filesystem::path WindowsDirectory();
+
+// Creates `dir` and its missing parents with no more access than `mode` (owner
+// all, group read and search by default) whatever the process's umask: the
+// directories hold the configuration database and service state, which other
+// local users must not replace. Directories that exist keep their modes.
+std::error_code CreateDirectories(const std::filesystem::path& dir, unsigned mode = 0750);
 
 }  // namespace korvane::platform
