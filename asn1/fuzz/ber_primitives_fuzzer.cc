@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "korvane/asn1/runtime.h"
+#include "korvane/codec_testing/fuzz_warnings.h"
 
 namespace korvane::asn1 {
 namespace {
-
-// The warning of a non-zero second end-of-contents octet is expected here.
-class SilentSink : public AsnWarningSink {
-  void Warn(std::string_view) override {}
-};
 
 template <typename T>
 bool Decode(const std::uint8_t* data, std::size_t size, T& value) {
@@ -74,9 +70,6 @@ void ReadPrimitives(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvane::asn1;
-  static SilentSink sink;
-  static AsnWarningSink* const installed [[maybe_unused]] = SetAsnWarningSink(&sink);
-
   ReadPrimitives(data, size);
   RoundTrip<AsnInt>(data, size, [](const AsnInt& a, const AsnInt& b) { return a.Value() == b.Value(); });
   RoundTrip<AsnEnum>(data, size, [](const AsnEnum& a, const AsnEnum& b) { return a.Value() == b.Value(); });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "korvane/codec.h"
+#include "korvane/codec_testing/fuzz_warnings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvane::codec;

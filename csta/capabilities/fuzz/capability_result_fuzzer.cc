@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
 
-#include "korvane/asn1/warnings.h"
 #include "korvane/gen/csta_switching_function_caps.h"
 #include "korvane/codec_testing/fuzz_round_trip.h"
 
@@ -14,18 +12,9 @@ namespace {
 
 using Result = CSTA3V6::GetSwitchingFunctionCapsResult;
 
-// Warnings of a fuzz run are expected and not worth a line each.
-class QuietWarnings : public korvane::asn1::AsnWarningSink {
- public:
-  void Warn(std::string_view) override {}
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static QuietWarnings quiet;
-  static korvane::asn1::AsnWarningSink* previous = korvane::asn1::SetAsnWarningSink(&quiet);
-  (void)previous;
   korvane::testing::FuzzRoundTrip<Result>(data, size, [](const Result& value) {
     // A member that the record requires but the input lacks cannot be encoded; a decoded
     // record always has it.

@@ -22,6 +22,7 @@
 
 #include "korvane/asn1/runtime.h"
 #include "korvane/codec_testing/decode.h"
+#include "korvane/codec_testing/fuzz_warnings.h"
 
 namespace korvane::testing {
 
