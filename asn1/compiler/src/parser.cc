@@ -1,6 +1,7 @@
 #include "parser.h"
 
-#include <set>
+#include <cstdint>
+#include <limits>
 
 #include "lexer.h"
 
@@ -46,6 +47,24 @@ Annotation ParseAnnotation(const Token& token) {
   a.word = words[0];
   a.args.assign(words.begin() + 1, words.end());
   return a;
+}
+
+constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr int64_t kUint32Max = std::numeric_limits<uint32_t>::max();
+
+// The value of a number token (negated when a minus stood before it), which must lie in
+// lo..hi; `what` names such values in the error ("named numbers").
+int64_t NumberIn(const Token& num, bool negative, int64_t lo, int64_t hi, const char* what) {
+  // Compared as magnitudes: the token's number may lie beyond every signed type.
+  bool fits = negative ? lo <= 0 && num.number <= static_cast<uint64_t>(-lo)
+                       : hi >= 0 && num.number <= static_cast<uint64_t>(hi);
+  if (!fits) {
+    throw CompileError(num.pos, std::string(what) + " lie in " + std::to_string(lo) + ".." +
+                                    std::to_string(hi));
+  }
+  int64_t value = static_cast<int64_t>(num.number);
+  return negative ? -value : value;
 }
 
 class Parser {
@@ -228,8 +247,8 @@ class Parser {
         tag.tagClass = TagClass::kUniversal;
       }
       Token num = Expect(TokenKind::kNumber, "a tag number");
-      tag.number = static_cast<uint32_t>(std::stoul(num.text));
-      if (tag.number > 30) throw CompileError(num.pos, "tag numbers above 30 are not supported");
+      if (num.number > 30) throw CompileError(num.pos, "tag numbers above 30 are not supported");
+      tag.number = static_cast<uint32_t>(num.number);
       ExpectPunct("]");
       tag.mode = module_->defaultTagging;
       if (AcceptWord("IMPLICIT")) {
@@ -341,7 +360,7 @@ class Parser {
         PeekAhead(4).text == ")") {
       Take();
       Take();
-      t.sizeBits = static_cast<uint32_t>(std::stoul(Take().text));
+      t.sizeBits = static_cast<uint32_t>(NumberIn(Take(), false, 0, kUint32Max, "bit counts"));
       Take();
       Take();
       return;
@@ -406,7 +425,10 @@ class Parser {
       ExpectPunct("(");
       bool negative = AcceptPunct("-");
       Token num = Expect(TokenKind::kNumber, "a number");
-      n.value = std::stoll(num.text) * (negative ? -1 : 1);
+      // Named numbers are constants of the class's int32 enum; named bits are bit numbers.
+      n.value = t.kind == Kind::kBitString
+                    ? NumberIn(num, negative, 0, kInt32Max, "named bits")
+                    : NumberIn(num, negative, kInt32Min, kInt32Max, "named numbers");
       ExpectPunct(")");
       t.named.push_back(std::move(n));
     }

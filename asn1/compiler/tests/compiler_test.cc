@@ -166,7 +166,7 @@ END
 constexpr char kTable[] = R"(# value name argument result
 1   known     Known        -
 3   plain     AsnInt       Known
-4   later     NotBuiltYet  NotBuiltYet
+4   later     -            -
 )";
 
 std::string GenerateWithTable(const std::string& module, const std::string& table) {
@@ -191,7 +191,7 @@ TEST(OperationTableTest, GeneratesADenseTableAndTheDispatch) {
   EXPECT_NE(out.find("    {nullptr, nullptr, nullptr},\n    {\"plain\""), std::string::npos);
   EXPECT_NE(out.find("{\"plain\", &OpenTypeOf<AsnInt>::kOps, &OpenTypeOf<Known>::kOps},  // 3"),
             std::string::npos);
-  // A class that no module defines yet gives the placeholder, like a value without a row.
+  // A row without classes gives the placeholder, like a value without a row.
   EXPECT_NE(out.find("{\"later\", nullptr, nullptr},  // 4"), std::string::npos);
   EXPECT_NE(out.find("AsnType* NewArgument() const;"), std::string::npos);
   EXPECT_NE(out.find("AsnType* CopyArgument(const Invoke& other);"), std::string::npos);
@@ -210,6 +210,9 @@ TEST(OperationTableTest, ReportsBadTablesAndUses) {
       {"0 a Known -\n", "dir/ops.optab:1:1: operation values lie in 1..4095"},
       {"x1 a Known -\n", "dir/ops.optab:1:1: 'x1' is no operation value"},
       {"1 a Kn*own -\n", "dir/ops.optab:1:1: 'Kn*own' is no name"},
+      {"99999999999999999999 a Known -\n", "dir/ops.optab:1:1: operation values lie in 1..4095"},
+      {"1 a Known -\n2 b - NotBuiltYet\n",
+       "dir/ops.optab:2:1: operation 'b' names 'NotBuiltYet', which no module defines"},
   };
   for (const ErrorCase& c : cases) EXPECT_EQ(TableErrorOf(kInvokeModule, c.text), c.error);
   EXPECT_EQ(ErrorOf(kInvokeModule),
