@@ -31,7 +31,8 @@ const std::set<std::string>& AllowedOn(Item item) {
 void Check(const Annotations& a, Item item) {
   for (const Annotation& x : a.items) {
     if (!AllowedOn(item).count(x.word)) {
-      throw CompileError(x.pos, "annotation '" + x.word + "' does not apply to a " + ItemName(item));
+      throw CompileError(x.pos,
+                         "annotation '" + x.word + "' does not apply to a " + ItemName(item));
     }
     bool needsArg = x.word == "class" || x.word == "field" || x.word == "print" ||
                     x.word == "extern" || x.word == "bits" || x.word == "secret" ||

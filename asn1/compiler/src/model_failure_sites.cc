@@ -13,7 +13,9 @@ int ClassInfo::Code(SiteKind kind, int member, int layer) const {
 
 void PlanFailureSites(const Model& model, ClassInfo& c, int& next) {
   const Type& t = *c.type;
-  auto add = [&](SiteKind k, int member, int layer) { c.sites.push_back({k, member, layer, next--}); };
+  auto add = [&](SiteKind k, int member, int layer) {
+    c.sites.push_back({k, member, layer, next--});
+  };
   bool customContent = c.custom.count("BDecContent") > 0;
   bool customBDec = c.custom.count("BDec") > 0;
   if (t.kind == Kind::kSequence || t.kind == Kind::kChoice) {
@@ -21,13 +23,17 @@ void PlanFailureSites(const Model& model, ClassInfo& c, int& next) {
       for (size_t i = 0; i < t.members.size(); ++i) {
         Wire w = model.WireOf(t.members[i].type.get());
         for (size_t l = 0; l < w.layers.size(); ++l) {
-          if (Model::LayerChecked(w, l)) add(SiteKind::kUnexpectedTag, static_cast<int>(i), static_cast<int>(l));
+          if (Model::LayerChecked(w, l)) {
+            add(SiteKind::kUnexpectedTag, static_cast<int>(i), static_cast<int>(l));
+          }
         }
         if (t.kind == Kind::kSequence && !t.members[i].optional) {
           add(SiteKind::kMissing, static_cast<int>(i), -1);
         }
       }
-      add(t.kind == Kind::kSequence ? SiteKind::kLengthDiscrepancy : SiteKind::kUnexpectedTagInChoice, -1, -1);
+      add(t.kind == Kind::kSequence ? SiteKind::kLengthDiscrepancy
+                                    : SiteKind::kUnexpectedTagInChoice,
+          -1, -1);
     }
     if (!customBDec && (t.kind == Kind::kSequence || !c.ownWire.layers.empty())) {
       add(SiteKind::kWrongTag, -1, -1);

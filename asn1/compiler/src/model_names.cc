@@ -108,7 +108,8 @@ void Model::NameInnerClasses(Type& t, const std::string& listClass, InnerNaming&
   for (Member& m : t.members) {
     Type& child = *m.type;
     if (child.className.empty()) continue;
-    naming.classes.push_back(&AddClass(child, child.className, naming.module, naming.file, nullptr));
+    naming.classes.push_back(
+        &AddClass(child, child.className, naming.module, naming.file, nullptr));
   }
 }
 

@@ -19,7 +19,8 @@ void OrderClasses(Module& m, const std::vector<ClassInfo*>& all) {
     std::string name = CppName(n);
     auto it = byName.find(name);
     if (it == byName.end()) {
-      throw CompileError(m.orderPos, "order names '" + n + "', which is no class of module " + m.name);
+      throw CompileError(m.orderPos,
+                         "order names '" + n + "', which is no class of module " + m.name);
     }
     if (!seen.insert(name).second) throw CompileError(m.orderPos, "order names '" + n + "' twice");
     if (!it->second->external) m.classes.push_back(it->second->type);

@@ -12,8 +12,8 @@ void Model::RegisterDefinitions(SourceFile& file) {
     for (auto& d : m->types) {
       auto [it, fresh] = types_.emplace(d->name, d.get());
       if (!fresh) {
-        throw CompileError(d->pos, "type '" + d->name + "' is already defined at " +
-                                       Describe(it->second->pos));
+        throw CompileError(
+            d->pos, "type '" + d->name + "' is already defined at " + Describe(it->second->pos));
       }
     }
   }

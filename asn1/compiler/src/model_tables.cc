@@ -8,7 +8,7 @@
 namespace korvane::asn1c {
 
 bool IsRuntimeClass(const std::string& name) {
-  static const std::set<std::string> k = {"AsnInt", "AsnEnum", "AsnBool", "AsnNull",
+  static const std::set<std::string> k = {"AsnInt",  "AsnEnum", "AsnBool", "AsnNull",
                                           "AsnOcts", "AsnBits", "AsnOid"};
   return k.count(name) > 0;
 }
@@ -20,7 +20,8 @@ void ResolveTables(std::vector<OpTable>& tables,
   std::set<std::string> tableNames;
   for (OpTable& t : tables) {
     if (!tableNames.insert(t.name).second) {
-      throw CompileError(SourcePos{&t.path, 1, 1}, "a second operation table named '" + t.name + "'");
+      throw CompileError(SourcePos{&t.path, 1, 1},
+                         "a second operation table named '" + t.name + "'");
     }
     for (OpRow& row : t.rows) {
       auto resolve = [&](const std::string& name, std::string& cpp, const ClassInfo*& cls) {
@@ -31,9 +32,9 @@ void ResolveTables(std::vector<OpTable>& tables,
         }
         auto it = byName.find(CppName(name));
         if (it == byName.end()) {
-          throw CompileError(SourcePos{&t.path, row.line, 1},
-                             "operation '" + row.name + "' names '" + name +
-                                 "', which no module defines");
+          throw CompileError(
+              SourcePos{&t.path, row.line, 1},
+              "operation '" + row.name + "' names '" + name + "', which no module defines");
         }
         cpp = it->second->name;
         cls = it->second;

@@ -34,8 +34,8 @@ void CheckOpenType(const ClassInfo& c, size_t i, const Wire& w) {
   bool found = false;
   for (size_t j = 0; j < i; ++j) found = found || members[j].name == w.base->definedBy;
   if (!found) {
-    throw CompileError(m.type->pos, "ANY DEFINED BY names no earlier member '" +
-                                        w.base->definedBy + "'");
+    throw CompileError(m.type->pos,
+                       "ANY DEFINED BY names no earlier member '" + w.base->definedBy + "'");
   }
   if (!m.annotations.Has("table") && !c.custom.count("BDecContent")) {
     throw CompileError(m.pos, "an open type needs --@ table or --@ custom");

@@ -67,6 +67,22 @@ int64_t NumberIn(const Token& num, bool negative, int64_t lo, int64_t hi, const 
   return negative ? -value : value;
 }
 
+// The builtin types without named numbers or members: their word (and second word) in the text.
+struct Primitive {
+  const char* word;
+  const char* secondWord;
+  Kind kind;
+};
+constexpr Primitive kPrimitives[] = {
+    {"BOOLEAN", nullptr, Kind::kBoolean},
+    {"NULL", nullptr, Kind::kNull},
+    {"OCTET", "STRING", Kind::kOctetString},
+    {"OBJECT", "IDENTIFIER", Kind::kObjectIdentifier},
+    {"IA5String", nullptr, Kind::kIA5String},
+    {"GeneralizedTime", nullptr, Kind::kGeneralizedTime},
+    {"ObjectDescriptor", nullptr, Kind::kObjectDescriptor},
+};
+
 class Parser {
  public:
   Parser(SourceFile& file, std::vector<Token> tokens) : file_(file), tokens_(std::move(tokens)) {}
@@ -313,16 +329,6 @@ class Parser {
       if (IsPunct("{")) ParseNamedNumbers(t, false);
       return;
     }
-    if (s == "OCTET") {
-      ExpectWord("STRING");
-      t.kind = Kind::kOctetString;
-      return;
-    }
-    if (s == "OBJECT") {
-      ExpectWord("IDENTIFIER");
-      t.kind = Kind::kObjectIdentifier;
-      return;
-    }
     if (s == "ANY") {
       if (!AcceptWord("DEFINED")) throw CompileError(w.pos, "ANY needs DEFINED BY <member>");
       ExpectWord("BY");
@@ -330,25 +336,20 @@ class Parser {
       t.definedBy = Expect(TokenKind::kIdentifier, "a member name").text;
       return;
     }
-    if (s == "BOOLEAN") {
-      t.kind = Kind::kBoolean;
-    } else if (s == "NULL") {
-      t.kind = Kind::kNull;
-    } else if (s == "IA5String") {
-      t.kind = Kind::kIA5String;
-    } else if (s == "GeneralizedTime") {
-      t.kind = Kind::kGeneralizedTime;
-    } else if (s == "ObjectDescriptor") {
-      t.kind = Kind::kObjectDescriptor;
-    } else if (s == "REAL" || s == "UTCTime" || s == "PrintableString" || s == "VisibleString" ||
+    for (const Primitive& p : kPrimitives) {
+      if (s != p.word) continue;
+      if (p.secondWord) ExpectWord(p.secondWord);
+      t.kind = p.kind;
+      return;
+    }
+    if (s == "REAL" || s == "UTCTime" || s == "PrintableString" || s == "VisibleString" ||
                s == "UTF8String" || s == "GraphicString" || s == "TeletexString" ||
                s == "NumericString" || s == "RELATIVE-OID" || s == "EMBEDDED") {
       throw CompileError(w.pos, "type '" + s + "' is not supported");
-    } else {
-      t.kind = Kind::kReference;
-      t.refName = s;
-      if (IsPunct(".")) throw CompileError(Peek().pos, "external type references are not supported");
     }
+    t.kind = Kind::kReference;
+    t.refName = s;
+    if (IsPunct(".")) throw CompileError(Peek().pos, "external type references are not supported");
   }
 
   void ParseConstraint(Type& t) {

@@ -10,9 +10,7 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
-std::string FileName(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
+std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 std::string FileStem(const std::string& path) {
   std::string name = FileName(path);
