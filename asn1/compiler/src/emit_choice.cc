@@ -96,7 +96,9 @@ AsnLen $cls$::BEncContent(AsnBuf& buf) const {
       p.Emit(R"(    case $cid$:
       return $self$ ? $expr$ : MissingForEncode(buf);
 )",
-             {{"cid", Cid(a)}, {"self", Self(a)}, {"expr", EncodeExpr(w, Self(a) + "->BEncContent(buf)")}});
+             {{"cid", Cid(a)},
+              {"self", Self(a)},
+              {"expr", EncodeExpr(w, Self(a) + "->BEncContent(buf)")}});
     }
     p.Emit("  }\n  return MissingForEncode(buf);\n}\n\n");
   }

@@ -99,8 +99,13 @@ $cls$& $cls$::operator=(const $cls$& other) {
     for (const Member& s : Members()) {
       if (s.name == m.type->definedBy) selector = s.field;
     }
-    return {{"cls", info_.name}, {"field", m.field}, {"self", "this->" + m.field},
-            {"cap", Capitalised(m.field)}, {"sel", "this->" + selector}, {"selName", selector}, {"table", a->args[0]},
+    return {{"cls", info_.name},
+            {"field", m.field},
+            {"self", "this->" + m.field},
+            {"cap", Capitalised(m.field)},
+            {"sel", "this->" + selector},
+            {"selName", selector},
+            {"table", a->args[0]},
             {"T", TableIdent(*model_.Table(a->args[0]))},
             {"col", a->args[1] == "argument" ? "Argument" : "Result"}};
   }
@@ -195,7 +200,9 @@ AsnLen $cls$::BEncContent(AsnBuf& buf) const {
     }
     return "  seq.ReadTag();\n";
   }
-  std::string LengthCode() const { return std::to_string(info_.Code(SiteKind::kLengthDiscrepancy)); }
+  std::string LengthCode() const {
+    return std::to_string(info_.Code(SiteKind::kLengthDiscrepancy));
+  }
 
   void DefineBDecContent(Printer& p) {
     p.Emit(R"(

@@ -34,7 +34,6 @@ struct Tag {
   TagClass tagClass = TagClass::kContext;
   uint32_t number = 0;
   Tagging mode = Tagging::kExplicit;  // the module default already applied
-  bool modeWritten = false;            // IMPLICIT or EXPLICIT stood in the text
   SourcePos pos;
 };
 

@@ -107,9 +107,6 @@ class Model {
   std::vector<OpTable> tables_;
 };
 
-// The runtime classes that a table row may name instead of a generated class.
-bool IsRuntimeClass(const std::string& name);
-
 std::string CppName(const std::string& asn1Name);
 std::string TagHex(uint32_t tagWord);  // "0xA0000000"
 bool IsStringKind(Kind k);

@@ -6,12 +6,16 @@
 #include "model_phases.h"
 
 namespace korvane::asn1c {
+namespace {
 
+// The runtime classes that a table row may name instead of a generated class.
 bool IsRuntimeClass(const std::string& name) {
   static const std::set<std::string> k = {"AsnInt",  "AsnEnum", "AsnBool", "AsnNull",
                                           "AsnOcts", "AsnBits", "AsnOid"};
   return k.count(name) > 0;
 }
+
+}  // namespace
 
 void ResolveTables(std::vector<OpTable>& tables,
                    const std::vector<std::unique_ptr<ClassInfo>>& classes) {

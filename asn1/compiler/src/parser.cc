@@ -269,10 +269,8 @@ class Parser {
       tag.mode = module_->defaultTagging;
       if (AcceptWord("IMPLICIT")) {
         tag.mode = Tagging::kImplicit;
-        tag.modeWritten = true;
       } else if (AcceptWord("EXPLICIT")) {
         tag.mode = Tagging::kExplicit;
-        tag.modeWritten = true;
       }
       t->tag = tag;
       t->pos = Peek().pos;
