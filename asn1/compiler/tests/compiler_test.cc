@@ -157,6 +157,15 @@ END
   EXPECT_EQ(f.headerPath, "korvane/gen/cost$.h");
 }
 
+// Nor does module text end the comment above its class early or carry it onto the class.
+TEST(CompilerTest, SourceLinesStayWithinTheirComment) {
+  std::string out = Generate(
+      "M DEFINITIONS ::= BEGIN\nA ::= SEQUENCE { b INTEGER }  -- one\rtwo, C:\\ \\\nEND\n");
+  EXPECT_NE(out.find("// t.asn:2: A ::= SEQUENCE { b INTEGER }  -- one two, C:\nclass A "),
+            std::string::npos)
+      << out;
+}
+
 // Numbers are checked against what holds them: the lexer's 64 bits, then the range of each use.
 TEST(CompilerTest, ReportsNumbersOutOfRangeWithTheirPlace) {
   auto module = [](const std::string& lines) { return "M DEFINITIONS ::= BEGIN\n" + lines + "\nEND\n"; };
