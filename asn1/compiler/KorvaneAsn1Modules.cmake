@@ -5,12 +5,13 @@
 # sources to <library-target>. The generated headers, <korvane/gen/<stem>.h>, go on the
 # target's public include path and are installed with it. USES names targets made by this
 # function whose modules these refer to; they are read for their definitions and linked.
-# TABLES are operation tables for the modules' `--@ table` annotations.
+# TABLES are operation tables for the modules' `--@ table` annotations, resolved against the
+# modules of this compilation and of its USES targets: a row naming a class that none of them
+# defines fails the build at that row.
 #
 # Every target made here is recorded in the global property KORVANE_ASN1_MODULE_TARGETS (and
-# its headers in KORVANE_ASN1_MODULE_HEADERS), so that the codec, configured after all type
-# libraries, can see every module of the build: its operation table resolves each row whose
-# classes some module defines and gives the placeholder for the others.
+# its headers in KORVANE_ASN1_MODULE_HEADERS), for a consumer that wants every module of the
+# build.
 function(korvane_asn1_modules target)
   cmake_parse_arguments(A "" "" "MODULES;USES;TABLES" ${ARGN})
   set(gen "${CMAKE_CURRENT_BINARY_DIR}/${target}_asn1")

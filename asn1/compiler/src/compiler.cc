@@ -5,26 +5,16 @@
 
 #include "listing.h"
 #include "parser.h"
+#include "text.h"
 
 namespace korvane::asn1c {
-namespace {
-
-std::string StemOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  size_t dot = name.find('.');
-  if (dot != std::string::npos) name = name.substr(0, dot);
-  std::replace(name.begin(), name.end(), '-', '_');
-  return name;
-}
-
-}  // namespace
 
 Compilation::Compilation(const std::vector<Input>& inputs, const std::vector<Input>& tables) {
   for (const Input& in : inputs) {
     auto f = std::make_unique<SourceFile>();
     f->path = in.path;
-    f->stem = StemOf(in.path);
+    f->stem = FileStem(in.path);
+    std::replace(f->stem.begin(), f->stem.end(), '-', '_');
     f->generate = in.generate;
     std::istringstream lines(in.text);
     for (std::string line; std::getline(lines, line);) f->lines.push_back(line);

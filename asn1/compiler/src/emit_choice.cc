@@ -26,39 +26,20 @@ class $cls$ : public AsnType {
       p.Emit(i == 0 ? "    $type$* $field$ = nullptr;\n" : "    $type$* $field$;\n",
              {{"type", MemberCppType(model_, Alts()[i])}, {"field", Alts()[i].field}});
     }
-    p.Emit(R"(  };
-
-  $cls$() = default;
-  $cls$(const $cls$& other);
-  ~$cls$() override;
-  $cls$& operator=(const $cls$& other);
-
-  AsnLen BEnc(AsnBuf& buf) const;
-  AsnLen BEncContent(AsnBuf& buf) const;
-  void BDec(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure);
-  void BDecContent(AsnBuf& buf, AsnTag tag, AsnLen length, AsnLen& bytesDecoded,
-                   AsnFailureContext& failure);
-  void Print(obgstream& os) const override;
-
+    p.Emit("  };\n");
+    DeclareConstructedMethods(p, info_.name);
+    p.Emit(R"(
  private:
   // Deletes the chosen alternative; choiceId stays.
   void Release();
 };
-)",
-           {{"cls", info_.name}});
+)");
   }
 
   void Define(Printer& p) override {
     Vars cls = {{"cls", info_.name}};
-    p.Emit(R"(
-$cls$::$cls$(const $cls$& other) : AsnType(other) { *this = other; }
-
-$cls$::~$cls$() { Release(); }
-
-void $cls$::Release() {
-  switch (choiceId) {
-)",
-           cls);
+    DefineCopyAndRelease(p, info_.name);
+    p.Emit("  switch (choiceId) {\n");
     for (const Member& a : Alts()) {
       p.Emit("    case $cid$:\n      delete $self$;\n      $self$ = nullptr;\n      break;\n",
              {{"cid", Cid(a)}, {"self", Self(a)}});
@@ -115,7 +96,9 @@ AsnLen $cls$::BEncContent(AsnBuf& buf) const {
       p.Emit(R"(    case $cid$:
       return $self$ ? $expr$ : MissingForEncode(buf);
 )",
-             {{"cid", Cid(a)}, {"self", Self(a)}, {"expr", EncodeExpr(w, Self(a) + "->BEncContent(buf)")}});
+             {{"cid", Cid(a)},
+              {"self", Self(a)},
+              {"expr", EncodeExpr(w, Self(a) + "->BEncContent(buf)")}});
     }
     p.Emit("  }\n  return MissingForEncode(buf);\n}\n\n");
   }
@@ -138,13 +121,7 @@ void $cls$::BDecContent(AsnBuf& buf, AsnTag tag, AsnLen length, AsnLen& bytesDec
 )",
              v);
       EmitDecodeValue(p, model_, w, Self(a) + "->", "tag", "length", "bytesDecoded", "    ",
-                      [&](size_t layer) {
-                        return "FailUnexpectedTag(buf, failure, " +
-                               std::to_string(info_.Code(SiteKind::kUnexpectedTag,
-                                                         static_cast<int>(i),
-                                                         static_cast<int>(layer))) +
-                               ");";
-                      });
+                      [&](size_t layer) { return UnexpectedTagFailure(i, layer); });
       p.Emit("    return;\n  }\n");
     }
     p.Emit("  FailChoiceTag(buf, failure, $code$);\n}\n\n",

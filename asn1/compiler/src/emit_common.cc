@@ -1,5 +1,3 @@
-#include <sstream>
-
 #include "emitter.h"
 
 namespace korvane::asn1c {
@@ -11,6 +9,11 @@ std::string Quote(const std::string& s) {
     out += c;
   }
   return out + "\"";
+}
+
+std::string Capitalised(std::string s) {
+  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  return s;
 }
 
 std::string MemberCppType(const Model& model, const Member& m) {
@@ -77,6 +80,40 @@ std::string ClassEmitter::WrongTagFailure(int layer) const {
          ");";
 }
 
+std::string ClassEmitter::UnexpectedTagFailure(size_t member, size_t layer) const {
+  int code =
+      info_.Code(SiteKind::kUnexpectedTag, static_cast<int>(member), static_cast<int>(layer));
+  return "FailUnexpectedTag(buf, failure, " + std::to_string(code) + ");";
+}
+
+void DeclareConstructedMethods(Printer& p, const std::string& cls) {
+  p.Emit(R"(
+  $cls$() = default;
+  $cls$(const $cls$& other);
+  ~$cls$() override;
+  $cls$& operator=(const $cls$& other);
+
+  AsnLen BEnc(AsnBuf& buf) const;
+  AsnLen BEncContent(AsnBuf& buf) const;
+  void BDec(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure);
+  void BDecContent(AsnBuf& buf, AsnTag tag, AsnLen length, AsnLen& bytesDecoded,
+                   AsnFailureContext& failure);
+  void Print(obgstream& os) const override;
+)",
+         {{"cls", cls}});
+}
+
+void DefineCopyAndRelease(Printer& p, const std::string& cls) {
+  p.Emit(R"(
+$cls$::$cls$(const $cls$& other) : AsnType(other) { *this = other; }
+
+$cls$::~$cls$() { Release(); }
+
+void $cls$::Release() {
+)",
+         {{"cls", cls}});
+}
+
 void ClassEmitter::DefineOwnBEnc(Printer& p) {
   p.Emit(R"(
 AsnLen $cls$::BEnc(AsnBuf& buf) const {
@@ -102,12 +139,9 @@ void $cls$::BDec(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure) 
   }
   p.Emit("  AsnLen length = BDecLen(buf, bytesDecoded, failure);\n");
   // The outer tag is checked above; the wrappers below it fail like a wrong tag.
-  Wire inner = w;
-  if (!inner.layers.empty()) {
-    Printer body;
-    EmitDecodeValue(body, model_, inner, "", "tag", "length", "bytesDecoded", "  ",
+  if (!w.layers.empty()) {
+    EmitDecodeValue(p, model_, w, "", "tag", "length", "bytesDecoded", "  ",
                     [&](size_t layer) { return failAt ? failAt(layer) : wrongTag; });
-    p.Emit(body.Text());
   } else {
     p.Emit("  BDecContent(buf, tag, length, bytesDecoded, failure);\n");
   }

@@ -16,28 +16,14 @@ class $cls$ : public AsnType {
 )",
            {{"cls", info_.name}});
     for (const Member& m : Members()) {
-      Vars v = {{"type", MemberCppType(model_, m)}, {"field", m.field}, {"asn", m.type->sourceLine}};
-      v["note"] = Note(m);
+      Vars v = {{"type", MemberCppType(model_, m)}, {"field", m.field}, {"note", Note(m)}};
       if (IsPointer(m)) {
         p.Emit("  $type$* $field$ = nullptr;$note$\n", v);
       } else {
         p.Emit("  $type$ $field$;$note$\n", v);
       }
     }
-    p.Emit(R"(
-  $cls$() = default;
-  $cls$(const $cls$& other);
-  ~$cls$() override;
-  $cls$& operator=(const $cls$& other);
-
-  AsnLen BEnc(AsnBuf& buf) const;
-  AsnLen BEncContent(AsnBuf& buf) const;
-  void BDec(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure);
-  void BDecContent(AsnBuf& buf, AsnTag tag, AsnLen length, AsnLen& bytesDecoded,
-                   AsnFailureContext& failure);
-  void Print(obgstream& os) const override;
-)",
-           {{"cls", info_.name}});
+    DeclareConstructedMethods(p, info_.name);
     for (const Member& m : Members()) {
       if (!IsOpenType(m)) continue;
       p.Emit(R"(
@@ -62,15 +48,7 @@ class $cls$ : public AsnType {
   }
 
   void Define(Printer& p) override {
-    Vars cls = {{"cls", info_.name}};
-    p.Emit(R"(
-$cls$::$cls$(const $cls$& other) : AsnType(other) { *this = other; }
-
-$cls$::~$cls$() { Release(); }
-
-void $cls$::Release() {
-)",
-           cls);
+    DefineCopyAndRelease(p, info_.name);
     for (const Member& m : Members()) {
       Vars v = {{"self", Self(m)}, {"type", MemberCppType(model_, m)}};
       if (IsPointer(m)) {
@@ -84,7 +62,7 @@ void $cls$::Release() {
 $cls$& $cls$::operator=(const $cls$& other) {
   if (this == &other) return *this;
 )",
-           cls);
+           {{"cls", info_.name}});
     for (const Member& m : Members()) {
       if (IsOpenType(m)) {
         p.Emit("  Copy$cap$(other);\n", OpenVars(m));
@@ -121,8 +99,13 @@ $cls$& $cls$::operator=(const $cls$& other) {
     for (const Member& s : Members()) {
       if (s.name == m.type->definedBy) selector = s.field;
     }
-    return {{"cls", info_.name}, {"field", m.field}, {"self", "this->" + m.field},
-            {"cap", Capitalised(m.field)}, {"sel", "this->" + selector}, {"selName", selector}, {"table", a->args[0]},
+    return {{"cls", info_.name},
+            {"field", m.field},
+            {"self", "this->" + m.field},
+            {"cap", Capitalised(m.field)},
+            {"sel", "this->" + selector},
+            {"selName", selector},
+            {"table", a->args[0]},
             {"T", TableIdent(*model_.Table(a->args[0]))},
             {"col", a->args[1] == "argument" ? "Argument" : "Result"}};
   }
@@ -217,7 +200,9 @@ AsnLen $cls$::BEncContent(AsnBuf& buf) const {
     }
     return "  seq.ReadTag();\n";
   }
-  std::string LengthCode() const { return std::to_string(info_.Code(SiteKind::kLengthDiscrepancy)); }
+  std::string LengthCode() const {
+    return std::to_string(info_.Code(SiteKind::kLengthDiscrepancy));
+  }
 
   void DefineBDecContent(Printer& p) {
     p.Emit(R"(
@@ -227,7 +212,7 @@ void $cls$::BDecContent(AsnBuf& buf, AsnTag /*tag*/, AsnLen length, AsnLen& byte
   SequenceReader seq(buf, length, failure);
 )",
            {{"cls", info_.name}});
-    p.Emit(ReadNext(0));
+    p.Write(ReadNext(0));
     for (size_t i = 0; i < Members().size(); ++i) {
       const Member& m = Members()[i];
       Wire w = model_.WireOf(m.type.get());
@@ -245,28 +230,20 @@ void $cls$::BDecContent(AsnBuf& buf, AsnTag /*tag*/, AsnLen length, AsnLen& byte
                v);
         continue;
       }
-      std::string in = "  ";
+      // The member's statements stand in a block: under its tag test, or after the test
+      // that fails a missing mandatory member.
       if (m.optional) {
         p.Emit("  if ($test$) {\n", v);
-        in = "    ";
       } else {
         p.Emit("  if (!($test$)) FailMissingMember(buf, failure, $missing$, $name$);\n", v);
-        if (!IsPointer(m)) in = "  ";
-        p.Emit("  {\n", v);
-        in = "    ";
+        p.Emit("  {\n");
       }
-      v["i"] = in;
-      p.Emit("$i$AsnLen len = seq.ReadLength();\n", v);
-      if (IsPointer(m)) p.Emit("$i$$self$ = new $type$;\n", v);
+      p.Emit("    AsnLen len = seq.ReadLength();\n");
+      if (IsPointer(m)) p.Emit("    $self$ = new $type$;\n", v);
       EmitDecodeValue(p, model_, w, Self(m) + (IsPointer(m) ? "->" : "."), "seq.tag", "len",
-                      "seq.count", in, [&](size_t layer) {
-                        return "FailUnexpectedTag(buf, failure, " +
-                               std::to_string(info_.Code(SiteKind::kUnexpectedTag,
-                                                         static_cast<int>(i),
-                                                         static_cast<int>(layer))) +
-                               ");";
-                      });
-      if (!next.empty()) p.Emit("  " + next);
+                      "seq.count", "    ",
+                      [&](size_t layer) { return UnexpectedTagFailure(i, layer); });
+      if (!next.empty()) p.Write("  " + next);
       p.Emit("  }\n");
     }
     p.Emit("  seq.Finish(bytesDecoded, $lc$);\n}\n\n", {{"lc", LengthCode()}});
@@ -292,11 +269,6 @@ void $cls$::Print(obgstream& os) const {
              v);
     }
     p.Emit("  printer.Close();\n}\n\n");
-  }
-
-  static std::string Capitalised(std::string s) {
-    if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-    return s;
   }
 };
 

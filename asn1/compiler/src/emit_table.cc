@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "text.h"
+
 namespace korvane::asn1c {
 namespace {
 
@@ -15,9 +17,7 @@ std::string Ops(const std::string& cpp) {
 }  // namespace
 
 std::string TableIdent(const OpTable& t) {
-  std::string s = CppName(t.name);
-  s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-  return s;
+  return Capitalised(CppName(t.name));
 }
 
 std::vector<std::string> TableHeaders(const Model& model, const SourceFile& file) {
@@ -36,7 +36,7 @@ std::vector<std::string> TableHeaders(const Model& model, const SourceFile& file
 }
 
 void EmitOperationTable(Printer& p, const OpTable& t) {
-  Vars v = {{"T", TableIdent(t)}, {"n", std::to_string(t.maxValue)}, {"file", t.path.substr(t.path.find_last_of('/') + 1)}};
+  Vars v = {{"T", TableIdent(t)}, {"n", std::to_string(t.maxValue)}, {"file", FileName(t.path)}};
   p.Emit(R"(
 namespace {
 

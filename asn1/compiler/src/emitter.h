@@ -1,7 +1,7 @@
 // Turns the model of one module text file into a C++ header and source. One emitter per kind
-// of class (SEQUENCE, CHOICE, and the value kinds: ENUMERATED, INTEGER, BIT STRING, named
-// primitives and lists) behind ClassEmitter; MemberCoder writes the per-member coding
-// statements that SEQUENCE and CHOICE share.
+// of class behind ClassEmitter: SEQUENCE, CHOICE, and the value kinds (named numbers, operation
+// names, named bits, and aliases of a primitive, a list or another class); the helpers below
+// write the per-member coding statements that they share.
 #pragma once
 
 #include <functional>
@@ -42,12 +42,28 @@ class ClassEmitter {
   // The statement that fails a wrong identifier as the class's numbered wrong-tag site
   // (layer: the explicit wrapper it sits in, -1 for the outer tag).
   std::string WrongTagFailure(int layer = -1) const;
+  // The statement that fails a wrong identifier inside explicit wrapper `layer` of member
+  // (or alternative) `member` as its numbered site.
+  std::string UnexpectedTagFailure(size_t member, size_t layer) const;
 
   const Model& model_;
   const ClassInfo& info_;
 };
 
+// One emitter per kind of class (emit_<kind>.cc); MakeClassEmitter picks it.
 std::unique_ptr<ClassEmitter> MakeClassEmitter(const Model& model, const ClassInfo& info);
+std::unique_ptr<ClassEmitter> MakeSequenceEmitter(const Model& model, const ClassInfo& info);
+std::unique_ptr<ClassEmitter> MakeChoiceEmitter(const Model& model, const ClassInfo& info);
+std::unique_ptr<ClassEmitter> MakeNamedNumbersEmitter(const Model& model, const ClassInfo& info);
+std::unique_ptr<ClassEmitter> MakeOperationNamesEmitter(const Model& model, const ClassInfo& info);
+std::unique_ptr<ClassEmitter> MakeNamedBitsEmitter(const Model& model, const ClassInfo& info);
+std::unique_ptr<ClassEmitter> MakeAliasEmitter(const Model& model, const ClassInfo& info);
+
+// SEQUENCE and CHOICE: the constructors, assignment and coding methods they both declare.
+void DeclareConstructedMethods(Printer& p, const std::string& cls);
+// SEQUENCE and CHOICE: the copy constructor and destructor, and the head of Release, whose
+// body the caller writes.
+void DefineCopyAndRelease(Printer& p, const std::string& cls);
 
 // The C++ type of a member, honouring --@ codec.
 std::string MemberCppType(const Model& model, const Member& m);
@@ -62,7 +78,10 @@ void EmitDecodeValue(Printer& p, const Model& model, const Wire& w, const std::s
                      const std::string& tagVar, const std::string& lenVar,
                      const std::string& counter, const std::string& indent,
                      const std::function<std::string(size_t)>& failAt);
+// A C++ string literal of s.
 std::string Quote(const std::string& s);
+// s with its first letter in upper case.
+std::string Capitalised(std::string s);
 
 // Operation tables (emit_table.cc): the identifier of a table in generated code
 // ("operations" gives "Operations"), the headers of the classes its rows name, and the table

@@ -1,5 +1,6 @@
 // The compiler's picture of the module text: modules, type assignments, types, members and
-// their annotations, as parsed; resolve.cc then fills the fields marked "resolved".
+// their annotations, as parsed; the model's passes (model_*.cc) then fill the fields marked
+// "resolved".
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,6 @@ struct Tag {
   TagClass tagClass = TagClass::kContext;
   uint32_t number = 0;
   Tagging mode = Tagging::kExplicit;  // the module default already applied
-  bool modeWritten = false;            // IMPLICIT or EXPLICIT stood in the text
   SourcePos pos;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "text.h"
+
 namespace korvane::asn1c {
 namespace {
 
@@ -71,13 +73,6 @@ class Lexer {
     }
   }
 
-  static std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-  }
-
   Token Next(const SourcePos& pos) {
     char c = At();
     if (std::isalpha(static_cast<unsigned char>(c))) {
@@ -98,7 +93,9 @@ class Lexer {
         digits += At();
         Advance();
       }
-      return {TokenKind::kNumber, digits, pos};
+      std::optional<uint64_t> value = DecimalValue(digits);
+      if (!value) throw CompileError(pos, "number " + digits + " is too large");
+      return {TokenKind::kNumber, digits, pos, *value};
     }
     if (c == '"') {
       Advance();

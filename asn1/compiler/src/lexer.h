@@ -1,7 +1,9 @@
 // Splits ASN.1 module text into tokens. Comments are dropped, except `--@` annotations,
-// which become one Annotation token holding the rest of their line.
+// which become one Annotation token holding the rest of their line. A number that does not
+// fit 64 bits is an error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct Token {
   TokenKind kind;
   std::string text;
   SourcePos pos;
+  uint64_t number = 0;  // kNumber: its value
 };
 
 std::vector<Token> Tokenize(const std::string& text, const std::string* file);

@@ -54,7 +54,7 @@ struct ClassInfo {
 class Model {
  public:
   // Resolves and checks all files against the operation tables; throws CompileError on the
-  // first fault. A table row whose class no file defines resolves to the placeholder.
+  // first fault, a table row naming a class that no file defines among them.
   void Build(std::vector<std::unique_ptr<SourceFile>>& files, std::vector<OpTable> tables = {});
 
   // The operation table of that name, or null.
@@ -72,6 +72,9 @@ class Model {
   std::vector<uint32_t> FirstTags(const Wire& w) const;
   // The C++ type that holds a value of t.
   std::string CppType(const Type* t) const;
+  // The C++ type that a class made of t derives from or stands for: CppType(t) as if t were
+  // no class of its own.
+  std::string BaseCppType(const Type* t) const;
   // True when a mandatory member of this type is held by value.
   bool Embedded(const Type* t) const;
   // The builtin at the end of t's reference chain.
@@ -82,17 +85,18 @@ class Model {
   static bool LayerChecked(const Wire& w, size_t layer);
 
  private:
-  void Collect(SourceFile& file);
-  void ResolveType(Type& t, Module& m);
-  void NameClasses(Type& t, const std::string& owner, std::map<std::string, int>& counters,
-                   ClassInfo* enclosing, std::vector<ClassInfo*>& inner, TypeDef* def,
-                   SourceFile& file);
-  void NameMembers(Type& t);
-  void Check(const ClassInfo& c) const;
-  void PlanSites(ClassInfo& c, int& counter) const;
-  void OrderModule(Module& m, std::vector<ClassInfo*>& named, std::vector<ClassInfo*>& inner);
-  void ResolveTables();
-  void CheckTableUse(const ClassInfo& c) const;
+  struct InnerNaming;
+
+  // Definitions and the references to them (model_references.cc).
+  void RegisterDefinitions(SourceFile& file);
+  void BindReferences(SourceFile& file);
+  void BindType(Type& t);
+  // Classes and fields (model_names.cc).
+  std::vector<ClassInfo*> NameClasses(SourceFile& file, Module& m);
+  void NameInnerClasses(Type& t, const std::string& listClass, InnerNaming& naming);
+  ClassInfo& AddClass(Type& t, const std::string& name, Module& m, SourceFile& file,
+                      TypeDef* def);
+  void NameMembers(Type& t) const;
 
   std::vector<std::unique_ptr<SourceFile>>* files_ = nullptr;
   std::map<std::string, TypeDef*> types_;
@@ -102,9 +106,6 @@ class Model {
   std::vector<std::unique_ptr<ClassInfo>> classes_;
   std::vector<OpTable> tables_;
 };
-
-// The runtime classes that a table row may name instead of a generated class.
-bool IsRuntimeClass(const std::string& name);
 
 std::string CppName(const std::string& asn1Name);
 std::string TagHex(uint32_t tagWord);  // "0xA0000000"

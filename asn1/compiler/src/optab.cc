@@ -1,15 +1,28 @@
 #include "optab.h"
 
+#include <optional>
 #include <set>
 #include <sstream>
+
+#include "text.h"
 
 namespace korvane::asn1c {
 namespace {
 
-std::string StemOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return name.substr(0, name.find('.'));
+constexpr uint64_t kMaxValue = 4095;
+
+// The operation value of a row's first word: a decimal number, optionally signed.
+int32_t ValueOf(const std::string& word, const SourcePos& pos) {
+  bool hasSign = word[0] == '-' || word[0] == '+';
+  std::string digits = word.substr(hasSign ? 1 : 0);
+  if (!IsDigits(digits)) {
+    throw CompileError(pos, "'" + word + "' is no operation value");
+  }
+  std::optional<uint64_t> value = DecimalValue(digits);  // none: beyond 64 bits
+  if (word[0] == '-' || !value || *value < 1 || *value > kMaxValue) {
+    throw CompileError(pos, "operation values lie in 1.." + std::to_string(kMaxValue));
+  }
+  return static_cast<int32_t>(*value);
 }
 
 bool IsName(const std::string& w) {
@@ -24,7 +37,7 @@ bool IsName(const std::string& w) {
 
 OpTable ParseOpTable(const std::string& path, const std::string& text) {
   OpTable table;
-  table.name = StemOf(path);
+  table.name = FileStem(path);
   table.path = path;
   std::set<int32_t> values;
   std::set<std::string> names;
@@ -40,17 +53,8 @@ OpTable ParseOpTable(const std::string& path, const std::string& text) {
     if (w.empty()) continue;
     if (w.size() != 4) throw CompileError(pos, "a row needs: value name argument result");
     OpRow row;
-    row.pos = pos;
-    size_t used = 0;
-    long value = 0;
-    try {
-      value = std::stol(w[0], &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used != w[0].size()) throw CompileError(pos, "'" + w[0] + "' is no operation value");
-    if (value < 1 || value > 4095) throw CompileError(pos, "operation values lie in 1..4095");
-    row.value = static_cast<int32_t>(value);
+    row.line = lineNo;
+    row.value = ValueOf(w[0], pos);
     row.name = w[1];
     for (size_t i = 1; i < 4; ++i) {
       if (w[i] != "-" && !IsName(w[i])) throw CompileError(pos, "'" + w[i] + "' is no name");

@@ -18,9 +18,8 @@ struct OpRow {
   std::string name;
   std::string argument;  // "" for "-"
   std::string result;    // "" for "-"
-  SourcePos pos;
-  // resolved: the class of each column, null when no loaded module defines it (the row then
-  // gives the placeholder for that column, like a value without a row)
+  int line = 0;          // in the table file (a position would point into a moved table)
+  // resolved: the class of each column (null for a runtime class or "-")
   std::string argumentCpp;
   std::string resultCpp;
   const ClassInfo* argumentClass = nullptr;

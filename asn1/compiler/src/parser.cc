@@ -1,6 +1,7 @@
 #include "parser.h"
 
-#include <set>
+#include <cstdint>
+#include <limits>
 
 #include "lexer.h"
 
@@ -47,6 +48,40 @@ Annotation ParseAnnotation(const Token& token) {
   a.args.assign(words.begin() + 1, words.end());
   return a;
 }
+
+constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr int64_t kUint32Max = std::numeric_limits<uint32_t>::max();
+
+// The value of a number token (negated when a minus stood before it), which must lie in
+// lo..hi; `what` names such values in the error ("named numbers").
+int64_t NumberIn(const Token& num, bool negative, int64_t lo, int64_t hi, const char* what) {
+  // Compared as magnitudes: the token's number may lie beyond every signed type.
+  bool fits = negative ? lo <= 0 && num.number <= static_cast<uint64_t>(-lo)
+                       : hi >= 0 && num.number <= static_cast<uint64_t>(hi);
+  if (!fits) {
+    throw CompileError(num.pos, std::string(what) + " lie in " + std::to_string(lo) + ".." +
+                                    std::to_string(hi));
+  }
+  int64_t value = static_cast<int64_t>(num.number);
+  return negative ? -value : value;
+}
+
+// The builtin types without named numbers or members: their word (and second word) in the text.
+struct Primitive {
+  const char* word;
+  const char* secondWord;
+  Kind kind;
+};
+constexpr Primitive kPrimitives[] = {
+    {"BOOLEAN", nullptr, Kind::kBoolean},
+    {"NULL", nullptr, Kind::kNull},
+    {"OCTET", "STRING", Kind::kOctetString},
+    {"OBJECT", "IDENTIFIER", Kind::kObjectIdentifier},
+    {"IA5String", nullptr, Kind::kIA5String},
+    {"GeneralizedTime", nullptr, Kind::kGeneralizedTime},
+    {"ObjectDescriptor", nullptr, Kind::kObjectDescriptor},
+};
 
 class Parser {
  public:
@@ -228,16 +263,14 @@ class Parser {
         tag.tagClass = TagClass::kUniversal;
       }
       Token num = Expect(TokenKind::kNumber, "a tag number");
-      tag.number = static_cast<uint32_t>(std::stoul(num.text));
-      if (tag.number > 30) throw CompileError(num.pos, "tag numbers above 30 are not supported");
+      if (num.number > 30) throw CompileError(num.pos, "tag numbers above 30 are not supported");
+      tag.number = static_cast<uint32_t>(num.number);
       ExpectPunct("]");
       tag.mode = module_->defaultTagging;
       if (AcceptWord("IMPLICIT")) {
         tag.mode = Tagging::kImplicit;
-        tag.modeWritten = true;
       } else if (AcceptWord("EXPLICIT")) {
         tag.mode = Tagging::kExplicit;
-        tag.modeWritten = true;
       }
       t->tag = tag;
       t->pos = Peek().pos;
@@ -294,16 +327,6 @@ class Parser {
       if (IsPunct("{")) ParseNamedNumbers(t, false);
       return;
     }
-    if (s == "OCTET") {
-      ExpectWord("STRING");
-      t.kind = Kind::kOctetString;
-      return;
-    }
-    if (s == "OBJECT") {
-      ExpectWord("IDENTIFIER");
-      t.kind = Kind::kObjectIdentifier;
-      return;
-    }
     if (s == "ANY") {
       if (!AcceptWord("DEFINED")) throw CompileError(w.pos, "ANY needs DEFINED BY <member>");
       ExpectWord("BY");
@@ -311,25 +334,20 @@ class Parser {
       t.definedBy = Expect(TokenKind::kIdentifier, "a member name").text;
       return;
     }
-    if (s == "BOOLEAN") {
-      t.kind = Kind::kBoolean;
-    } else if (s == "NULL") {
-      t.kind = Kind::kNull;
-    } else if (s == "IA5String") {
-      t.kind = Kind::kIA5String;
-    } else if (s == "GeneralizedTime") {
-      t.kind = Kind::kGeneralizedTime;
-    } else if (s == "ObjectDescriptor") {
-      t.kind = Kind::kObjectDescriptor;
-    } else if (s == "REAL" || s == "UTCTime" || s == "PrintableString" || s == "VisibleString" ||
+    for (const Primitive& p : kPrimitives) {
+      if (s != p.word) continue;
+      if (p.secondWord) ExpectWord(p.secondWord);
+      t.kind = p.kind;
+      return;
+    }
+    if (s == "REAL" || s == "UTCTime" || s == "PrintableString" || s == "VisibleString" ||
                s == "UTF8String" || s == "GraphicString" || s == "TeletexString" ||
                s == "NumericString" || s == "RELATIVE-OID" || s == "EMBEDDED") {
       throw CompileError(w.pos, "type '" + s + "' is not supported");
-    } else {
-      t.kind = Kind::kReference;
-      t.refName = s;
-      if (IsPunct(".")) throw CompileError(Peek().pos, "external type references are not supported");
     }
+    t.kind = Kind::kReference;
+    t.refName = s;
+    if (IsPunct(".")) throw CompileError(Peek().pos, "external type references are not supported");
   }
 
   void ParseConstraint(Type& t) {
@@ -341,7 +359,7 @@ class Parser {
         PeekAhead(4).text == ")") {
       Take();
       Take();
-      t.sizeBits = static_cast<uint32_t>(std::stoul(Take().text));
+      t.sizeBits = static_cast<uint32_t>(NumberIn(Take(), false, 0, kUint32Max, "bit counts"));
       Take();
       Take();
       return;
@@ -406,7 +424,10 @@ class Parser {
       ExpectPunct("(");
       bool negative = AcceptPunct("-");
       Token num = Expect(TokenKind::kNumber, "a number");
-      n.value = std::stoll(num.text) * (negative ? -1 : 1);
+      // Named numbers are constants of the class's int32 enum; named bits are bit numbers.
+      n.value = t.kind == Kind::kBitString
+                    ? NumberIn(num, negative, 0, kInt32Max, "named bits")
+                    : NumberIn(num, negative, kInt32Min, kInt32Max, "named numbers");
       ExpectPunct(")");
       t.named.push_back(std::move(n));
     }

@@ -1,21 +1,23 @@
 #include "printer.h"
 
 #include <stdexcept>
+#include <string_view>
 
 namespace korvane::asn1c {
 
-void Printer::Emit(const std::string& tmpl, const Vars& vars) {
+void Printer::Emit(const char* tmpl, const Vars& vars) {
+  std::string_view t(tmpl);
   size_t i = 0;
-  while (i < tmpl.size()) {
-    size_t hole = tmpl.find('$', i);
-    if (hole == std::string::npos) {
-      text_.append(tmpl, i, std::string::npos);
+  while (i < t.size()) {
+    size_t hole = t.find('$', i);
+    if (hole == std::string_view::npos) {
+      text_.append(t.substr(i));
       return;
     }
-    text_.append(tmpl, i, hole - i);
-    size_t end = tmpl.find('$', hole + 1);
-    if (end == std::string::npos) throw std::logic_error("unclosed $ in template");
-    std::string name = tmpl.substr(hole + 1, end - hole - 1);
+    text_.append(t.substr(i, hole - i));
+    size_t end = t.find('$', hole + 1);
+    if (end == std::string_view::npos) throw std::logic_error("unclosed $ in template");
+    std::string name(t.substr(hole + 1, end - hole - 1));
     if (name.empty()) {
       text_ += '$';
     } else {
