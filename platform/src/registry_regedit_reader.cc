@@ -129,6 +129,9 @@ class Reader {
       return Problem(lineNumber_,
                      "a key more than " + std::to_string(kMaxKeyDepth) + " levels deep");
     }
+    for (const std::string& segment : path) {
+      if (!IsStorableKeyName(segment)) return Problem(lineNumber_, "a key name with a line break");
+    }
     std::string why;
     section_ = target_(path, &why);
     if (section_ == nullptr) Problem(lineNumber_, std::move(why));
@@ -142,7 +145,7 @@ class Reader {
     } else if (line.front() != '"' || !ReadQuoted(&line, &name)) {
       SkipContinuation(line);
       return Problem(first, line.front() == '"' ? quoteProblem_
-                                                 : "a value line not starting with \"name\"= or @=");
+                                                : "a value line not starting with \"name\"= or @=");
     }
     line = TrimLeft(line);
     if (line.empty() || line.front() != '=') {
@@ -175,11 +178,21 @@ class Reader {
       }
       if (++i == line->size()) break;
       switch ((*line)[i]) {
-        case '\\': text->push_back('\\'); break;
-        case '"': text->push_back('"'); break;
-        case 'n': text->push_back('\n'); break;
-        case 'r': text->push_back('\r'); break;
-        case '0': text->push_back('\0'); break;
+        case '\\':
+          text->push_back('\\');
+          break;
+        case '"':
+          text->push_back('"');
+          break;
+        case 'n':
+          text->push_back('\n');
+          break;
+        case 'r':
+          text->push_back('\r');
+          break;
+        case '0':
+          text->push_back('\0');
+          break;
         default:
           quoteProblem_ = std::string("an unknown escape \\") + (*line)[i] +
                           " (a backslash in a text is written \\\\)";

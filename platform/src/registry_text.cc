@@ -39,8 +39,8 @@ std::size_t DepthBelow(const RegistryNode& node) {
 }
 
 std::string ProblemText(const std::vector<RegeditProblem>& problems) {
-  std::string text = "line " + std::to_string(problems.front().line) + ": " +
-                     problems.front().reason;
+  std::string text =
+      "line " + std::to_string(problems.front().line) + ": " + problems.front().reason;
   if (problems.size() > 1) {
     text += " (and " + std::to_string(problems.size() - 1) + " more unreadable lines)";
   }
@@ -51,10 +51,14 @@ std::string ProblemText(const std::vector<RegeditProblem>& problems) {
 
 std::string_view RegRootName(RegRoot root) {
   switch (root) {
-    case RegRoot::ClassesRoot: return "HKEY_CLASSES_ROOT";
-    case RegRoot::CurrentUser: return "HKEY_CURRENT_USER";
-    case RegRoot::LocalMachine: return "HKEY_LOCAL_MACHINE";
-    case RegRoot::Users: return "HKEY_USERS";
+    case RegRoot::ClassesRoot:
+      return "HKEY_CLASSES_ROOT";
+    case RegRoot::CurrentUser:
+      return "HKEY_CURRENT_USER";
+    case RegRoot::LocalMachine:
+      return "HKEY_LOCAL_MACHINE";
+    case RegRoot::Users:
+      return "HKEY_USERS";
   }
   return "HKEY_LOCAL_MACHINE";
 }

@@ -84,10 +84,14 @@ std::vector<std::string> SplitKeyPath(std::string_view path) {
   return segments;
 }
 
+bool IsStorableKeyName(std::string_view name) {
+  return name.find_first_of("\r\n") == std::string_view::npos;
+}
+
 bool IsStorableKeyPath(const std::vector<std::string>& path) {
   if (path.size() > kMaxKeyDepth) return false;
   for (const std::string& segment : path) {
-    if (segment.find_first_of("\r\n") != std::string::npos) return false;
+    if (!IsStorableKeyName(segment)) return false;
   }
   return true;
 }

@@ -44,8 +44,9 @@ std::vector<std::string> SplitKeyPath(std::string_view path);
 // refused, so no file can make the recursive walks over a tree run out of stack.
 inline constexpr size_t kMaxKeyDepth = 512;
 
-// False for a key path no registry file can hold: deeper than kMaxKeyDepth or with a line
-// break in a name.
+// False for a key name no registry file can hold: one with a line break (CR or LF).
+bool IsStorableKeyName(std::string_view name);
+// False for a path deeper than kMaxKeyDepth or with a name no file can hold.
 bool IsStorableKeyPath(const std::vector<std::string>& path);
 
 }  // namespace korvane::platform

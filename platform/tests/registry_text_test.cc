@@ -83,7 +83,9 @@ const std::vector<StoredValue>& ValuesOfEveryKind() {
       {"NoZero", REG_SZ, Bytes("abc")},
       {"InnerZero", REG_SZ, Bytes(std::string_view("ab\0cd\0", 6))},
       {"Escapes", REG_SZ, Sz("C:\\dir \"q\"\nline\r2")},
-      {"Utf8", REG_SZ, Sz("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9D\x84\x9E")},
+      {"Utf8", REG_SZ,
+       Sz("Gr\xC3\xBC\xC3\x9F"
+          "e \xE2\x82\xAC \xF0\x9D\x84\x9E")},
       {"NotUtf8", REG_SZ, Bytes(std::string_view("\xFF\xC3(\0", 4))},
       {"Expand", REG_EXPAND_SZ, Sz("%ROOT%/x")},
       {"Depends", REG_MULTI_SZ, Bytes(std::string_view("RPCSS\0Other\0\0", 13))},
@@ -98,13 +100,21 @@ const std::vector<StoredValue>& ValuesOfEveryKind() {
       {"HighType", 0xFFFFFFFFu, {9}},
       {"name with \"quotes\", \\ and\nnew\rlines", REG_SZ, Sz("x")},
       {std::string("zero\0inside", 11), REG_DWORD, {1, 0, 0, 0}},
-      {"\xC3\x9C" "ber", REG_SZ, Sz("")},
+      {"\xC3\x9C"
+       "ber",
+       REG_SZ, Sz("")},
   };
   return values;
 }
 
-const char* const kKeyNames[] = {"Plain", "With [brackets] and \"quotes\" ", "\xC3\x9C" "mlaut",
-                                 " leading space", "@", ";semicolon", "-dash"};
+const char* const kKeyNames[] = {"Plain",
+                                 "With [brackets] and \"quotes\" ",
+                                 "\xC3\x9C"
+                                 "mlaut",
+                                 " leading space",
+                                 "@",
+                                 ";semicolon",
+                                 "-dash"};
 
 void StoreValuesOfEveryKind(const RegKey& key) {
   for (const StoredValue& v : ValuesOfEveryKind()) {
@@ -390,6 +400,7 @@ TEST(RegistryText, EachUnreadableLineIsNamedWithItsFault) {
       {"[HKEY_LOCAL_MACHINE\\L\n\"B\"=dword:1\n", 3, "without its ']'"},
       {"[HKEY_LOCAL_MACHINE\\L] x\n", 3, "after the ']'"},
       {"[]\n", 3, "without a key"},
+      {"[HKEY_LOCAL_MACHINE\\a\rb]\n", 3, "line break"},
       {"[HKEY_NOWHERE\\L]\n", 3, "no root is named HKEY_NOWHERE"},
       {"\"A\"=\"ok\"\n\"B\"=hax:00\n", 4, "none of"},
   };
@@ -469,6 +480,9 @@ TEST(RegistryText, KeysNoFileCanHoldAreRefused) {
   EXPECT_EQ(RegKey::Create(HKEY_LOCAL_MACHINE, deep, &sub), ERROR_SUCCESS);
   EXPECT_EQ(sub.CreateSubKey("one-more", &sub), ERROR_INVALID_NAME);
   EXPECT_EQ(RegKey::Create(HKEY_LOCAL_MACHINE, deep + "one-more", &sub), ERROR_INVALID_NAME);
+  // The deepest key a file may hold reads back from it.
+  MoveToACopyOfTheRoot("copy");
+  EXPECT_EQ(RegKey::Open(HKEY_LOCAL_MACHINE, deep, RegAccess::Read, &sub), ERROR_SUCCESS);
 }
 
 TEST(RegistryText, ASavedKeyIsRegeditTextAndRestoresIntoAnyKey) {
@@ -477,8 +491,9 @@ TEST(RegistryText, ASavedKeyIsRegeditTextAndRestoresIntoAnyKey) {
   std::filesystem::path backup = WindowsDirectory() / "backup";
   std::filesystem::create_directories(backup.parent_path());
   ASSERT_EQ(key.SaveToFile(backup), ERROR_SUCCESS);
-  EXPECT_EQ(ReadText(backup).rfind("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Xelt_3rd]\n", 0),
-            0u);
+  EXPECT_EQ(
+      ReadText(backup).rfind("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Korvane\\Xelt_3rd]\n", 0),
+      0u);
   RegKey copy = CreateKey(kQvr);
   ASSERT_EQ(copy.RestoreFromFile(backup), ERROR_SUCCESS);
   ExpectValuesOfEveryKind();
@@ -506,8 +521,7 @@ TEST(RegistryText, ASavedKeyIsRegeditTextAndRestoresIntoAnyKey) {
 
 TEST(RegistryText, AValueTextIsItsLineOnOneLine) {
   EXPECT_EQ(RegValueText("Port", RegValue{REG_DWORD, {0x1e, 0, 0, 0}}), "\"Port\"=dword:0000001e");
-  EXPECT_EQ(RegValueText("", RegValue{REG_SZ, Sz("a\nb")}),
-            "@=\"a\\nb\"");
+  EXPECT_EQ(RegValueText("", RegValue{REG_SZ, Sz("a\nb")}), "@=\"a\\nb\"");
   std::string big = RegValueText("Big", RegValue{REG_BINARY, BigBinary()});
   EXPECT_EQ(big.find('\n'), std::string::npos);
   EXPECT_EQ(big.size(), 10 + 3 * 1000 - 1);
