@@ -33,6 +33,11 @@
 
 namespace korvane::platform {
 
+// The escapes of quoted names and texts: a backslash and kEscapeLetters[i] stand for the
+// byte kEscapedBytes[i].
+inline constexpr std::string_view kEscapeLetters = "\\\"nr0";
+inline constexpr std::string_view kEscapedBytes{"\\\"\n\r\0", 5};
+
 struct RegeditProblem {
   std::size_t line;  // from 1
   std::string reason;

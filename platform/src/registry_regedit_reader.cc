@@ -177,27 +177,13 @@ class Reader {
         continue;
       }
       if (++i == line->size()) break;
-      switch ((*line)[i]) {
-        case '\\':
-          text->push_back('\\');
-          break;
-        case '"':
-          text->push_back('"');
-          break;
-        case 'n':
-          text->push_back('\n');
-          break;
-        case 'r':
-          text->push_back('\r');
-          break;
-        case '0':
-          text->push_back('\0');
-          break;
-        default:
-          quoteProblem_ = std::string("an unknown escape \\") + (*line)[i] +
-                          " (a backslash in a text is written \\\\)";
-          return false;
+      std::size_t escape = kEscapeLetters.find((*line)[i]);
+      if (escape == std::string_view::npos) {
+        quoteProblem_ = std::string("an unknown escape \\") + (*line)[i] +
+                        " (a backslash in a text is written \\\\)";
+        return false;
       }
+      text->push_back(kEscapedBytes[escape]);
     }
     quoteProblem_ = "a quoted text without its closing '\"'";
     return false;

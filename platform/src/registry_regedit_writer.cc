@@ -46,24 +46,12 @@ bool IsUtf8(std::string_view text) {
 void AppendQuoted(std::string_view text, std::string* out) {
   out->push_back('"');
   for (char c : text) {
-    switch (c) {
-      case '\\':
-        out->append("\\\\");
-        break;
-      case '"':
-        out->append("\\\"");
-        break;
-      case '\n':
-        out->append("\\n");
-        break;
-      case '\r':
-        out->append("\\r");
-        break;
-      case '\0':
-        out->append("\\0");
-        break;
-      default:
-        out->push_back(c);
+    std::size_t escape = kEscapedBytes.find(c);
+    if (escape == std::string_view::npos) {
+      out->push_back(c);
+    } else {
+      out->push_back('\\');
+      out->push_back(kEscapeLetters[escape]);
     }
   }
   out->push_back('"');

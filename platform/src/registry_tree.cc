@@ -1,14 +1,24 @@
 #include "registry_tree.h"
 
-#include <cctype>
+#include <algorithm>
 
 namespace korvane::platform {
+namespace {
+
+// ASCII letters only, whatever the process's locale: the order of keys must not change
+// when a program calls setlocale (std::tolower would then fold bytes above 0x7F too).
+unsigned char FoldAsciiCase(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+}
+
+}  // namespace
 
 bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    int x = std::tolower(static_cast<unsigned char>(a[i]));
-    int y = std::tolower(static_cast<unsigned char>(b[i]));
+    unsigned char x = FoldAsciiCase(a[i]);
+    unsigned char y = FoldAsciiCase(b[i]);
     if (x != y) return x < y;
   }
   return a.size() < b.size();
