@@ -78,9 +78,9 @@ LSTATUS ReadFd(int fd, std::string* text) {
 void TraceSkippedLines(const std::filesystem::path& file,
                        const std::vector<RegeditProblem>& problems) {
   constexpr std::size_t kShown = 20;
-  OutputDebugString("registry: " + file.string() + ": " + std::to_string(problems.size()) +
-                    " unreadable line(s) skipped; this file is not written until they are "
-                    "mended\n");
+  OutputDebugString("registry: " + file.string() + ": skipped the lines it cannot read (" +
+                    std::to_string(problems.size()) +
+                    "); the file is not written until they are mended\n");
   for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) {
     OutputDebugString("registry: " + file.string() + ":" + std::to_string(problems[i].line) +
                       ": " + problems[i].reason + "\n");
