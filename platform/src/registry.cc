@@ -15,8 +15,7 @@ std::vector<std::string> Joined(const std::vector<std::string>& base, std::strin
 
 LSTATUS OpenExisting(RegRoot root, const std::vector<std::string>& path) {
   return ReadRegistry(root, [&](const RegistryNode& tree) {
-    return tree.Find(path) != nullptr ? ERROR_SUCCESS
-                                                                  : ERROR_FILE_NOT_FOUND;
+    return tree.Find(path) != nullptr ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
 }
 
@@ -38,6 +37,7 @@ std::string RegValue::AsString() const {
 
 LSTATUS RegKey::Create(RegRoot root, std::string_view path, RegKey* key) {
   std::vector<std::string> segments = SplitKeyPath(path);
+  if (!IsStorableKeyPath(segments)) return ERROR_INVALID_NAME;
   if (LSTATUS status = CreatePath(root, segments); status != ERROR_SUCCESS) return status;
   *key = RegKey(root, std::move(segments), RegAccess::Write);
   return ERROR_SUCCESS;
@@ -53,6 +53,7 @@ LSTATUS RegKey::Open(RegRoot root, std::string_view path, RegAccess access, RegK
 LSTATUS RegKey::CreateSubKey(std::string_view path, RegKey* key) const {
   if (LSTATUS status = WritableCheck(); status != ERROR_SUCCESS) return status;
   std::vector<std::string> segments = Joined(path_, path);
+  if (!IsStorableKeyPath(segments)) return ERROR_INVALID_NAME;
   LSTATUS status = WriteRegistry(root_, [&](RegistryNode& tree, bool* changed) {
     if (tree.Find(path_) == nullptr) return ERROR_KEY_DELETED;
     tree.FindOrCreate(segments, changed);
@@ -247,35 +248,6 @@ LSTATUS RegKey::EnumKey(std::uint32_t index, std::string* name) const {
   if (index >= names.size()) return ERROR_NO_MORE_ITEMS;
   *name = names[index];
   return ERROR_SUCCESS;
-}
-
-LSTATUS RegKey::SaveToFile(const std::filesystem::path& file) const {
-  if (!open_) return ERROR_INVALID_HANDLE;
-  std::string text;
-  LSTATUS status = ReadRegistry(root_, [&](const RegistryNode& tree) {
-    const RegistryNode* node = tree.Find(path_);
-    if (node == nullptr) return ERROR_KEY_DELETED;
-    text = SerializeTree(*node);
-    return ERROR_SUCCESS;
-  });
-  if (status != ERROR_SUCCESS) return status;
-  return WriteFileAtomically(file, text, true);
-}
-
-LSTATUS RegKey::RestoreFromFile(const std::filesystem::path& file) const {
-  if (LSTATUS status = WritableCheck(); status != ERROR_SUCCESS) return status;
-  std::string text;
-  if (LSTATUS status = ReadWholeFile(file, &text); status != ERROR_SUCCESS) return status;
-  std::unique_ptr<RegistryNode> saved = ParseTree(text);
-  if (!saved) return ERROR_BADDB;
-  return WriteRegistry(root_, [&](RegistryNode& tree, bool* changed) {
-    RegistryNode* node = tree.Find(path_);
-    if (node == nullptr) return ERROR_KEY_DELETED;
-    node->values = std::move(saved->values);
-    node->children = std::move(saved->children);
-    *changed = true;
-    return ERROR_SUCCESS;
-  });
 }
 
 }  // namespace korvane::platform

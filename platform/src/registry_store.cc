@@ -11,6 +11,8 @@
 #include <mutex>
 
 #include "korvane/platform/locations.h"
+#include "korvane/platform/trace.h"
+#include "registry_file.h"
 
 namespace korvane::platform {
 namespace {
@@ -40,22 +42,13 @@ class Fd {
 struct CachedTree {
   std::string text;
   std::unique_ptr<RegistryNode> tree;
+  bool damaged = false;  // lines of the text were skipped: the file must not be rewritten
 };
 
 // One lock for the cache and for the writers of this process; the file lock
 // orders the writers of different processes.
 std::mutex store_mutex;
 std::map<std::filesystem::path, CachedTree> cache;
-
-const char* FileStemOf(RegRoot root) {
-  switch (root) {
-    case RegRoot::ClassesRoot: return "HKEY_CLASSES_ROOT";
-    case RegRoot::CurrentUser: return "HKEY_CURRENT_USER";
-    case RegRoot::LocalMachine: return "HKEY_LOCAL_MACHINE";
-    case RegRoot::Users: return "HKEY_USERS";
-  }
-  return "HKEY_LOCAL_MACHINE";
-}
 
 bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
@@ -80,33 +73,54 @@ LSTATUS ReadFd(int fd, std::string* text) {
   }
 }
 
+// Tells the person who must mend the file which lines were skipped, once per version of
+// the text (a process parses each version once).
+void TraceSkippedLines(const std::filesystem::path& file,
+                       const std::vector<RegeditProblem>& problems) {
+  constexpr std::size_t kShown = 20;
+  OutputDebugString("registry: " + file.string() + ": skipped the lines it cannot read (" +
+                    std::to_string(problems.size()) +
+                    "); the file is not written until they are mended\n");
+  for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) {
+    OutputDebugString("registry: " + file.string() + ":" + std::to_string(problems[i].line) +
+                      ": " + problems[i].reason + "\n");
+  }
+  if (problems.size() > kShown) {
+    OutputDebugString("registry: " + file.string() + ": and " +
+                      std::to_string(problems.size() - kShown) + " more\n");
+  }
+}
+
 // Under store_mutex: the root's tree as its file holds it now. The file is read
 // on every call; it is parsed again only when its text differs from the cached one.
-LSTATUS LoadLocked(const std::filesystem::path& file, const RegistryNode** tree) {
+LSTATUS LoadLocked(RegRoot root, const std::filesystem::path& file, const CachedTree** loaded) {
   Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.ok()) {
     if (errno != ENOENT) return ErrorFromErrno(errno);
     auto& entry = cache[file];
     entry.text.clear();
     entry.tree = std::make_unique<RegistryNode>();
-    *tree = entry.tree.get();
+    entry.damaged = false;
+    *loaded = &entry;
     return ERROR_SUCCESS;
   }
   std::string text;
   if (LSTATUS status = ReadFd(fd.get(), &text); status != ERROR_SUCCESS) return status;
   auto& entry = cache[file];
   if (entry.tree && entry.text == text) {
-    *tree = entry.tree.get();
+    *loaded = &entry;
     return ERROR_SUCCESS;
   }
-  auto parsed = ParseTree(text);
-  if (!parsed) {
+  RegistryFileContent content = ReadRootFile(text, root);
+  if (!content.tree) {
     cache.erase(file);
     return ERROR_BADDB;
   }
+  if (!content.problems.empty()) TraceSkippedLines(file, content.problems);
   entry.text = std::move(text);
-  entry.tree = std::move(parsed);
-  *tree = entry.tree.get();
+  entry.tree = std::move(content.tree);
+  entry.damaged = !content.problems.empty();
+  *loaded = &entry;
   return ERROR_SUCCESS;
 }
 
@@ -143,7 +157,7 @@ LSTATUS ErrorFromErrno(int error) {
 }
 
 std::filesystem::path RegistryFileOf(RegRoot root) {
-  return RootDirectory() / "registry" / (std::string(FileStemOf(root)) + ".reg");
+  return RootDirectory() / "registry" / (std::string(RegRootName(root)) + ".reg");
 }
 
 void CrashBeforeRegistryRenameForTest() { crash_before_rename = true; }
@@ -179,13 +193,15 @@ LSTATUS ReadWholeFile(const std::filesystem::path& file, std::string* text) {
   return ReadFd(fd.get(), text);
 }
 
-LSTATUS ReadRegistry(RegRoot root, const std::function<LSTATUS(const RegistryNode&)>& read) {
+LSTATUS ReadRegistry(RegRoot root, const std::function<LSTATUS(const RegistryNode&)>& read,
+                     SkippedLines skipped) {
   std::lock_guard lock(store_mutex);
-  const RegistryNode* tree = nullptr;
-  if (LSTATUS status = LoadLocked(RegistryFileOf(root), &tree); status != ERROR_SUCCESS) {
+  const CachedTree* loaded = nullptr;
+  if (LSTATUS status = LoadLocked(root, RegistryFileOf(root), &loaded); status != ERROR_SUCCESS) {
     return status;
   }
-  return read(*tree);
+  if (loaded->damaged && skipped == SkippedLines::kRefuse) return ERROR_BADDB;
+  return read(*loaded->tree);
 }
 
 LSTATUS WriteRegistry(RegRoot root,
@@ -201,16 +217,18 @@ LSTATUS WriteRegistry(RegRoot root,
   while (::flock(lock_fd.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return ErrorFromErrno(errno);
   }
-  const RegistryNode* current = nullptr;
-  if (LSTATUS status = LoadLocked(file, &current); status != ERROR_SUCCESS) return status;
-  std::unique_ptr<RegistryNode> copy = current->Clone();
+  const CachedTree* current = nullptr;
+  if (LSTATUS status = LoadLocked(root, file, &current); status != ERROR_SUCCESS) return status;
+  std::unique_ptr<RegistryNode> copy = current->tree->Clone();
   bool changed = false;
   if (LSTATUS status = change(*copy, &changed); status != ERROR_SUCCESS || !changed) return status;
-  std::string text = SerializeTree(*copy);
+  // Writing would drop the lines that could not be read.
+  if (current->damaged) return ERROR_BADDB;
+  std::string text = WriteRootFile(*copy, root);
   if (LSTATUS status = WriteFileAtomically(file, text, false); status != ERROR_SUCCESS) {
     return status;
   }
-  cache[file] = CachedTree{std::move(text), std::move(copy)};
+  cache[file] = CachedTree{std::move(text), std::move(copy), false};
   return ERROR_SUCCESS;  // the file lock ends with lock_fd
 }
 

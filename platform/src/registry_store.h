@@ -10,11 +10,17 @@
 
 namespace korvane::platform {
 
+// What a read makes of a file with lines that could not be read: it reads the rest, or
+// (for a copy that must be whole, such as a backup) fails with ERROR_BADDB.
+enum class SkippedLines { kReadTheRest, kRefuse };
+
 // Calls `read` with the root's current tree (empty when no file exists yet).
-LSTATUS ReadRegistry(RegRoot root, const std::function<LSTATUS(const RegistryNode&)>& read);
+LSTATUS ReadRegistry(RegRoot root, const std::function<LSTATUS(const RegistryNode&)>& read,
+                     SkippedLines skipped = SkippedLines::kReadTheRest);
 
 // Calls `change` on a copy of the root's tree; when it succeeds and sets
 // *changed, the copy is stored. The change runs under the cross-process lock.
+// A change to a file with lines that could not be read fails with ERROR_BADDB.
 LSTATUS WriteRegistry(RegRoot root,
                       const std::function<LSTATUS(RegistryNode&, bool* changed)>& change);
 

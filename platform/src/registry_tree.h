@@ -1,19 +1,9 @@
-// The in-memory form of one registry root and its text file format:
-//
-//   KORVANE-REGISTRY 1
-//   [Software\Korvane\QVR]
-//   IP_ADDRESS=1:3139322E3136382E302E3100
-//
-// One "[path]" line per key (the root itself is "[]"), followed by one
-// "name=type:hex-bytes" line per value. Path segments and value names are
-// written with %XX for every byte outside '!'..'~' and for '%', '=', '[', ']'
-// and '\'. Keys and values are written in sorted order, so equal trees give
-// equal files. Not synchronised; the store locks around it.
+// The in-memory form of one registry root: keys by name, compared without regard to
+// ASCII letter case, each with its values. Not synchronised; the store locks around it.
 #pragma once
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +17,9 @@ struct CaseInsensitiveLess {
   bool operator()(std::string_view a, std::string_view b) const;
 };
 
+// Whether two key or value names are the same name.
+bool SameKeyName(std::string_view a, std::string_view b);
+
 struct RegistryNode {
   std::map<std::string, RegValue, CaseInsensitiveLess> values;
   std::map<std::string, std::unique_ptr<RegistryNode>, CaseInsensitiveLess> children;
@@ -39,13 +32,21 @@ struct RegistryNode {
   }
   // The node at `path`, created with its parents when missing.
   RegistryNode* FindOrCreate(const std::vector<std::string>& path, bool* created);
+  // Adds the values and keys of `other` below this node, replacing values of the same
+  // name and keeping everything `other` does not name; true when anything changed.
+  bool Merge(const RegistryNode& other);
 };
-
-std::string SerializeTree(const RegistryNode& root);
-// Null when the text is not a registry file.
-std::unique_ptr<RegistryNode> ParseTree(std::string_view text);
 
 // Splits "a\b\c" into its segments; empty segments are dropped.
 std::vector<std::string> SplitKeyPath(std::string_view path);
+
+// Keys nest at most this deep below their root, as on Windows; deeper keys in a file are
+// refused, so no file can make the recursive walks over a tree run out of stack.
+inline constexpr size_t kMaxKeyDepth = 512;
+
+// False for a key name no registry file can hold: one with a line break (CR or LF).
+bool IsStorableKeyName(std::string_view name);
+// False for a path deeper than kMaxKeyDepth or with a name no file can hold.
+bool IsStorableKeyPath(const std::vector<std::string>& path);
 
 }  // namespace korvane::platform

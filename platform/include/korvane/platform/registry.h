@@ -1,19 +1,26 @@
 // The registry: hierarchical keys under a few roots, each key holding named
 // values of a type (REG_SZ, REG_DWORD, ...), persisted below RootDirectory().
 //
-// Storage: one text file per root in RootDirectory()/registry, owner-only
-// (0600, directory 0700) because values hold passwords. Every change is a
-// read-modify-write under an exclusive file lock across processes, written to
-// a temporary file, flushed and renamed over the old one, so a crash leaves
-// either the old or the new state and never a torn file. Readers need no lock.
-// A store that cannot be written (read-only root, no permission) makes every
-// writing call fail with its error number; a damaged file makes every call on
-// that root fail with ERROR_BADDB and is never overwritten.
+// Storage: one file per root in RootDirectory()/registry, REGEDIT4 text a person can
+// read ("[HKEY_LOCAL_MACHINE\Software\...]" sections, "Name"="text", dword:, hex: lines),
+// owner-only (0600, directory 0700) because values hold passwords. Files of the older
+// "KORVANE-REGISTRY 1" form are read as well and written anew as REGEDIT4 text by the next
+// change. Every change is a read-modify-write under an exclusive file lock across
+// processes, written to a temporary file, flushed and renamed over the old one, so a crash
+// leaves either the old or the new state and never a torn file. Readers need no lock.
+// A store that cannot be written (read-only root, no permission) makes every writing call
+// fail with its error number. A file that is no registry file makes every call on that
+// root fail with ERROR_BADDB. A file with lines that cannot be read (a hand edit gone
+// wrong) is read without them, each reported to the trace, while every call that would
+// change that root, SaveToFile and RegExportText fail with ERROR_BADDB until the lines
+// are mended: neither file is ever overwritten, and no backup silently lacks a line.
 //
 // Keys: paths separated by '\', compared without regard to ASCII letter
 // case, case kept as first written; the value name "" is the key's default
-// value. A RegKey names its key by path: if another handle or process deletes
-// the key, later calls through this handle fail with ERROR_KEY_DELETED.
+// value. A key name with a line break, or a key more than 512 levels below its
+// root, cannot be stored: creating one fails with ERROR_INVALID_NAME. A RegKey
+// names its key by path: if another handle or process deletes the key, later
+// calls through this handle fail with ERROR_KEY_DELETED.
 //
 // Thread rules: every call is safe from any thread and any process; one RegKey
 // object is not shared between threads without a lock.
@@ -21,7 +28,8 @@
 // Results are Windows error numbers: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND (no
 // such key or value), ERROR_ACCESS_DENIED (a write through a read handle, a
 // key with subkeys given to DeleteSubKey, an unwritable store), ERROR_MORE_DATA,
-// ERROR_NO_MORE_ITEMS, ERROR_BADDB, ERROR_KEY_DELETED, ERROR_INVALID_PARAMETER.
+// ERROR_NO_MORE_ITEMS, ERROR_BADDB, ERROR_KEY_DELETED, ERROR_INVALID_PARAMETER,
+// ERROR_INVALID_NAME.
 #pragma once
 
 #include <cstdint>
@@ -102,10 +110,11 @@ class RegKey {
   // The index-th subkey name in sorted order; ERROR_NO_MORE_ITEMS past the end.
   LSTATUS EnumKey(std::uint32_t index, std::string* name) const;
 
-  // Writes this key's values and subkeys to a new file (owner-only);
-  // ERROR_ALREADY_EXISTS when the file exists.
+  // Writes this key's values and subkeys to a new file (owner-only) as RegExportText
+  // does; ERROR_ALREADY_EXISTS when the file exists.
   LSTATUS SaveToFile(const std::filesystem::path& file) const;
-  // Replaces this key's values and subkeys with those saved in the file.
+  // Replaces this key's values and subkeys with those saved in the file, whichever key
+  // they were saved from; ERROR_BADDB, changing nothing, when a line cannot be read.
   LSTATUS RestoreFromFile(const std::filesystem::path& file) const;
 
  private:
@@ -121,6 +130,22 @@ class RegKey {
 
 // Deletes a key and everything below it, by path from a root.
 LSTATUS RegDeleteTree(RegRoot root, std::string_view path);
+
+// The name of a root in REGEDIT4 text: "HKEY_LOCAL_MACHINE".
+std::string_view RegRootName(RegRoot root);
+// The root a name means, in any letter case; false for no root's name.
+bool RegRootFromName(std::string_view name, RegRoot* root);
+
+// The REGEDIT4 text of the key at `path` and everything below it, with full key names.
+LSTATUS RegExportText(RegRoot root, std::string_view path, std::string* text);
+// Merges REGEDIT4 text into the registry: creates its keys and sets its values, keeping
+// what it does not name. Text that is not REGEDIT4 or has a line that cannot be read
+// changes nothing: ERROR_INVALID_DATA, with the fault ("line 7: ...") in *problem. Each
+// root takes all its changes at once, the roots one after another; a root that cannot
+// take them gives its error, with its name in *problem, and the roots before it keep theirs.
+LSTATUS RegImportText(std::string_view text, std::string* problem);
+// One value as its REGEDIT4 line, on one line: "Port"=dword:0000001e, @="text".
+std::string RegValueText(std::string_view name, const RegValue& value);
 
 // Where a root is stored (for diagnostics and tests).
 std::filesystem::path RegistryFileOf(RegRoot root);
