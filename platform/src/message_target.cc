@@ -5,15 +5,19 @@
 
 namespace korvane::platform {
 
-// Shared by the target, its handles and every queued event: the io_context is
-// kept alive through it so that a handle never posts into a destroyed one.
+// Shared by the target, its handles and every queued event. It only observes the
+// loop's io_context: every queued event holds the core, so a core holding the
+// context would keep a loop that ended with events queued, and all they own,
+// alive for ever. A post after the loop's end is refused.
 struct MessageTargetCore {
-  std::shared_ptr<asio::io_context> io;
+  std::weak_ptr<asio::io_context> io;
   std::atomic<bool> alive{true};
 
   bool Post(std::shared_ptr<MessageTargetCore> self, std::function<void()> event) {
     if (!alive.load(std::memory_order_acquire) || !event) return false;
-    asio::post(*io, [self = std::move(self), event = std::move(event)] {
+    const std::shared_ptr<asio::io_context> context = io.lock();
+    if (!context) return false;
+    asio::post(*context, [self = std::move(self), event = std::move(event)] {
       if (self->alive.load(std::memory_order_acquire)) event();
     });
     return true;

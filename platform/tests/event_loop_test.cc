@@ -112,6 +112,22 @@ TEST(EventLoop, TargetDestroyedFromInsideItsOwnEventDropsTheRest) {
   EXPECT_EQ(later, 0);
 }
 
+TEST(EventLoop, ALoopThatEndsWithEventsQueuedFreesThemUnrun) {
+  auto owned = std::make_shared<int>(0);
+  PostHandle handle;
+  std::thread([&] {
+    EventLoop loop;
+    MessageTarget target(loop);
+    handle = target.Handle();
+    EXPECT_TRUE(target.Post([owned] { ++*owned; }));
+    EXPECT_TRUE(handle.Post([owned] { ++*owned; }));
+  }).join();
+  EXPECT_EQ(owned.use_count(), 1);
+  EXPECT_EQ(*owned, 0);
+  EXPECT_FALSE(handle.Post([owned] { ++*owned; }));
+  EXPECT_EQ(owned.use_count(), 1);
+}
+
 TEST(EventLoop, QuitRunsEverythingPostedBeforeIt) {
   EventLoop loop;
   std::vector<int> order;

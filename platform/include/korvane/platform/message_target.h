@@ -12,7 +12,9 @@
 // thread. Destroy does not wait: an event already running on the loop thread
 // when another thread destroys the target finishes its run; whoever owns the
 // state that event uses must keep it alive (for example by a reference count).
-// The loop must outlive the target. A PostHandle may outlive both.
+// The loop must outlive the target. A PostHandle may outlive both; it posts
+// nothing once the loop is gone. A loop that ends with events still queued
+// frees them unrun.
 #pragma once
 
 #include <chrono>
