@@ -6,6 +6,14 @@
 
 namespace korvane::testing {
 
+configdb::CQVRConfig* LoadOnFirstUse(configdb::CQVRConfig& config) {
+  if (!config.bLoaded) {
+    config.Load();
+    config.bLoaded = true;
+  }
+  return &config;
+}
+
 DispatcherDatabase::DispatcherDatabase() {
   const platform::TraceCaptureForTest quiet;  // the first load's lines are no test's business
   configdb::CQVRConfig first;

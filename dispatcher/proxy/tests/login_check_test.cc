@@ -35,12 +35,12 @@ class LoginCheckTest : public ProxyTest {
                           std::string_view password) {
     database.SetSetting("iSystem", std::int64_t{system});
     configdb::CQVRConfig started;
-    CQVRProxy dispatcher(nodes.Factory(), [&] { return Loaded(started); });
+    CQVRProxy dispatcher(nodes.Factory(), [&] { return testing::LoadOnFirstUse(started); });
     dispatcher.Start();
     return dispatcher.CheckLogin(address, user, password);
   }
   const configdb::CApplicationLogin& LoginOf(Login login) {
-    Loaded(config);
+    testing::LoadOnFirstUse(config);
     switch (login) {
       case Login::kTsp: return config.loginTSP;
       case Login::kCsp: return config.loginCSP;

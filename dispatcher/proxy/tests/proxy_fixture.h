@@ -18,15 +18,6 @@ namespace korvane::dispatcher {
 
 class ProxyTest : public ::testing::Test {
  protected:
-  // The configuration as the service gets it: loaded on first use.
-  configdb::CQVRConfig* Loaded(configdb::CQVRConfig& config) {
-    if (!config.bLoaded) {
-      config.Load();
-      config.bLoaded = true;
-    }
-    return &config;
-  }
-
   // The texts of the captured entries with this id, in order.
   std::vector<std::string> Texts(std::uint32_t id) const {
     std::vector<std::string> texts;
@@ -55,7 +46,7 @@ class ProxyTest : public ::testing::Test {
   platform::TraceCaptureForTest trace;
   configdb::CQVRConfig config;
   testing::RecordingNodes nodes;
-  CQVRProxy proxy{nodes.Factory(), [this] { return Loaded(config); }};
+  CQVRProxy proxy{nodes.Factory(), [this] { return testing::LoadOnFirstUse(config); }};
 };
 
 }  // namespace korvane::dispatcher

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korvane/configdb/database.h"
+#include "korvane/dispatcher_config/qvr_config.h"
 #include "korvane/platform/host_addresses.h"
 
 namespace korvane::testing {
@@ -26,6 +27,9 @@ class FixedHostAddresses : public platform::HostAddresses {
  private:
   std::uint32_t address_;
 };
+
+// The configuration as the service gets it: loaded on its first use.
+configdb::CQVRConfig* LoadOnFirstUse(configdb::CQVRConfig& config);
 
 class DispatcherDatabase {
  public:
