@@ -39,7 +39,6 @@ TEST_P(NodeSetTest, SystemAndLinkTypeDecideTheNodes) {
                      8001 + i);
   }
   EXPECT_EQ(proxy.Start(), c.started);
-  EXPECT_EQ(proxy.NodeCount(), c.nodes);
   EXPECT_EQ(nodes.records.size(), c.nodes);
   for (const auto& record : nodes.records) EXPECT_EQ(record->starts, 1);
   const bool refused = c.system == 1 || c.system == 4;
@@ -99,7 +98,9 @@ TEST_F(ProxyTest, StartPublishesTheVersionsAndReportsEveryNode) {
   EXPECT_EQ(LineOf("QVR for Node: 13 Beta: could not be started successfully"),
             "QVRService[category 1 \"Service\"] error id 0x80000BBB: "
             "QVR needs restart: QVR for Node: 13 Beta: could not be started successfully");
-  EXPECT_EQ(proxy.NodeCount(), 2u);  // a node whose listener failed stays
+  proxy.OnTimer(1);  // a node whose listener failed stays in the list
+  EXPECT_EQ(Node(1).ticks.size(), 1u);
+  EXPECT_FALSE(Node(1).destroyed);
 }
 
 TEST_F(ProxyTest, WithoutAFileVersionTheVersionEntryIsEmpty) {
@@ -212,10 +213,11 @@ TEST_F(ProxyTest, TickReachesEveryNodeAndStopEndsNodesAndTimer) {
   EXPECT_THAT(Node(1).ticks, ElementsAre(77u, 78u));
 
   EXPECT_EQ(proxy.Stop(), 1);
-  EXPECT_EQ(proxy.NodeCount(), 0u);
+  proxy.OnTimer(79);
   for (const auto& record : nodes.records) {
     EXPECT_EQ(record->stops, 1);
     EXPECT_TRUE(record->destroyed);
+    EXPECT_EQ(record->ticks.size(), 2u);
   }
   EXPECT_THAT(Texts(kEventStopped),
               ElementsAre("QVR for one node has been stopped", "QVR for one node has been stopped"));

@@ -61,8 +61,6 @@ class CQVRProxy {
   // the nodes the values that take effect at once. Never creates or deletes nodes.
   void ReloadConfiguration();
 
-  std::size_t NodeCount() const { return nodes_.size(); }
-
  private:
   // A node and the index of the node-list entry it was made from.
   struct NodeSlot {
