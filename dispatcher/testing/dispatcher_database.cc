@@ -28,13 +28,15 @@ void DispatcherDatabase::SetSetting(std::string_view column, const configdb::Sql
 std::int32_t DispatcherDatabase::AddNode(std::int32_t number, const std::string& name,
                                          const std::string& ip, std::int32_t ipPort,
                                          std::int32_t listenerPort, bool trace) {
-  db_.Execute("INSERT INTO Box (iVNode, sBoxName, sIP, iIPPort, bFlagDelete) VALUES (?, ?, ?, ?, 0)",
-              {std::int64_t{number}, name, ip, std::int64_t{ipPort}});
+  db_.Execute(
+      "INSERT INTO Box (iVNode, sBoxName, sIP, iIPPort, bFlagDelete) VALUES (?, ?, ?, ?, 0)",
+      {std::int64_t{number}, name, ip, std::int64_t{ipPort}});
   const std::int64_t box = db_.GetLastInsertRowId();
   db_.Execute(
       "INSERT INTO QVR (biQVRIPAddress, cntBox, iQVRListenerPort, bTraceFile, bFlagDelete) "
       "VALUES (?, ?, ?, ?, 0)",
-      {static_cast<double>(kOwnAddress), box, std::int64_t{listenerPort}, std::int64_t{trace ? 1 : 0}});
+      {static_cast<double>(kOwnAddress), box, std::int64_t{listenerPort},
+       std::int64_t{trace ? 1 : 0}});
   return static_cast<std::int32_t>(db_.GetLastInsertRowId());
 }
 
@@ -56,8 +58,9 @@ void DispatcherDatabase::AddCspAddress(std::uint32_t address) {
 void DispatcherDatabase::AddSingleLineClient(std::uint32_t address, const std::string& extension) {
   db_.Execute("INSERT INTO Extension (sExtensionId, bFlagDelete) VALUES (?, 0)", {extension});
   const std::int64_t cntExtension = db_.GetLastInsertRowId();
-  db_.Execute("INSERT INTO TSP1Line (biIPAddress, cntExtension, sTxt, bFlagDelete) VALUES (?, ?, '', 0)",
-              {static_cast<double>(address), cntExtension});
+  db_.Execute(
+      "INSERT INTO TSP1Line (biIPAddress, cntExtension, sTxt, bFlagDelete) VALUES (?, ?, '', 0)",
+      {static_cast<double>(address), cntExtension});
 }
 
 }  // namespace korvane::testing

@@ -35,10 +35,14 @@ CServiceModule::~CServiceModule() = default;
 
 std::uint32_t CServiceModule::Main(std::string_view commandLine) {
   switch (FindServiceSwitch(commandLine)) {
-    case ServiceSwitch::kUnregServer: return static_cast<std::uint32_t>(UnregisterServer());
-    case ServiceSwitch::kRegServer: return static_cast<std::uint32_t>(RegisterServer(false));
-    case ServiceSwitch::kService: return static_cast<std::uint32_t>(RegisterServer(true));
-    case ServiceSwitch::kRun: break;
+    case ServiceSwitch::kUnregServer:
+      return static_cast<std::uint32_t>(UnregisterServer());
+    case ServiceSwitch::kRegServer:
+      return static_cast<std::uint32_t>(RegisterServer(false));
+    case ServiceSwitch::kService:
+      return static_cast<std::uint32_t>(RegisterServer(true));
+    case ServiceSwitch::kRun:
+      break;
   }
   platform::RegKey appIds;
   platform::RegKey appId;
@@ -53,10 +57,10 @@ std::uint32_t CServiceModule::Main(std::string_view commandLine) {
   }
   platform::RegValue localService;
   runsAsService_ = appId.QueryValue(kLocalServiceValue, &localService) == platform::ERROR_SUCCESS;
-  if (runsAsService_ &&
-      platform::StartServiceCtrlDispatcher(kServiceName, [this](const std::vector<std::string>& arguments) {
-        ServiceMain(arguments);
-      }) != platform::ERROR_SUCCESS) {
+  if (runsAsService_ && platform::StartServiceCtrlDispatcher(
+                            kServiceName, [this](const std::vector<std::string>& arguments) {
+                              ServiceMain(arguments);
+                            }) != platform::ERROR_SUCCESS) {
     runsAsService_ = false;  // not started by the service layer, e.g. from a console
   }
   return runsAsService_ ? Status().dwWin32ExitCode : RunAsPlainProcess();

@@ -38,7 +38,8 @@ platform::HRESULT CServiceModule::RegisterServer(bool service) {
   WriteAppIdKeys();
   RegKey appIds;
   RegKey appId;
-  if (platform::LSTATUS s = RegKey::Open(HKEY_CLASSES_ROOT, "AppID", platform::RegAccess::Write, &appIds);
+  if (platform::LSTATUS s =
+          RegKey::Open(HKEY_CLASSES_ROOT, "AppID", platform::RegAccess::Write, &appIds);
       s != platform::ERROR_SUCCESS) {
     return s;
   }

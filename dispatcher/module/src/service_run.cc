@@ -25,8 +25,8 @@ void CServiceModule::Run() {
 
 void CServiceModule::EnterRun(platform::EventLoop& loop) {
   loop_ = &loop;
-  stopSignals_ = std::make_unique<StopSignals>(
-      loop, [this] { Handler(platform::SERVICE_CONTROL_STOP); });
+  stopSignals_ =
+      std::make_unique<StopSignals>(loop, [this] { Handler(platform::SERVICE_CONTROL_STOP); });
   if (stopRequested_) loop.Quit();
 
   LogServiceEvent(platform::EVENTLOG_SUCCESS, kCategoryService, kEventText, "QVRService started");

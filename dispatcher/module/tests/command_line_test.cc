@@ -21,9 +21,9 @@ TEST(ServiceSwitchTest, ASwitchCountsOnlyWithNothingAfterIt) {
       {"-RegServer now", ServiceSwitch::kRun},
       {"", ServiceSwitch::kRun},
       {"-Servic", ServiceSwitch::kRun},
-      {"--RegServer", ServiceSwitch::kRegServer},         // scanning goes on at the next '-'
-      {"/tmp/x-y -Service", ServiceSwitch::kService},   // separators inside a path do not matter
-      {"-RegServer -Service", ServiceSwitch::kService},   // only the last one reaches the end
+      {"--RegServer", ServiceSwitch::kRegServer},        // scanning goes on at the next '-'
+      {"/tmp/x-y -Service", ServiceSwitch::kService},    // separators inside a path do not matter
+      {"-RegServer -Service", ServiceSwitch::kService},  // only the last one reaches the end
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindServiceSwitch(c.commandLine), c.expected) << '"' << c.commandLine << '"';

@@ -25,13 +25,15 @@ class ModuleTest : public ::testing::Test {
   // HKCR\AppID\{...}, optionally marked as a local service.
   void WriteAppId(bool localService) {
     platform::RegKey key;
-    ASSERT_EQ(platform::RegKey::Create(platform::HKEY_CLASSES_ROOT, "AppID\\" + std::string(kAppId), &key),
+    ASSERT_EQ(platform::RegKey::Create(platform::HKEY_CLASSES_ROOT, "AppID\\" + std::string(kAppId),
+                                       &key),
               platform::ERROR_SUCCESS);
     if (localService) key.SetString(kLocalServiceValue, kServiceName);
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
-    for (const platform::EventRecord& record : events.Records()) texts.push_back(record.strings.at(0));
+    for (const platform::EventRecord& record : events.Records())
+      texts.push_back(record.strings.at(0));
     return texts;
   }
 

@@ -9,15 +9,15 @@
 namespace korvane::dispatcher {
 namespace {
 
-using ::testing::Contains;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using platform::ERROR_SUCCESS;
 using platform::HKEY_CLASSES_ROOT;
 using platform::HKEY_LOCAL_MACHINE;
 using platform::RegAccess;
 using platform::RegKey;
 using platform::RegValue;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 std::string StringValue(platform::RegRoot root, const std::string& path, const std::string& name) {
   RegKey key;
@@ -42,7 +42,8 @@ TEST_F(ModuleTest, RegistrationWritesTheApplicationIdAndTheEventSource) {
   EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, kAppIdKey, ""), "QVRService");
   EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, "AppID\\QVRService.EXE", "AppID"), kAppId);
   EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, kAppIdKey, "LocalService"), "<none>");
-  const std::string source = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\QVRService";
+  const std::string source =
+      "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\QVRService";
   EXPECT_EQ(StringValue(HKEY_LOCAL_MACHINE, source, "EventMessageFile"),
             std::filesystem::read_symlink("/proc/self/exe").string());
   EXPECT_FALSE(module.IsInstalled());
@@ -130,8 +131,8 @@ TEST_F(ModuleTest, OnlyTheStopOfTheControlsEndsTheLoopAndUnknownOnesAreReported)
   platform::EventLoop loop(clock);
   module.EnterRun(loop);
   for (std::uint32_t control : {platform::SERVICE_CONTROL_PAUSE, platform::SERVICE_CONTROL_CONTINUE,
-                                platform::SERVICE_CONTROL_INTERROGATE, platform::SERVICE_CONTROL_SHUTDOWN,
-                                std::uint32_t{128}}) {
+                                platform::SERVICE_CONTROL_INTERROGATE,
+                                platform::SERVICE_CONTROL_SHUTDOWN, std::uint32_t{128}}) {
     module.Handler(control);
   }
   bool ran = false;

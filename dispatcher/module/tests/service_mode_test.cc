@@ -33,7 +33,8 @@ class StampedEvents : public platform::EventLogCaptureForTest {
     platform::ServiceStatus status;
     platform::QueryServiceStatus(kServiceName, &status);
     std::lock_guard lock(mutex_);
-    entries_.push_back({record.strings.at(0), record.event_id, record.category, status.dwCurrentState});
+    entries_.push_back(
+        {record.strings.at(0), record.event_id, record.category, status.dwCurrentState});
   }
   std::vector<Entry> Entries() const {
     std::lock_guard lock(mutex_);

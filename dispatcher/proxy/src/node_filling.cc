@@ -29,7 +29,8 @@ void ApplyImmediateValues(IProtoService& node, const configdb::CQVRConfig& confi
 
 void FillNode(IProtoService& node, const configdb::CQVRConfig& config,
               const configdb::CNodeInfo& entry, LinkKind kind, CQVRProxy* dispatcher) {
-  ApplyImmediateValues(node, config, entry, kind == LinkKind::kTcp ? entry.bTraceFile : config.bTraceFile);
+  ApplyImmediateValues(node, config, entry,
+                       kind == LinkKind::kTcp ? entry.bTraceFile : config.bTraceFile);
   node.SetListenPort(entry.iQVRListenerPort);
   node.SetCapiController(config.byCapiController);
   node.SetCapiDllName(config.sCapiDll);

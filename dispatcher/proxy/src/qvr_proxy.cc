@@ -85,7 +85,8 @@ void CQVRProxy::CreateNodes(const configdb::CQVRConfig& config,
       OutputDebugString("Configured CTI-Link TCP/IP\n");
       OutputDebugString("Count configured nodes: " + std::to_string(entries.size()) + "\n");
       // Entry 0 is the dispatcher's own box: it gets no node.
-      for (std::size_t entry = 1; entry < entries.size(); ++entry) CreateNode(config, entries, entry);
+      for (std::size_t entry = 1; entry < entries.size(); ++entry)
+        CreateNode(config, entries, entry);
       break;
     case LinkKind::kNone:
       break;

@@ -52,10 +52,17 @@ void CQVRProxy::ReloadConfiguration() {
   if (nodes_.empty()) return;
 
   switch (LinkKindOf(lineUsage_)) {
-    case LinkKind::kIsdn: ReloadFirstNode(*config, entries, false); break;
-    case LinkKind::kSerial: ReloadFirstNode(*config, entries, true); break;
-    case LinkKind::kTcp: ReloadTcpNodes(*config, entries); break;
-    case LinkKind::kNone: break;
+    case LinkKind::kIsdn:
+      ReloadFirstNode(*config, entries, false);
+      break;
+    case LinkKind::kSerial:
+      ReloadFirstNode(*config, entries, true);
+      break;
+    case LinkKind::kTcp:
+      ReloadTcpNodes(*config, entries);
+      break;
+    case LinkKind::kNone:
+      break;
   }
 }
 
@@ -99,7 +106,8 @@ void CQVRProxy::ReloadTcpNodes(const configdb::CQVRConfig& config,
       ReportListenPort(node, entry);
       // The address as the signed number it was always reported as.
       ReportIf(entry.dwAddress != node.GetNodeAddress(),
-               RestartFor("Node-IP (" + std::to_string(static_cast<std::int32_t>(entry.dwAddress)) + ")"));
+               RestartFor("Node-IP (" + std::to_string(static_cast<std::int32_t>(entry.dwAddress)) +
+                          ")"));
       ReportIf(static_cast<std::uint32_t>(entry.iIPPort) != node.GetNodeIpPort(),
                RestartFor("Node-IP-Port"));
       ReportCstaLogin(node, config);

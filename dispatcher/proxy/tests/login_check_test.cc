@@ -42,9 +42,12 @@ class LoginCheckTest : public ProxyTest {
   const configdb::CApplicationLogin& LoginOf(Login login) {
     testing::LoadOnFirstUse(config);
     switch (login) {
-      case Login::kTsp: return config.loginTSP;
-      case Login::kCsp: return config.loginCSP;
-      case Login::kSingleLine: break;
+      case Login::kTsp:
+        return config.loginTSP;
+      case Login::kCsp:
+        return config.loginCSP;
+      case Login::kSingleLine:
+        break;
     }
     return config.loginTSP1Line;
   }
@@ -80,7 +83,8 @@ TEST_F(LoginCheckTest, LoginsAreCheckedAgainstTheConfigurationAndTheAddressLists
     if (*c.warning != '\0') {
       EXPECT_EQ(warnings.back(), c.warning);
       EXPECT_EQ(LineOf(c.warning), std::string("QVRService[category 4 \"NeedAttention\"] warning "
-                                               "id 0x80000BBC: Login refused: ") + c.warning);
+                                               "id 0x80000BBC: Login refused: ") +
+                                       c.warning);
     }
   }
 }

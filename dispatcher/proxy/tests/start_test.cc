@@ -16,8 +16,8 @@ namespace korvane::dispatcher {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::Ipv4;
+using ::testing::IsEmpty;
 
 struct NodeSetCase {
   const char* name;
@@ -45,16 +45,16 @@ TEST_P(NodeSetTest, SystemAndLinkTypeDecideTheNodes) {
   EXPECT_EQ(Texts(kEventNeedsRestart).size(), refused ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NodeSetTest,
-    ::testing::Values(NodeSetCase{"System1IsRefused", 1, 9, 2, 0, 0},
-                      NodeSetCase{"System4IsRefused", 4, 9, 2, 0, 0},
-                      NodeSetCase{"TcpWithOnlyEntryZeroHasNoNode", 5, 9, 0, 1, 0},
-                      NodeSetCase{"TcpHasOneNodePerPbxEntry", 2, 9, 2, 1, 2},
-                      NodeSetCase{"IsdnHasOneNode", 5, 0, 2, 1, 1},
-                      NodeSetCase{"SerialHasOneNode", 5, 3, 0, 1, 1},
-                      NodeSetCase{"UnknownLinkTypeHasNoNode", 5, 12, 1, 1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NodeSetTest,
+                         ::testing::Values(NodeSetCase{"System1IsRefused", 1, 9, 2, 0, 0},
+                                           NodeSetCase{"System4IsRefused", 4, 9, 2, 0, 0},
+                                           NodeSetCase{"TcpWithOnlyEntryZeroHasNoNode", 5, 9, 0, 1,
+                                                       0},
+                                           NodeSetCase{"TcpHasOneNodePerPbxEntry", 2, 9, 2, 1, 2},
+                                           NodeSetCase{"IsdnHasOneNode", 5, 0, 2, 1, 1},
+                                           NodeSetCase{"SerialHasOneNode", 5, 3, 0, 1, 1},
+                                           NodeSetCase{"UnknownLinkTypeHasNoNode", 5, 12, 1, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProxyTest, RefusedSystemLeavesOneEntryAndNoNode) {
   database.SetSetting("iSystem", std::int64_t{4});
@@ -167,7 +167,7 @@ TEST_F(ProxyTest, SerialNodeRunsOnComNWithoutAcknowledgementTimeout) {
   EXPECT_EQ(node.v24AckTimeout, -1);
   EXPECT_EQ(node.baudrate, 19200);
   EXPECT_EQ(node.linkType, 3);
-  EXPECT_EQ(node.traceFlag, true);  // the general switch, not the entry's
+  EXPECT_EQ(node.traceFlag, true);   // the general switch, not the entry's
   EXPECT_EQ(node.listenPort, 7710);  // entry 0
   EXPECT_EQ(node.number, 12);        // entry 0 carries the first node's number and name
   EXPECT_EQ(node.name, "Alpha");
@@ -203,8 +203,7 @@ TEST_F(ProxyTest, TickReachesEveryNodeAndStopEndsNodesAndTimer) {
   ASSERT_EQ(proxy.Start(), 1);
   platform::FakeClock clock;
   platform::EventLoop loop(clock);
-  ASSERT_TRUE(loop.SetTimer(platform::EventLoop::kThreadTimers, 0, std::chrono::seconds(1),
-                            [] {}));
+  ASSERT_TRUE(loop.SetTimer(platform::EventLoop::kThreadTimers, 0, std::chrono::seconds(1), [] {}));
   proxy.AttachTimer(loop, 0);
 
   proxy.OnTimer(77);
@@ -219,8 +218,8 @@ TEST_F(ProxyTest, TickReachesEveryNodeAndStopEndsNodesAndTimer) {
     EXPECT_TRUE(record->destroyed);
     EXPECT_EQ(record->ticks.size(), 2u);
   }
-  EXPECT_THAT(Texts(kEventStopped),
-              ElementsAre("QVR for one node has been stopped", "QVR for one node has been stopped"));
+  EXPECT_THAT(Texts(kEventStopped), ElementsAre("QVR for one node has been stopped",
+                                                "QVR for one node has been stopped"));
   EXPECT_FALSE(loop.IsTimerSet(platform::EventLoop::kThreadTimers, 0));
 }
 

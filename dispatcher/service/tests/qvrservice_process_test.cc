@@ -22,7 +22,8 @@ using platform::ERROR_SUCCESS;
 
 constexpr const char* kName = "QVRService";
 constexpr const char* kStoppedLine =
-    "QVRService[category 1 \"Service\"] success id 0x000003E9: QVR has been stopped: Service stopped";
+    "QVRService[category 1 \"Service\"] success id 0x000003E9: QVR has been stopped: Service "
+    "stopped";
 
 class QvrServiceProcessTest : public ::testing::Test {
  protected:
@@ -36,13 +37,17 @@ class QvrServiceProcessTest : public ::testing::Test {
     arguments.insert(arguments.begin(), program);
     return testing::RunChild(arguments, output);
   }
-  int Qvr(std::vector<std::string> arguments) { return Run(KORVANE_QVRSERVICE, std::move(arguments)); }
+  int Qvr(std::vector<std::string> arguments) {
+    return Run(KORVANE_QVRSERVICE, std::move(arguments));
+  }
 
   // The service layer's status once it shows `state`, or as it stands after 10 s.
   platform::ServiceStatus WaitForState(std::uint32_t state) {
     platform::ServiceStatus status;
     for (int i = 0; i < 1000; ++i) {
-      if (platform::QueryServiceStatus(kName, &status) == ERROR_SUCCESS && status.dwCurrentState == state) break;
+      if (platform::QueryServiceStatus(kName, &status) == ERROR_SUCCESS &&
+          status.dwCurrentState == state)
+        break;
       std::this_thread::sleep_for(10ms);
     }
     return status;
@@ -75,7 +80,7 @@ TEST_F(QvrServiceProcessTest, SwitchesRunNothingAndARunNeedsTheApplicationId) {
     std::vector<std::string> arguments;
     int status;
   } cases[] = {
-      {{}, 2},                   // the application id is missing
+      {{}, 2},                     // the application id is missing
       {{"-RegServer", "now"}, 2},  // no switch: a run
       {{"-unregserver"}, 0},
       {{}, 2},
@@ -114,7 +119,8 @@ TEST_F(QvrServiceProcessTest, InstalledServiceIsStartedByTheServiceLayerAndStopp
   EXPECT_EQ(status.dwWin32ExitCode, 0u);
 }
 
-class ForegroundStopTest : public QvrServiceProcessTest, public ::testing::WithParamInterface<int> {};
+class ForegroundStopTest : public QvrServiceProcessTest,
+                           public ::testing::WithParamInterface<int> {};
 
 TEST_P(ForegroundStopTest, RegServerAfterServiceLeavesADaemonThatTheSignalStops) {
   ASSERT_EQ(Qvr({"-Service"}), 0);
@@ -134,7 +140,9 @@ TEST_P(ForegroundStopTest, RegServerAfterServiceLeavesADaemonThatTheSignalStops)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ForegroundStopTest, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
+                         [](const auto& info) {
+                           return info.param == SIGTERM ? "SIGTERM" : "SIGINT";
+                         });
 
 }  // namespace
 }  // namespace korvane::dispatcher

@@ -51,13 +51,16 @@ TEST_F(RegsvrTest, LoadsNothingFromAnUntrustedOrRelativePath) {
 
 TEST_F(RegsvrTest, ALibraryWithoutTheEntryPointIsAFailure) {
   EXPECT_EQ(Regsvr({KORVANE_REGSVR_NO_ENTRY_MODULE}), 1);
-  EXPECT_NE(testing::ReadWholeFile(output).find("no entry point DllRegisterServer"), std::string::npos);
+  EXPECT_NE(testing::ReadWholeFile(output).find("no entry point DllRegisterServer"),
+            std::string::npos);
 }
 
 TEST_F(RegsvrTest, WrongCommandLinesAreRefused) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"-u"}, {""}, {"-x", KORVANE_TEST_COM_SERVER},
-        {KORVANE_TEST_COM_SERVER, "more"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                    {"-u"},
+                                                    {""},
+                                                    {"-x", KORVANE_TEST_COM_SERVER},
+                                                    {KORVANE_TEST_COM_SERVER, "more"}}) {
     EXPECT_EQ(Regsvr(arguments), 2) << arguments.size();
   }
   EXPECT_EQ(RegisteredModule(), "<none>");

@@ -27,7 +27,7 @@ class EventLoop;
 namespace korvane::configdb {
 class CQVRConfig;
 struct CNodeInfo;
-}
+}  // namespace korvane::configdb
 
 namespace korvane::dispatcher {
 
@@ -84,9 +84,9 @@ class CQVRProxy {
   std::mutex loginLock_;
   platform::EventLoop* timerLoop_ = nullptr;
   std::uint32_t timerId_ = 0;
-  std::uint32_t nodeCount_ = 0;   // node-list entries at start, entry 0 included
-  std::int32_t systemType_ = 0;   // iSystem at start
-  std::int32_t lineUsage_ = -1;   // iLineUsage at start: the link type of every node
+  std::uint32_t nodeCount_ = 0;  // node-list entries at start, entry 0 included
+  std::int32_t systemType_ = 0;  // iSystem at start
+  std::int32_t lineUsage_ = -1;  // iLineUsage at start: the link type of every node
   std::string versionText_;
 };
 

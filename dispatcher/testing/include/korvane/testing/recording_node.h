@@ -43,9 +43,9 @@ struct NodeRecord {
   std::vector<std::uint32_t> ticks;
   bool destroyed = false;
 
-  int startResult = 1;                // what StartNode returns
-  std::function<void()> onStart;      // runs inside StartNode
-  std::function<void()> onStop;       // runs inside StopNode
+  int startResult = 1;            // what StartNode returns
+  std::function<void()> onStart;  // runs inside StartNode
+  std::function<void()> onStop;   // runs inside StopNode
 };
 
 class RecordingNode final : public dispatcher::IProtoService {
@@ -61,17 +61,25 @@ class RecordingNode final : public dispatcher::IProtoService {
   void SetNodeIpPort(std::uint32_t port) override { Set(record_->ipPort, port); }
   void SetTransmissionInterval(std::int32_t ms) override { Set(record_->transmissionInterval, ms); }
   void SetInvokeTimeout(std::int32_t seconds) override { Set(record_->invokeTimeout, seconds); }
-  void SetCapiController(std::int32_t controller) override { Set(record_->capiController, controller); }
+  void SetCapiController(std::int32_t controller) override {
+    Set(record_->capiController, controller);
+  }
   void SetCapiDllName(const std::string& name) override { Set(record_->capiDllName, name); }
   void SetCalledNumber(const std::string& number) override { Set(record_->calledNumber, number); }
   void SetBaudrate(std::int32_t baudrate) override { Set(record_->baudrate, baudrate); }
   void SetSerialPort(std::int32_t n) override { Set(record_->serialPort, n); }
   void SetV24AckTimeout(std::int32_t ms) override { Set(record_->v24AckTimeout, ms); }
   void SetCstaUser(const std::string& user) override { Set(record_->cstaUser, user); }
-  void SetCstaPassword(const std::string& password) override { Set(record_->cstaPassword, password); }
+  void SetCstaPassword(const std::string& password) override {
+    Set(record_->cstaPassword, password);
+  }
   void SetHeartbeatPeriod(std::uint8_t seconds) override { Set(record_->heartbeatPeriod, seconds); }
-  void SetHeartbeatTimeout(std::uint8_t seconds) override { Set(record_->heartbeatTimeout, seconds); }
-  void SetReestablishPeriod(std::int32_t seconds) override { Set(record_->reestablishPeriod, seconds); }
+  void SetHeartbeatTimeout(std::uint8_t seconds) override {
+    Set(record_->heartbeatTimeout, seconds);
+  }
+  void SetReestablishPeriod(std::int32_t seconds) override {
+    Set(record_->reestablishPeriod, seconds);
+  }
   void SetLinkType(std::int32_t linkType) override { Set(record_->linkType, linkType); }
   void SetDispatcher(dispatcher::CQVRProxy* dispatcher) override {
     ++record_->setterCalls;
