@@ -57,10 +57,11 @@ std::uint32_t CServiceModule::Main(std::string_view commandLine) {
   }
   platform::RegValue localService;
   runsAsService_ = appId.QueryValue(kLocalServiceValue, &localService) == platform::ERROR_SUCCESS;
-  if (runsAsService_ && platform::StartServiceCtrlDispatcher(
-                            kServiceName, [this](const std::vector<std::string>& arguments) {
-                              ServiceMain(arguments);
-                            }) != platform::ERROR_SUCCESS) {
+  const auto serviceMain = [this](const std::vector<std::string>& arguments) {
+    ServiceMain(arguments);
+  };
+  if (runsAsService_ &&
+      platform::StartServiceCtrlDispatcher(kServiceName, serviceMain) != platform::ERROR_SUCCESS) {
     runsAsService_ = false;  // not started by the service layer, e.g. from a console
   }
   return runsAsService_ ? Status().dwWin32ExitCode : RunAsPlainProcess();
