@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the project and runs its main job on the embedded defaults: for now the
-# benchmarks of the codec.
+# Builds the project and runs its main job on the embedded defaults: the benchmarks of the
+# codec, then the dispatcher as its systemd unit runs it, in a temporary root.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,3 +12,16 @@ for bench in "$out"/benchmarks/*; do
     "$bench" --benchmark_min_time=0.05
   fi
 done
+
+# The dispatcher: register the link server and the dispatcher, run it in the foreground
+# (its event-log lines on standard error) and stop it with SIGTERM.
+dispatcher_root=$(mktemp -d)
+trap 'rm -rf "$dispatcher_root"' EXIT
+export KORVANE_ROOT=$dispatcher_root
+"$out/platform/regsvr/korvane_regsvr" "$out/link/libkorvane-asn1.so.1"
+"$out/dispatcher/service/qvrservice" -RegServer
+"$out/dispatcher/service/qvrservice" &
+dispatcher=$!
+sleep 2
+kill -TERM "$dispatcher"
+wait "$dispatcher"

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "korvane/dispatcher/message_table.h"
+#include "korvane/dispatcher/service_event_echo.h"
 #include "korvane/platform/event_log.h"
 
 namespace korvane::dispatcher {
@@ -26,7 +27,10 @@ int LogServiceEvent(std::uint16_t type, std::uint16_t category, std::uint32_t id
   try {
     RegisterServiceMessageTable();
     const std::string strings[] = {std::string(text)};
-    return ReportEventWithUserSid(nullptr, kServiceEventSource, type, category, id, strings);
+    const int written =
+        ReportEventWithUserSid(nullptr, kServiceEventSource, type, category, id, strings);
+    EchoServiceEvent(type, category, id, text);
+    return written;
   } catch (const std::exception&) {
     return 0;
   }

@@ -1,12 +1,19 @@
 // The dispatcher's event log: source, categories, message texts and the source's key.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/service_event.h"
+#include "korvane/dispatcher/service_event_echo.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/registry.h"
+#include "korvane/testing/temp_root.h"
 
 namespace korvane::dispatcher {
 namespace {
@@ -96,6 +103,46 @@ TEST(ServiceEventTest, RegistersTheSourceKey) {
 TEST(ServiceEventTest, SourceNameCannotReachAnotherKey) {
   EXPECT_FALSE(RegisterEventLogSource("..\\Other", "file", 7));
   EXPECT_FALSE(RegisterEventLogSource("", "file", 7));
+}
+
+// Standard error goes to a file of the test root while the object lives.
+class StandardErrorToFile {
+ public:
+  explicit StandardErrorToFile(std::filesystem::path file) : file_(std::move(file)) {
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~StandardErrorToFile() {
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  std::string Text() const {
+    std::ifstream in(file_);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::filesystem::path file_;
+  int saved_;
+};
+
+TEST(ServiceEventTest, EchoCopiesEveryEntryToStandardErrorOnlyWhileOn) {
+  EventLogCaptureForTest capture;
+  StandardErrorToFile standardError(korvane::testing::CurrentTestRoot() / "stderr");
+  LogServiceEvent(platform::EVENTLOG_SUCCESS, kCategoryService, kEventText, "before");
+  SetServiceEventEcho(true);
+  LogServiceEvent(platform::EVENTLOG_SUCCESS, kCategoryService, kEventStopped, "Service stopped");
+  SetServiceEventEcho(false);
+  LogServiceEvent(platform::EVENTLOG_SUCCESS, kCategoryService, kEventText, "after");
+
+  EXPECT_EQ(standardError.Text(),
+            "QVRService[category 1 \"Service\"] success id 0x000003E9: "
+            "QVR has been stopped: Service stopped\n");
+  EXPECT_EQ(capture.Records().size(), 3u);
 }
 
 }  // namespace

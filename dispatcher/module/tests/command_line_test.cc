@@ -1,0 +1,62 @@
+// The command line's switches and the exit status of a result code.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "korvane/dispatcher/exit_status.h"
+#include "korvane/dispatcher/service_switch.h"
+
+namespace korvane::dispatcher {
+namespace {
+
+TEST(ServiceSwitchTest, ASwitchCountsOnlyWithNothingAfterIt) {
+  const struct {
+    const char* commandLine;
+    ServiceSwitch expected;
+  } cases[] = {
+      {"-unregserver", ServiceSwitch::kUnregServer},
+      {"/SERVICE", ServiceSwitch::kService},
+      {"-RegServer", ServiceSwitch::kRegServer},
+      {"/regserver", ServiceSwitch::kRegServer},
+      {"-RegServer now", ServiceSwitch::kRun},
+      {"", ServiceSwitch::kRun},
+      {"-Servic", ServiceSwitch::kRun},
+      {"--RegServer", ServiceSwitch::kRegServer},        // scanning goes on at the next '-'
+      {"/tmp/x-y -Service", ServiceSwitch::kService},    // separators inside a path do not matter
+      {"-RegServer -Service", ServiceSwitch::kService},  // only the last one reaches the end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindServiceSwitch(c.commandLine), c.expected) << '"' << c.commandLine << '"';
+  }
+}
+
+TEST(ServiceSwitchTest, TheProgramNameIsNotScanned) {
+  const char* const alone[] = {"/opt/korvane/bin/qvr-service"};
+  EXPECT_EQ(JoinArguments(1, alone), "");
+  EXPECT_EQ(FindServiceSwitch(JoinArguments(1, alone)), ServiceSwitch::kRun);
+  const char* const words[] = {"/usr/bin/qvrservice", "-RegServer", "now"};
+  EXPECT_EQ(JoinArguments(3, words), "-RegServer now");
+}
+
+TEST(ExitStatusTest, ErrorNumbersStayAndOtherFailuresBecomeOneWithTheirCode) {
+  const struct {
+    std::uint32_t code;
+    int status;
+    const char* text;
+  } cases[] = {
+      {0, 0, ""},
+      {2, 2, ""},  // the application id is missing
+      {255, 255, ""},
+      {256, 1, "QVRService: failed with 0x00000100\n"},
+      {0x80040200, 1, "QVRService: failed with 0x80040200\n"},  // low byte 00
+      {0x80070005, 1, "QVRService: failed with 0x80070005\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream errors;
+    EXPECT_EQ(ExitStatusOf(c.code, errors), c.status) << std::hex << c.code;
+    EXPECT_EQ(errors.str(), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace korvane::dispatcher
