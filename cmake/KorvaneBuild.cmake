@@ -25,6 +25,11 @@ if(KORVANE_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Installed programs and libraries find the project's shared libraries (the platform layer)
+# relative to themselves, wherever the package is installed.
+file(RELATIVE_PATH korvane_bin_to_lib "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
+set(CMAKE_INSTALL_RPATH "$ORIGIN" "$ORIGIN/${korvane_bin_to_lib}")
+
 set(KORVANE_FUZZER_DIR "${PROJECT_BINARY_DIR}/fuzzers")
 set(KORVANE_BENCH_DIR "${PROJECT_BINARY_DIR}/benchmarks")
 

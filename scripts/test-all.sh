@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build with g++, the sanitizer build, the fuzz
-# targets with clang for a bounded time each, and a consumer project against the
-# installed package. Stops at the first failure.
+# Builds and runs every test: the normal build with g++ (with the checks of the layers and
+# of its shared objects), the sanitizer build, the fuzz targets with clang for a bounded
+# time each, and a consumer project against the installed package. Stops at the first
+# failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,6 +42,9 @@ run_fuzzers() {
 
 step "build and test with g++"
 configure_and_build "$out/gcc" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+step "check the layers and the shared objects"
+python3 "$root/scripts/check-layers.py"
+"$root/scripts/check-shared-objects.sh" "$out/gcc"
 ctest --test-dir "$out/gcc" -j "$jobs" --output-on-failure
 
 step "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -58,6 +62,13 @@ run_fuzzers "$out/fuzz/fuzzers"
 step "install the package and build a consumer against it"
 rm -rf "$out/install" "$out/package"
 cmake --install "$out/gcc" --prefix "$out/install"
+# The installed libraries find the shared platform library beside them, with no search path.
+find "$out/install" -name '*.so' -print0 | while IFS= read -r -d '' library; do
+  if env -u LD_LIBRARY_PATH ldd "$library" | grep 'not found'; then
+    echo "$library does not find the libraries it needs"
+    exit 1
+  fi
+done
 cmake -S "$root/tests/package" -B "$out/package" -G Ninja -DCMAKE_PREFIX_PATH="$out/install"
 cmake --build "$out/package"
 "$out/package/package_check"

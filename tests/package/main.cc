@@ -1,6 +1,7 @@
 // A consumer of the installed package: encodes a remote-operation result through the codec
-// entry points, decodes it back and prints it.
+// entry points, decodes it back and prints it, and calls the shared platform library.
 #include <korvane/codec.h>
+#include <korvane/platform/guid.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,9 @@ int main() {
   std::ostringstream text;
   PrintMessage(decoded, text);
   if (text.str().rfind("rOSE.rors-apdu", 0) != 0) return 1;
+  const char* const clsid = "{24ECA933-8151-11D3-A392-00104B4DFB35}";
+  auto guid = korvane::platform::GuidFromString(clsid);
+  if (!guid || korvane::platform::GuidToString(*guid) != clsid) return 1;
   char version[24], date[24], time[24];
   GetAsnVersion(version, date, time);
   std::printf("package check passed (codec %s)\n", version);
