@@ -1,4 +1,4 @@
-#include "korvane/testing/dispatcher_database.h"
+#include "korvane/dispatcher_testing/dispatcher_database.h"
 
 #include "korvane/configdb/database_location.h"
 #include "korvane/dispatcher_config/qvr_config.h"

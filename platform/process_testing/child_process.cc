@@ -1,4 +1,4 @@
-#include "korvane/testing/child_process.h"
+#include "korvane/process_testing/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -13,8 +13,8 @@
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/registry.h"
 #include "korvane/platform/trace.h"
-#include "korvane/testing/dispatcher_database.h"
-#include "korvane/testing/recording_node.h"
+#include "korvane/dispatcher_testing/dispatcher_database.h"
+#include "korvane/dispatcher_testing/recording_node.h"
 
 namespace korvane::dispatcher {
 

@@ -11,7 +11,7 @@
 
 #include "korvane/platform/registry.h"
 #include "korvane/platform/service.h"
-#include "korvane/testing/child_process.h"
+#include "korvane/process_testing/child_process.h"
 #include "korvane/testing/temp_root.h"
 
 namespace korvane::dispatcher {

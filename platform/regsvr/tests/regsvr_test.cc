@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "korvane/platform/registry.h"
-#include "korvane/testing/child_process.h"
+#include "korvane/process_testing/child_process.h"
 #include "korvane/testing/temp_root.h"
 
 namespace korvane::platform {
