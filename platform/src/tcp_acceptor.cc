@@ -59,6 +59,8 @@ class TcpAcceptor::Core : public std::enable_shared_from_this<Core> {
   void OnAccepted(const std::error_code& error, asio::ip::tcp::socket socket) {
     if (handler_ == nullptr) return;  // closed: the accept ended aborted or came too late
     if (error) {
+      handler_->OnAcceptError(error);
+      if (handler_ == nullptr) return;  // closed from inside the report
       if (PeerGaveUp(error)) {
         Accept();
       } else {

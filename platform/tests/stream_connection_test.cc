@@ -277,6 +277,24 @@ TEST(StreamConnection, ADrainEndsAtItsLimitWhenThePeerStopsReading) {
   EXPECT_TRUE(handler.threads.empty());
 }
 
+TEST(StreamConnection, ALoopMayEndWhileADrainIsUnderWay) {
+  auto loop = std::make_unique<EventLoop>();
+  SocketPair pair(*loop, true);
+  FrameRecorder handler;
+  auto connection = std::make_unique<StreamConnection>(*loop, std::move(pair.ours), handler);
+  connection->Write(Pattern(4 << 20, 1));
+  connection->CloseAfterDrain();
+  connection.reset();
+  loop->RunFor(2ms);
+  loop.reset();  // the session goes with the handlers of its read and write
+  Bytes received;
+  pair.peer.non_blocking(false);
+  while (!pair.ReadSome(received)) {
+  }
+  EXPECT_LT(received.size(), std::size_t{4 << 20});
+  EXPECT_TRUE(handler.threads.empty());
+}
+
 TEST(StreamConnection, ACallbackMayDestroyItsConnection) {
   enum class In { kData, kSent, kDisconnect };
   for (In where : {In::kData, In::kSent, In::kDisconnect}) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <deque>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "korvane/platform/clock.h"
 #include "korvane/platform/tcp_endpoint.h"
 #include "stream_test_support.h"
 
@@ -25,8 +29,10 @@ class Accepted : public AcceptHandler {
     sockets.push_back(std::move(socket));
     if (onAccept) onAccept();
   }
+  void OnAcceptError(std::error_code error) override { errors.push_back(error); }
 
   std::vector<Tcp::socket> sockets;
+  std::vector<std::error_code> errors;
   std::function<void()> onAccept;
 };
 
@@ -138,6 +144,34 @@ TEST(TcpAcceptor, ClosingOrDestroyingInsideOnAcceptStopsAcceptingAtOnce) {
     }
     EXPECT_EQ(clients.Connect(port), asio::error::connection_refused);
   }
+}
+
+TEST(TcpAcceptor, AnAcceptWithoutADescriptorLeftIsReportedAndTriedAgainAfterAPause) {
+  FakeClock clock;
+  EventLoop loop(clock);
+  Accepted accepted;
+  TcpAcceptor acceptor(loop, accepted);
+  ASSERT_FALSE(acceptor.Listen(kAnyLoopbackPort));
+  Clients clients;
+  ASSERT_FALSE(clients.Connect(acceptor.port()));
+
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  int lowestFree = ::dup(0);
+  ::close(lowestFree);
+  rlimit none = limit;
+  none.rlim_cur = static_cast<rlim_t>(lowestFree);  // every lower descriptor is taken
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  bool failed = RunUntil(loop, [&] { return !accepted.errors.empty(); });
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(accepted.errors, std::vector<std::error_code>{asio::error::no_descriptors});
+
+  loop.RunFor(std::chrono::milliseconds(5));
+  EXPECT_TRUE(accepted.sockets.empty());  // it waits instead of spinning
+  clock.Advance(TcpAcceptor::kRetryPause);
+  ASSERT_TRUE(RunUntil(loop, [&] { return accepted.sockets.size() == 1; }));
+  EXPECT_EQ(accepted.errors.size(), 1u);
 }
 
 TEST(TcpAcceptor, ListensAgainAfterClose) {

@@ -31,7 +31,8 @@
 // write, close or destroy the connection from inside any callback. The handler
 // must outlive the connection, or its closing; the loop must outlive the
 // connection. Destroying the connection closes it at once, unless
-// CloseAfterDrain was called: that drain then finishes by itself. A
+// CloseAfterDrain was called: that drain then finishes by itself, or ends with
+// the loop. A
 // StreamHandle may be used from any thread and may outlive the connection and
 // the loop; once the connection is closed its calls are no-ops.
 #pragma once

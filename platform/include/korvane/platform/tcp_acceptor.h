@@ -6,9 +6,9 @@
 // connections linger (SO_REUSEADDR); a port that another socket listens on is
 // refused. Listen reports failures as a value (asio::error::address_in_use,
 // the system's error, or asio::error::already_open while listening) and then
-// leaves the acceptor closed. An accept that fails because the peer gave up is
-// passed over; one that fails for want of resources (descriptors, memory) is
-// tried again after kRetryPause, so a full process does not spin.
+// leaves the acceptor closed. A failed accept is reported to OnAcceptError and
+// the listener goes on: at once when the peer gave up, after kRetryPause when
+// the process ran out of something (descriptors, memory), so it does not spin.
 //
 // Thread rules: loop thread only; OnAccept runs there, never inside Listen.
 // The handler may close or destroy the acceptor, or listen again, from inside
@@ -34,6 +34,8 @@ class AcceptHandler {
   // A new connection, its socket on the acceptor's loop; the peer's address is
   // socket.remote_endpoint().
   virtual void OnAccept(asio::ip::tcp::socket socket) = 0;
+  // An accept failed (the listener goes on); for the owner's trace.
+  virtual void OnAcceptError(std::error_code /*error*/) {}
 };
 
 class TcpAcceptor {
