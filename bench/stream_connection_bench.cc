@@ -35,7 +35,9 @@ class FrameCounter final : public StreamHandler {
 
 class Quiet final : public StreamHandler {
  public:
-  DataResult OnData(std::span<const std::uint8_t> bytes) override { return DataResult::Used(bytes.size()); }
+  DataResult OnData(std::span<const std::uint8_t> bytes) override {
+    return DataResult::Used(bytes.size());
+  }
   void OnDisconnect(std::error_code) override {}
 };
 
@@ -57,11 +59,13 @@ void BM_FramesThroughALoopbackPair(benchmark::State& state) {
   frame[1] = static_cast<std::uint8_t>(body);
   for (auto _ : state) {
     std::size_t target = counter.frames + kFramesPerBatch;
-    for (std::size_t i = 0; i < kFramesPerBatch; ++i) writer.Write(std::span<const std::uint8_t>(frame));
+    for (std::size_t i = 0; i < kFramesPerBatch; ++i)
+      writer.Write(std::span<const std::uint8_t>(frame));
     while (counter.frames < target && !counter.ended) loop.context().run_one();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kFramesPerBatch));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFramesPerBatch * frame.size()));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * kFramesPerBatch * frame.size()));
 }
 BENCHMARK(BM_FramesThroughALoopbackPair)->Arg(16)->Arg(256)->Arg(3000)->Arg(32767);
 

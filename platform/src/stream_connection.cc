@@ -2,7 +2,6 @@
 
 #include <asio/post.hpp>
 #include <asio/write.hpp>
-
 #include <utility>
 
 #include "stream_session.h"
@@ -14,14 +13,15 @@ namespace {
 template <class Stream>
 class AsioStreamSession final : public StreamSession {
  public:
-  AsioStreamSession(EventLoop& loop, Stream stream) : StreamSession(loop), stream_(std::move(stream)) {}
+  AsioStreamSession(EventLoop& loop, Stream stream)
+      : StreamSession(loop), stream_(std::move(stream)) {}
 
  private:
   void ReadSome(asio::mutable_buffer into) override {
-    stream_.async_read_some(into, [this, self = shared_from_this()](const std::error_code& error,
-                                                                     std::size_t size) {
-      OnReadDone(error, size);
-    });
+    stream_.async_read_some(
+        into, [this, self = shared_from_this()](const std::error_code& error, std::size_t size) {
+          OnReadDone(error, size);
+        });
   }
   void WriteAll(const std::vector<asio::const_buffer>& buffers) override {
     // The span refers to the session's gather list, which lives until the completion.

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <asio/error.hpp>
 #include <cstring>
 #include <utility>
-
-#include <asio/error.hpp>
 
 namespace korvane::platform {
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <asio/buffer.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <cstddef>

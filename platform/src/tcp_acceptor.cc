@@ -1,7 +1,6 @@
 #include "korvane/platform/tcp_acceptor.h"
 
 #include <asio/error.hpp>
-
 #include <utility>
 
 #include "close_on_exec.h"
@@ -37,10 +36,10 @@ class TcpAcceptor::Core : public std::enable_shared_from_this<Core> {
   }
 
   void Accept() {
-    acceptor_.async_accept([self = shared_from_this()](const std::error_code& error,
-                                                       asio::ip::tcp::socket socket) {
-      self->OnAccepted(error, std::move(socket));
-    });
+    acceptor_.async_accept(
+        [self = shared_from_this()](const std::error_code& error, asio::ip::tcp::socket socket) {
+          self->OnAccepted(error, std::move(socket));
+        });
   }
 
   void Close() {
@@ -80,7 +79,8 @@ class TcpAcceptor::Core : public std::enable_shared_from_this<Core> {
   LoopDeadline retry_;
 };
 
-TcpAcceptor::TcpAcceptor(EventLoop& loop, AcceptHandler& handler) : loop_(loop), handler_(handler) {}
+TcpAcceptor::TcpAcceptor(EventLoop& loop, AcceptHandler& handler)
+    : loop_(loop), handler_(handler) {}
 
 TcpAcceptor::~TcpAcceptor() { Close(); }
 

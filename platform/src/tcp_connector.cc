@@ -1,7 +1,6 @@
 #include "korvane/platform/tcp_connector.h"
 
 #include <asio/error.hpp>
-
 #include <utility>
 
 #include "close_on_exec.h"
@@ -21,9 +20,8 @@ class TcpConnector::Attempt : public std::enable_shared_from_this<Attempt> {
     socket_.open(peer.protocol(), error);
     if (error) return error;
     KeepFromChildProcesses(socket_);
-    socket_.async_connect(peer, [self = shared_from_this()](const std::error_code& result) {
-      self->Report(result);
-    });
+    socket_.async_connect(
+        peer, [self = shared_from_this()](const std::error_code& result) { self->Report(result); });
     if (timeout > std::chrono::milliseconds::zero()) {
       deadline_.Arm(timeout, weak_from_this(), [this] { Report(asio::error::timed_out); });
     }

@@ -1,11 +1,8 @@
 // The stream connection on a terminal line: the connection holds the terminal
 // side of a pseudo-terminal, as a serial link holds its port; the test plays
 // the line on the master side.
-#include "korvane/platform/stream_connection.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -14,18 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "korvane/platform/stream_connection.h"
 #include "stream_test_support.h"
 
 namespace korvane::platform {
 namespace {
 
-using korvane::testing::Bytes;
-using korvane::testing::FrameRecorder;
-using korvane::testing::Framed;
-using korvane::testing::Pattern;
-using korvane::testing::RunUntil;
-using korvane::testing::Step;
-using korvane::testing::StepUntil;
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 
 class PtyLine : public ::testing::Test {
  protected:
@@ -79,7 +71,8 @@ class PtyLine : public ::testing::Test {
 };
 
 TEST_F(PtyLine, WritesLargerThanTheLineHoldsArriveWholeAndInOrder) {
-  std::vector<Bytes> pieces = {Pattern(10, 1), Pattern(300000, 2), Pattern(1, 3), Pattern(70000, 4)};
+  std::vector<Bytes> pieces = {Pattern(10, 1), Pattern(300000, 2), Pattern(1, 3),
+                               Pattern(70000, 4)};
   Bytes expected;
   for (const Bytes& piece : pieces) {
     connection_->Write(Bytes(piece));

@@ -4,7 +4,6 @@
 
 #include <asio/read.hpp>
 #include <asio/write.hpp>
-
 #include <atomic>
 #include <memory>
 #include <numeric>
@@ -13,19 +12,14 @@
 
 #include "korvane/platform/clock.h"
 #include "korvane/platform/manual_reset_event.h"
+#include "loop_thread.h"
 #include "stream_test_support.h"
 
 namespace korvane::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using korvane::testing::Bytes;
-using korvane::testing::FrameRecorder;
-using korvane::testing::Framed;
-using korvane::testing::Pattern;
-using korvane::testing::RunUntil;
-using korvane::testing::Step;
-using korvane::testing::StepUntil;
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 using Tcp = asio::ip::tcp;
 
 constexpr int kSmallBuffer = 4096;
@@ -33,7 +27,8 @@ constexpr int kSmallBuffer = 4096;
 // A connected pair on loopback: ours on the loop, the peer's driven by the test
 // with plain calls.
 struct SocketPair {
-  explicit SocketPair(EventLoop& loop, bool smallBuffers = false) : ours(loop.context()), peer(peerIo) {
+  explicit SocketPair(EventLoop& loop, bool smallBuffers = false)
+      : ours(loop.context()), peer(peerIo) {
     Tcp::acceptor acceptor(peerIo, {asio::ip::address_v4::loopback(), 0});
     if (smallBuffers) acceptor.set_option(asio::socket_base::receive_buffer_size(kSmallBuffer));
     ours.open(Tcp::v4());
@@ -110,7 +105,8 @@ class SlowPeer : public TcpStream {
 TEST_F(SlowPeer, WritesArriveWholeAndInOrderAndEachIsReportedSent) {
   const std::vector<std::size_t> sizes = {1, 100, 70000, 3, 1 << 20, 5000, 0, 64};
   std::vector<Bytes> pieces;
-  for (std::size_t i = 0; i < sizes.size(); ++i) pieces.push_back(Pattern(sizes[i], static_cast<unsigned>(i)));
+  for (std::size_t i = 0; i < sizes.size(); ++i)
+    pieces.push_back(Pattern(sizes[i], static_cast<unsigned>(i)));
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     // Both overloads: a copy of a span and a vector handed over.
     if (i % 2 == 0) {
@@ -144,14 +140,15 @@ TEST_F(SlowPeer, AWriteFromInsideOnSentGoesOutAfterTheOnesQueuedBefore) {
 }
 
 TEST(StreamConnection, FramesCutAnywhereReachTheParserWhole) {
-  const std::vector<Bytes> bodies = {Pattern(1, 1), Pattern(3, 2), Pattern(200, 3), Pattern(254, 4),
-                                     Pattern(17, 5), Pattern(0, 6)};
+  const std::vector<Bytes> bodies = {Pattern(1, 1),   Pattern(3, 2),  Pattern(200, 3),
+                                     Pattern(254, 4), Pattern(17, 5), Pattern(0, 6)};
   Bytes stream;
   for (const Bytes& body : bodies) {
     Bytes frame = Framed(body);
     stream.insert(stream.end(), frame.begin(), frame.end());
   }
-  for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{64}, stream.size()}) {
+  for (std::size_t chunk :
+       {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{64}, stream.size()}) {
     SCOPED_TRACE("chunks of " + std::to_string(chunk));
     EventLoop loop;
     SocketPair pair(loop);
@@ -189,7 +186,10 @@ TEST(StreamConnection, AnEndTheOwnerDidNotAskForIsReportedOnceWithItsError) {
          pair.peer.close();
        },
        nullptr, asio::error::connection_reset},
-      {"bad stream", [](SocketPair& pair) { pair.Send({3, 1, 2, 3, korvane::testing::kBadLength, 9}); },
+      {"bad stream",
+       [](SocketPair& pair) {
+         pair.Send({3, 1, 2, 3, korvane::testing::kBadLength, 9});
+       },
        nullptr, std::make_error_code(std::errc::bad_message)},
       {"more held than allowed",
        [](SocketPair& pair) { pair.Send(Pattern(StreamConnection::kMaxHeldBytes + 1, 7)); },
@@ -323,31 +323,6 @@ TEST(StreamConnection, ACallbackMayDestroyItsConnection) {
     EXPECT_EQ(callbacks, 1u);
   }
 }
-
-// A loop on a thread of its own, as a link worker or the dispatcher has it.
-class LoopThread {
- public:
-  LoopThread() : thread_([this] { loop_.Run(); }) {}
-  ~LoopThread() {
-    loop_.Quit();
-    thread_.join();
-  }
-  EventLoop& loop() { return loop_; }
-  std::thread::id id() const { return thread_.get_id(); }
-  // Runs `work` on the loop thread and waits for it.
-  void Do(const std::function<void()>& work) {
-    ManualResetEvent done;
-    loop_.Post([&] {
-      work();
-      done.Set();
-    });
-    ASSERT_TRUE(done.WaitFor(5s));
-  }
-
- private:
-  EventLoop loop_;
-  std::thread thread_;
-};
 
 TEST(StreamConnection, HandlesWriteFromAnyThreadCallbacksRunOnTheLoopThread) {
   constexpr int kWriters = 4;

@@ -1,6 +1,7 @@
 // Support for the stream tests: a handler that parses frames of a one-octet
-// length and a body (length 0xFF: a bad stream) and records every callback,
-// and a loop runner that waits for a condition, bounded in case it never holds.
+// length and a body (length 0xFF: a bad stream) and records every callback, an
+// accept handler that keeps what it is given, and loop runners that wait for a
+// condition, bounded in case it never holds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/stream_connection.h"
+#include "korvane/platform/tcp_acceptor.h"
 
 namespace korvane::testing {
 
@@ -55,7 +57,8 @@ inline bool StepUntil(platform::EventLoop& loop, const std::function<Step()>& st
 // `size` octets that differ from those of any other seed at most positions.
 inline Bytes Pattern(std::size_t size, unsigned seed) {
   Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + seed * 131 + i / 251);
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + seed * 131 + i / 251);
   return bytes;
 }
 
@@ -106,6 +109,22 @@ class FrameRecorder : public platform::StreamHandler {
 
  private:
   void Note() { threads.push_back(std::this_thread::get_id()); }
+};
+
+inline const asio::ip::tcp::endpoint kAnyLoopbackPort{asio::ip::address_v4::loopback(), 0};
+
+class AcceptRecorder : public platform::AcceptHandler {
+ public:
+  // AcceptHandler
+  void OnAccept(asio::ip::tcp::socket socket) override {
+    sockets.push_back(std::move(socket));
+    if (onAccept) onAccept();
+  }
+  void OnAcceptError(std::error_code error) override { errors.push_back(error); }
+
+  std::vector<asio::ip::tcp::socket> sockets;
+  std::vector<std::error_code> errors;
+  std::function<void()> onAccept;
 };
 
 }  // namespace korvane::testing

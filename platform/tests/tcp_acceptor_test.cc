@@ -1,7 +1,6 @@
 #include "korvane/platform/tcp_acceptor.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,24 +16,8 @@
 namespace korvane::platform {
 namespace {
 
-using korvane::testing::RunUntil;
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 using Tcp = asio::ip::tcp;
-
-const Tcp::endpoint kAnyLoopbackPort{asio::ip::address_v4::loopback(), 0};
-
-class Accepted : public AcceptHandler {
- public:
-  // AcceptHandler
-  void OnAccept(Tcp::socket socket) override {
-    sockets.push_back(std::move(socket));
-    if (onAccept) onAccept();
-  }
-  void OnAcceptError(std::error_code error) override { errors.push_back(error); }
-
-  std::vector<Tcp::socket> sockets;
-  std::vector<std::error_code> errors;
-  std::function<void()> onAccept;
-};
 
 // Clients connect with plain blocking calls: the connection waits in the backlog.
 class Clients {
@@ -57,104 +40,74 @@ class Clients {
   std::deque<Tcp::socket> sockets_;
 };
 
+// An acceptor listening on a loopback port, on a loop whose clock the test moves.
+class Listening : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(acceptor_->Listen(kAnyLoopbackPort)); }
+
+  FakeClock clock_;
+  EventLoop loop_{clock_};
+  AcceptRecorder accepted_;
+  std::unique_ptr<TcpAcceptor> acceptor_ = std::make_unique<TcpAcceptor>(loop_, accepted_);
+  Clients clients_;
+};
+
 std::set<Tcp::endpoint> RemoteEndpoints(const std::vector<Tcp::socket>& sockets) {
   std::set<Tcp::endpoint> endpoints;
   for (const Tcp::socket& socket : sockets) endpoints.insert(socket.remote_endpoint());
   return endpoints;
 }
 
-TEST(TcpAcceptor, HandsEveryClientOverOnTheLoopOnThePortItReports) {
-  EventLoop loop;
-  Accepted accepted;
-  TcpAcceptor acceptor(loop, accepted);
-  ASSERT_FALSE(acceptor.Listen(kAnyLoopbackPort));
-  EXPECT_TRUE(acceptor.IsListening());
-  ASSERT_NE(acceptor.port(), 0);
-  EXPECT_EQ(acceptor.LocalEndpoint().address(), asio::ip::address_v4::loopback());
+TEST_F(Listening, HandsEveryClientOverOnTheLoopOnThePortItReports) {
+  EXPECT_TRUE(acceptor_->IsListening());
+  ASSERT_NE(acceptor_->port(), 0);
+  EXPECT_EQ(acceptor_->LocalEndpoint().address(), asio::ip::address_v4::loopback());
 
-  Clients clients;
-  for (int i = 0; i < 5; ++i) ASSERT_FALSE(clients.Connect(acceptor.port()));
-  EXPECT_TRUE(accepted.sockets.empty());  // never inside a call of ours
-  ASSERT_TRUE(RunUntil(loop, [&] { return accepted.sockets.size() == 5; }));
-  EXPECT_EQ(RemoteEndpoints(accepted.sockets), clients.LocalEndpoints());
-  for (Tcp::socket& socket : accepted.sockets) {
-    EXPECT_EQ(&socket.get_executor().context(), &loop.context());
+  for (int i = 0; i < 5; ++i) ASSERT_FALSE(clients_.Connect(acceptor_->port()));
+  EXPECT_TRUE(accepted_.sockets.empty());  // never inside a call of ours
+  ASSERT_TRUE(RunUntil(loop_, [&] { return accepted_.sockets.size() == 5; }));
+  EXPECT_EQ(RemoteEndpoints(accepted_.sockets), clients_.LocalEndpoints());
+  for (Tcp::socket& socket : accepted_.sockets) {
+    EXPECT_EQ(&socket.get_executor().context(), &loop_.context());
   }
 }
 
-TEST(TcpAcceptor, APortInUseIsRefusedAsAValue) {
-  EventLoop loop;
-  Accepted accepted;
-  TcpAcceptor first(loop, accepted);
-  ASSERT_FALSE(first.Listen(kAnyLoopbackPort));
-  EXPECT_EQ(first.Listen(kAnyLoopbackPort), asio::error::already_open);
-
-  TcpAcceptor second(loop, accepted);
-  EXPECT_EQ(second.Listen({asio::ip::address_v4::loopback(), first.port()}), asio::error::address_in_use);
+TEST_F(Listening, APortInUseIsRefusedAsAValue) {
+  EXPECT_EQ(acceptor_->Listen(kAnyLoopbackPort), asio::error::already_open);
+  TcpAcceptor second(loop_, accepted_);
+  EXPECT_EQ(second.Listen({asio::ip::address_v4::loopback(), acceptor_->port()}),
+            asio::error::address_in_use);
   EXPECT_FALSE(second.IsListening());
   EXPECT_EQ(second.port(), 0);
 
-  Clients clients;
-  ASSERT_FALSE(clients.Connect(first.port()));
-  EXPECT_TRUE(RunUntil(loop, [&] { return accepted.sockets.size() == 1; }));
+  ASSERT_FALSE(clients_.Connect(acceptor_->port()));
+  EXPECT_TRUE(RunUntil(loop_, [&] { return accepted_.sockets.size() == 1; }));
 }
 
-TEST(TcpAcceptor, ItsPortCanBeTakenAgainWhileAnOldConnectionLingers) {
-  EventLoop loop;
-  Accepted accepted;
-  auto acceptor = std::make_unique<TcpAcceptor>(loop, accepted);
-  ASSERT_FALSE(acceptor->Listen(kAnyLoopbackPort));
-  std::uint16_t port = acceptor->port();
-  Clients clients;
-  ASSERT_FALSE(clients.Connect(port));
-  ASSERT_TRUE(RunUntil(loop, [&] { return accepted.sockets.size() == 1; }));
+TEST_F(Listening, ItsPortCanBeTakenAgainWhileAnOldConnectionLingers) {
+  std::uint16_t port = acceptor_->port();
+  ASSERT_FALSE(clients_.Connect(port));
+  ASSERT_TRUE(RunUntil(loop_, [&] { return accepted_.sockets.size() == 1; }));
   // Closing first leaves our end of the connection waiting out its time on the port.
-  accepted.sockets[0].close();
-  clients[0].close();
-  acceptor.reset();
+  accepted_.sockets[0].close();
+  clients_[0].close();
+  acceptor_.reset();
 
-  TcpAcceptor again(loop, accepted);
+  TcpAcceptor again(loop_, accepted_);
   EXPECT_FALSE(again.Listen({asio::ip::address_v4::loopback(), port}));
   EXPECT_EQ(again.port(), port);
 }
 
-TEST(TcpAcceptor, ClosingOrDestroyingInsideOnAcceptStopsAcceptingAtOnce) {
-  for (bool destroy : {false, true}) {
-    SCOPED_TRACE(destroy ? "destroy" : "close");
-    EventLoop loop;
-    Accepted accepted;
-    auto acceptor = std::make_unique<TcpAcceptor>(loop, accepted);
-    ASSERT_FALSE(acceptor->Listen(kAnyLoopbackPort));
-    std::uint16_t port = acceptor->port();
-    accepted.onAccept = [&] {
-      if (destroy) {
-        acceptor.reset();
-      } else {
-        acceptor->Close();
-      }
-    };
-    Clients clients;
-    ASSERT_FALSE(clients.Connect(port));
-    ASSERT_FALSE(clients.Connect(port));
-    ASSERT_TRUE(RunUntil(loop, [&] { return !accepted.sockets.empty(); }));
-    loop.RunFor(std::chrono::milliseconds(5));
-    EXPECT_EQ(accepted.sockets.size(), 1u);
-    if (acceptor) {
-      EXPECT_FALSE(acceptor->IsListening());
-    }
-    EXPECT_EQ(clients.Connect(port), asio::error::connection_refused);
-  }
+TEST_F(Listening, ListensAgainAfterClose) {
+  acceptor_->Close();
+  EXPECT_FALSE(acceptor_->IsListening());
+  ASSERT_FALSE(acceptor_->Listen(kAnyLoopbackPort));
+  ASSERT_FALSE(clients_.Connect(acceptor_->port()));
+  EXPECT_TRUE(RunUntil(loop_, [&] { return accepted_.sockets.size() == 1; }));
 }
 
-TEST(TcpAcceptor, AnAcceptWithoutADescriptorLeftIsReportedAndTriedAgainAfterAPause) {
-  FakeClock clock;
-  EventLoop loop(clock);
-  Accepted accepted;
-  TcpAcceptor acceptor(loop, accepted);
-  ASSERT_FALSE(acceptor.Listen(kAnyLoopbackPort));
-  Clients clients;
-  ASSERT_FALSE(clients.Connect(acceptor.port()));
-
+TEST_F(Listening, AnAcceptWithoutADescriptorLeftIsReportedAndTriedAgainAfterAPause) {
+  ASSERT_FALSE(clients_.Connect(acceptor_->port()));
   rlimit limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
   int lowestFree = ::dup(0);
@@ -162,29 +115,42 @@ TEST(TcpAcceptor, AnAcceptWithoutADescriptorLeftIsReportedAndTriedAgainAfterAPau
   rlimit none = limit;
   none.rlim_cur = static_cast<rlim_t>(lowestFree);  // every lower descriptor is taken
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-  bool failed = RunUntil(loop, [&] { return !accepted.errors.empty(); });
+  bool failed = RunUntil(loop_, [&] { return !accepted_.errors.empty(); });
   ::setrlimit(RLIMIT_NOFILE, &limit);
   ASSERT_TRUE(failed);
-  EXPECT_EQ(accepted.errors, std::vector<std::error_code>{asio::error::no_descriptors});
+  EXPECT_EQ(accepted_.errors, std::vector<std::error_code>{asio::error::no_descriptors});
 
-  loop.RunFor(std::chrono::milliseconds(5));
-  EXPECT_TRUE(accepted.sockets.empty());  // it waits instead of spinning
-  clock.Advance(TcpAcceptor::kRetryPause);
-  ASSERT_TRUE(RunUntil(loop, [&] { return accepted.sockets.size() == 1; }));
-  EXPECT_EQ(accepted.errors.size(), 1u);
+  loop_.RunFor(std::chrono::milliseconds(5));
+  EXPECT_TRUE(accepted_.sockets.empty());  // it waits instead of spinning
+  clock_.Advance(TcpAcceptor::kRetryPause);
+  ASSERT_TRUE(RunUntil(loop_, [&] { return accepted_.sockets.size() == 1; }));
+  EXPECT_EQ(accepted_.errors.size(), 1u);
 }
 
-TEST(TcpAcceptor, ListensAgainAfterClose) {
-  EventLoop loop;
-  Accepted accepted;
-  TcpAcceptor acceptor(loop, accepted);
-  ASSERT_FALSE(acceptor.Listen(kAnyLoopbackPort));
-  acceptor.Close();
-  EXPECT_FALSE(acceptor.IsListening());
-  ASSERT_FALSE(acceptor.Listen(kAnyLoopbackPort));
-  Clients clients;
-  ASSERT_FALSE(clients.Connect(acceptor.port()));
-  EXPECT_TRUE(RunUntil(loop, [&] { return accepted.sockets.size() == 1; }));
+TEST_F(Listening, ClosingOrDestroyingInsideOnAcceptStopsAcceptingAtOnce) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroy" : "close");
+    acceptor_ = std::make_unique<TcpAcceptor>(loop_, accepted_);
+    ASSERT_FALSE(acceptor_->Listen(kAnyLoopbackPort));
+    accepted_.sockets.clear();
+    std::uint16_t port = acceptor_->port();
+    accepted_.onAccept = [&] {
+      if (destroy) {
+        acceptor_.reset();
+      } else {
+        acceptor_->Close();
+      }
+    };
+    ASSERT_FALSE(clients_.Connect(port));
+    ASSERT_FALSE(clients_.Connect(port));
+    ASSERT_TRUE(RunUntil(loop_, [&] { return !accepted_.sockets.empty(); }));
+    loop_.RunFor(std::chrono::milliseconds(5));
+    EXPECT_EQ(accepted_.sockets.size(), 1u);
+    if (acceptor_) {
+      EXPECT_FALSE(acceptor_->IsListening());
+    }
+    EXPECT_EQ(clients_.Connect(port), asio::error::connection_refused);
+  }
 }
 
 TEST(TcpEndpoint, TakesNumericAddressesOnly) {
@@ -192,8 +158,8 @@ TEST(TcpEndpoint, TakesNumericAddressesOnly) {
     const char* text;
     bool valid;
   };
-  const Case cases[] = {{"127.0.0.1", true}, {"0.0.0.0", true},   {"::1", true},
-                        {"localhost", false}, {"256.1.1.1", false}, {"", false},
+  const Case cases[] = {{"127.0.0.1", true},   {"0.0.0.0", true},    {"::1", true},
+                        {"localhost", false},  {"256.1.1.1", false}, {"", false},
                         {"10.0.0.1:80", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

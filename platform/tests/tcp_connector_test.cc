@@ -15,12 +15,8 @@ namespace korvane::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using korvane::testing::Bytes;
-using korvane::testing::FrameRecorder;
-using korvane::testing::RunUntil;
+using namespace korvane::testing;  // NOLINT: the test helpers are the vocabulary here
 using Tcp = asio::ip::tcp;
-
-const Tcp::endpoint kAnyLoopbackPort{asio::ip::address_v4::loopback(), 0};
 
 class Reports : public ConnectHandler {
  public:
@@ -36,11 +32,17 @@ class Reports : public ConnectHandler {
   std::function<void()> onConnect;
 };
 
-class Accepted : public AcceptHandler {
- public:
-  // AcceptHandler
-  void OnAccept(Tcp::socket socket) override { sockets.push_back(std::move(socket)); }
-  std::vector<Tcp::socket> sockets;
+// A connector and a listener to connect to, on a loop whose clock the test moves.
+class Connecting : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(acceptor_.Listen(kAnyLoopbackPort)); }
+
+  FakeClock clock_;
+  EventLoop loop_{clock_};
+  AcceptRecorder accepted_;
+  TcpAcceptor acceptor_{loop_, accepted_};
+  Reports reports_;
+  TcpConnector connector_{loop_, reports_};
 };
 
 // A loopback port that nobody listens on.
@@ -50,82 +52,62 @@ std::uint16_t ClosedPort() {
   return acceptor.local_endpoint().port();
 }
 
-TEST(TcpConnector, ConnectsAndTheSocketCarriesAStream) {
-  EventLoop loop;
-  Accepted accepted;
-  TcpAcceptor acceptor(loop, accepted);
-  ASSERT_FALSE(acceptor.Listen(kAnyLoopbackPort));
-  Reports reports;
-  TcpConnector connector(loop, reports);
-  ASSERT_FALSE(connector.Connect(acceptor.LocalEndpoint(), 1s));
-  EXPECT_TRUE(connector.IsConnecting());
-  EXPECT_TRUE(reports.errors.empty());  // never inside Connect
-  ASSERT_TRUE(RunUntil(loop, [&] { return !reports.errors.empty() && !accepted.sockets.empty(); }));
-  EXPECT_FALSE(connector.IsConnecting());
-  ASSERT_EQ(reports.errors, std::vector<std::error_code>{std::error_code{}});
+TEST_F(Connecting, ConnectsAndTheSocketCarriesAStream) {
+  ASSERT_FALSE(connector_.Connect(acceptor_.LocalEndpoint(), 1s));
+  EXPECT_TRUE(connector_.IsConnecting());
+  EXPECT_TRUE(reports_.errors.empty());  // never inside Connect
+  ASSERT_TRUE(
+      RunUntil(loop_, [&] { return !reports_.errors.empty() && !accepted_.sockets.empty(); }));
+  EXPECT_FALSE(connector_.IsConnecting());
+  ASSERT_EQ(reports_.errors, std::vector<std::error_code>{std::error_code{}});
 
   FrameRecorder ours, theirs;
-  StreamConnection client(loop, std::move(*reports.socket), ours);
-  StreamConnection server(loop, std::move(accepted.sockets[0]), theirs);
+  StreamConnection client(loop_, std::move(*reports_.socket), ours);
+  StreamConnection server(loop_, std::move(accepted_.sockets[0]), theirs);
   client.Write(Bytes{2, 0xC5, 0x7A});
-  ASSERT_TRUE(RunUntil(loop, [&] { return !theirs.frames.empty(); }));
+  ASSERT_TRUE(RunUntil(loop_, [&] { return !theirs.frames.empty(); }));
   EXPECT_EQ(theirs.frames, std::vector<Bytes>{Bytes({0xC5, 0x7A})});
   // The time-out of an attempt that succeeded stays quiet.
-  loop.RunFor(5ms);
-  EXPECT_EQ(reports.errors.size(), 1u);
+  clock_.Advance(2s);
+  loop_.Poll();
+  EXPECT_EQ(reports_.errors.size(), 1u);
 }
 
-TEST(TcpConnector, ARefusedConnectionIsReportedWithItsError) {
-  EventLoop loop;
-  Reports reports;
-  TcpConnector connector(loop, reports);
-  ASSERT_FALSE(connector.Connect({asio::ip::address_v4::loopback(), ClosedPort()}));
-  ASSERT_TRUE(RunUntil(loop, [&] { return !reports.errors.empty(); }));
-  EXPECT_EQ(reports.errors, std::vector<std::error_code>{asio::error::connection_refused});
-  EXPECT_FALSE(reports.socket->is_open());
+TEST_F(Connecting, ARefusedConnectionIsReportedWithItsError) {
+  ASSERT_FALSE(connector_.Connect({asio::ip::address_v4::loopback(), ClosedPort()}));
+  ASSERT_TRUE(RunUntil(loop_, [&] { return !reports_.errors.empty(); }));
+  EXPECT_EQ(reports_.errors, std::vector<std::error_code>{asio::error::connection_refused});
+  EXPECT_FALSE(reports_.socket->is_open());
 }
 
-TEST(TcpConnector, TheTimeOutEndsTheAttemptOnTheLoopsClock) {
-  FakeClock clock;
-  EventLoop loop(clock);
-  Accepted accepted;
-  TcpAcceptor acceptor(loop, accepted);
-  ASSERT_FALSE(acceptor.Listen(kAnyLoopbackPort));
-  Reports reports;
-  TcpConnector connector(loop, reports);
-  ASSERT_FALSE(connector.Connect(acceptor.LocalEndpoint(), 50ms));
-  clock.Advance(50ms);
-  loop.Poll();  // due timers run before what the sockets have done
-  EXPECT_EQ(reports.errors, std::vector<std::error_code>{asio::error::timed_out});
-  EXPECT_FALSE(connector.IsConnecting());
-  EXPECT_FALSE(reports.socket->is_open());
-  loop.RunFor(5ms);
-  EXPECT_EQ(reports.errors.size(), 1u);
+TEST_F(Connecting, TheTimeOutEndsTheAttemptOnTheLoopsClock) {
+  ASSERT_FALSE(connector_.Connect(acceptor_.LocalEndpoint(), 50ms));
+  clock_.Advance(50ms);
+  loop_.Poll();  // due timers run before what the sockets have done
+  EXPECT_EQ(reports_.errors, std::vector<std::error_code>{asio::error::timed_out});
+  EXPECT_FALSE(connector_.IsConnecting());
+  EXPECT_FALSE(reports_.socket->is_open());
+  loop_.RunFor(5ms);
+  EXPECT_EQ(reports_.errors.size(), 1u);
 }
 
-TEST(TcpConnector, OneAttemptAtATimeAndACancelledOneReportsNothing) {
-  EventLoop loop;
-  Accepted accepted;
-  TcpAcceptor acceptor(loop, accepted);
-  ASSERT_FALSE(acceptor.Listen(kAnyLoopbackPort));
-  Reports reports;
-  TcpConnector connector(loop, reports);
-  ASSERT_FALSE(connector.Connect(acceptor.LocalEndpoint()));
-  EXPECT_EQ(connector.Connect(acceptor.LocalEndpoint()), asio::error::already_started);
-  connector.Cancel();
-  EXPECT_FALSE(connector.IsConnecting());
-  loop.RunFor(5ms);
-  EXPECT_TRUE(reports.errors.empty());
+TEST_F(Connecting, OneAttemptAtATimeAndACancelledOneReportsNothing) {
+  ASSERT_FALSE(connector_.Connect(acceptor_.LocalEndpoint()));
+  EXPECT_EQ(connector_.Connect(acceptor_.LocalEndpoint()), asio::error::already_started);
+  connector_.Cancel();
+  EXPECT_FALSE(connector_.IsConnecting());
+  loop_.RunFor(5ms);
+  EXPECT_TRUE(reports_.errors.empty());
 
   // A new attempt may start from inside the report of the last one.
-  reports.onConnect = [&] {
-    if (reports.errors.size() == 1) {
-      EXPECT_FALSE(connector.Connect(acceptor.LocalEndpoint()));
+  reports_.onConnect = [&] {
+    if (reports_.errors.size() == 1) {
+      EXPECT_FALSE(connector_.Connect(acceptor_.LocalEndpoint()));
     }
   };
-  ASSERT_FALSE(connector.Connect(acceptor.LocalEndpoint()));
-  ASSERT_TRUE(RunUntil(loop, [&] { return reports.errors.size() == 2; }));
-  EXPECT_EQ(reports.errors, std::vector<std::error_code>(2));
+  ASSERT_FALSE(connector_.Connect(acceptor_.LocalEndpoint()));
+  ASSERT_TRUE(RunUntil(loop_, [&] { return reports_.errors.size() == 2; }));
+  EXPECT_EQ(reports_.errors, std::vector<std::error_code>(2));
 }
 
 }  // namespace

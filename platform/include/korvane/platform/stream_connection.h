@@ -37,11 +37,8 @@
 // the loop; once the connection is closed its calls are no-ops.
 #pragma once
 
-#include "korvane/platform/event_loop.h"
-
 #include <asio/ip/tcp.hpp>
 #include <asio/posix/stream_descriptor.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -50,6 +47,8 @@
 #include <span>
 #include <system_error>
 #include <vector>
+
+#include "korvane/platform/event_loop.h"
 
 namespace korvane::platform {
 

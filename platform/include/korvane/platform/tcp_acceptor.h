@@ -17,14 +17,13 @@
 // handler and the loop must outlive the acceptor.
 #pragma once
 
-#include "korvane/platform/event_loop.h"
-
 #include <asio/ip/tcp.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <system_error>
+
+#include "korvane/platform/event_loop.h"
 
 namespace korvane::platform {
 

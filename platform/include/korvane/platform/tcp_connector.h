@@ -12,13 +12,12 @@
 // handler and the loop must outlive the connector.
 #pragma once
 
-#include "korvane/platform/event_loop.h"
-
 #include <asio/ip/tcp.hpp>
-
 #include <chrono>
 #include <memory>
 #include <system_error>
+
+#include "korvane/platform/event_loop.h"
 
 namespace korvane::platform {
 

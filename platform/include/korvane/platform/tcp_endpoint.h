@@ -3,13 +3,12 @@
 // them first.
 #pragma once
 
-#include "korvane/platform/event_loop.h"
-
 #include <asio/ip/tcp.hpp>
-
 #include <cstdint>
 #include <string_view>
 #include <system_error>
+
+#include "korvane/platform/event_loop.h"
 
 namespace korvane::platform {
 
