@@ -1,7 +1,9 @@
 #include "korvane/platform/tcp_acceptor.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <deque>
@@ -51,6 +53,23 @@ class Listening : public ::testing::Test {
   std::unique_ptr<TcpAcceptor> acceptor_ = std::make_unique<TcpAcceptor>(loop_, accepted_);
   Clients clients_;
 };
+
+// The descriptor that listens on a loopback port of ours, found as a debugger would.
+int ListeningDescriptor(std::uint16_t port) {
+  for (int descriptor = 0; descriptor < 1024; ++descriptor) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    int listening = 0;
+    socklen_t flagSize = sizeof listening;
+    if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+        address.sin_family == AF_INET && ntohs(address.sin_port) == port &&
+        ::getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flagSize) == 0 &&
+        listening != 0) {
+      return descriptor;
+    }
+  }
+  return -1;
+}
 
 std::set<Tcp::endpoint> RemoteEndpoints(const std::vector<Tcp::socket>& sockets) {
   std::set<Tcp::endpoint> endpoints;
@@ -106,7 +125,23 @@ TEST_F(Listening, ListensAgainAfterClose) {
   EXPECT_TRUE(RunUntil(loop_, [&] { return accepted_.sockets.size() == 1; }));
 }
 
-TEST_F(Listening, AnAcceptWithoutADescriptorLeftIsReportedAndTriedAgainAfterAPause) {
+TEST_F(Listening, AFailedAcceptIsReportedAndTriedAgainAfterAPauseNotAtOnce) {
+  // A listener that the system stopped fails every accept: once per pause, without spinning.
+  int listener = ListeningDescriptor(acceptor_->port());
+  ASSERT_GE(listener, 0);
+  ::shutdown(listener, SHUT_RD);
+  ASSERT_TRUE(RunUntil(loop_, [&] { return !accepted_.errors.empty(); }));
+  EXPECT_EQ(accepted_.errors, std::vector<std::error_code>{asio::error::invalid_argument});
+  loop_.RunFor(std::chrono::milliseconds(5));
+  EXPECT_EQ(accepted_.errors.size(), 1u);
+  clock_.Advance(TcpAcceptor::kRetryPause);
+  ASSERT_TRUE(RunUntil(loop_, [&] { return accepted_.errors.size() == 2; }));
+
+  // One that ran out of descriptors takes the waiting client once it has them again. (The
+  // round above also let the sanitizers take their first look at these paths: they need
+  // descriptors of their own to do so.)
+  acceptor_ = std::make_unique<TcpAcceptor>(loop_, accepted_);
+  ASSERT_FALSE(acceptor_->Listen(kAnyLoopbackPort));
   ASSERT_FALSE(clients_.Connect(acceptor_->port()));
   rlimit limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
@@ -115,16 +150,15 @@ TEST_F(Listening, AnAcceptWithoutADescriptorLeftIsReportedAndTriedAgainAfterAPau
   rlimit none = limit;
   none.rlim_cur = static_cast<rlim_t>(lowestFree);  // every lower descriptor is taken
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-  bool failed = RunUntil(loop_, [&] { return !accepted_.errors.empty(); });
+  bool failed = RunUntil(loop_, [&] { return accepted_.errors.size() == 3; });
   ::setrlimit(RLIMIT_NOFILE, &limit);
   ASSERT_TRUE(failed);
-  EXPECT_EQ(accepted_.errors, std::vector<std::error_code>{asio::error::no_descriptors});
-
+  EXPECT_EQ(accepted_.errors[2], asio::error::no_descriptors);
   loop_.RunFor(std::chrono::milliseconds(5));
-  EXPECT_TRUE(accepted_.sockets.empty());  // it waits instead of spinning
+  EXPECT_TRUE(accepted_.sockets.empty());
   clock_.Advance(TcpAcceptor::kRetryPause);
   ASSERT_TRUE(RunUntil(loop_, [&] { return accepted_.sockets.size() == 1; }));
-  EXPECT_EQ(accepted_.errors.size(), 1u);
+  EXPECT_EQ(accepted_.errors.size(), 3u);
 }
 
 TEST_F(Listening, ClosingOrDestroyingInsideOnAcceptStopsAcceptingAtOnce) {

@@ -32,9 +32,8 @@
 // must outlive the connection, or its closing; the loop must outlive the
 // connection. Destroying the connection closes it at once, unless
 // CloseAfterDrain was called: that drain then finishes by itself, or ends with
-// the loop. A
-// StreamHandle may be used from any thread and may outlive the connection and
-// the loop; once the connection is closed its calls are no-ops.
+// the loop. A StreamHandle may be used from any thread and may outlive the
+// connection and the loop; once the connection is closed its calls are no-ops.
 #pragma once
 
 #include <asio/ip/tcp.hpp>
