@@ -8,32 +8,14 @@
 
 #include "korvane/platform/manual_reset_event.h"
 #include "korvane/platform/message_target.h"
+#include "loop_thread.h"
 
 namespace korvane::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A loop running on its own thread, as a worker or the event-window thread has it.
-class LoopThread {
- public:
-  LoopThread() : thread_([this] { loop_.Run(); }) {}
-  ~LoopThread() {
-    loop_.Quit();
-    thread_.join();
-  }
-  EventLoop& loop() { return loop_; }
-  // Waits until every event posted so far has run.
-  void Drain() {
-    ManualResetEvent done;
-    loop_.Post([&] { done.Set(); });
-    ASSERT_TRUE(done.WaitFor(5s));
-  }
-
- private:
-  EventLoop loop_;
-  std::thread thread_;
-};
+using korvane::testing::LoopThread;
 
 TEST(EventLoop, RunsEventsOfEachPosterInOrderOnTheLoopThread) {
   LoopThread worker;

@@ -1,0 +1,120 @@
+#include "korvane/platform/stream_connection.h"
+
+#include <asio/post.hpp>
+#include <asio/write.hpp>
+#include <utility>
+
+#include "stream_session.h"
+
+namespace korvane::platform {
+namespace {
+
+// A session over one kind of Asio stream.
+template <class Stream>
+class AsioStreamSession final : public StreamSession {
+ public:
+  AsioStreamSession(EventLoop& loop, Stream stream)
+      : StreamSession(loop), stream_(std::move(stream)) {}
+
+ private:
+  void ReadSome(asio::mutable_buffer into) override {
+    stream_.async_read_some(
+        into, [this, self = shared_from_this()](const std::error_code& error, std::size_t size) {
+          OnReadDone(error, size);
+        });
+  }
+  void WriteAll(const std::vector<asio::const_buffer>& buffers) override {
+    // The span refers to the session's gather list, which lives until the completion.
+    asio::async_write(stream_, std::span<const asio::const_buffer>(buffers),
+                      [this, self = shared_from_this()](const std::error_code& error, std::size_t) {
+                        OnWriteDone(error);
+                      });
+  }
+  bool ShutdownSend() override;
+  void CloseStream() override {
+    std::error_code ignored;
+    stream_.close(ignored);
+  }
+
+  Stream stream_;
+};
+
+template <>
+bool AsioStreamSession<asio::ip::tcp::socket>::ShutdownSend() {
+  std::error_code error;
+  stream_.shutdown(asio::ip::tcp::socket::shutdown_send, error);
+  return !error;
+}
+
+// A terminal line has no direction of its own to end.
+template <>
+bool AsioStreamSession<asio::posix::stream_descriptor>::ShutdownSend() {
+  return false;
+}
+
+}  // namespace
+
+StreamConnection::StreamConnection(EventLoop& loop, asio::ip::tcp::socket socket,
+                                   StreamHandler& handler) {
+  std::error_code ignored;
+  socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+  session_ = std::make_shared<AsioStreamSession<asio::ip::tcp::socket>>(loop, std::move(socket));
+  session_->Start(handler);
+}
+
+StreamConnection::StreamConnection(EventLoop& loop, asio::posix::stream_descriptor stream,
+                                   StreamHandler& handler)
+    : session_(std::make_shared<AsioStreamSession<asio::posix::stream_descriptor>>(
+          loop, std::move(stream))) {
+  session_->Start(handler);
+}
+
+StreamConnection::~StreamConnection() { session_->Abandon(); }
+
+bool StreamConnection::Write(std::span<const std::uint8_t> bytes) {
+  if (!session_->IsOpen()) return false;
+  return session_->Write(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+bool StreamConnection::Write(std::vector<std::uint8_t>&& bytes) {
+  return session_->Write(std::move(bytes));
+}
+
+std::size_t StreamConnection::QueuedBytes() const { return session_->QueuedBytes(); }
+
+void StreamConnection::Close() { session_->Close(); }
+
+void StreamConnection::CloseAfterDrain(std::chrono::milliseconds limit) {
+  session_->CloseAfterDrain(limit);
+}
+
+bool StreamConnection::IsOpen() const { return session_->IsOpen(); }
+
+StreamHandle StreamConnection::Handle() const {
+  return StreamHandle(session_, session_->OpenFlag(), session_->loop().SharedContext());
+}
+
+StreamHandle::StreamHandle(std::weak_ptr<StreamSession> session,
+                           std::shared_ptr<const std::atomic<bool>> open,
+                           std::shared_ptr<asio::io_context> io)
+    : session_(std::move(session)), open_(std::move(open)), io_(std::move(io)) {}
+
+bool StreamHandle::IsOpen() const { return open_ && open_->load(std::memory_order_acquire); }
+
+// The session is only ever locked on the loop thread, so it never ends on another one.
+bool StreamHandle::Write(std::vector<std::uint8_t> bytes) const {
+  if (!IsOpen()) return false;
+  asio::post(*io_, [session = session_, bytes = std::move(bytes)]() mutable {
+    if (auto live = session.lock()) live->Write(std::move(bytes));
+  });
+  return true;
+}
+
+void StreamHandle::Close() const {
+  if (!IsOpen()) return;
+  asio::post(*io_, [session = session_] {
+    if (auto live = session.lock()) live->Close();
+  });
+}
+
+}  // namespace korvane::platform

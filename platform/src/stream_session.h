@@ -1,0 +1,88 @@
+// The state of one stream connection, shared by the owner's StreamConnection
+// and the handlers of the read and write under way: a completion that arrives
+// after the owner let go still finds it, and it ends when no handler re-arms.
+// The stream itself is a subclass's (AsioStreamSession), reached through four
+// operations; everything else is the same for every kind of stream.
+//
+// Thread rules: loop thread only, except the open flag, which handles read.
+#pragma once
+
+#include <asio/buffer.hpp>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "korvane/platform/event_loop.h"
+#include "korvane/platform/stream_connection.h"
+#include "loop_deadline.h"
+
+namespace korvane::platform {
+
+class StreamSession : public std::enable_shared_from_this<StreamSession> {
+ public:
+  explicit StreamSession(EventLoop& loop);
+  virtual ~StreamSession() = default;
+  StreamSession(const StreamSession&) = delete;
+  StreamSession& operator=(const StreamSession&) = delete;
+
+  void Start(StreamHandler& handler);
+  bool Write(std::vector<std::uint8_t>&& bytes);
+  std::size_t QueuedBytes() const { return queuedBytes_; }
+  void Close();
+  void CloseAfterDrain(std::chrono::milliseconds limit);
+  // The owner let go: close at once unless a drain is under way.
+  void Abandon();
+  bool IsOpen() const { return state_ == State::kOpen; }
+
+  std::shared_ptr<const std::atomic<bool>> OpenFlag() const { return open_; }
+  EventLoop& loop() const { return loop_; }
+
+ protected:
+  // Each starts one operation that completes with OnReadDone / OnWriteDone.
+  virtual void ReadSome(asio::mutable_buffer into) = 0;
+  virtual void WriteAll(const std::vector<asio::const_buffer>& buffers) = 0;
+  // Ends the sending direction; false where the stream has none of its own.
+  virtual bool ShutdownSend() = 0;
+  virtual void CloseStream() = 0;
+
+  void OnReadDone(const std::error_code& error, std::size_t size);
+  void OnWriteDone(const std::error_code& error);
+
+ private:
+  enum class State { kOpen, kDraining, kClosed };
+  // Messages that one write gathers at most.
+  static constexpr std::size_t kMaxGather = 64;
+
+  void StartRead();
+  bool MakeRoom();
+  void Feed();
+  void StartWrite();
+  void SendingDone();
+  void Fail(std::error_code error);
+
+  EventLoop& loop_;
+  StreamHandler* handler_ = nullptr;  // null once closed or closing: no more callbacks
+  State state_ = State::kOpen;
+  std::shared_ptr<std::atomic<bool>> open_ = std::make_shared<std::atomic<bool>>(true);
+  LoopDeadline drainDeadline_;
+
+  std::vector<std::uint8_t> input_;  // held bytes are [begin_, end_)
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool reading_ = false;
+  bool peerClosed_ = false;
+
+  std::deque<std::vector<std::uint8_t>> queue_;  // the first inFlight_ are being written
+  std::vector<asio::const_buffer> gather_;
+  std::size_t inFlight_ = 0;
+  std::size_t queuedBytes_ = 0;
+  bool writing_ = false;
+  bool sendShut_ = false;
+};
+
+}  // namespace korvane::platform
