@@ -1,9 +1,9 @@
-#include "korvane/link/asn1_connection_impl.h"
+#include "asn1_connection_impl.h"
 
 #include <new>
 
-#include "korvane/link/wnd_msg_target.h"
 #include "korvane/platform/clock.h"
+#include "wnd_msg_target.h"
 
 namespace korvane::link {
 

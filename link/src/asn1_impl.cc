@@ -1,11 +1,11 @@
-#include "korvane/link/asn1_impl.h"
+#include "asn1_impl.h"
 
 #include <cstring>
 #include <utility>
 
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/phase2_login_response.h"
-#include "korvane/link/phase2_records.h"
+#include "korvane/link_framing/phase2_login_response.h"
+#include "korvane/link_framing/phase2_records.h"
 
 namespace korvane::link {
 

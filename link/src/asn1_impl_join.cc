@@ -1,8 +1,8 @@
 // The engine's connection request, whatever the transport: close the current link, then
 // join a new phase object and a new transport and open that.
+#include "asn1_impl.h"
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/asn1_impl.h"
-#include "korvane/link/phase_factory.h"
+#include "phase_factory.h"
 
 namespace korvane::link {
 

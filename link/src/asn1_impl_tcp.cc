@@ -1,6 +1,6 @@
 // The engine's TCP connection request and its default transport.
-#include "korvane/link/asn1_impl.h"
-#include "korvane/link/tcp_link.h"
+#include "asn1_impl.h"
+#include "tcp_link.h"
 
 namespace korvane::link {
 

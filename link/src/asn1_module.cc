@@ -1,10 +1,10 @@
-#include "korvane/link/asn1_module.h"
+#include "asn1_module.h"
 
 #include <atomic>
 #include <exception>
 
-#include "korvane/link/asn1_connection_impl.h"
-#include "korvane/link/event_log_source.h"
+#include "asn1_connection_impl.h"
+#include "event_log_source.h"
 #include "korvane/platform/com.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/registry.h"

@@ -1,4 +1,4 @@
-#include "korvane/link/buffer_pool.h"
+#include "buffer_pool.h"
 
 namespace korvane::link {
 

@@ -1,4 +1,4 @@
-#include "korvane/link/layer5_base.h"
+#include "layer5_base.h"
 
 #include <utility>
 

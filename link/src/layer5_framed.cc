@@ -1,4 +1,4 @@
-#include "korvane/link/layer5_framed.h"
+#include "layer5_framed.h"
 
 #include <cstring>
 

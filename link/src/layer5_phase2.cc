@@ -1,7 +1,7 @@
-#include "korvane/link/layer5_phase2.h"
+#include "layer5_phase2.h"
 
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/phase2_frame.h"
+#include "korvane/link_framing/phase2_frame.h"
 
 namespace korvane::link {
 

@@ -1,10 +1,10 @@
-#include "korvane/link/layer5_phase3.h"
+#include "layer5_phase3.h"
 
 #include <cstring>
 #include <utility>
 
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/phase3_frame.h"
+#include "korvane/link_framing/phase3_frame.h"
 
 namespace korvane::link {
 

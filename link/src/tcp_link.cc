@@ -1,4 +1,4 @@
-#include "korvane/link/tcp_link.h"
+#include "tcp_link.h"
 
 
 namespace korvane::link {

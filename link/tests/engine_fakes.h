@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "korvane/link/asn1_impl.h"
+#include "asn1_impl.h"
 
 namespace korvane::link::testing {
 

@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "korvane/link/asn1_connection.h"
-#include "korvane/link/asn1_module.h"
 #include "korvane/platform/com.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/event_loop.h"

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/phase3_frame.h"
-#include "korvane/link/tcp_link.h"
+#include "korvane/link_framing/phase3_frame.h"
+#include "tcp_link.h"
 #include "test_pbx_node.h"
 
 namespace korvane::link::testing {

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "korvane/link/frame_reader.h"
-#include "korvane/link/phase3_frame.h"
+#include "korvane/link_framing/frame_reader.h"
+#include "korvane/link_framing/phase3_frame.h"
 
 namespace korvane::link::testing {
 

@@ -1,6 +1,6 @@
 // The engine's ISDN S0 connection request and its default transport.
-#include "korvane/link/asn1_impl.h"
-#include "korvane/link/isdn/s0_link.h"
+#include "asn1_impl.h"
+#include "s0_link.h"
 
 namespace korvane::link {
 

@@ -1,4 +1,4 @@
-#include "korvane/link/isdn/s0_link.h"
+#include "s0_link.h"
 
 
 namespace korvane::link {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "korvane/link/isdn/capi_library.h"
+#include "capi_library.h"
 #include "korvane/platform/locations.h"
 #include "korvane/platform/registry.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <thread>
 
+#include "capi.h"
 #include "capi_loopback_client.h"
+#include "csta_ref.h"
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/csta_ref.h"
-#include "korvane/link/isdn/capi.h"
-#include "korvane/link/isdn/s0_link.h"
 #include "korvane/platform/clock.h"
+#include "s0_link.h"
 
 namespace korvane::link::testing {
 namespace {

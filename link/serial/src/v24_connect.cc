@@ -1,6 +1,6 @@
 // The engine's V.24 connection request and its default transport.
-#include "korvane/link/asn1_impl.h"
-#include "korvane/link/serial/v24_link.h"
+#include "asn1_impl.h"
+#include "v24_link.h"
 
 namespace korvane::link {
 

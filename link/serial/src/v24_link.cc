@@ -1,6 +1,6 @@
-#include "korvane/link/serial/v24_link.h"
+#include "v24_link.h"
 
-#include "korvane/link/serial/serial_port_table.h"
+#include "serial_port_table.h"
 
 namespace korvane::link {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "korvane/link/serial/bsc_engine.h"
+#include "bsc_engine.h"
 
 namespace korvane::link::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "korvane/link/link_interfaces.h"
+#include "link_interfaces.h"
 
 namespace korvane::link::testing {
 

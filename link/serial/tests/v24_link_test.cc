@@ -5,14 +5,14 @@
 
 #include <fstream>
 
+#include "csta_ref.h"
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/csta_ref.h"
-#include "korvane/link/serial/serial_port_table.h"
-#include "korvane/link/serial/v24_link.h"
-#include "korvane/link/serial/v24_thread.h"
 #include "korvane/platform/locations.h"
 #include "link_sink_recorder.h"
 #include "pty_pair.h"
+#include "serial_port_table.h"
+#include "v24_link.h"
+#include "v24_thread.h"
 
 namespace korvane::link::testing {
 namespace {

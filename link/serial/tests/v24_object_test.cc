@@ -15,10 +15,10 @@
 
 #include "../../tests/recording_sink.h"
 #include "korvane/link/asn1_connection.h"
-#include "korvane/link/serial/serial_port_table.h"
 #include "korvane/platform/com.h"
 #include "korvane/platform/event_loop.h"
 #include "pty_pair.h"
+#include "serial_port_table.h"
 
 extern char** environ;
 
