@@ -14,7 +14,7 @@ CCstaAsn1Impl::CCstaAsn1Impl(EventWindowFactory windows, TickSource ticks)
 
 CCstaAsn1Impl::~CCstaAsn1Impl() {
   // The owner closes the link before the engine goes; this only frees what is left.
-  CstaRef<ICstaLayer> layer;
+  platform::ComPtr<ICstaLayer> layer;
   std::unique_ptr<ICstaEventWindow> window;
   {
     std::lock_guard guard(lock_);
@@ -112,7 +112,7 @@ void CCstaAsn1Impl::DetachWindow() {
 
 // --- Opening and closing ----------------------------------------------------------------
 
-HRESULT CCstaAsn1Impl::BeginConnect(CstaRef<ICstaLayer>& oldLayer, long& phase) {
+HRESULT CCstaAsn1Impl::BeginConnect(platform::ComPtr<ICstaLayer>& oldLayer, long& phase) {
   std::lock_guard guard(lock_);
   if (opening_) return E_ASN1_ALREADY_OPEN;
   if (layer_) oldLayer = CloseLocked();
@@ -123,7 +123,7 @@ HRESULT CCstaAsn1Impl::BeginConnect(CstaRef<ICstaLayer>& oldLayer, long& phase) 
 }
 
 HRESULT CCstaAsn1Impl::EndConnect(HRESULT result) {
-  CstaRef<ICstaLayer> failed;
+  platform::ComPtr<ICstaLayer> failed;
   {
     std::lock_guard guard(lock_);
     opening_ = false;
@@ -137,8 +137,8 @@ HRESULT CCstaAsn1Impl::EndConnect(HRESULT result) {
   return result;
 }
 
-CstaRef<ICstaLayer> CCstaAsn1Impl::CloseLocked() {
-  CstaRef<ICstaLayer> layer = std::move(layer_);
+platform::ComPtr<ICstaLayer> CCstaAsn1Impl::CloseLocked() {
+  platform::ComPtr<ICstaLayer> layer = std::move(layer_);
   currentPhase_ = 0;
   connected_ = idle_ = false;
   for (EventRecord& record : events_) pool_.Free(record.buffer);
@@ -151,7 +151,7 @@ CstaRef<ICstaLayer> CCstaAsn1Impl::CloseLocked() {
 }
 
 void CCstaAsn1Impl::Close() {
-  CstaRef<ICstaLayer> layer;
+  platform::ComPtr<ICstaLayer> layer;
   {
     std::lock_guard guard(lock_);
     layer = CloseLocked();

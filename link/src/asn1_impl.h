@@ -25,7 +25,7 @@
 #include <string>
 
 #include "buffer_pool.h"
-#include "csta_ref.h"
+#include "korvane/platform/unknown.h"
 #include "event_window.h"
 #include "layer_interfaces.h"
 #include "link_interfaces.h"
@@ -136,13 +136,13 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   virtual void FireRawRxBuffer(const std::uint8_t* data, long size) = 0;
 
   // The transport of a TCP connection request.
-  virtual CstaRef<ICstaTcpLink> CreateTcpLink();
+  virtual platform::ComPtr<ICstaTcpLink> CreateTcpLink();
   // The transport of an ISDN S0 connection request.
-  virtual CstaRef<ICstaS0Link> CreateS0Link();
+  virtual platform::ComPtr<ICstaS0Link> CreateS0Link();
   // Writes one entry to the event log under the source "Asn1".
   virtual void ReportEvent(std::uint32_t eventId);
   // The transport of a V.24 connection request.
-  virtual CstaRef<ICstaV24Link> CreateV24Link();
+  virtual platform::ComPtr<ICstaV24Link> CreateV24Link();
 
  private:
   enum EventKind : std::uint8_t {
@@ -175,13 +175,13 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
     std::function<HRESULT()> open;
   };
 
-  HRESULT BeginConnect(CstaRef<ICstaLayer>& oldLayer, long& phase);
+  HRESULT BeginConnect(platform::ComPtr<ICstaLayer>& oldLayer, long& phase);
   HRESULT EndConnect(HRESULT result);
   // Closes the current link, joins a new phase object and a new transport, and opens it.
   HRESULT JoinTransport(bool overV24, const TransportSteps& steps);
   // The tracer a transport gets: the engine while raw data events are on.
   ICstaRawBufferTracer* RawTracer();
-  CstaRef<ICstaLayer> CloseLocked();
+  platform::ComPtr<ICstaLayer> CloseLocked();
   HRESULT EnqueueLocked(std::uint8_t kind, CCstaByteBuffer* message, std::uint32_t requestId);
   HRESULT SendNowLocked(std::uint8_t kind, CCstaByteBuffer* message, std::uint32_t requestId);
   void SendNextLocked();
@@ -200,7 +200,7 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
 
   mutable std::mutex lock_;
   std::unique_ptr<ICstaEventWindow> window_;
-  CstaRef<ICstaLayer> layer_;
+  platform::ComPtr<ICstaLayer> layer_;
   std::deque<EventRecord> events_;
   std::deque<SendRecord> queue_;
   bool connected_ = false;

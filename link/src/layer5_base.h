@@ -13,7 +13,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "csta_ref.h"
+#include "korvane/platform/unknown.h"
 #include "layer_interfaces.h"
 #include "link_interfaces.h"
 
@@ -59,8 +59,8 @@ class CCstaLayer5Base : public detail::LayerPart, public detail::LinkSinkPart {
 
   // The engine with a new reference (empty when detached); take it under the lock, call
   // it after leaving the lock.
-  CstaRef<ICstaLayerSink> EngineLocked() const { return CstaRef<ICstaLayerSink>::Share(engine_); }
-  CstaRef<ICstaLink> TransportLocked() const { return CstaRef<ICstaLink>::Share(transport_); }
+  platform::ComPtr<ICstaLayerSink> EngineLocked() const { return engine_; }
+  platform::ComPtr<ICstaLink> TransportLocked() const { return transport_; }
   void FreeLocked(CCstaByteBuffer* buffer) const;
 
   // Called under the lock when the engine's last use ends, before the detach.
@@ -69,8 +69,8 @@ class CCstaLayer5Base : public detail::LayerPart, public detail::LinkSinkPart {
   mutable std::mutex lock_;
   bool ready_ = false;
   bool connected_ = false;
-  ICstaLink* transport_ = nullptr;        // counted
-  ICstaLayerSink* engine_ = nullptr;      // counted
+  platform::ComPtr<ICstaLink> transport_;
+  platform::ComPtr<ICstaLayerSink> engine_;
   ICstaByteBufferAllocator* allocator_ = nullptr;
 
  private:

@@ -13,12 +13,12 @@ HRESULT CCstaLayer5Framed::Send(std::uint8_t kind, CCstaByteBuffer* message) {
   FreeLocked(message);
   if (hr != S_OK) return hr;
   if (!ready_) return E_ASN1_BUSY;
-  if (transport_ == nullptr) return E_ASN1_LINK_LOST;
+  if (!transport_) return E_ASN1_LINK_LOST;
   return transport_->Send(frame.data(), static_cast<long>(frame.size()));
 }
 
 void CCstaLayer5Framed::OnConnect() {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   {
     std::lock_guard guard(lock_);
     ready_ = connected_ = true;
@@ -28,7 +28,7 @@ void CCstaLayer5Framed::OnConnect() {
 }
 
 void CCstaLayer5Framed::OnDisconnect(long cause) {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   {
     std::lock_guard guard(lock_);
     ready_ = connected_ = false;
@@ -38,7 +38,7 @@ void CCstaLayer5Framed::OnDisconnect(long cause) {
 }
 
 void CCstaLayer5Framed::OnSendComplete() {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   {
     std::lock_guard guard(lock_);
     ready_ = true;
@@ -48,7 +48,7 @@ void CCstaLayer5Framed::OnSendComplete() {
 }
 
 void CCstaLayer5Framed::OnReceive(const std::uint8_t* data, long length) {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   CCstaByteBuffer* message = nullptr;
   bool good = false;
   Parsed parsed{};
@@ -79,7 +79,7 @@ void CCstaLayer5Framed::OnReceive(const std::uint8_t* data, long length) {
 }
 
 void CCstaLayer5Framed::OnError(HRESULT code) {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   {
     std::lock_guard guard(lock_);
     if (IsSendFailure(code)) ready_ = connected_;

@@ -47,7 +47,7 @@ bool CCstaLayer5Phase2::ParseFrame(const std::uint8_t* data, long length, Parsed
 }
 
 void CCstaLayer5Phase2::OnConnect() {
-  CstaRef<ICstaLink> transport;
+  platform::ComPtr<ICstaLink> transport;
   {
     std::lock_guard guard(lock_);
     if (startFramePending_) {

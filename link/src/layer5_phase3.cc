@@ -37,7 +37,7 @@ HRESULT CCstaLayer5Phase3::Send(std::uint8_t kind, CCstaByteBuffer* message) {
 }
 
 HRESULT CCstaLayer5Phase3::SendSegmentLocked() {
-  if (transport_ == nullptr || outgoing_ == nullptr) {
+  if (!transport_ || outgoing_ == nullptr) {
     ResetSendLocked();
     return E_ASN1_LINK_LOST;
   }
@@ -67,7 +67,7 @@ bool CCstaLayer5Phase3::ResetSendLocked() {
 }
 
 void CCstaLayer5Phase3::OnConnect() {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   {
     std::lock_guard guard(lock_);
     ready_ = connected_ = true;
@@ -77,7 +77,7 @@ void CCstaLayer5Phase3::OnConnect() {
 }
 
 void CCstaLayer5Phase3::OnDisconnect(long cause) {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   bool sendLost = false;
   bool receiveLost = false;
   {
@@ -94,7 +94,7 @@ void CCstaLayer5Phase3::OnDisconnect(long cause) {
 }
 
 void CCstaLayer5Phase3::OnSendComplete() {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   HRESULT outcome = S_OK;
   {
     std::lock_guard guard(lock_);
@@ -117,15 +117,15 @@ void CCstaLayer5Phase3::OnSendComplete() {
 }
 
 void CCstaLayer5Phase3::OnReceive(const std::uint8_t* data, long length) {
-  CstaRef<ICstaLayerSink> engine;
-  CstaRef<ICstaLink> abortTransport;
+  platform::ComPtr<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLink> abortTransport;
   CCstaByteBuffer* message = nullptr;
   HRESULT error = S_OK;
   bool lost = false;
   {
     std::lock_guard guard(lock_);
     engine = EngineLocked();
-    if (allocator_ == nullptr || engine_ == nullptr) {
+    if (allocator_ == nullptr || !engine_) {
       incoming_.Reset();
       error = E_ASN1_LINK_LOST;
     } else {
@@ -162,7 +162,7 @@ void CCstaLayer5Phase3::OnReceive(const std::uint8_t* data, long length) {
 }
 
 void CCstaLayer5Phase3::OnError(HRESULT code) {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   bool receiveLost = false;
   {
     std::lock_guard guard(lock_);

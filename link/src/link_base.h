@@ -15,7 +15,7 @@
 #include <mutex>
 #include <utility>
 
-#include "csta_ref.h"
+#include "korvane/platform/unknown.h"
 #include "korvane/link/asn1_errors.h"
 #include "link_interfaces.h"
 #include "link_worker.h"
@@ -59,7 +59,7 @@ class CCstaLinkBase : public Interface {
   // What a transport's worker starts from: the sink (a reference held for the start),
   // the tracer and the strategy.
   struct OpenParts {
-    CstaRef<ICstaLinkSink> sink;
+    platform::ComPtr<ICstaLinkSink> sink;
     ICstaRawBufferTracer* tracer = nullptr;
     const ICstaPhaseStrategy* strategy = nullptr;
   };
@@ -72,12 +72,11 @@ class CCstaLinkBase : public Interface {
   // E_ASN1_ALREADY_OPEN while opening or open; the refused sink is not kept.
   HRESULT StoreSink(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer,
                     const ICstaPhaseStrategy* strategy) {
-    auto incoming = CstaRef<ICstaLinkSink>::Share(sink);
-    CstaRef<ICstaLinkSink> replaced;
+    platform::ComPtr<ICstaLinkSink> replaced;
     {
       std::lock_guard guard(lock_);
       if (opening_ || worker_) return E_ASN1_ALREADY_OPEN;
-      replaced = CstaRef<ICstaLinkSink>::Adopt(std::exchange(sink_, incoming.release()));
+      replaced = std::exchange(sink_, platform::ComPtr<ICstaLinkSink>(sink));
       tracer_ = tracer;
       strategy_ = strategy;
     }
@@ -93,7 +92,7 @@ class CCstaLinkBase : public Interface {
       if (worker_ || opening_) return E_ASN1_LINK_OPENING;
       if (needsStrategy && strategy_ == nullptr) return E_ASN1_NOT_CONNECTED;
       opening_ = true;
-      parts.sink = CstaRef<ICstaLinkSink>::Share(sink_);
+      parts.sink = sink_;
       parts.tracer = tracer_;
       parts.strategy = strategy_;
     }
@@ -112,7 +111,7 @@ class CCstaLinkBase : public Interface {
  private:
   std::atomic<int> refs_{1};
   std::mutex lock_;
-  ICstaLinkSink* sink_ = nullptr;  // counted
+  platform::ComPtr<ICstaLinkSink> sink_;
   ICstaRawBufferTracer* tracer_ = nullptr;
   const ICstaPhaseStrategy* strategy_ = nullptr;
   std::shared_ptr<CCstaLinkWorker> worker_;

@@ -135,7 +135,9 @@ class RecordingEngine final : public CCstaAsn1Impl {
   void FireRawRxBuffer(const std::uint8_t*, long size) override {
     events.push_back("RawRx(" + std::to_string(size) + ")");
   }
-  CstaRef<ICstaTcpLink> CreateTcpLink() override { return CstaRef<ICstaTcpLink>::Share(&link); }
+  platform::ComPtr<ICstaTcpLink> CreateTcpLink() override {
+    return platform::ComPtr<ICstaTcpLink>(&link);
+  }
   void ReportEvent(std::uint32_t id) override { logged.push_back(id); }
 
  private:

@@ -192,7 +192,7 @@ TEST_F(PhaseLink, PhaseTwoOnAV24LineWaitsForTheStartFrame) {
   // V.24 line is driven directly.
   CstaPhaseParts parts = CreatePhaseLayer(2, true);
   ASSERT_NE(parts.layer, nullptr);
-  auto layer = CstaRef<ICstaLayer>::Adopt(parts.layer->AsLayer());
+  auto layer = platform::ComPtr<ICstaLayer>::Attach(parts.layer->AsLayer());
   ASSERT_TRUE(engine.AttachWindow());
   engine.link.SetSink(parts.layer->AsLinkSink(), nullptr, parts.strategy);
   parts.layer->Init(&engine.link, &engine, &engine);
@@ -212,7 +212,7 @@ TEST_F(PhaseLink, PhaseTwoOnAV24LineWaitsForTheStartFrame) {
 
 TEST_F(PhaseLink, TransportLossBeforeTheStartFrameIsNotReported) {
   CstaPhaseParts parts = CreatePhaseLayer(2, true);
-  auto layer = CstaRef<ICstaLayer>::Adopt(parts.layer->AsLayer());
+  auto layer = platform::ComPtr<ICstaLayer>::Attach(parts.layer->AsLayer());
   ASSERT_TRUE(engine.AttachWindow());
   engine.link.SetSink(parts.layer->AsLinkSink(), nullptr, parts.strategy);
   parts.layer->Init(&engine.link, &engine, &engine);

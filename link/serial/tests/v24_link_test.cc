@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "csta_ref.h"
+#include "korvane/platform/unknown.h"
 #include "korvane/link/asn1_errors.h"
 #include "korvane/platform/locations.h"
 #include "link_sink_recorder.h"
@@ -29,7 +29,7 @@ class V24Link : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(pty.ok());
     ASSERT_EQ(RegisterSerialPort("COM3", pty.path()), 0);
-    link = CstaRef<ICstaV24Link>::Adopt(new CCstaV24Link());
+    link = platform::ComPtr<ICstaV24Link>::Attach(new CCstaV24Link());
     ASSERT_EQ(link->SetSink(&sink, nullptr), S_OK);
   }
   void TearDown() override {
@@ -50,7 +50,7 @@ class V24Link : public ::testing::Test {
 
   PtyPair pty;
   LinkSinkRecorder sink;
-  CstaRef<ICstaV24Link> link;
+  platform::ComPtr<ICstaV24Link> link;
 };
 
 TEST_F(V24Link, OpensWithTheEmptyBlockAndAlternatesAcknowledgements) {
