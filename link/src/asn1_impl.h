@@ -103,14 +103,13 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   HRESULT Phase2Logoff(std::uint32_t requestId);
 
   // ICstaByteBufferAllocator
-  CCstaByteBuffer* Allocate() override { return pool_.Allocate(); }
-  void Free(CCstaByteBuffer* buffer) override { pool_.Free(buffer); }
+  CCstaPooledBuffer Allocate() override { return pool_.Allocate(); }
 
   // ICstaLayerSink
   void OnConnect() override;
   void OnDisconnect(long cause) override;
   void OnSendComplete() override;
-  void OnReceive(std::uint8_t kind, CCstaByteBuffer* message) override;
+  void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) override;
   void OnError(HRESULT code) override;
   void OnReceiveLost(HRESULT code) override;
 
@@ -158,13 +157,13 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   struct EventRecord {
     std::uint8_t kind;
     HRESULT value;
-    CCstaByteBuffer* buffer;
+    CCstaPooledBuffer buffer;
     std::uint32_t requestId;
   };
   struct SendRecord {
     std::uint8_t kind;
     std::uint32_t requestId;
-    CCstaByteBuffer* message;
+    CCstaPooledBuffer message;  // empty: no body
   };
 
   // How a connection request drives its own kind of transport (see JoinTransport). The
@@ -182,13 +181,13 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   // The tracer a transport gets: the engine while raw data events are on.
   ICstaRawBufferTracer* RawTracer();
   platform::ComPtr<ICstaLayer> CloseLocked();
-  HRESULT EnqueueLocked(std::uint8_t kind, CCstaByteBuffer* message, std::uint32_t requestId);
-  HRESULT SendNowLocked(std::uint8_t kind, CCstaByteBuffer* message, std::uint32_t requestId);
+  HRESULT EnqueueLocked(std::uint8_t kind, CCstaPooledBuffer message, std::uint32_t requestId);
+  HRESULT SendNowLocked(std::uint8_t kind, CCstaPooledBuffer message, std::uint32_t requestId);
   void SendNextLocked();
   void DrainLocked();
   void StartPacingTimerLocked();
   void WakeIfStalledLocked();
-  void PostEventLocked(std::uint8_t kind, HRESULT value, CCstaByteBuffer* buffer = nullptr,
+  void PostEventLocked(std::uint8_t kind, HRESULT value, CCstaPooledBuffer buffer = {},
                        std::uint32_t requestId = 0);
   void TraceLocked(std::uint8_t kind, const std::uint8_t* data, long length);
   void Deliver(const EventRecord& record, bool connected);

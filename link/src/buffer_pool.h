@@ -1,7 +1,8 @@
 // CCstaBufferPool: the engine's source of message buffers. Buffer objects are allocated in
-// blocks of ten and recycled through a free list; blocks live as long as the pool.
+// blocks of ten and recycled through a free list; blocks live as long as the pool. Each
+// buffer is lent as a CCstaPooledBuffer, which gives it back when it ends.
 //
-// Thread-safe (a leaf lock of its own).
+// Thread-safe (a leaf lock of its own); a handle may end on any thread.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "layer_interfaces.h"
+#include "pooled_buffer.h"
 
 namespace korvane::link {
 
@@ -20,16 +22,20 @@ class CCstaBufferPool final : public ICstaByteBufferAllocator {
   CCstaBufferPool(const CCstaBufferPool&) = delete;
   CCstaBufferPool& operator=(const CCstaBufferPool&) = delete;
 
-  CCstaByteBuffer* Allocate() override;
-  void Free(CCstaByteBuffer* buffer) override;
+  // An empty buffer; std::bad_alloc when a new block cannot be had.
+  CCstaPooledBuffer Allocate() override;
 
   // Buffer objects handed out and not given back.
   int InUseForTest() const;
 
  private:
+  friend class CCstaPooledBuffer;
+  // Frees the buffer's block and lists the buffer as free; never fails.
+  void GiveBack(CCstaByteBuffer* buffer) noexcept;
+
   mutable std::mutex lock_;
   std::vector<std::unique_ptr<CCstaByteBuffer[]>> blocks_;
-  std::vector<CCstaByteBuffer*> free_;
+  std::vector<CCstaByteBuffer*> free_;  // capacity for every buffer of every block
 };
 
 }  // namespace korvane::link

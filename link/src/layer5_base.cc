@@ -28,12 +28,6 @@ void CCstaLayer5Base::Close() {
   }
 }
 
-void CCstaLayer5Base::FreeLocked(CCstaByteBuffer* buffer) const {
-  if (allocator_ != nullptr) {
-    allocator_->Free(buffer);
-  }
-}
-
 void CCstaLayer5Base::LayerAddRef() {
   useCount_.fetch_add(1, std::memory_order_relaxed);
   SinkAddRef();

@@ -61,7 +61,6 @@ class CCstaLayer5Base : public detail::LayerPart, public detail::LinkSinkPart {
   // it after leaving the lock.
   platform::ComPtr<ICstaLayerSink> EngineLocked() const { return engine_; }
   platform::ComPtr<ICstaLink> TransportLocked() const { return transport_; }
-  void FreeLocked(CCstaByteBuffer* buffer) const;
 
   // Called under the lock when the engine's last use ends, before the detach.
   virtual void OnDetachLocked() {}

@@ -1,16 +1,17 @@
 #include "layer5_framed.h"
 
 #include <cstring>
+#include <utility>
 
 #include "korvane/link/asn1_errors.h"
 
 namespace korvane::link {
 
-HRESULT CCstaLayer5Framed::Send(std::uint8_t kind, CCstaByteBuffer* message) {
+HRESULT CCstaLayer5Framed::Send(std::uint8_t kind, CCstaPooledBuffer message) {
   std::vector<std::uint8_t> frame;
   std::lock_guard guard(lock_);
-  HRESULT hr = BuildFrame(kind, message, frame);
-  FreeLocked(message);
+  HRESULT hr = BuildFrame(kind, message.Get(), frame);
+  message.Reset();
   if (hr != S_OK) return hr;
   if (!ready_) return E_ASN1_BUSY;
   if (!transport_) return E_ASN1_LINK_LOST;
@@ -49,7 +50,7 @@ void CCstaLayer5Framed::OnSendComplete() {
 
 void CCstaLayer5Framed::OnReceive(const std::uint8_t* data, long length) {
   platform::ComPtr<ICstaLayerSink> engine;
-  CCstaByteBuffer* message = nullptr;
+  CCstaPooledBuffer message;
   bool good = false;
   Parsed parsed{};
   {
@@ -61,18 +62,14 @@ void CCstaLayer5Framed::OnReceive(const std::uint8_t* data, long length) {
     // A body the byte buffer cannot hold is refused rather than cut.
     good = good && bodySize <= CCstaByteBuffer::kMaxSize && allocator_ != nullptr;
     if (good) message = allocator_->Allocate();
-    if (message != nullptr && bodySize > 0) {
+    if (message && bodySize > 0) {
       std::memcpy(message->SetSize(bodySize), data + parsed.bodyOffset,
                   static_cast<std::size_t>(bodySize));
     }
   }
-  if (!engine) {
-    std::lock_guard guard(lock_);
-    FreeLocked(message);
-    return;
-  }
-  if (message != nullptr) {
-    engine->OnReceive(parsed.kind, message);
+  if (!engine) return;
+  if (message) {
+    engine->OnReceive(parsed.kind, std::move(message));
   } else {
     engine->OnError(E_ASN1_BAD_FRAME);
   }

@@ -15,7 +15,7 @@ namespace korvane::link {
 class CCstaLayer5Framed : public CCstaLayer5Base {
  public:
   // ICstaLayer
-  HRESULT Send(std::uint8_t kind, CCstaByteBuffer* message) override;
+  HRESULT Send(std::uint8_t kind, CCstaPooledBuffer message) override;
 
   // ICstaLinkSink
   void OnConnect() override;

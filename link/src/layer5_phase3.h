@@ -17,7 +17,7 @@ class CCstaLayer5Phase3 final : public CCstaLayer5Base {
   static CCstaLayer5Phase3* Create() { return new CCstaLayer5Phase3(); }
 
   // ICstaLayer
-  HRESULT Send(std::uint8_t kind, CCstaByteBuffer* message) override;
+  HRESULT Send(std::uint8_t kind, CCstaPooledBuffer message) override;
 
   // ICstaLinkSink
   void OnConnect() override;
@@ -34,7 +34,7 @@ class CCstaLayer5Phase3 final : public CCstaLayer5Base {
   bool ResetSendLocked();
   void OnDetachLocked() override;
 
-  CCstaByteBuffer* outgoing_ = nullptr;
+  CCstaPooledBuffer outgoing_;
   int piecesSent_ = 0;
   int pieces_ = 0;
   CCstaPhase3Reassembler incoming_;

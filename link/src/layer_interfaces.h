@@ -1,14 +1,16 @@
 // The seam between the link engine and the layer-5 phase objects.
 //
-// The engine owns the message buffers (ICstaByteBufferAllocator); a buffer handed across
-// this seam changes owner in every outcome. The phase object calls the engine sink on the
-// transport's worker thread and never while holding its own lock.
+// The engine owns the message buffers (ICstaByteBufferAllocator) and lends them as
+// CCstaPooledBuffer handles: a buffer handed across this seam changes owner in every
+// outcome and goes back to the engine's pool when its last holder lets it go. The phase
+// object calls the engine sink on the transport's worker thread and never while holding
+// its own lock.
 #pragma once
 
 #include <cstdint>
 
 #include "korvane/link/hresult.h"
-#include "korvane/link_framing/byte_buffer.h"
+#include "pooled_buffer.h"
 
 namespace korvane::link {
 
@@ -22,10 +24,8 @@ enum : std::uint8_t {
 
 class ICstaByteBufferAllocator {
  public:
-  // An empty buffer; null when out of memory.
-  virtual CCstaByteBuffer* Allocate() = 0;
-  // Frees the buffer's block and takes the buffer back; null is allowed.
-  virtual void Free(CCstaByteBuffer* buffer) = 0;
+  // An empty buffer; std::bad_alloc when none can be had.
+  virtual CCstaPooledBuffer Allocate() = 0;
 
  protected:
   ~ICstaByteBufferAllocator() = default;
@@ -36,9 +36,9 @@ class ICstaLayer {
  public:
   virtual void AddRef() = 0;
   virtual void Release() = 0;
-  // Frames and hands one message to the transport; takes over the buffer in every
-  // outcome. S_OK when the transport accepted the frame.
-  virtual HRESULT Send(std::uint8_t kind, CCstaByteBuffer* message) = 0;
+  // Frames and hands one message (an empty handle: no body) to the transport. S_OK when
+  // the transport accepted the frame.
+  virtual HRESULT Send(std::uint8_t kind, CCstaPooledBuffer message) = 0;
   virtual void Close() = 0;
 
  protected:
@@ -53,8 +53,7 @@ class ICstaLayerSink {
   virtual void OnConnect() = 0;
   virtual void OnDisconnect(long cause) = 0;
   virtual void OnSendComplete() = 0;
-  // Takes over the buffer.
-  virtual void OnReceive(std::uint8_t kind, CCstaByteBuffer* message) = 0;
+  virtual void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) = 0;
   // Send failures (0x80041015..19) end the send in flight; receive failures
   // (0x8004101A..1E) are logged; other codes become Error events.
   virtual void OnError(HRESULT code) = 0;
