@@ -7,6 +7,9 @@
 // count. When the client count reaches 0 the link is closed at once (no Disconnect event
 // follows); the object goes when the total count reaches 0.
 //
+// No exception leaves a member: failures inside become E_OUTOFMEMORY or E_FAIL, and a
+// sink's exception loses only its own event.
+//
 // Thread rules: every member may be called from any thread. Lock order: the object lock
 // (sinks, V.24 and CAPI values), then the engine's locks. Events are called with no lock
 // held, on the thread that last set the event sink.
@@ -73,6 +76,8 @@ class CAsn1Connection final : public IAsn1Connection, public IQueueInfo {
   CAsn1Connection();
   ~CAsn1Connection();
 
+  // Closes the link (and lets the event window go); a failure on the way is not reported.
+  void CloseLink(bool detachWindow = false) noexcept;
   void HoldTotal();
   void ReleaseTotal();
   platform::ComPtr<IAsn1ConnectionEvent> Sink() const;

@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 
 #include "korvane/link/asn1_connection.h"
 #include "korvane/platform/com.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/registry.h"
+#include "korvane/platform/trace.h"
 #include "recording_sink.h"
 #include "test_pbx_node.h"
 
@@ -180,6 +182,21 @@ TEST_F(Loopback, SinkMayCallBackIntoTheObjectFromInsideAnEvent) {
   ASSERT_TRUE(RunUntilEvents(2));
   EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Send(0,42)"));
   EXPECT_EQ(pbx.WaitForFrames(1).at(0), (Bytes{0x26, 0x80, 0x02, 0x61, 0x00}));
+}
+
+TEST_F(Loopback, SinkThatThrowsLosesOnlyThatEvent) {
+  platform::TraceCaptureForTest trace;
+  TestPbxNode pbx;
+  ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
+  sink_.onEvent = [](const std::string& text) {
+    if (text == "Connect") throw std::runtime_error("the client's own failure");
+  };
+  ASSERT_EQ(Connect(pbx.port()), S_OK);
+  ASSERT_TRUE(RunUntilEvents(1));
+  ASSERT_EQ(Send({0x61, 0x00}, 7), S_OK);
+  ASSERT_TRUE(RunUntilEvents(2));
+  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Send(0,7)"));
+  EXPECT_THAT(trace.Lines(), ::testing::Contains(::testing::HasSubstr("event sink threw")));
 }
 
 // A sink that offers only the dispatch form of the event interface.
