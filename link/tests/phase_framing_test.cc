@@ -9,10 +9,12 @@
 #include "korvane/link/asn1_errors.h"
 #include "phase_factory.h"
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
 using ::testing::ElementsAre;
+using korvane::testing::Bytes;
+using korvane::testing::RecordingEngine;
 
 Bytes Filled(std::uint8_t first, std::size_t size) {
   Bytes bytes(size, 0x33);
@@ -227,4 +229,4 @@ TEST_F(PhaseLink, TransportLossBeforeTheStartFrameIsNotReported) {
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link

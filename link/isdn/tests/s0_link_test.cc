@@ -16,11 +16,13 @@
 #include "korvane/platform/clock.h"
 #include "s0_link.h"
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using korvane::testing::Bytes;
+using korvane::testing::CapiLoopback;
 
 std::string Hex(HRESULT code) {
   char text[16];
@@ -351,4 +353,4 @@ TEST_F(S0Link, OpenFailuresLeaveTheLinkClosedAndReadyAgain) {
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link

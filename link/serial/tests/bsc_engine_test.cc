@@ -8,7 +8,7 @@
 
 #include "bsc_engine.h"
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -170,4 +170,4 @@ TEST(BscSender, UnansweredResetFailsTheStepWithIoDeviceError) {
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link

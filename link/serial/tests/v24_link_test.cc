@@ -14,10 +14,13 @@
 #include "v24_link.h"
 #include "v24_thread.h"
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
 using ::testing::ElementsAre;
+using korvane::testing::Bytes;
+using korvane::testing::LinkSinkRecorder;
+using korvane::testing::PtyPair;
 
 const Bytes kEmptyBlock = {0x10, 0x02, 0x10, 0x03, 0x13};
 const Bytes kAck0 = {0x10, 0x30};
@@ -219,4 +222,4 @@ TEST(SerialPortTable, MapsComNamesToDevices) {
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link

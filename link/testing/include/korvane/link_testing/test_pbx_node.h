@@ -16,7 +16,7 @@
 #include "korvane/link_framing/frame_reader.h"
 #include "korvane/link_framing/phase3_frame.h"
 
-namespace korvane::link::testing {
+namespace korvane::testing {
 
 class TestPbxNode {
  public:
@@ -83,7 +83,7 @@ class TestPbxNode {
     }
     changed_.notify_all();
     if (error) return;
-    CCstaFrameReader reader(CCstaStrategyPhase3::Instance());
+    link::CCstaFrameReader reader(link::CCstaStrategyPhase3::Instance());
     std::uint8_t chunk[4096];
     for (;;) {
       std::size_t size = socket_.read_some(asio::buffer(chunk), error);
@@ -97,11 +97,11 @@ class TestPbxNode {
       while (at < size) {
         auto result = reader.Feed(chunk + at, size - at);
         at += result.used;
-        if (result.status == CCstaFrameReader::Status::kFrame) {
+        if (result.status == link::CCstaFrameReader::Status::kFrame) {
           std::lock_guard guard(mutex_);
           frames_.emplace_back(reader.Frame().begin(), reader.Frame().end());
           changed_.notify_all();
-        } else if (result.status == CCstaFrameReader::Status::kBad) {
+        } else if (result.status == link::CCstaFrameReader::Status::kBad) {
           break;
         }
       }
@@ -120,4 +120,4 @@ class TestPbxNode {
   bool acceptDone_ = false;
 };
 
-}  // namespace korvane::link::testing
+}  // namespace korvane::testing
