@@ -1,7 +1,5 @@
 #include "asn1_connection_impl.h"
 
-#include <new>
-
 #include "com_edge.h"
 #include "korvane/platform/clock.h"
 #include "korvane/platform/trace.h"
