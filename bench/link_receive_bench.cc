@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "korvane/link/asn1_connection_impl.h"
+#include "asn1_connection_impl.h"
 #include "korvane/platform/bstr.h"
 #include "korvane/platform/event_loop.h"
 

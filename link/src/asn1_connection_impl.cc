@@ -1,9 +1,9 @@
-#include "korvane/link/asn1_connection_impl.h"
+#include "asn1_connection_impl.h"
 
-#include <new>
-
-#include "korvane/link/wnd_msg_target.h"
+#include "com_edge.h"
 #include "korvane/platform/clock.h"
+#include "korvane/platform/trace.h"
+#include "wnd_msg_target.h"
 
 namespace korvane::link {
 
@@ -34,54 +34,70 @@ class CAsn1Connection::Engine final : public CCstaAsn1Impl {
   void OnLayerRelease() override { owner_.ReleaseTotal(); }
 
   void FireConnect() override {
-    if (auto sink = owner_.Sink()) sink->Connect();
+    ToSink([](IAsn1ConnectionEvent& sink) { sink.Connect(); });
   }
   void FireDisconnect(HRESULT cause) override {
-    if (auto sink = owner_.Sink()) sink->Disconnect(cause);
+    ToSink([&](IAsn1ConnectionEvent& sink) { sink.Disconnect(cause); });
   }
   void FireSend(HRESULT result, std::uint32_t requestId) override {
-    if (auto sink = owner_.Sink()) sink->Send(result, requestId);
+    ToSink([&](IAsn1ConnectionEvent& sink) { sink.Send(result, requestId); });
   }
   void FireReceive(HRESULT result, const std::uint8_t* data, long size) override {
-    if (auto sink = owner_.Sink()) {
-      sink->Receive(result, const_cast<unsigned char*>(data), static_cast<std::int32_t>(size));
-    }
+    ToSink([&](IAsn1ConnectionEvent& sink) {
+      sink.Receive(result, const_cast<unsigned char*>(data), static_cast<std::int32_t>(size));
+    });
   }
   void FireError(HRESULT code) override {
-    if (auto sink = owner_.Sink()) sink->Error(code);
+    ToSink([&](IAsn1ConnectionEvent& sink) { sink.Error(code); });
   }
   void FirePhase2Login(const std::string& stamp, const std::string& itemNumber, double created,
                        double lastUsed) override {
-    auto sink = owner_.Sink();
-    if (!sink) return;
-    BSTR stampText = platform::BstrFromAnsi(stamp);
-    BSTR itemText = platform::BstrFromAnsi(itemNumber);
-    sink->Phase2Login(stampText, itemText, created, lastUsed);
-    platform::SysFreeString(stampText);
-    platform::SysFreeString(itemText);
+    ToSink([&](IAsn1ConnectionEvent& sink) {
+      platform::UniqueBstr stampText(platform::BstrFromAnsi(stamp));
+      platform::UniqueBstr itemText(platform::BstrFromAnsi(itemNumber));
+      sink.Phase2Login(stampText.get(), itemText.get(), created, lastUsed);
+    });
   }
   void FireRawTxBuffer(const std::uint8_t* data, long size) override {
-    if (auto sink = owner_.Sink()) {
-      sink->RawTxBuffer(const_cast<unsigned char*>(data), static_cast<std::int32_t>(size));
-    }
+    ToSink([&](IAsn1ConnectionEvent& sink) {
+      sink.RawTxBuffer(const_cast<unsigned char*>(data), static_cast<std::int32_t>(size));
+    });
   }
   void FireRawRxBuffer(const std::uint8_t* data, long size) override {
-    if (auto sink = owner_.Sink()) {
-      sink->RawRxBuffer(const_cast<unsigned char*>(data), static_cast<std::int32_t>(size));
-    }
+    ToSink([&](IAsn1ConnectionEvent& sink) {
+      sink.RawRxBuffer(const_cast<unsigned char*>(data), static_cast<std::int32_t>(size));
+    });
   }
 
  private:
+  // Calls the current sink, if any. An exception from the client's sink ends here: that
+  // event is lost, the next ones are delivered.
+  template <class Call>
+  void ToSink(const Call& call) {
+    auto sink = owner_.Sink();
+    if (!sink) return;
+    try {
+      call(*sink);
+    } catch (...) {
+      platform::OutputDebugString("Asn1: an event sink threw an exception; the event is lost\n");
+    }
+  }
+
   CAsn1Connection& owner_;
 };
 
 HRESULT CAsn1Connection::CreateInstance(const platform::IID& iid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  auto* connection = new (std::nothrow) CAsn1Connection();
-  if (connection == nullptr) return E_OUTOFMEMORY;
+  CAsn1Connection* connection = nullptr;
+  // The constructor allocates too: nothrow new alone would not catch its failure.
+  HRESULT hr = CallAtComEdge([&] {
+    connection = new CAsn1Connection();
+    return S_OK;
+  });
+  if (hr != S_OK) return hr;
   connection->AddRef();
-  HRESULT hr = connection->QueryInterface(iid, object);
+  hr = connection->QueryInterface(iid, object);
   connection->Release();
   return hr;
 }
@@ -89,9 +105,19 @@ HRESULT CAsn1Connection::CreateInstance(const platform::IID& iid, void** object)
 CAsn1Connection::CAsn1Connection() : engine_(std::make_unique<Engine>(*this)) { ++liveObjects; }
 
 CAsn1Connection::~CAsn1Connection() {
-  engine_->Close();
+  CloseLink();
   engine_.reset();
   --liveObjects;
+}
+
+void CAsn1Connection::CloseLink(bool detachWindow) noexcept {
+  // Nobody is left to hear how the close went; what it could not finish ends with the
+  // object.
+  CallAtComEdge([&] {
+    engine_->Close();
+    if (detachWindow) engine_->DetachWindow();
+    return S_OK;
+  });
 }
 
 // --- IUnknown ----------------------------------------------------------------------------
@@ -119,8 +145,7 @@ std::uint32_t CAsn1Connection::Release() {
   std::uint32_t left = clientCount_.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (left == 0) {
     // The last client is gone: close at once, no further events.
-    engine_->Close();
-    engine_->DetachWindow();
+    CloseLink(true);
   }
   ReleaseTotal();
   return left;
@@ -140,110 +165,138 @@ platform::ComPtr<IAsn1ConnectionEvent> CAsn1Connection::Sink() const {
 // --- IAsn1Connection: event sink and properties --------------------------------------------
 
 HRESULT CAsn1Connection::get_EventSink(IUnknown** pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  std::lock_guard guard(lock_);
-  IUnknown* sink = sink_ ? static_cast<IUnknown*>(sink_.Get())
-                         : static_cast<IUnknown*>(dispatchSink_.Get());
-  if (sink != nullptr) sink->AddRef();
-  *pVal = sink;
-  return S_OK;
+  return CallAtComEdge([&] {
+    if (pVal == nullptr) return E_POINTER;
+    std::lock_guard guard(lock_);
+    IUnknown* sink = sink_ ? static_cast<IUnknown*>(sink_.Get())
+                           : static_cast<IUnknown*>(dispatchSink_.Get());
+    if (sink != nullptr) sink->AddRef();
+    *pVal = sink;
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::put_EventSink(IUnknown* newVal) {
-  platform::ComPtr<IAsn1ConnectionEvent> sink;
-  platform::ComPtr<IAsn1ConnectionEventDisp> dispatchSink;
-  if (newVal != nullptr) {
-    HRESULT hr = newVal->QueryInterface(IID_IAsn1ConnectionEvent, sink.ReleaseAndGetVoidAddressOf());
-    if (hr != S_OK) {
-      hr = newVal->QueryInterface(IID_IAsn1ConnectionEventDisp,
-                                  dispatchSink.ReleaseAndGetVoidAddressOf());
-      if (hr != S_OK) return hr;
+  return CallAtComEdge([&] {
+    platform::ComPtr<IAsn1ConnectionEvent> sink;
+    platform::ComPtr<IAsn1ConnectionEventDisp> dispatchSink;
+    if (newVal != nullptr) {
+      HRESULT hr =
+          newVal->QueryInterface(IID_IAsn1ConnectionEvent, sink.ReleaseAndGetVoidAddressOf());
+      if (hr != S_OK) {
+        hr = newVal->QueryInterface(IID_IAsn1ConnectionEventDisp,
+                                    dispatchSink.ReleaseAndGetVoidAddressOf());
+        if (hr != S_OK) return hr;
+      }
     }
-  }
-  platform::ComPtr<IAsn1ConnectionEvent> oldSink;
-  platform::ComPtr<IAsn1ConnectionEventDisp> oldDispatchSink;
-  {
-    std::lock_guard guard(lock_);
-    if (!engine_->AttachWindow()) return E_FAIL;
-    oldSink = std::move(sink_);
-    oldDispatchSink = std::move(dispatchSink_);
-    sink_ = std::move(sink);
-    dispatchSink_ = std::move(dispatchSink);
-  }
-  return S_OK;
+    platform::ComPtr<IAsn1ConnectionEvent> oldSink;
+    platform::ComPtr<IAsn1ConnectionEventDisp> oldDispatchSink;
+    {
+      std::lock_guard guard(lock_);
+      if (!engine_->AttachWindow()) return E_FAIL;
+      oldSink = std::move(sink_);
+      oldDispatchSink = std::move(dispatchSink_);
+      sink_ = std::move(sink);
+      dispatchSink_ = std::move(dispatchSink);
+    }
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::get_CstaPhase(short* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = static_cast<short>(engine_->GetCurrentPhase());
-  return S_OK;
+  return CallAtComEdge([&] {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = static_cast<short>(engine_->GetCurrentPhase());
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::put_CstaPhase(short newVal) {
-  return engine_->SetRequestedPhase(newVal) ? S_OK : E_FAIL;
+  return CallAtComEdge([&] { return engine_->SetRequestedPhase(newVal) ? S_OK : E_FAIL; });
 }
 
 HRESULT CAsn1Connection::get_V24NackCounter(std::int32_t* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  std::lock_guard guard(lock_);
-  *pVal = v24NackCounter_;
-  return S_OK;
+  return CallAtComEdge([&] {
+    if (pVal == nullptr) return E_POINTER;
+    std::lock_guard guard(lock_);
+    *pVal = v24NackCounter_;
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::put_V24NackCounter(std::int32_t newVal) {
-  std::lock_guard guard(lock_);
-  v24NackCounter_ = newVal;
-  return S_OK;
+  return CallAtComEdge([&] {
+    std::lock_guard guard(lock_);
+    v24NackCounter_ = newVal;
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::get_V24AckTimeout(std::uint32_t* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  std::lock_guard guard(lock_);
-  *pVal = v24AckTimeout_;
-  return S_OK;
+  return CallAtComEdge([&] {
+    if (pVal == nullptr) return E_POINTER;
+    std::lock_guard guard(lock_);
+    *pVal = v24AckTimeout_;
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::put_V24AckTimeout(std::uint32_t newVal) {
-  std::lock_guard guard(lock_);
-  v24AckTimeout_ = newVal;
-  return S_OK;
+  return CallAtComEdge([&] {
+    std::lock_guard guard(lock_);
+    v24AckTimeout_ = newVal;
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::get_CapiDllName(BSTR* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  std::lock_guard guard(lock_);
-  *pVal = platform::SysAllocStringLen(capiDllName_.data(),
-                                      static_cast<std::uint32_t>(capiDllName_.size()));
-  return *pVal != nullptr || capiDllName_.empty() ? S_OK : E_OUTOFMEMORY;
+  return CallAtComEdge([&] {
+    if (pVal == nullptr) return E_POINTER;
+    std::lock_guard guard(lock_);
+    *pVal = platform::SysAllocStringLen(capiDllName_.data(),
+                                        static_cast<std::uint32_t>(capiDllName_.size()));
+    return *pVal != nullptr || capiDllName_.empty() ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 HRESULT CAsn1Connection::put_CapiDllName(BSTR newVal) {
-  std::u16string name(newVal == nullptr ? u"" : std::u16string(newVal, platform::SysStringLen(newVal)));
-  std::lock_guard guard(lock_);
-  capiDllName_ = std::move(name);
-  return S_OK;
+  return CallAtComEdge([&] {
+    std::u16string name =
+        newVal == nullptr ? u"" : std::u16string(newVal, platform::SysStringLen(newVal));
+    std::lock_guard guard(lock_);
+    capiDllName_ = std::move(name);
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::get_RawDataEvent(short* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = engine_->GetRawDataEvents() ? 1 : 0;
-  return S_OK;
+  return CallAtComEdge([&] {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = engine_->GetRawDataEvents() ? 1 : 0;
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::put_RawDataEvent(short newVal) {
-  engine_->SetRawDataEvents(newVal != 0);
-  return S_OK;
+  return CallAtComEdge([&] {
+    engine_->SetRawDataEvents(newVal != 0);
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::get_OutputQueueSize(std::int32_t* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = static_cast<std::int32_t>(engine_->GetOutputQueueSize());
-  return S_OK;
+  return CallAtComEdge([&] {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = static_cast<std::int32_t>(engine_->GetOutputQueueSize());
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::put_OutputQueueSize(std::int32_t newVal) {
-  engine_->SetOutputQueueSize(newVal);
-  return S_OK;
+  return CallAtComEdge([&] {
+    engine_->SetOutputQueueSize(newVal);
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::get_Version(std::int32_t* pVal) {
@@ -253,86 +306,107 @@ HRESULT CAsn1Connection::get_Version(std::int32_t* pVal) {
 }
 
 HRESULT CAsn1Connection::get_TransmissionInterval(std::int32_t* pVal) {
-  if (pVal == nullptr) return E_POINTER;
-  *pVal = static_cast<std::int32_t>(engine_->GetTransmissionInterval());
-  return S_OK;
+  return CallAtComEdge([&] {
+    if (pVal == nullptr) return E_POINTER;
+    *pVal = static_cast<std::int32_t>(engine_->GetTransmissionInterval());
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::put_TransmissionInterval(std::int32_t newVal) {
-  engine_->SetTransmissionInterval(newVal);
-  return S_OK;
+  return CallAtComEdge([&] {
+    engine_->SetTransmissionInterval(newVal);
+    return S_OK;
+  });
 }
 
 // --- IAsn1Connection: links and sends ------------------------------------------------------
 
 HRESULT CAsn1Connection::ReqTcpConnection(std::int32_t lHostPort, BSTR strHostIp) {
-  return engine_->ConnectTcp(lHostPort, platform::AnsiFromBstr(strHostIp));
+  return CallAtComEdge([&] {
+    return engine_->ConnectTcp(lHostPort, platform::AnsiFromBstr(strHostIp));
+  });
 }
 
 HRESULT CAsn1Connection::ReqV24Connection(BSTR strCommPort, std::int32_t lBaudRate) {
-  std::uint32_t ackTimeout = 0;
-  std::int32_t retryLimit = 0;
-  {
-    std::lock_guard guard(lock_);
-    ackTimeout = v24AckTimeout_;
-    retryLimit = v24NackCounter_;
-  }
-  return engine_->ConnectV24(platform::AnsiFromBstr(strCommPort), lBaudRate, ackTimeout, retryLimit);
+  return CallAtComEdge([&] {
+    std::uint32_t ackTimeout = 0;
+    std::int32_t retryLimit = 0;
+    {
+      std::lock_guard guard(lock_);
+      ackTimeout = v24AckTimeout_;
+      retryLimit = v24NackCounter_;
+    }
+    return engine_->ConnectV24(platform::AnsiFromBstr(strCommPort), lBaudRate, ackTimeout,
+                               retryLimit);
+  });
 }
 
 HRESULT CAsn1Connection::ReqS0Connection(short nController, BSTR strCalledNumber) {
-  if (nController < 0 || nController > 0xFF) return E_INVALIDARG;  // a controller is a byte
-  std::string library;
-  {
-    std::lock_guard guard(lock_);
-    library = platform::Utf16ToAnsi(capiDllName_);
-  }
-  return engine_->ConnectS0(static_cast<std::uint8_t>(nController),
-                            platform::AnsiFromBstr(strCalledNumber), library);
+  return CallAtComEdge([&] {
+    if (nController < 0 || nController > 0xFF) return E_INVALIDARG;  // a controller is a byte
+    std::string library;
+    {
+      std::lock_guard guard(lock_);
+      library = platform::Utf16ToAnsi(capiDllName_);
+    }
+    return engine_->ConnectS0(static_cast<std::uint8_t>(nController),
+                              platform::AnsiFromBstr(strCalledNumber), library);
+  });
 }
 
 HRESULT CAsn1Connection::CloseConnection() {
-  engine_->Close();
-  return S_OK;
+  return CallAtComEdge([&] {
+    engine_->Close();
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::ReqSend(unsigned char* pData, std::int32_t lDataSize,
                                  std::uint32_t ulReqId) {
-  return engine_->Send(pData, lDataSize, ulReqId);
+  return CallAtComEdge([&] { return engine_->Send(pData, lDataSize, ulReqId); });
 }
 
 HRESULT CAsn1Connection::ReqPhase2SysLogin(unsigned char* pSysPwd, std::int32_t lSysPwdSize,
                                            std::uint32_t ulReqId) {
-  return engine_->Phase2SysLogin(pSysPwd, lSysPwdSize, ulReqId);
+  return CallAtComEdge([&] { return engine_->Phase2SysLogin(pSysPwd, lSysPwdSize, ulReqId); });
 }
 
 HRESULT CAsn1Connection::ReqPhase2UserLogin(BSTR strUserId, BSTR strUserPwd,
                                             std::uint32_t ulReqId) {
-  return engine_->Phase2UserLogin(platform::AnsiFromBstr(strUserId),
-                                  platform::AnsiFromBstr(strUserPwd), ulReqId);
+  return CallAtComEdge([&] {
+    return engine_->Phase2UserLogin(platform::AnsiFromBstr(strUserId),
+                                    platform::AnsiFromBstr(strUserPwd), ulReqId);
+  });
 }
 
 HRESULT CAsn1Connection::ReqPhase2Logoff(std::uint32_t ulReqId) {
-  return engine_->Phase2Logoff(ulReqId);
+  return CallAtComEdge([&] { return engine_->Phase2Logoff(ulReqId); });
 }
 
 // --- IQueueInfo ----------------------------------------------------------------------------
 
 HRESULT CAsn1Connection::GetQueueHighWaterMark(int* nLevel) {
-  if (nLevel == nullptr) return E_POINTER;
-  *nLevel = engine_->GetHighWaterMark();
-  return S_OK;
+  return CallAtComEdge([&] {
+    if (nLevel == nullptr) return E_POINTER;
+    *nLevel = engine_->GetHighWaterMark();
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::ResetQueueHighWaterMark() {
-  engine_->ResetHighWaterMark();
-  return S_OK;
+  return CallAtComEdge([&] {
+    engine_->ResetHighWaterMark();
+    return S_OK;
+  });
 }
 
 HRESULT CAsn1Connection::GetQueueCurrentStatus(int* nLevel) {
-  if (nLevel == nullptr) return E_POINTER;
-  *nLevel = engine_->GetQueueCount();
-  return S_OK;
+  return CallAtComEdge([&] {
+    if (nLevel == nullptr) return E_POINTER;
+    *nLevel = engine_->GetQueueCount();
+    return S_OK;
+  });
 }
 
 }  // namespace korvane::link

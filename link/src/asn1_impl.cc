@@ -1,11 +1,11 @@
-#include "korvane/link/asn1_impl.h"
+#include "asn1_impl.h"
 
 #include <cstring>
 #include <utility>
 
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/phase2_login_response.h"
-#include "korvane/link/phase2_records.h"
+#include "korvane/link_framing/phase2_login_response.h"
+#include "korvane/link_framing/phase2_records.h"
 
 namespace korvane::link {
 
@@ -14,7 +14,7 @@ CCstaAsn1Impl::CCstaAsn1Impl(EventWindowFactory windows, TickSource ticks)
 
 CCstaAsn1Impl::~CCstaAsn1Impl() {
   // The owner closes the link before the engine goes; this only frees what is left.
-  CstaRef<ICstaLayer> layer;
+  platform::ComPtr<ICstaLayer> layer;
   std::unique_ptr<ICstaEventWindow> window;
   {
     std::lock_guard guard(lock_);
@@ -112,7 +112,7 @@ void CCstaAsn1Impl::DetachWindow() {
 
 // --- Opening and closing ----------------------------------------------------------------
 
-HRESULT CCstaAsn1Impl::BeginConnect(CstaRef<ICstaLayer>& oldLayer, long& phase) {
+HRESULT CCstaAsn1Impl::BeginConnect(platform::ComPtr<ICstaLayer>& oldLayer, long& phase) {
   std::lock_guard guard(lock_);
   if (opening_) return E_ASN1_ALREADY_OPEN;
   if (layer_) oldLayer = CloseLocked();
@@ -123,7 +123,7 @@ HRESULT CCstaAsn1Impl::BeginConnect(CstaRef<ICstaLayer>& oldLayer, long& phase) 
 }
 
 HRESULT CCstaAsn1Impl::EndConnect(HRESULT result) {
-  CstaRef<ICstaLayer> failed;
+  platform::ComPtr<ICstaLayer> failed;
   {
     std::lock_guard guard(lock_);
     opening_ = false;
@@ -137,13 +137,11 @@ HRESULT CCstaAsn1Impl::EndConnect(HRESULT result) {
   return result;
 }
 
-CstaRef<ICstaLayer> CCstaAsn1Impl::CloseLocked() {
-  CstaRef<ICstaLayer> layer = std::move(layer_);
+platform::ComPtr<ICstaLayer> CCstaAsn1Impl::CloseLocked() {
+  platform::ComPtr<ICstaLayer> layer = std::move(layer_);
   currentPhase_ = 0;
   connected_ = idle_ = false;
-  for (EventRecord& record : events_) pool_.Free(record.buffer);
   events_.clear();
-  for (SendRecord& record : queue_) pool_.Free(record.message);
   queue_.clear();
   if (window_ && (pacingTimerRunning_ || wakeTimerRunning_)) window_->KillTimer();
   pacingTimerRunning_ = wakeTimerRunning_ = false;
@@ -151,7 +149,7 @@ CstaRef<ICstaLayer> CCstaAsn1Impl::CloseLocked() {
 }
 
 void CCstaAsn1Impl::Close() {
-  CstaRef<ICstaLayer> layer;
+  platform::ComPtr<ICstaLayer> layer;
   {
     std::lock_guard guard(lock_);
     layer = CloseLocked();
@@ -165,9 +163,9 @@ HRESULT CCstaAsn1Impl::Send(const std::uint8_t* data, long size, std::uint32_t r
   if (size < 0 || size > CCstaByteBuffer::kMaxSize) return E_ASN1_MESSAGE_TOO_LONG;
   if (data == nullptr && size > 0) return E_POINTER;
   std::lock_guard guard(lock_);
-  CCstaByteBuffer* message = pool_.Allocate();
+  CCstaPooledBuffer message = pool_.Allocate();
   if (size > 0) std::memcpy(message->SetSize(size), data, static_cast<std::size_t>(size));
-  return EnqueueLocked(kDataMessage, message, requestId);
+  return EnqueueLocked(kDataMessage, std::move(message), requestId);
 }
 
 HRESULT CCstaAsn1Impl::Phase2SysLogin(const std::uint8_t* password, long size,
@@ -176,9 +174,9 @@ HRESULT CCstaAsn1Impl::Phase2SysLogin(const std::uint8_t* password, long size,
   HRESULT hr = phase2::BuildSysLogin(password, size, record);
   if (hr != S_OK) return hr;
   std::lock_guard guard(lock_);
-  CCstaByteBuffer* message = pool_.Allocate();
+  CCstaPooledBuffer message = pool_.Allocate();
   *message = std::move(record);
-  return EnqueueLocked(kSendPhase2Login, message, requestId);
+  return EnqueueLocked(kSendPhase2Login, std::move(message), requestId);
 }
 
 HRESULT CCstaAsn1Impl::Phase2UserLogin(const std::string& userId, const std::string& password,
@@ -187,40 +185,33 @@ HRESULT CCstaAsn1Impl::Phase2UserLogin(const std::string& userId, const std::str
   HRESULT hr = phase2::BuildUserLogin(userId, password, record);
   if (hr != S_OK) return hr;
   std::lock_guard guard(lock_);
-  CCstaByteBuffer* message = pool_.Allocate();
+  CCstaPooledBuffer message = pool_.Allocate();
   *message = std::move(record);
-  return EnqueueLocked(kSendPhase2Login, message, requestId);
+  return EnqueueLocked(kSendPhase2Login, std::move(message), requestId);
 }
 
 HRESULT CCstaAsn1Impl::Phase2Logoff(std::uint32_t requestId) {
   std::lock_guard guard(lock_);
-  return EnqueueLocked(kSendPhase2Logoff, nullptr, requestId);
+  return EnqueueLocked(kSendPhase2Logoff, {}, requestId);
 }
 
-HRESULT CCstaAsn1Impl::EnqueueLocked(std::uint8_t kind, CCstaByteBuffer* message,
+HRESULT CCstaAsn1Impl::EnqueueLocked(std::uint8_t kind, CCstaPooledBuffer message,
                                      std::uint32_t requestId) {
-  if (!connected_) {
-    pool_.Free(message);
-    return E_ASN1_NOT_CONNECTED;
-  }
+  if (!connected_) return E_ASN1_NOT_CONNECTED;
   if (queue_.empty() && idle_ && !pacingTimerRunning_) {
-    return SendNowLocked(kind, message, requestId);
+    return SendNowLocked(kind, std::move(message), requestId);
   }
   bool limited = !pacingTimerRunning_ && outputQueueSize_ >= 0;
-  if (limited && static_cast<long>(queue_.size()) >= outputQueueSize_) {
-    pool_.Free(message);
-    return E_ASN1_BUSY;
-  }
-  queue_.push_back({kind, requestId, message});
+  if (limited && static_cast<long>(queue_.size()) >= outputQueueSize_) return E_ASN1_BUSY;
+  queue_.push_back({kind, requestId, std::move(message)});
   highWaterMark_ = std::max(highWaterMark_, static_cast<int>(queue_.size()));
   WakeIfStalledLocked();
   return S_OK;
 }
 
-HRESULT CCstaAsn1Impl::SendNowLocked(std::uint8_t kind, CCstaByteBuffer* message,
+HRESULT CCstaAsn1Impl::SendNowLocked(std::uint8_t kind, CCstaPooledBuffer message,
                                      std::uint32_t requestId) {
-  HRESULT hr = layer_ ? layer_->Send(kind, message) : E_ASN1_NOT_CONNECTED;
-  if (!layer_) pool_.Free(message);
+  HRESULT hr = layer_ ? layer_->Send(kind, std::move(message)) : E_ASN1_NOT_CONNECTED;
   if (hr != S_OK) return hr;
   StartPacingTimerLocked();
   budget_.CountSend();
@@ -230,15 +221,11 @@ HRESULT CCstaAsn1Impl::SendNowLocked(std::uint8_t kind, CCstaByteBuffer* message
 }
 
 void CCstaAsn1Impl::SendNextLocked() {
-  SendRecord record = queue_.front();
+  SendRecord record = std::move(queue_.front());
   queue_.pop_front();
   requestIdInFlight_ = record.requestId;
   HRESULT hr = E_ASN1_NOT_CONNECTED;
-  if (layer_) {
-    hr = layer_->Send(record.kind, record.message);
-  } else {
-    pool_.Free(record.message);
-  }
+  if (layer_) hr = layer_->Send(record.kind, std::move(record.message));
   if (hr == S_OK) {
     idle_ = false;
     StartPacingTimerLocked();
@@ -300,25 +287,22 @@ void CCstaAsn1Impl::OnDisconnect(long cause) {
   std::lock_guard guard(lock_);
   idle_ = connected_ = false;
   PostEventLocked(kLinkDown, static_cast<HRESULT>(cause));
-  for (SendRecord& record : queue_) pool_.Free(record.message);
   queue_.clear();
 }
 
 void CCstaAsn1Impl::OnSendComplete() {
   std::lock_guard guard(lock_);
   idle_ = true;
-  PostEventLocked(kSendResult, S_OK, nullptr, requestIdInFlight_);
+  PostEventLocked(kSendResult, S_OK, {}, requestIdInFlight_);
   DrainLocked();
 }
 
-void CCstaAsn1Impl::OnReceive(std::uint8_t kind, CCstaByteBuffer* message) {
+void CCstaAsn1Impl::OnReceive(std::uint8_t kind, CCstaPooledBuffer message) {
   std::lock_guard guard(lock_);
   if (kind == kReceivePhase2LoginResponse) {
-    PostEventLocked(kPhase2LoginResponse, S_OK, message);
+    PostEventLocked(kPhase2LoginResponse, S_OK, std::move(message));
   } else if (kind == kDataMessage) {
-    PostEventLocked(kReceived, S_OK, message);
-  } else {
-    pool_.Free(message);
+    PostEventLocked(kReceived, S_OK, std::move(message));
   }
 }
 
@@ -326,7 +310,7 @@ void CCstaAsn1Impl::OnError(HRESULT code) {
   std::lock_guard guard(lock_);
   if (IsSendFailure(code)) {
     idle_ = connected_;
-    PostEventLocked(kSendResult, code, nullptr, requestIdInFlight_);
+    PostEventLocked(kSendResult, code, {}, requestIdInFlight_);
     if (!pacingTimerRunning_) {
       while (idle_ && !queue_.empty()) SendNextLocked();
     }
@@ -343,13 +327,10 @@ void CCstaAsn1Impl::OnReceiveLost(HRESULT code) {
 }
 
 void CCstaAsn1Impl::TraceLocked(std::uint8_t kind, const std::uint8_t* data, long length) {
-  CCstaByteBuffer* buffer = pool_.Allocate();
-  if (length > 0 && buffer->SetSize(length) == nullptr) {
-    pool_.Free(buffer);
-    return;
-  }
+  CCstaPooledBuffer buffer = pool_.Allocate();
+  if (length > 0 && buffer->SetSize(length) == nullptr) return;
   if (length > 0) std::memcpy(buffer->GetData(), data, static_cast<std::size_t>(length));
-  PostEventLocked(kind, S_OK, buffer);
+  PostEventLocked(kind, S_OK, std::move(buffer));
 }
 
 void CCstaAsn1Impl::TraceTxBuffer(const std::uint8_t* data, long length) {
@@ -364,10 +345,10 @@ void CCstaAsn1Impl::TraceRxBuffer(const std::uint8_t* data, long length) {
 
 // --- Event delivery -----------------------------------------------------------------------
 
-void CCstaAsn1Impl::PostEventLocked(std::uint8_t kind, HRESULT value, CCstaByteBuffer* buffer,
+void CCstaAsn1Impl::PostEventLocked(std::uint8_t kind, HRESULT value, CCstaPooledBuffer buffer,
                                     std::uint32_t requestId) {
   if (events_.empty() && window_) window_->PostDeliver();
-  events_.push_back({kind, value, buffer, requestId});
+  events_.push_back({kind, value, std::move(buffer), requestId});
 }
 
 void CCstaAsn1Impl::OnDeliver() {
@@ -377,17 +358,16 @@ void CCstaAsn1Impl::OnDeliver() {
     {
       std::lock_guard guard(lock_);
       if (events_.empty()) return;
-      record = events_.front();
+      record = std::move(events_.front());
       events_.pop_front();
       connected = connected_;
     }
     Deliver(record, connected);
-    pool_.Free(record.buffer);
   }
 }
 
 void CCstaAsn1Impl::Deliver(const EventRecord& record, bool connected) {
-  const CCstaByteBuffer* buffer = record.buffer;
+  const CCstaByteBuffer* buffer = record.buffer.Get();
   switch (record.kind) {
     case kLinkUp:
       FireConnect();

@@ -1,26 +1,26 @@
 // The engine's TCP connection request and its default transport.
-#include "korvane/link/asn1_impl.h"
-#include "korvane/link/tcp_link.h"
+#include "asn1_impl.h"
+#include "tcp_link.h"
 
 namespace korvane::link {
 
-CstaRef<ICstaTcpLink> CCstaAsn1Impl::CreateTcpLink() {
-  return CstaRef<ICstaTcpLink>::Adopt(new CCstaTcpLink());
+platform::ComPtr<ICstaTcpLink> CCstaAsn1Impl::CreateTcpLink() {
+  return platform::ComPtr<ICstaTcpLink>::Attach(new CCstaTcpLink());
 }
 
 HRESULT CCstaAsn1Impl::ConnectTcp(long port, const std::string& host) {
-  CstaRef<ICstaTcpLink> transport;
+  platform::ComPtr<ICstaTcpLink> transport;
   return JoinTransport(
       false, {.create = [&]() -> ICstaLink* {
                 transport = CreateTcpLink();
-                return transport.get();
+                return transport.Get();
               },
               .setSink = [&](ICstaLinkSink* sink, const ICstaPhaseStrategy* strategy) {
                 return transport->SetSink(sink, RawTracer(), strategy);
               },
               .open = [&] {
                 HRESULT hr = transport->Connect(port, host);
-                transport.reset();  // the phase object keeps its own reference
+                transport.Reset();  // the phase object keeps its own reference
                 return hr;
               }});
 }

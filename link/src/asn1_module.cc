@@ -1,10 +1,10 @@
-#include "korvane/link/asn1_module.h"
+#include "asn1_module.h"
 
 #include <atomic>
-#include <exception>
 
-#include "korvane/link/asn1_connection_impl.h"
-#include "korvane/link/event_log_source.h"
+#include "asn1_connection_impl.h"
+#include "com_edge.h"
+#include "event_log_source.h"
 #include "korvane/platform/com.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/registry.h"
@@ -80,12 +80,14 @@ using korvane::platform::HRESULT;
 
 extern "C" HRESULT DllGetClassObject(const korvane::platform::CLSID& clsid,
                                      const korvane::platform::IID& iid, void** object) {
-  if (object == nullptr) return korvane::platform::E_POINTER;
-  *object = nullptr;
-  if (clsid != korvane::link::CLSID_Asn1Connection) {
-    return korvane::platform::CLASS_E_CLASSNOTAVAILABLE;
-  }
-  return korvane::link::factory.QueryInterface(iid, object);
+  return korvane::link::CallAtComEdge([&] {
+    if (object == nullptr) return korvane::platform::E_POINTER;
+    *object = nullptr;
+    if (clsid != korvane::link::CLSID_Asn1Connection) {
+      return korvane::platform::CLASS_E_CLASSNOTAVAILABLE;
+    }
+    return korvane::link::factory.QueryInterface(iid, object);
+  });
 }
 
 extern "C" HRESULT DllCanUnloadNow() {
@@ -99,7 +101,7 @@ extern "C" HRESULT DllRegisterServer() {
     HRESULT hr = korvane::platform::RegisterInprocServer(registration);
     if (hr != korvane::platform::S_OK) return hr;
     return korvane::link::RegisterEventSource(registration.module.string());
-  } catch (const std::exception&) {
+  } catch (...) {
     return korvane::platform::SELFREG_E_CLASS;
   }
 }
@@ -110,7 +112,7 @@ extern "C" HRESULT DllUnregisterServer() {
     korvane::platform::RegDeleteTree(korvane::platform::HKEY_LOCAL_MACHINE,
                                      korvane::link::EventSourceKey());
     return hr;
-  } catch (const std::exception&) {
+  } catch (...) {
     return korvane::platform::SELFREG_E_CLASS;
   }
 }

@@ -1,8 +1,8 @@
-#include "korvane/link/event_log_source.h"
+#include "event_log_source.h"
 
 #include <mutex>
 
-#include "korvane/link/asn1_impl.h"
+#include "asn1_impl.h"
 
 namespace korvane::link {
 

@@ -1,4 +1,4 @@
-#include "korvane/link/layer5_base.h"
+#include "layer5_base.h"
 
 #include <utility>
 
@@ -6,20 +6,18 @@ namespace korvane::link {
 
 void CCstaLayer5Base::Init(ICstaLink* transport, ICstaLayerSink* engine,
                            ICstaByteBufferAllocator* allocator) {
-  auto newTransport = CstaRef<ICstaLink>::Share(transport);
-  auto newEngine = CstaRef<ICstaLayerSink>::Share(engine);
-  CstaRef<ICstaLink> oldTransport;
-  CstaRef<ICstaLayerSink> oldEngine;
+  platform::ComPtr<ICstaLink> oldTransport;
+  platform::ComPtr<ICstaLayerSink> oldEngine;
   {
     std::lock_guard guard(lock_);
-    oldTransport = CstaRef<ICstaLink>::Adopt(std::exchange(transport_, newTransport.release()));
-    oldEngine = CstaRef<ICstaLayerSink>::Adopt(std::exchange(engine_, newEngine.release()));
+    oldTransport = std::exchange(transport_, platform::ComPtr<ICstaLink>(transport));
+    oldEngine = std::exchange(engine_, platform::ComPtr<ICstaLayerSink>(engine));
     allocator_ = allocator;
   }
 }
 
 void CCstaLayer5Base::Close() {
-  CstaRef<ICstaLink> transport;
+  platform::ComPtr<ICstaLink> transport;
   {
     std::lock_guard guard(lock_);
     ready_ = connected_ = false;
@@ -30,12 +28,6 @@ void CCstaLayer5Base::Close() {
   }
 }
 
-void CCstaLayer5Base::FreeLocked(CCstaByteBuffer* buffer) const {
-  if (allocator_ != nullptr) {
-    allocator_->Free(buffer);
-  }
-}
-
 void CCstaLayer5Base::LayerAddRef() {
   useCount_.fetch_add(1, std::memory_order_relaxed);
   SinkAddRef();
@@ -43,13 +35,13 @@ void CCstaLayer5Base::LayerAddRef() {
 
 void CCstaLayer5Base::LayerRelease() {
   if (useCount_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    CstaRef<ICstaLink> transport;
-    CstaRef<ICstaLayerSink> engine;
+    platform::ComPtr<ICstaLink> transport;
+    platform::ComPtr<ICstaLayerSink> engine;
     {
       std::lock_guard guard(lock_);
       OnDetachLocked();
-      transport = CstaRef<ICstaLink>::Adopt(std::exchange(transport_, nullptr));
-      engine = CstaRef<ICstaLayerSink>::Adopt(std::exchange(engine_, nullptr));
+      transport = std::move(transport_);
+      engine = std::move(engine_);
       allocator_ = nullptr;
     }
   }

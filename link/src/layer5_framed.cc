@@ -1,24 +1,25 @@
-#include "korvane/link/layer5_framed.h"
+#include "layer5_framed.h"
 
 #include <cstring>
+#include <utility>
 
 #include "korvane/link/asn1_errors.h"
 
 namespace korvane::link {
 
-HRESULT CCstaLayer5Framed::Send(std::uint8_t kind, CCstaByteBuffer* message) {
+HRESULT CCstaLayer5Framed::Send(std::uint8_t kind, CCstaPooledBuffer message) {
   std::vector<std::uint8_t> frame;
   std::lock_guard guard(lock_);
-  HRESULT hr = BuildFrame(kind, message, frame);
-  FreeLocked(message);
+  HRESULT hr = BuildFrame(kind, message.Get(), frame);
+  message.Reset();
   if (hr != S_OK) return hr;
   if (!ready_) return E_ASN1_BUSY;
-  if (transport_ == nullptr) return E_ASN1_LINK_LOST;
+  if (!transport_) return E_ASN1_LINK_LOST;
   return transport_->Send(frame.data(), static_cast<long>(frame.size()));
 }
 
 void CCstaLayer5Framed::OnConnect() {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   {
     std::lock_guard guard(lock_);
     ready_ = connected_ = true;
@@ -28,7 +29,7 @@ void CCstaLayer5Framed::OnConnect() {
 }
 
 void CCstaLayer5Framed::OnDisconnect(long cause) {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   {
     std::lock_guard guard(lock_);
     ready_ = connected_ = false;
@@ -38,7 +39,7 @@ void CCstaLayer5Framed::OnDisconnect(long cause) {
 }
 
 void CCstaLayer5Framed::OnSendComplete() {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   {
     std::lock_guard guard(lock_);
     ready_ = true;
@@ -48,8 +49,8 @@ void CCstaLayer5Framed::OnSendComplete() {
 }
 
 void CCstaLayer5Framed::OnReceive(const std::uint8_t* data, long length) {
-  CstaRef<ICstaLayerSink> engine;
-  CCstaByteBuffer* message = nullptr;
+  platform::ComPtr<ICstaLayerSink> engine;
+  CCstaPooledBuffer message;
   bool good = false;
   Parsed parsed{};
   {
@@ -61,25 +62,21 @@ void CCstaLayer5Framed::OnReceive(const std::uint8_t* data, long length) {
     // A body the byte buffer cannot hold is refused rather than cut.
     good = good && bodySize <= CCstaByteBuffer::kMaxSize && allocator_ != nullptr;
     if (good) message = allocator_->Allocate();
-    if (message != nullptr && bodySize > 0) {
+    if (message && bodySize > 0) {
       std::memcpy(message->SetSize(bodySize), data + parsed.bodyOffset,
                   static_cast<std::size_t>(bodySize));
     }
   }
-  if (!engine) {
-    std::lock_guard guard(lock_);
-    FreeLocked(message);
-    return;
-  }
-  if (message != nullptr) {
-    engine->OnReceive(parsed.kind, message);
+  if (!engine) return;
+  if (message) {
+    engine->OnReceive(parsed.kind, std::move(message));
   } else {
     engine->OnError(E_ASN1_BAD_FRAME);
   }
 }
 
 void CCstaLayer5Framed::OnError(HRESULT code) {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   {
     std::lock_guard guard(lock_);
     if (IsSendFailure(code)) ready_ = connected_;

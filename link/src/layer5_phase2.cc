@@ -1,7 +1,7 @@
-#include "korvane/link/layer5_phase2.h"
+#include "layer5_phase2.h"
 
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/phase2_frame.h"
+#include "korvane/link_framing/phase2_frame.h"
 
 namespace korvane::link {
 
@@ -47,7 +47,7 @@ bool CCstaLayer5Phase2::ParseFrame(const std::uint8_t* data, long length, Parsed
 }
 
 void CCstaLayer5Phase2::OnConnect() {
-  CstaRef<ICstaLink> transport;
+  platform::ComPtr<ICstaLink> transport;
   {
     std::lock_guard guard(lock_);
     if (startFramePending_) {

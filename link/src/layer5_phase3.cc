@@ -1,14 +1,14 @@
-#include "korvane/link/layer5_phase3.h"
+#include "layer5_phase3.h"
 
 #include <cstring>
 #include <utility>
 
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/phase3_frame.h"
+#include "korvane/link_framing/phase3_frame.h"
 
 namespace korvane::link {
 
-// The detach has freed every buffer back to the engine before the last reference goes.
+// The detach has given every buffer back to the engine before the last reference goes.
 CCstaLayer5Phase3::~CCstaLayer5Phase3() = default;
 
 void CCstaLayer5Phase3::OnDetachLocked() {
@@ -16,28 +16,19 @@ void CCstaLayer5Phase3::OnDetachLocked() {
   incoming_.Reset();
 }
 
-HRESULT CCstaLayer5Phase3::Send(std::uint8_t kind, CCstaByteBuffer* message) {
+HRESULT CCstaLayer5Phase3::Send(std::uint8_t kind, CCstaPooledBuffer message) {
   std::lock_guard guard(lock_);
-  if (kind != kDataMessage) {
-    FreeLocked(message);
-    return E_ASN1_TYPE_NOT_ALLOWED;
-  }
-  if (message == nullptr || message->GetSize() > phase3::kMaxWritableMessage) {
-    FreeLocked(message);
-    return message == nullptr ? E_ASN1_TYPE_NOT_ALLOWED : E_ASN1_MESSAGE_TOO_LONG;
-  }
-  if (!ready_) {
-    FreeLocked(message);
-    return E_ASN1_BUSY;
-  }
-  FreeLocked(std::exchange(outgoing_, message));
+  if (kind != kDataMessage || !message) return E_ASN1_TYPE_NOT_ALLOWED;
+  if (message->GetSize() > phase3::kMaxWritableMessage) return E_ASN1_MESSAGE_TOO_LONG;
+  if (!ready_) return E_ASN1_BUSY;
+  outgoing_ = std::move(message);
   piecesSent_ = 0;
   pieces_ = 1;
   return SendSegmentLocked();
 }
 
 HRESULT CCstaLayer5Phase3::SendSegmentLocked() {
-  if (transport_ == nullptr || outgoing_ == nullptr) {
+  if (!transport_ || !outgoing_) {
     ResetSendLocked();
     return E_ASN1_LINK_LOST;
   }
@@ -59,15 +50,15 @@ HRESULT CCstaLayer5Phase3::SendSegmentLocked() {
 
 bool CCstaLayer5Phase3::ResetSendLocked() {
   piecesSent_ = pieces_ = 0;
-  if (outgoing_ == nullptr) {
+  if (!outgoing_) {
     return false;
   }
-  FreeLocked(std::exchange(outgoing_, nullptr));
+  outgoing_.Reset();
   return true;
 }
 
 void CCstaLayer5Phase3::OnConnect() {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   {
     std::lock_guard guard(lock_);
     ready_ = connected_ = true;
@@ -77,7 +68,7 @@ void CCstaLayer5Phase3::OnConnect() {
 }
 
 void CCstaLayer5Phase3::OnDisconnect(long cause) {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   bool sendLost = false;
   bool receiveLost = false;
   {
@@ -94,7 +85,7 @@ void CCstaLayer5Phase3::OnDisconnect(long cause) {
 }
 
 void CCstaLayer5Phase3::OnSendComplete() {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   HRESULT outcome = S_OK;
   {
     std::lock_guard guard(lock_);
@@ -117,15 +108,15 @@ void CCstaLayer5Phase3::OnSendComplete() {
 }
 
 void CCstaLayer5Phase3::OnReceive(const std::uint8_t* data, long length) {
-  CstaRef<ICstaLayerSink> engine;
-  CstaRef<ICstaLink> abortTransport;
-  CCstaByteBuffer* message = nullptr;
+  platform::ComPtr<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLink> abortTransport;
+  CCstaPooledBuffer message;
   HRESULT error = S_OK;
   bool lost = false;
   {
     std::lock_guard guard(lock_);
     engine = EngineLocked();
-    if (allocator_ == nullptr || engine_ == nullptr) {
+    if (allocator_ == nullptr || !engine_) {
       incoming_.Reset();
       error = E_ASN1_LINK_LOST;
     } else {
@@ -134,7 +125,7 @@ void CCstaLayer5Phase3::OnReceive(const std::uint8_t* data, long length) {
           break;
         case CCstaPhase3Reassembler::Outcome::kMessage:
           message = allocator_->Allocate();
-          if (message != nullptr) {
+          if (message) {
             *message = incoming_.TakeMessage();
           } else {
             incoming_.Reset();
@@ -156,13 +147,13 @@ void CCstaLayer5Phase3::OnReceive(const std::uint8_t* data, long length) {
   }
   if (abortTransport) abortTransport->Abort();
   if (!engine) return;
-  if (message != nullptr) engine->OnReceive(kDataMessage, message);
+  if (message) engine->OnReceive(kDataMessage, std::move(message));
   if (lost) engine->OnReceiveLost(E_ASN1_LINK_LOST);
   if (error != S_OK) engine->OnError(error);
 }
 
 void CCstaLayer5Phase3::OnError(HRESULT code) {
-  CstaRef<ICstaLayerSink> engine;
+  platform::ComPtr<ICstaLayerSink> engine;
   bool receiveLost = false;
   {
     std::lock_guard guard(lock_);

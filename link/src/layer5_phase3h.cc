@@ -1,7 +1,7 @@
-#include "korvane/link/layer5_phase3h.h"
+#include "layer5_phase3h.h"
 
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/length_prefix_frame.h"
+#include "korvane/link_framing/length_prefix_frame.h"
 
 namespace korvane::link {
 

@@ -1,4 +1,4 @@
-#include "korvane/link/link_worker.h"
+#include "link_worker.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

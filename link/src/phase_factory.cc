@@ -1,11 +1,11 @@
-#include "korvane/link/phase_factory.h"
+#include "phase_factory.h"
 
-#include "korvane/link/layer5_phase2.h"
-#include "korvane/link/layer5_phase3.h"
-#include "korvane/link/layer5_phase3h.h"
-#include "korvane/link/length_prefix_frame.h"
-#include "korvane/link/phase2_frame.h"
-#include "korvane/link/phase3_frame.h"
+#include "korvane/link_framing/length_prefix_frame.h"
+#include "korvane/link_framing/phase2_frame.h"
+#include "korvane/link_framing/phase3_frame.h"
+#include "layer5_phase2.h"
+#include "layer5_phase3.h"
+#include "layer5_phase3h.h"
 
 namespace korvane::link {
 

@@ -1,4 +1,4 @@
-#include "korvane/link/stream_socket.h"
+#include "stream_socket.h"
 
 #include <asio/connect.hpp>
 #include <asio/ip/address_v4.hpp>
@@ -6,6 +6,7 @@
 #include <asio/write.hpp>
 
 #include "korvane/link/asn1_errors.h"
+#include "winsock_cause.h"
 
 namespace korvane::link {
 

@@ -1,4 +1,4 @@
-#include "korvane/link/tcp_link.h"
+#include "tcp_link.h"
 
 
 namespace korvane::link {
@@ -10,7 +10,7 @@ HRESULT CCstaTcpLink::SetSink(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer,
 
 HRESULT CCstaTcpLink::Connect(long port, const std::string& host) {
   return OpenWorker(true, [&](const OpenParts& parts, HRESULT* error) {
-    return CCstaTcpThread::StartWorker(port, host, parts.sink.get(), parts.tracer,
+    return CCstaTcpThread::StartWorker(port, host, parts.sink.Get(), parts.tracer,
                                        *parts.strategy, error);
   });
 }

@@ -1,4 +1,4 @@
-#include "korvane/link/tcp_thread.h"
+#include "tcp_thread.h"
 
 #include <utility>
 

@@ -1,3 +1,5 @@
+#include "winsock_cause.h"
+
 #include <cerrno>
 
 #include "korvane/link/asn1_errors.h"

@@ -1,4 +1,4 @@
-#include "korvane/link/wnd_msg_target.h"
+#include "wnd_msg_target.h"
 
 #include <chrono>
 

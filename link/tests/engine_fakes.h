@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "korvane/link/asn1_impl.h"
+#include "asn1_impl.h"
 
-namespace korvane::link::testing {
+namespace korvane::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class FakeWindow final : public ICstaEventWindow {
+class FakeWindow final : public link::ICstaEventWindow {
  public:
-  explicit FakeWindow(ICstaEventWindowClient& client, FakeWindow** slot)
+  explicit FakeWindow(link::ICstaEventWindowClient& client, FakeWindow** slot)
       : client_(client), slot_(slot) {
     *slot_ = this;
   }
@@ -46,31 +46,31 @@ class FakeWindow final : public ICstaEventWindow {
   std::optional<std::uint32_t> timer;
 
  private:
-  ICstaEventWindowClient& client_;
+  link::ICstaEventWindowClient& client_;
   FakeWindow** slot_;
 };
 
-class FakeTcpLink final : public ICstaTcpLink {
+class FakeTcpLink final : public link::ICstaTcpLink {
  public:
   void AddRef() override { ++refs; }
   void Release() override { --refs; }
-  HRESULT Send(const std::uint8_t* data, long length) override {
-    if (refuseWith != S_OK) return refuseWith;
+  platform::HRESULT Send(const std::uint8_t* data, long length) override {
+    if (refuseWith != platform::S_OK) return refuseWith;
     frames.emplace_back(data, data + length);
-    return S_OK;
+    return platform::S_OK;
   }
   void Close() override { ++closes; }
   void Abort() override { ++aborts; }
-  HRESULT SetSink(ICstaLinkSink* newSink, ICstaRawBufferTracer* newTracer,
-                  const ICstaPhaseStrategy* newStrategy) override {
+  platform::HRESULT SetSink(link::ICstaLinkSink* newSink, link::ICstaRawBufferTracer* newTracer,
+                  const link::ICstaPhaseStrategy* newStrategy) override {
     if (newSink) newSink->AddRef();
     if (sink) sink->Release();
     sink = newSink;
     tracer = newTracer;
     strategy = newStrategy;
-    return S_OK;
+    return platform::S_OK;
   }
-  HRESULT Connect(long port, const std::string& host) override {
+  platform::HRESULT Connect(long port, const std::string& host) override {
     connectedTo = host + ":" + std::to_string(port);
     if (onConnect) return onConnect();
     return connectResult;
@@ -88,23 +88,24 @@ class FakeTcpLink final : public ICstaTcpLink {
   int refs = 1;
   int closes = 0;
   int aborts = 0;
-  HRESULT refuseWith = S_OK;
-  HRESULT connectResult = S_OK;
-  std::function<HRESULT()> onConnect;
+  platform::HRESULT refuseWith = platform::S_OK;
+  platform::HRESULT connectResult = platform::S_OK;
+  std::function<platform::HRESULT()> onConnect;
   std::string connectedTo;
   std::vector<Bytes> frames;
-  ICstaLinkSink* sink = nullptr;
-  ICstaRawBufferTracer* tracer = nullptr;
-  const ICstaPhaseStrategy* strategy = nullptr;
+  link::ICstaLinkSink* sink = nullptr;
+  link::ICstaRawBufferTracer* tracer = nullptr;
+  const link::ICstaPhaseStrategy* strategy = nullptr;
 };
 
-class RecordingEngine final : public CCstaAsn1Impl {
+class RecordingEngine final : public link::CCstaAsn1Impl {
  public:
-  explicit RecordingEngine(TickSource ticks)
-      : CCstaAsn1Impl([this](ICstaEventWindowClient& client) {
-          return std::make_unique<FakeWindow>(client, &window);
-        },
-                      std::move(ticks)) {}
+  explicit RecordingEngine(link::TickSource ticks)
+      : link::CCstaAsn1Impl(
+            [this](link::ICstaEventWindowClient& client) {
+              return std::make_unique<FakeWindow>(client, &window);
+            },
+            std::move(ticks)) {}
   ~RecordingEngine() override { Close(); }
 
   FakeWindow* window = nullptr;
@@ -114,16 +115,16 @@ class RecordingEngine final : public CCstaAsn1Impl {
 
  protected:
   void FireConnect() override { events.push_back("Connect"); }
-  void FireDisconnect(HRESULT cause) override {
+  void FireDisconnect(platform::HRESULT cause) override {
     events.push_back("Disconnect(" + std::to_string(cause) + ")");
   }
-  void FireSend(HRESULT result, std::uint32_t id) override {
+  void FireSend(platform::HRESULT result, std::uint32_t id) override {
     events.push_back("Send(" + Hex(result) + "," + std::to_string(id) + ")");
   }
-  void FireReceive(HRESULT, const std::uint8_t*, long size) override {
+  void FireReceive(platform::HRESULT, const std::uint8_t*, long size) override {
     events.push_back("Receive(" + std::to_string(size) + ")");
   }
-  void FireError(HRESULT code) override { events.push_back("Error(" + Hex(code) + ")"); }
+  void FireError(platform::HRESULT code) override { events.push_back("Error(" + Hex(code) + ")"); }
   void FirePhase2Login(const std::string& stamp, const std::string& item, double created,
                        double lastUsed) override {
     events.push_back("Phase2Login(" + stamp + "," + item + "," + std::to_string(created) + "," +
@@ -135,15 +136,17 @@ class RecordingEngine final : public CCstaAsn1Impl {
   void FireRawRxBuffer(const std::uint8_t*, long size) override {
     events.push_back("RawRx(" + std::to_string(size) + ")");
   }
-  CstaRef<ICstaTcpLink> CreateTcpLink() override { return CstaRef<ICstaTcpLink>::Share(&link); }
+  platform::ComPtr<link::ICstaTcpLink> CreateTcpLink() override {
+    return platform::ComPtr<link::ICstaTcpLink>(&link);
+  }
   void ReportEvent(std::uint32_t id) override { logged.push_back(id); }
 
  private:
-  static std::string Hex(HRESULT value) {
+  static std::string Hex(platform::HRESULT value) {
     char text[16];
     std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
     return text;
   }
 };
 
-}  // namespace korvane::link::testing
+}  // namespace korvane::testing

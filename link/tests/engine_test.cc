@@ -6,10 +6,12 @@
 #include "engine_fakes.h"
 #include "korvane/link/asn1_errors.h"
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
 using ::testing::ElementsAre;
+using korvane::testing::Bytes;
+using korvane::testing::RecordingEngine;
 
 class Engine : public ::testing::Test {
  protected:
@@ -265,4 +267,4 @@ TEST_F(Engine, RawFramesBecomeEventsWhenAskedForAtConnectTime) {
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link

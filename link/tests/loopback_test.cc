@@ -1,25 +1,24 @@
 // The link server as its callers see it: created by CLSID through the COM-like layer from
 // its shared library, linked over loopback to a test PBX node that speaks phase-3 frames.
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
+#include <stdexcept>
 
 #include "korvane/link/asn1_connection.h"
-#include "korvane/link/asn1_module.h"
-#include "korvane/platform/com.h"
+#include "korvane/link_testing/link_object_test.h"
+#include "korvane/link_testing/test_pbx_node.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/registry.h"
-#include "recording_sink.h"
-#include "test_pbx_node.h"
+#include "korvane/platform/trace.h"
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
 using ::testing::ElementsAre;
+using korvane::testing::TestPbxNode;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Frame(std::uint8_t b1, std::uint8_t b2, std::size_t body, std::uint8_t fill) {
@@ -28,50 +27,12 @@ Bytes Frame(std::uint8_t b1, std::uint8_t b2, std::size_t body, std::uint8_t fil
   return frame;
 }
 
-class Loopback : public ::testing::Test {
+class Loopback : public korvane::testing::LinkObjectTest {
  protected:
-  void SetUp() override {
-    module_ = ::dlopen(KORVANE_ASN1_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module_, nullptr) << ::dlerror();
-    auto registerServer = reinterpret_cast<HRESULT (*)()>(::dlsym(module_, "DllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
-    ASSERT_EQ(platform::CoCreateInstance(CLSID_Asn1Connection, nullptr, IID_IAsn1Connection,
-                                         reinterpret_cast<void**>(&link_)),
-              S_OK);
-  }
-  void TearDown() override {
-    if (link_ != nullptr) link_->Release();
-    // Run what the object posted before it went, so the loop holds nothing at exit.
-    loop().RunFor(std::chrono::milliseconds(10));
-    if (module_ != nullptr) ::dlclose(module_);
-  }
-
-  // Runs this thread's event loop until `done` or 5 s.
-  bool RunUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      loop().RunFor(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
-  bool RunUntilEvents(std::size_t count) {
-    return RunUntil([&] { return sink_.Count() >= count; });
-  }
-  platform::EventLoop& loop() { return platform::EventLoop::OfCurrentThread(); }
-
   HRESULT Connect(int port, const char* host = "127.0.0.1") {
     platform::UniqueBstr text(platform::BstrFromAnsi(host));
     return link_->ReqTcpConnection(port, text.get());
   }
-  HRESULT Send(Bytes bytes, std::uint32_t id) {
-    return link_->ReqSend(bytes.data(), static_cast<std::int32_t>(bytes.size()), id);
-  }
-
-  void* module_ = nullptr;
-  IAsn1Connection* link_ = nullptr;
-  RecordingSink sink_;
 };
 
 TEST_F(Loopback, ServerIsRegisteredUnderItsClassIdAndEventSource) {
@@ -183,6 +144,21 @@ TEST_F(Loopback, SinkMayCallBackIntoTheObjectFromInsideAnEvent) {
   EXPECT_EQ(pbx.WaitForFrames(1).at(0), (Bytes{0x26, 0x80, 0x02, 0x61, 0x00}));
 }
 
+TEST_F(Loopback, SinkThatThrowsLosesOnlyThatEvent) {
+  platform::TraceCaptureForTest trace;
+  TestPbxNode pbx;
+  ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
+  sink_.onEvent = [](const std::string& text) {
+    if (text == "Connect") throw std::runtime_error("the client's own failure");
+  };
+  ASSERT_EQ(Connect(pbx.port()), S_OK);
+  ASSERT_TRUE(RunUntilEvents(1));
+  ASSERT_EQ(Send({0x61, 0x00}, 7), S_OK);
+  ASSERT_TRUE(RunUntilEvents(2));
+  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Send(0,7)"));
+  EXPECT_THAT(trace.Lines(), ::testing::Contains(::testing::HasSubstr("event sink threw")));
+}
+
 // A sink that offers only the dispatch form of the event interface.
 class DispatchOnlySink final : public IAsn1ConnectionEventDisp {
  public:
@@ -289,4 +265,4 @@ TEST_F(Loopback, ReleasingTheLastReferenceClosesTheLinkWithoutAnEvent) {
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link

@@ -2,9 +2,10 @@
 
 #include <cerrno>
 
+#include "asn1_impl.h"
+#include "event_log_source.h"
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/event_log_source.h"
-#include "korvane/link/asn1_impl.h"
+#include "winsock_cause.h"
 
 namespace korvane::link {
 namespace {

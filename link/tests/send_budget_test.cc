@@ -1,4 +1,4 @@
-#include "korvane/link/send_budget.h"
+#include "send_budget.h"
 
 #include <gtest/gtest.h>
 

@@ -12,15 +12,16 @@
 #include <thread>
 
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/phase3_frame.h"
-#include "korvane/link/tcp_link.h"
-#include "test_pbx_node.h"
+#include "korvane/link_framing/phase3_frame.h"
+#include "tcp_link.h"
+#include "korvane/link_testing/test_pbx_node.h"
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
 using ::testing::ElementsAre;
 using Bytes = std::vector<std::uint8_t>;
+using korvane::testing::TestPbxNode;
 
 class NoticeSink final : public ICstaLinkSink {
  public:
@@ -239,4 +240,4 @@ TEST_F(TcpLink, LastReleaseStopsTheWorkerAndReleasesTheSink) {
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link

@@ -1,4 +1,4 @@
-#include "korvane/link/isdn/capi.h"
+#include "capi.h"
 
 #include <array>
 

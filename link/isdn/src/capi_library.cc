@@ -1,4 +1,4 @@
-#include "korvane/link/isdn/capi_library.h"
+#include "capi_library.h"
 
 #include <dlfcn.h>
 

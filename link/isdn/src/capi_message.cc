@@ -1,4 +1,4 @@
-#include "korvane/link/isdn/capi_message.h"
+#include "capi_message.h"
 
 #include "korvane/link/asn1_errors.h"
 

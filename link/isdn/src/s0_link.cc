@@ -1,4 +1,4 @@
-#include "korvane/link/isdn/s0_link.h"
+#include "s0_link.h"
 
 
 namespace korvane::link {
@@ -11,7 +11,7 @@ HRESULT CCstaS0Link::SetSink(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer,
 HRESULT CCstaS0Link::Connect(std::uint8_t controller, const std::string& calledNumber,
                              const std::string& libraryName) {
   return OpenWorker(false, [&](const OpenParts& parts, HRESULT* error) {
-    return CCstaS0Thread::StartWorker({controller, calledNumber, libraryName}, parts.sink.get(),
+    return CCstaS0Thread::StartWorker({controller, calledNumber, libraryName}, parts.sink.Get(),
                                       parts.tracer, error);
   });
 }

@@ -1,4 +1,4 @@
-#include "korvane/link/isdn/s0_thread.h"
+#include "s0_thread.h"
 
 #include <chrono>
 #include <utility>

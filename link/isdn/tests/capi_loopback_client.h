@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "korvane/link/isdn/capi_library.h"
+#include "capi_library.h"
 #include "korvane/platform/locations.h"
 #include "korvane/platform/registry.h"
 
-namespace korvane::link::testing {
+namespace korvane::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -35,8 +35,8 @@ class CapiLoopback {
     fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
     platform::RegKey key;
-    EXPECT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, CCstaCapiLibrary::kSettingsKey, &key), 0);
-    EXPECT_EQ(key.SetString(CCstaCapiLibrary::kDirectoryValue, directory.string()), 0);
+    EXPECT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, link::CCstaCapiLibrary::kSettingsKey, &key), 0);
+    EXPECT_EQ(key.SetString(link::CCstaCapiLibrary::kDirectoryValue, directory.string()), 0);
     handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(handle_, nullptr) << ::dlerror();
     Resolve("capi_loopback_configure", &configure_);
@@ -135,4 +135,4 @@ class CapiLoopback {
   void (*clearCall_)() = nullptr;
 };
 
-}  // namespace korvane::link::testing
+}  // namespace korvane::testing

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "capi_library.h"
+#include "capi_message.h"
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/isdn/capi_library.h"
-#include "korvane/link/isdn/capi_message.h"
-#include "korvane/link/isdn/s0_pause.h"
+#include "s0_pause.h"
 
 namespace korvane::link {
 namespace {

@@ -9,18 +9,20 @@
 #include <string>
 #include <thread>
 
+#include "capi.h"
 #include "capi_loopback_client.h"
+#include "korvane/platform/unknown.h"
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/csta_ref.h"
-#include "korvane/link/isdn/capi.h"
-#include "korvane/link/isdn/s0_link.h"
 #include "korvane/platform/clock.h"
+#include "s0_link.h"
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using korvane::testing::Bytes;
+using korvane::testing::CapiLoopback;
 
 std::string Hex(HRESULT code) {
   char text[16];
@@ -78,9 +80,9 @@ class NoticeSink final : public ICstaLinkSink, public ICstaRawBufferTracer {
 
 class S0Link : public ::testing::Test {
  protected:
-  void SetUp() override { link_ = CstaRef<ICstaS0Link>::Adopt(new CCstaS0Link()); }
+  void SetUp() override { link_ = platform::ComPtr<ICstaS0Link>::Attach(new CCstaS0Link()); }
   void TearDown() override {
-    link_.reset();
+    link_.Reset();
     EXPECT_FALSE(capi_.Registered());
     EXPECT_EQ(sink_.refs, 1) << "the worker released the sink";
   }
@@ -101,7 +103,7 @@ class S0Link : public ::testing::Test {
 
   CapiLoopback capi_;
   NoticeSink sink_;
-  CstaRef<ICstaS0Link> link_;
+  platform::ComPtr<ICstaS0Link> link_;
 };
 
 TEST_F(S0Link, CourseOfACallFromListenToConnect) {
@@ -304,13 +306,13 @@ TEST_F(S0Link, CloseFromInsideANoticeStopsTheWorkerWithoutWaiting) {
     std::atomic<bool> closed{false};
     std::atomic<int> refs{0};
   } closing;
-  closing.link = link_.get();
+  closing.link = link_.Get();
   ASSERT_EQ(link_->SetSink(&closing, nullptr, nullptr), S_OK);
   ASSERT_EQ(link_->Connect(1, "1", CapiLoopback::kFileName), S_OK);
   ASSERT_TRUE(CapiLoopback::WaitUntil([&] { return closing.closed.load(); }));
   ASSERT_TRUE(CapiLoopback::WaitUntil([&] { return !capi_.Registered(); }));
   EXPECT_EQ(capi_.PutsOf(0x04, 0x80).size(), 1u);
-  link_.reset();
+  link_.Reset();
   // The worker ends by itself and lets go of the sink.
   EXPECT_TRUE(CapiLoopback::WaitUntil([&] { return closing.refs == 0; }));
 }
@@ -321,7 +323,7 @@ TEST_F(S0Link, EmptyLibraryNameLoadsTheDefaultCapiLibrary) {
   EXPECT_TRUE(system.Registered());
   EXPECT_FALSE(capi_.Registered());
   ASSERT_TRUE(sink_.WaitFor(1));
-  link_.reset();
+  link_.Reset();
   EXPECT_FALSE(system.Registered());
 }
 
@@ -351,4 +353,4 @@ TEST_F(S0Link, OpenFailuresLeaveTheLinkClosedAndReadyAgain) {
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link

@@ -1,63 +1,40 @@
 // The link server as its callers see it, over ISDN S0: the object created by class id opens
 // an S0 link through the loopback CAPI library and exchanges CSTA units both ways.
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 
 #include "capi_loopback_client.h"
 #include "korvane/link/asn1_connection.h"
+#include "korvane/link_testing/link_object_test.h"
 #include "korvane/platform/bstr.h"
-#include "korvane/platform/com.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/event_loop.h"
-#include "recording_sink.h"
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
 using ::testing::ElementsAre;
+using korvane::testing::CapiLoopback;
 
-class S0Loopback : public ::testing::Test {
+class S0Loopback : public korvane::testing::LinkObjectTest {
  protected:
   void SetUp() override {
-    module_ = ::dlopen(KORVANE_ASN1_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module_, nullptr) << ::dlerror();
-    auto registerServer = reinterpret_cast<HRESULT (*)()>(::dlsym(module_, "DllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
-    ASSERT_EQ(platform::CoCreateInstance(CLSID_Asn1Connection, nullptr, IID_IAsn1Connection,
-                                         reinterpret_cast<void**>(&link_)),
-              S_OK);
+    LinkObjectTest::SetUp();
+    if (HasFatalFailure()) return;
     platform::UniqueBstr name(platform::BstrFromAnsi(CapiLoopback::kFileName));
     ASSERT_EQ(link_->put_CapiDllName(name.get()), S_OK);
   }
   void TearDown() override {
-    if (link_ != nullptr) link_->Release();
-    loop().RunFor(std::chrono::milliseconds(10));
+    ReleaseObject();
     EXPECT_FALSE(capi_.Registered());
-    if (module_ != nullptr) ::dlclose(module_);
+    LinkObjectTest::TearDown();
   }
-
-  bool RunUntil(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      loop().RunFor(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
-  bool RunUntilEvents(std::size_t count) { return RunUntil([&] { return sink_.Count() >= count; }); }
-  platform::EventLoop& loop() { return platform::EventLoop::OfCurrentThread(); }
 
   HRESULT Connect(short controller, const char* number) {
     platform::UniqueBstr text(platform::BstrFromAnsi(number));
     return link_->ReqS0Connection(controller, text.get());
-  }
-  HRESULT Send(Bytes bytes, std::uint32_t id) {
-    return link_->ReqSend(bytes.data(), static_cast<std::int32_t>(bytes.size()), id);
   }
   // The frames the far end received as user-user data of INFO_REQ.
   std::vector<Bytes> FramesAtFarEnd() {
@@ -67,9 +44,6 @@ class S0Loopback : public ::testing::Test {
   }
 
   CapiLoopback capi_;
-  void* module_ = nullptr;
-  IAsn1Connection* link_ = nullptr;
-  RecordingSink sink_;
 };
 
 TEST_F(S0Loopback, ExchangesCstaUnitsBothWays) {
@@ -134,4 +108,4 @@ TEST_F(S0Loopback, RefusedRequestsReturnTheirCause) {
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link

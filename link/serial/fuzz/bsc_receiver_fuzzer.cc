@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "korvane/link/serial/bsc_engine.h"
+#include "bsc_engine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "korvane/link/serial/bsc_comm.h"
+#include "bsc_comm.h"
 
 namespace korvane::link {
 

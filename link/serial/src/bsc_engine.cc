@@ -1,4 +1,4 @@
-#include "korvane/link/serial/bsc_engine.h"
+#include "bsc_engine.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "korvane/link/serial/comm_port.h"
+#include "comm_port.h"
 
 #include <asio/post.hpp>
 #include <asio/write.hpp>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "korvane/link/serial/bsc_engine.h"
+#include "bsc_engine.h"
 #include "korvane/platform/trace.h"
 
 namespace korvane::link {

@@ -1,4 +1,4 @@
-#include "korvane/link/serial/serial_port_table.h"
+#include "serial_port_table.h"
 
 #include "korvane/platform/registry.h"
 

@@ -1,27 +1,27 @@
 // The engine's V.24 connection request and its default transport.
-#include "korvane/link/asn1_impl.h"
-#include "korvane/link/serial/v24_link.h"
+#include "asn1_impl.h"
+#include "v24_link.h"
 
 namespace korvane::link {
 
-CstaRef<ICstaV24Link> CCstaAsn1Impl::CreateV24Link() {
-  return CstaRef<ICstaV24Link>::Adopt(new CCstaV24Link());
+platform::ComPtr<ICstaV24Link> CCstaAsn1Impl::CreateV24Link() {
+  return platform::ComPtr<ICstaV24Link>::Attach(new CCstaV24Link());
 }
 
 HRESULT CCstaAsn1Impl::ConnectV24(const std::string& portName, long baudRate,
                                   std::uint32_t ackTimeout, long retryLimit) {
-  CstaRef<ICstaV24Link> transport;
+  platform::ComPtr<ICstaV24Link> transport;
   return JoinTransport(
       true, {.create = [&]() -> ICstaLink* {
                transport = CreateV24Link();
-               return transport.get();
+               return transport.Get();
              },
              .setSink = [&](ICstaLinkSink* sink, const ICstaPhaseStrategy* strategy) {
                return transport->SetSink(sink, strategy);
              },
              .open = [&] {
                HRESULT hr = transport->Open(portName, baudRate, ackTimeout, retryLimit);
-               transport.reset();  // the phase object keeps its own reference
+               transport.Reset();  // the phase object keeps its own reference
                return hr;
              }});
 }

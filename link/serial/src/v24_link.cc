@@ -1,6 +1,6 @@
-#include "korvane/link/serial/v24_link.h"
+#include "v24_link.h"
 
-#include "korvane/link/serial/serial_port_table.h"
+#include "serial_port_table.h"
 
 namespace korvane::link {
 
@@ -18,7 +18,7 @@ HRESULT CCstaV24Link::Open(const std::string& portName, long baudRate, std::uint
                                HRESULT* error) -> std::shared_ptr<CCstaLinkWorker> {
     *error = ResolveSerialPort(portName, &settings.devicePath);
     if (*error != S_OK) return nullptr;
-    return CCstaV24Thread::StartWorker(settings, parts.sink.get(), error);
+    return CCstaV24Thread::StartWorker(settings, parts.sink.Get(), error);
   });
 }
 

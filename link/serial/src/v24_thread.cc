@@ -1,4 +1,4 @@
-#include "korvane/link/serial/v24_thread.h"
+#include "v24_thread.h"
 
 #include <utility>
 

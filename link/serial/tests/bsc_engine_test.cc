@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "korvane/link/serial/bsc_engine.h"
+#include "bsc_engine.h"
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -170,4 +170,4 @@ TEST(BscSender, UnansweredResetFailsTheStepWithIoDeviceError) {
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "korvane/link/link_interfaces.h"
+#include "link_interfaces.h"
 
-namespace korvane::link::testing {
+namespace korvane::testing {
 
-class LinkSinkRecorder final : public ICstaLinkSink {
+class LinkSinkRecorder final : public link::ICstaLinkSink {
  public:
   void AddRef() override {}
   void Release() override {}
@@ -28,7 +28,7 @@ class LinkSinkRecorder final : public ICstaLinkSink {
     }
     Add(text + ")");
   }
-  void OnError(HRESULT code) override {
+  void OnError(platform::HRESULT code) override {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(code));
     Add(std::string("Error(") + hex + ")");
@@ -58,4 +58,4 @@ class LinkSinkRecorder final : public ICstaLinkSink {
   std::vector<std::string> texts_;
 };
 
-}  // namespace korvane::link::testing
+}  // namespace korvane::testing

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace korvane::link::testing {
+namespace korvane::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -88,4 +88,4 @@ class PtyPair {
   std::string path_;
 };
 
-}  // namespace korvane::link::testing
+}  // namespace korvane::testing

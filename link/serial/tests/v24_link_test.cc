@@ -5,19 +5,22 @@
 
 #include <fstream>
 
+#include "korvane/platform/unknown.h"
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link/csta_ref.h"
-#include "korvane/link/serial/serial_port_table.h"
-#include "korvane/link/serial/v24_link.h"
-#include "korvane/link/serial/v24_thread.h"
 #include "korvane/platform/locations.h"
 #include "link_sink_recorder.h"
 #include "pty_pair.h"
+#include "serial_port_table.h"
+#include "v24_link.h"
+#include "v24_thread.h"
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
 using ::testing::ElementsAre;
+using korvane::testing::Bytes;
+using korvane::testing::LinkSinkRecorder;
+using korvane::testing::PtyPair;
 
 const Bytes kEmptyBlock = {0x10, 0x02, 0x10, 0x03, 0x13};
 const Bytes kAck0 = {0x10, 0x30};
@@ -29,7 +32,7 @@ class V24Link : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(pty.ok());
     ASSERT_EQ(RegisterSerialPort("COM3", pty.path()), 0);
-    link = CstaRef<ICstaV24Link>::Adopt(new CCstaV24Link());
+    link = platform::ComPtr<ICstaV24Link>::Attach(new CCstaV24Link());
     ASSERT_EQ(link->SetSink(&sink, nullptr), S_OK);
   }
   void TearDown() override {
@@ -50,7 +53,7 @@ class V24Link : public ::testing::Test {
 
   PtyPair pty;
   LinkSinkRecorder sink;
-  CstaRef<ICstaV24Link> link;
+  platform::ComPtr<ICstaV24Link> link;
 };
 
 TEST_F(V24Link, OpensWithTheEmptyBlockAndAlternatesAcknowledgements) {
@@ -219,4 +222,4 @@ TEST(SerialPortTable, MapsComNamesToDevices) {
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link

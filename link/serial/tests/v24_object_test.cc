@@ -1,7 +1,6 @@
 // The link object as its callers see it, on a V.24 line: created by class id from its
 // shared library, opened on a pseudo-terminal through the serial port table, with a peer
 // process running the block protocol on the other side.
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,40 +9,33 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <string>
 
-#include "../../tests/recording_sink.h"
 #include "korvane/link/asn1_connection.h"
-#include "korvane/link/serial/serial_port_table.h"
-#include "korvane/platform/com.h"
+#include "korvane/link_testing/link_object_test.h"
 #include "korvane/platform/event_loop.h"
 #include "pty_pair.h"
+#include "serial_port_table.h"
 
 extern char** environ;
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
-class V24Object : public ::testing::Test {
+using korvane::testing::Bytes;
+using korvane::testing::PtyPair;
+
+class V24Object : public korvane::testing::LinkObjectTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(pty_.ok());
     ASSERT_EQ(RegisterSerialPort("COM5", pty_.path()), 0);
-    module_ = ::dlopen(KORVANE_ASN1_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module_, nullptr) << ::dlerror();
-    auto registerServer = reinterpret_cast<HRESULT (*)()>(::dlsym(module_, "DllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
-    ASSERT_EQ(platform::CoCreateInstance(CLSID_Asn1Connection, nullptr, IID_IAsn1Connection,
-                                         reinterpret_cast<void**>(&link_)),
-              S_OK);
+    LinkObjectTest::SetUp();
   }
   void TearDown() override {
-    if (link_ != nullptr) link_->Release();
+    ReleaseObject();
     StopPeer();
-    loop().RunFor(std::chrono::milliseconds(10));
-    if (module_ != nullptr) ::dlclose(module_);
+    LinkObjectTest::TearDown();
   }
 
   void StartPeer() {
@@ -58,29 +50,10 @@ class V24Object : public ::testing::Test {
     ::waitpid(peer_, &status, 0);
     peer_ = 0;
   }
-
-  bool RunUntil(const std::function<bool()>& done, int seconds = 5) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      loop().RunFor(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
-  bool RunUntilEvents(std::size_t count, int seconds = 5) {
-    return RunUntil([&] { return sink_.Count() >= count; }, seconds);
-  }
-  platform::EventLoop& loop() { return platform::EventLoop::OfCurrentThread(); }
-  HRESULT Send(Bytes bytes, std::uint32_t id) {
-    return link_->ReqSend(bytes.data(), static_cast<std::int32_t>(bytes.size()), id);
-  }
   Bytes ReceivedData(std::size_t index) const { return sink_.Events().at(index).data; }
 
   PtyPair pty_;
   pid_t peer_ = 0;
-  void* module_ = nullptr;
-  IAsn1Connection* link_ = nullptr;
-  RecordingSink sink_;
 };
 
 TEST_F(V24Object, CarriesCstaUnitsBothWaysAndSurvivesASilentPeer) {
@@ -159,4 +132,4 @@ TEST_F(V24Object, PortNamesOutsideTheTableAreRefused) {
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link

@@ -66,8 +66,4 @@ inline constexpr HRESULT kWsaEConnRefused = 10061;
 inline constexpr HRESULT kWsaEHostDown = 10064;
 inline constexpr HRESULT kWsaEHostUnreach = 10065;
 
-// Maps an errno value of a socket call to its Winsock number; a value without a Winsock
-// counterpart maps to WSAENETDOWN (10050).
-HRESULT WinsockCauseFromErrno(int error);
-
 }  // namespace korvane::link

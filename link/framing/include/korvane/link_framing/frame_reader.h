@@ -1,0 +1,56 @@
+// CCstaFrameReader: cuts frames out of a byte stream with the length rules of a phase.
+// It knows nothing about sockets: Feed() takes bytes and says whether a frame is complete,
+// more bytes are needed, or the stream is bad, and how many bytes it used.
+//
+// A header that announces a frame shorter than itself, or a body longer than
+// kMaxBody, makes the stream bad for good: the reader cannot find the next frame, so the
+// owner drops the connection. A frame of header size only is delivered; the phase object
+// decides what it means.
+//
+// Not thread-safe; used by one worker thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "korvane/link_framing/byte_buffer.h"
+#include "korvane/link_framing/phase_strategy.h"
+
+namespace korvane::link {
+
+class CCstaFrameReader {
+ public:
+  static constexpr long kMaxBody = CCstaByteBuffer::kMaxSize;
+
+  enum class Status { kNeedMore, kFrame, kBad };
+  struct Result {
+    Status status;
+    std::size_t used;  // bytes of the input taken
+  };
+
+  // *strategy must outlive the reader.
+  explicit CCstaFrameReader(const ICstaPhaseStrategy& strategy);
+
+  // Takes bytes up to the end of the current frame. After kFrame, Frame() holds the frame
+  // (header included) until the next Feed. After kBad every further Feed is kBad.
+  Result Feed(const std::uint8_t* data, std::size_t size);
+
+  std::span<const std::uint8_t> Frame() const { return {frame_.data(), frame_.size()}; }
+
+  // Bytes a next read should ask for to finish the header or frame under way.
+  std::size_t Wanted() const { return needed_ - frame_.size(); }
+
+  void Reset();
+
+ private:
+  const ICstaPhaseStrategy& strategy_;
+  std::vector<std::uint8_t> frame_;
+  std::size_t needed_;
+  bool headerDone_ = false;
+  bool bad_ = false;
+  bool complete_ = false;
+};
+
+}  // namespace korvane::link

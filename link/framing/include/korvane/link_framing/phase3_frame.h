@@ -1,0 +1,55 @@
+// Phase3Frame: the frame of a CSTA phase III unit on a TCP byte stream.
+//
+//   byte 0   0x26
+//   byte 1   bit 7 set:   the frame carries a whole message
+//            bit 7 clear: one segment of a message; bits 0..6 count the segments that
+//                         still follow it (0 in the last one)
+//   byte 2   length byte
+//   3 ...    body (the BER bytes)
+//
+// Reading: a whole message has (byte 1 & 0x7F) * 256 + byte 2 body bytes, a segment
+// byte 2. Writing: byte 2 = min(length, 255), byte 1 = 0x80 | ((length - byte 2) & 0xFF),
+// which carries lengths up to 382 bytes; longer messages are refused. The writer never
+// segments.
+#pragma once
+
+#include <cstdint>
+
+#include "korvane/link/hresult.h"
+#include "korvane/link_framing/phase_strategy.h"
+
+namespace korvane::link {
+
+namespace phase3 {
+
+inline constexpr std::uint8_t kFrameStart = 0x26;
+inline constexpr long kHeaderSize = 3;
+inline constexpr std::uint8_t kWholeMessage = 0x80;
+// Longest message the writing rule carries.
+inline constexpr long kMaxWritableMessage = 255 + 127;
+// Longest message the phase accepts at all.
+inline constexpr long kMaxMessage = 31750;
+
+// Writes the header of a whole-message frame of `length` body bytes. S_OK, or
+// E_ASN1_MESSAGE_TOO_LONG for a length the writing rule cannot carry (or a negative one).
+HRESULT WriteHeader(long length, std::uint8_t header[kHeaderSize]);
+
+// What a header announces (reading rule).
+struct HeaderInfo {
+  int segments;     // segments from this frame on, 1 for a whole message
+  long bodyLength;  // body bytes of this frame
+};
+HeaderInfo ReadHeader(const std::uint8_t header[kHeaderSize]);
+
+}  // namespace phase3
+
+// Frame-length rules of phase 3 for the TCP stream reader.
+class CCstaStrategyPhase3 final : public ICstaPhaseStrategy {
+ public:
+  static const CCstaStrategyPhase3& Instance();
+
+  long GetHeaderSize() const override { return phase3::kHeaderSize; }
+  long GetFrameSize(const std::uint8_t* header, long available) const override;
+};
+
+}  // namespace korvane::link

@@ -1,0 +1,88 @@
+// CBscComm: the block protocol (CBscEngine) on a serial port (CCommPort). It supplies
+// the engine's writes, the acknowledgement timer (an Asio timer that runs a cycle when
+// the time-out has passed) and the retry count, tracks the link state, and defines the
+// cycle of the V.24 worker: keep a read under way, run the transmit step.
+//
+// Acknowledgement time-out in milliseconds, kNoTimeout (0xFFFFFFFF) for none. Retry limit:
+// NAKs and time-outs of one block together; -1 for no limit.
+//
+// Thread rules: everything on the worker thread.
+#pragma once
+
+#include <asio/steady_timer.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "bsc_engine.h"
+#include "comm_port.h"
+
+namespace korvane::link {
+
+class CBscComm : public CCommPort, public CBscEngine {
+ public:
+  static constexpr std::uint32_t kNoTimeout = 0xFFFFFFFF;
+
+  CBscComm();
+  ~CBscComm() override;
+
+  long Open(const std::string& devicePath, const CommSettings& settings);
+  void Close();
+  void SetAckTimeout(std::uint32_t milliseconds) { ackTimeout_ = milliseconds; }
+  void SetRetryLimit(long limit) { retryLimit_ = limit; }
+
+  // Hands over one frame; false with the error in *error while not ready (21) or when
+  // the port failed.
+  bool Send(const std::uint8_t* data, long length, long* error);
+  // One cycle: keep a read under way, run the transmit step. On failure the port is
+  // closed and OnPortFailed reported; false.
+  bool Step();
+
+  bool IsConnected() const { return connected_; }
+  bool IsReady() const { return ready_; }
+
+ protected:
+  virtual void OnLinkUp() = 0;
+  virtual void OnFrameAcknowledged() = 0;
+  virtual void OnFrameReceived(const std::uint8_t* data, long length) = 0;
+  virtual void OnFrameAborted() = 0;
+  virtual void OnFrameRefused() = 0;
+  virtual void OnPortFailed(long error) = 0;
+
+  // Closes the port and reports OnPortFailed, once.
+  void FailPort(long error);
+
+ private:
+  // CCommPort
+  void OnReadComplete(const std::uint8_t* data, std::size_t size) override;
+  void OnWriteComplete(std::size_t size) override;
+  void OnPortError(long error) override;
+
+  // CBscEngine
+  void OnAcknowledged() override;
+  void OnSendAborted() override;
+  void OnEstablished() override;
+  void OnFrame(const std::uint8_t* data, long length) override;
+  bool Write(const std::uint8_t* data, long length) override;
+  bool CanWrite() override { return !WritePending(); }
+  void StartAckTimer() override;
+  bool AckTimerExpired() override;
+  bool RetryAfterTimeout() override { return Retry(); }
+  bool RetryAfterNak() override { return Retry(); }
+  void OnBlockRefused() override { OnFrameRefused(); }
+
+  bool Retry();
+  void ClearProtocol();
+
+  asio::steady_timer ackTimer_;
+  std::chrono::steady_clock::time_point ackDeadline_{};
+  std::uint32_t ackTimeout_ = kNoTimeout;
+  long retryLimit_ = -1;
+  long retryCount_ = 0;
+  bool connected_ = false;
+  bool ready_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace korvane::link

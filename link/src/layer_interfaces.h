@@ -1,0 +1,68 @@
+// The seam between the link engine and the layer-5 phase objects.
+//
+// The engine owns the message buffers (ICstaByteBufferAllocator) and lends them as
+// CCstaPooledBuffer handles: a buffer handed across this seam changes owner in every
+// outcome and goes back to the engine's pool when its last holder lets it go. The phase
+// object calls the engine sink on the transport's worker thread and never while holding
+// its own lock.
+#pragma once
+
+#include <cstdint>
+
+#include "korvane/link/hresult.h"
+#include "pooled_buffer.h"
+
+namespace korvane::link {
+
+// Message kinds across the seam.
+enum : std::uint8_t {
+  kSendPhase2Login = 0,
+  kSendPhase2Logoff = 1,
+  kReceivePhase2LoginResponse = 2,
+  kDataMessage = 3,
+};
+
+class ICstaByteBufferAllocator {
+ public:
+  // An empty buffer; std::bad_alloc when none can be had.
+  virtual CCstaPooledBuffer Allocate() = 0;
+
+ protected:
+  ~ICstaByteBufferAllocator() = default;
+};
+
+// A phase object as the engine sees it.
+class ICstaLayer {
+ public:
+  virtual void AddRef() = 0;
+  virtual void Release() = 0;
+  // Frames and hands one message (an empty handle: no body) to the transport. S_OK when
+  // the transport accepted the frame.
+  virtual HRESULT Send(std::uint8_t kind, CCstaPooledBuffer message) = 0;
+  virtual void Close() = 0;
+
+ protected:
+  virtual ~ICstaLayer() = default;
+};
+
+// The engine as a phase object sees it.
+class ICstaLayerSink {
+ public:
+  virtual void AddRef() = 0;
+  virtual void Release() = 0;
+  virtual void OnConnect() = 0;
+  virtual void OnDisconnect(long cause) = 0;
+  virtual void OnSendComplete() = 0;
+  virtual void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) = 0;
+  // Send failures (0x80041015..19) end the send in flight; receive failures
+  // (0x8004101A..1E) are logged; other codes become Error events.
+  virtual void OnError(HRESULT code) = 0;
+  // A partial incoming message was lost (segment out of order, link lost in the middle).
+  // Reported as an Error event; the send in flight is not touched.
+  virtual void OnReceiveLost(HRESULT code) = 0;
+
+ protected:
+  ~ICstaLayerSink() = default;
+};
+
+}  // namespace korvane::link

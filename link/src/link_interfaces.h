@@ -1,0 +1,60 @@
+// The seam between a layer-5 phase object and the transport below it.
+//
+// A transport (ICstaLink) is driven by one phase object. Its worker thread reports
+// everything that happens on the line through ICstaLinkSink, always on the worker
+// thread; the sink passes the notices on to its owner's thread itself. Operations that
+// can fail return an HRESULT: S_OK, one of the E_ASN1_ codes, or a positive Winsock cause.
+#pragma once
+
+#include <cstdint>
+
+#include "korvane/link/hresult.h"
+#include "korvane/link_framing/phase_strategy.h"
+
+namespace korvane::link {
+
+// Receiver of the transport's notices (implemented by the phase objects).
+class ICstaLinkSink {
+ public:
+  virtual void AddRef() = 0;
+  virtual void Release() = 0;
+  virtual void OnConnect() = 0;
+  virtual void OnDisconnect(long cause) = 0;
+  virtual void OnSendComplete() = 0;
+  // One complete frame, header included; the bytes are valid during the call only.
+  virtual void OnReceive(const std::uint8_t* data, long length) = 0;
+  virtual void OnError(HRESULT code) = 0;
+
+ protected:
+  ~ICstaLinkSink() = default;
+};
+
+// Copies of the frames as written to and read from the line (raw-data events).
+class ICstaRawBufferTracer {
+ public:
+  virtual void TraceTxBuffer(const std::uint8_t* data, long length) = 0;
+  virtual void TraceRxBuffer(const std::uint8_t* data, long length) = 0;
+
+ protected:
+  ~ICstaRawBufferTracer() = default;
+};
+
+// One transport: TCP/IP, V.24 or ISDN S0. Reference counted; the last Release closes it.
+class ICstaLink {
+ public:
+  virtual void AddRef() = 0;
+  virtual void Release() = 0;
+  // Hands one frame to the worker (copied at once). E_ASN1_NOT_CONNECTED without a
+  // running worker, E_ASN1_BUSY while the previous frame is still being written.
+  virtual HRESULT Send(const std::uint8_t* data, long length) = 0;
+  // Stops the worker; closing a closed link does nothing.
+  virtual void Close() = 0;
+  // The byte stream can no longer be trusted (a frame cannot be resynchronised): the
+  // worker drops the connection and reports OnDisconnect. Safe from the worker thread.
+  virtual void Abort() = 0;
+
+ protected:
+  virtual ~ICstaLink() = default;
+};
+
+}  // namespace korvane::link

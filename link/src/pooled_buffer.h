@@ -1,0 +1,51 @@
+// CCstaPooledBuffer: one message buffer lent by a CCstaBufferPool. The handle owns the
+// buffer; when it ends (or is reset) the buffer is emptied and goes back to its pool, so
+// a buffer that changes hands is never lost or returned twice. Move-only; a handle made
+// by default or moved from holds nothing.
+//
+// The pool must outlive every handle it lent. Not thread-safe; one holder at a time.
+#pragma once
+
+#include <utility>
+
+#include "korvane/link_framing/byte_buffer.h"
+
+namespace korvane::link {
+
+class CCstaBufferPool;
+
+class CCstaPooledBuffer {
+ public:
+  CCstaPooledBuffer() = default;
+  CCstaPooledBuffer(CCstaPooledBuffer&& other) noexcept
+      : pool_(std::exchange(other.pool_, nullptr)),
+        buffer_(std::exchange(other.buffer_, nullptr)) {}
+  CCstaPooledBuffer& operator=(CCstaPooledBuffer&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      pool_ = std::exchange(other.pool_, nullptr);
+      buffer_ = std::exchange(other.buffer_, nullptr);
+    }
+    return *this;
+  }
+  ~CCstaPooledBuffer() { Reset(); }
+
+  // Null when the handle holds nothing.
+  CCstaByteBuffer* Get() const { return buffer_; }
+  CCstaByteBuffer* operator->() const { return buffer_; }
+  CCstaByteBuffer& operator*() const { return *buffer_; }
+  explicit operator bool() const { return buffer_ != nullptr; }
+
+  // Gives the buffer back to its pool now.
+  void Reset() noexcept;
+
+ private:
+  friend class CCstaBufferPool;
+  CCstaPooledBuffer(CCstaBufferPool* pool, CCstaByteBuffer* buffer)
+      : pool_(pool), buffer_(buffer) {}
+
+  CCstaBufferPool* pool_ = nullptr;
+  CCstaByteBuffer* buffer_ = nullptr;
+};
+
+}  // namespace korvane::link
