@@ -16,14 +16,16 @@
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/unknown.h"
-#include "recording_sink.h"
-#include "test_pbx_node.h"
+#include "korvane/link_testing/recording_sink.h"
+#include "korvane/link_testing/test_pbx_node.h"
 
-namespace korvane::link::testing {
+namespace korvane::link {
 namespace {
 
 using ::testing::Each;
 using ::testing::ElementsAre;
+using korvane::testing::RecordingSink;
+using korvane::testing::TestPbxNode;
 
 // What an installer does: load the library and call its DllRegisterServer. The handle is
 // returned for dlclose; the COM-like layer keeps its own.
@@ -93,4 +95,4 @@ TEST(ServerHost, LinkEventsRunOnTheLoopOfTheSinkThreadAndReportsReachTheHostsEve
 }
 
 }  // namespace
-}  // namespace korvane::link::testing
+}  // namespace korvane::link
