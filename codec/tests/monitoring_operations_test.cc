@@ -102,22 +102,34 @@ TEST(ServiceTypesThroughTheCodec, ABrokenArgumentFailsTheWholeUnit) {
 // Builders fill every mandatory member; one that forgets does not get a broken unit on the
 // wire: the encoding is refused as a whole.
 TEST(ServiceTypesThroughTheCodec, AnIncompleteArgumentDoesNotEncode) {
-  CSTAMsg message;
-  Octets escapeWire = korvane::testing::Hex(InvokeHex(51, "30 03 04 01 41"));
-  ASSERT_TRUE(DecodeMessage(message, escapeWire.data(), escapeWire.size()));
-  auto* escape = static_cast<EscapeArgument*>(ArgumentOf(message));
-  delete escape->privateData;
-  escape->privateData = nullptr;
-  unsigned char out[64];
-  EXPECT_EQ(EncodeMessage(message, out, sizeof out), 0u);
-
-  CSTAMsg start;
-  Octets wire = korvane::testing::Hex(InvokeHex(71, "30 07 30 05 80 03 31 32 33"));
-  ASSERT_TRUE(DecodeMessage(start, wire.data(), wire.size()));
-  auto* monitor = static_cast<MonitorStartArgument*>(ArgumentOf(start));
-  delete monitor->monitorObject;
-  monitor->monitorObject = nullptr;
-  EXPECT_EQ(EncodeMessage(start, out, sizeof out), 0u);
+  struct Case {
+    int operation;
+    const char* argument;
+    void (*forget)(asn1::AsnType& argument);  // drops a mandatory member
+  };
+  const Case cases[] = {
+      {51, "30 03 04 01 41",
+       [](asn1::AsnType& a) {
+         auto& escape = static_cast<EscapeArgument&>(a);
+         delete escape.privateData;
+         escape.privateData = nullptr;
+       }},
+      {71, "30 07 30 05 80 03 31 32 33",
+       [](asn1::AsnType& a) {
+         auto& monitor = static_cast<MonitorStartArgument&>(a);
+         delete monitor.monitorObject;
+         monitor.monitorObject = nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    CSTAMsg message;
+    Octets wire = korvane::testing::Hex(InvokeHex(c.operation, c.argument));
+    ASSERT_TRUE(DecodeMessage(message, wire.data(), wire.size()));
+    c.forget(*ArgumentOf(message));
+    unsigned char out[64];
+    EXPECT_EQ(EncodeMessage(message, out, sizeof out), 0u);
+  }
 }
 
 }  // namespace

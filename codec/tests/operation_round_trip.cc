@@ -42,8 +42,7 @@ const TableOperation* FindOperation(int value) {
 // The decoded unit's open type is of `expectedClass`; the unit encodes again to its octets,
 // also after a copy is gone and as the copy that outlived it, and prints under `name` alike.
 void ExpectUnitRoundTrip(const std::string& hex, const std::string& name,
-                         const std::string& expectedClass,
-                         asn1::AsnType* (*openType)(CSTAMsg&)) {
+                         const std::string& expectedClass, asn1::AsnType* (*openType)(CSTAMsg&)) {
   const Octets wire = Hex(hex);
   const std::string normal = ToHex(wire);
   std::string decodedClass;
@@ -69,6 +68,17 @@ asn1::AsnType* ArgumentOf(CSTAMsg& m) {
 asn1::AsnType* ResultOf(CSTAMsg& m) {
   if (!m.rOSE || !m.rOSE->rors_apdu || !m.rOSE->rors_apdu->rORSapduSeq) return nullptr;
   return m.rOSE->rors_apdu->rORSapduSeq->result;
+}
+
+// The invoke of the row's operation, or its return result, through ExpectUnitRoundTrip.
+void ExpectRowRoundTrip(const OperationRow& row, bool result) {
+  const TableOperation* op = FindOperation(row.value);
+  ASSERT_NE(op, nullptr) << "operation " << row.value << " is not in the table";
+  const std::string hex =
+      result ? ResultHex(row.value, row.result) : InvokeHex(row.value, row.argument);
+  SCOPED_TRACE(op->name + (result ? " result: " : " invoke: ") + hex);
+  ExpectUnitRoundTrip(hex, op->name, result ? op->resultClass : op->argumentClass,
+                      result ? ResultOf : ArgumentOf);
 }
 
 }  // namespace
@@ -103,8 +113,8 @@ const std::vector<TableOperation>& CodecOperationTable() {
 
 const std::vector<OperationFamily>& OperationFamilies() {
   static const std::vector<OperationFamily> families = {
-      {"CallControl", CallControlOperations},   {"Events", EventOperations},
-      {"Monitoring", MonitoringOperations},     {"Capabilities", CapabilityOperations},
+      {"CallControl", CallControlOperations},      {"Events", EventOperations},
+      {"Monitoring", MonitoringOperations},        {"Capabilities", CapabilityOperations},
       {"DeviceFeatures", DeviceFeatureOperations},
   };
   return families;
@@ -127,7 +137,8 @@ std::vector<std::string> CoverageFaults(const std::vector<TableOperation>& table
     }
     auto row = byValue.find(op.value);
     if (row == byValue.end()) {
-      if (!op.argumentClass.empty()) faults.push_back(what + " (" + op.argumentClass + ") has no row");
+      if (!op.argumentClass.empty())
+        faults.push_back(what + " (" + op.argumentClass + ") has no row");
       continue;
     }
     if (!op.resultClass.empty() && row->second->result.empty()) {
@@ -144,21 +155,9 @@ std::vector<std::string> CoverageFaults(const std::vector<TableOperation>& table
   return faults;
 }
 
-void ExpectInvokeRoundTrip(const OperationRow& row) {
-  const TableOperation* op = FindOperation(row.value);
-  ASSERT_NE(op, nullptr) << "operation " << row.value << " is not in the table";
-  const std::string hex = InvokeHex(row.value, row.argument);
-  SCOPED_TRACE(op->name + " invoke: " + hex);
-  ExpectUnitRoundTrip(hex, op->name, op->argumentClass, ArgumentOf);
-}
+void ExpectInvokeRoundTrip(const OperationRow& row) { ExpectRowRoundTrip(row, /*result=*/false); }
 
-void ExpectResultRoundTrip(const OperationRow& row) {
-  const TableOperation* op = FindOperation(row.value);
-  ASSERT_NE(op, nullptr) << "operation " << row.value << " is not in the table";
-  const std::string hex = ResultHex(row.value, row.result);
-  SCOPED_TRACE(op->name + " result: " + hex);
-  ExpectUnitRoundTrip(hex, op->name, op->resultClass, ResultOf);
-}
+void ExpectResultRoundTrip(const OperationRow& row) { ExpectRowRoundTrip(row, /*result=*/true); }
 
 void ExpectResultWithoutContent(const OperationRow& row) {
   SCOPED_TRACE("operation " + std::to_string(row.value));
