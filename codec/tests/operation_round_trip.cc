@@ -20,6 +20,16 @@ namespace {
 
 std::string ClassOrNone(const std::string& word) { return word == "-" ? "" : word; }
 
+// "value name argument result"; a line that does not read so is value 0, named by its text.
+TableOperation RowOf(const std::string& text) {
+  std::istringstream words(text);
+  std::string value, name, argument, result, extra;
+  const bool fourWords = (words >> value >> name >> argument >> result) && !(words >> extra);
+  const bool number = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+  if (!fourWords || !number || value.size() > 4) return {0, text, "", ""};
+  return {std::stoi(value), name, ClassOrNone(argument), ClassOrNone(result)};
+}
+
 // The class name of a value, without its namespaces: "CSTA3V6::MakeCallArgument" ->
 // "MakeCallArgument", as the table names it.
 std::string ClassNameOf(const asn1::AsnType& value) {
@@ -87,21 +97,9 @@ std::vector<TableOperation> ReadOperationTable(const std::string& path) {
   std::vector<TableOperation> table;
   std::ifstream file(path);
   for (std::string line; std::getline(file, line);) {
-    std::istringstream words(line.substr(0, line.find('#')));
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
-    if (w.empty()) continue;
-    TableOperation op;
-    op.name = line;
-    if (w.size() == 4) {
-      try {
-        op.value = std::stoi(w[0]);
-      } catch (const std::exception&) {
-        op.value = 0;
-      }
-      if (op.value != 0) op = {op.value, w[1], ClassOrNone(w[2]), ClassOrNone(w[3])};
-    }
-    table.push_back(op);
+    const std::string text = line.substr(0, line.find('#'));
+    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    table.push_back(RowOf(text));
   }
   return table;
 }

@@ -32,7 +32,7 @@ TEST(OperationTable, EveryOperationWithAClassHasARow) {
 
 // The coverage check itself: it names what is missing, doubled or unknown.
 TEST(OperationTable, CoverageFaultsNameTheOperation) {
-  const std::vector<TableOperation> table = {
+  std::vector<TableOperation> table = {
       {1, "alternateCall", "AlternateCallArgument", "AlternateCallResult"},
       {21, "cSTAEventReport", "CSTAEventReportArgument", ""},
       {31, "routeRequest", "RouteRequestArgument", ""},
@@ -40,6 +40,7 @@ TEST(OperationTable, CoverageFaultsNameTheOperation) {
   };
   EXPECT_EQ(CoverageFaults(table, {{1, "30 00", "05 00"}, {21, "30 00", ""}, {31, "30 00", ""}}),
             std::vector<std::string>{});
+  table.push_back({0, "41 twoWords", "", ""});  // a line that does not read as a row
   EXPECT_EQ(CoverageFaults(table, {{1, "30 00", ""}, {21, "30 00", "05 00"}, {21, "30 00", ""},
                                    {99, "30 00", ""}}),
             (std::vector<std::string>{
@@ -47,6 +48,7 @@ TEST(OperationTable, CoverageFaultsNameTheOperation) {
                 "operation 1 alternateCall has no result (AlternateCallResult)",
                 "operation 21 cSTAEventReport has a result but the table gives it no result class",
                 "operation 31 routeRequest (RouteRequestArgument) has no row",
+                "table line that does not read: 41 twoWords",
                 "operation 99 is not in the table",
             }));
 }
