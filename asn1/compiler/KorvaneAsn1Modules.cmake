@@ -9,14 +9,15 @@
 # modules of this compilation and of its USES targets: a row naming a class that none of them
 # defines fails the build at that row.
 #
-# Every target made here is recorded in the global property KORVANE_ASN1_MODULE_TARGETS (and
-# its headers in KORVANE_ASN1_MODULE_HEADERS), for a consumer that wants every module of the
-# build.
+# The target keeps its module files (KORVANE_ASN1_MODULE_FILES), what they import
+# (KORVANE_ASN1_IMPORT_FILES), its tables (KORVANE_ASN1_TABLE_FILES) and its generated
+# headers as included, "korvane/gen/<stem>.h" (KORVANE_ASN1_HEADER_NAMES).
 function(korvane_asn1_modules target)
   cmake_parse_arguments(A "" "" "MODULES;USES;TABLES" ${ARGN})
   set(gen "${CMAKE_CURRENT_BINARY_DIR}/${target}_asn1")
   set(files)
   set(headers)
+  set(includes)
   set(sources)
   foreach(module IN LISTS A_MODULES)
     get_filename_component(abs "${module}" ABSOLUTE)
@@ -29,6 +30,7 @@ function(korvane_asn1_modules target)
     set_property(GLOBAL PROPERTY KORVANE_ASN1_STEM_${stem} "${abs}")
     list(APPEND files "${abs}")
     list(APPEND headers "${gen}/include/korvane/gen/${stem}.h")
+    list(APPEND includes "korvane/gen/${stem}.h")
     list(APPEND sources "${gen}/src/${stem}.cc")
   endforeach()
   set(imports)
@@ -62,11 +64,7 @@ function(korvane_asn1_modules target)
   set_target_properties(${target} PROPERTIES
     KORVANE_ASN1_MODULE_FILES "${files}"
     KORVANE_ASN1_IMPORT_FILES "${importFiles}"
-    KORVANE_ASN1_TABLE_FILES "${tableFiles}")
+    KORVANE_ASN1_TABLE_FILES "${tableFiles}"
+    KORVANE_ASN1_HEADER_NAMES "${includes}")
   install(DIRECTORY "${gen}/include/" DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-  set_property(GLOBAL APPEND PROPERTY KORVANE_ASN1_MODULE_TARGETS ${target})
-  foreach(h IN LISTS headers)
-    get_filename_component(name "${h}" NAME)
-    set_property(GLOBAL APPEND PROPERTY KORVANE_ASN1_MODULE_HEADERS "korvane/gen/${name}")
-  endforeach()
 endfunction()

@@ -1,3 +1,5 @@
+#include "korvane/codec/entry_points.h"
+
 #include <algorithm>
 #include <cstring>
 #include <exception>

@@ -1,4 +1,5 @@
-// The check of a library's failure listing against its expected listing file.
+// The checks of a library's failure listing against its expected listing file, which every
+// failure-listing test makes (failure_listing_test.cc, added by korvane_failure_listing).
 //
 // Thread rules: none.
 #pragma once
@@ -13,28 +14,57 @@
 
 namespace korvane::testing {
 
+// The expected listing file: module -> its site lines.
+inline SiteLines ReadExpectedListing(const std::string& expectedFile) {
+  std::ifstream text(expectedFile);
+  EXPECT_TRUE(text) << "cannot read " << expectedFile;
+  return ParseSiteLines(text);
+}
+
 // The compiler's listing (its arguments: the module files and their imports) equals the
-// expected listing file: the same modules (expectedModules of them), each with the same
-// sites in the same order.
+// expected listing file: the compiler succeeds and writes nothing but the listing, which holds
+// the same modules as the file (expectedModules of them), each with the same sites in the
+// same order.
 inline void ExpectListingMatchesFile(const std::string& expectedFile, const std::string& compiler,
                                      const std::vector<std::string>& arguments,
                                      std::size_t expectedModules) {
-  std::ifstream expectedText(expectedFile);
-  ASSERT_TRUE(expectedText) << expectedFile;
-  SiteLines expected = ParseSiteLines(expectedText);
-  CompilerRun run = RunFailureListing(compiler, arguments);
-  EXPECT_EQ(run.status, 0) << run.output;
-  SiteLines actual = ParseSiteLines(run.output);
+  const SiteLines expected = ReadExpectedListing(expectedFile);
+  EXPECT_EQ(expected.size(), expectedModules) << expectedFile;
+  const CompilerRun run = RunFailureListing(compiler, arguments, /*mergeErrors=*/true);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const SiteLines listed = ParseCompilerListing(run.output);
+  EXPECT_EQ(listed.count(kStrayOutput), 0u) << run.output;
 
-  EXPECT_EQ(expected.size(), expectedModules);
   for (const auto& [module, sites] : expected) {
     SCOPED_TRACE(module);
-    auto it = actual.find(module);
-    ASSERT_NE(it, actual.end()) << "module missing from the compiler's listing";
+    auto it = listed.find(module);
+    if (it == listed.end()) {
+      ADD_FAILURE() << "module missing from the compiler's listing";
+      continue;
+    }
     EXPECT_EQ(it->second, sites);
   }
-  for (const auto& [module, sites] : actual) {
-    EXPECT_TRUE(expected.count(module)) << "unexpected module " << module;
+  for (const auto& [module, sites] : listed) {
+    EXPECT_EQ(expected.count(module), 1u) << "listed but not expected: " << module;
+  }
+}
+
+// In the expected listing file every module numbers its sites from -100 downwards, one code
+// after the other: a code left out or given twice is a slip of the file.
+inline void ExpectCodesRunDownFromMinus100(const std::string& expectedFile) {
+  for (const auto& [module, sites] : ReadExpectedListing(expectedFile)) {
+    int next = -100;
+    for (const std::string& site : sites) {
+      std::size_t used = 0;
+      int code = 0;
+      try {
+        code = std::stoi(site, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      EXPECT_TRUE(used > 0 && code == next) << module << ": " << site;
+      next = (used > 0 ? code : next) - 1;
+    }
   }
 }
 

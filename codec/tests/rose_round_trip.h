@@ -3,7 +3,6 @@
 // original, and of the original after a second copy is gone. Also the invoke and
 // return-result envelopes around an operation's argument or result octets.
 //
-// Header only: a test that includes it links korvane_codec.
 // Thread rules: none; each call works on its own messages.
 #pragma once
 
@@ -16,7 +15,10 @@
 #include "korvane/codec.h"
 #include "korvane/codec_testing/hex.h"
 
-namespace korvane::testing {
+namespace korvane::codec::testing {
+
+using korvane::testing::Octets;
+using korvane::testing::ToHex;
 
 // tag, shortest definite length, content.
 inline Octets Tlv(unsigned char tag, const Octets& content) {
@@ -57,15 +59,15 @@ inline Octets RoseResult(int invokeId, int operation, const Octets& result) {
 }
 
 // EncodeMessage into its block, as hex; "" when it encodes nothing.
-inline std::string EncodeMessageHex(const codec::CSTAMsg& message) {
-  unsigned char block[codec::kEncodeBlockSize];
-  std::size_t n = codec::EncodeMessage(message, block, sizeof block);
+inline std::string EncodeMessageHex(const CSTAMsg& message) {
+  unsigned char block[kEncodeBlockSize];
+  std::size_t n = EncodeMessage(message, block, sizeof block);
   return ToHex(block, n);
 }
 
-inline std::string PrintMessageText(const codec::CSTAMsg& message) {
+inline std::string PrintMessageText(const CSTAMsg& message) {
   std::ostringstream out;
-  codec::PrintMessage(message, out);
+  PrintMessage(message, out);
   return out.str();
 }
 
@@ -81,25 +83,25 @@ struct RoseTrip {
 
 // Decodes wire; inspect (when given) sees the decoded message before anything else.
 inline RoseTrip RoseRoundTrip(const Octets& wire,
-                              const std::function<void(codec::CSTAMsg&)>& inspect = {}) {
+                              const std::function<void(CSTAMsg&)>& inspect = {}) {
   RoseTrip trip;
-  auto message = std::make_unique<codec::CSTAMsg>();
+  auto message = std::make_unique<CSTAMsg>();
   std::ostringstream errors;
-  trip.decoded = codec::DecodeMessage(*message, wire.data(), wire.size(), &errors);
+  trip.decoded = DecodeMessage(*message, wire.data(), wire.size(), &errors);
   trip.errorText = errors.str();
   if (!trip.decoded) return trip;
   if (inspect) inspect(*message);
   trip.reencoded = EncodeMessageHex(*message);
   trip.printed = PrintMessageText(*message);
   {
-    codec::CSTAMsg passing(*message);
+    CSTAMsg passing(*message);
   }
   trip.afterCopyGone = EncodeMessageHex(*message);
-  codec::CSTAMsg copy(*message);
+  CSTAMsg copy(*message);
   message.reset();  // the copy owns its own argument or result
   trip.copyReencoded = EncodeMessageHex(copy);
   trip.copyPrinted = PrintMessageText(copy);
   return trip;
 }
 
-}  // namespace korvane::testing
+}  // namespace korvane::codec::testing

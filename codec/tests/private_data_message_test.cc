@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "korvane/codec.h"
-#include "korvane/privdata/office_private_data.h"
 #include "korvane/codec_testing/hex.h"
+#include "korvane/privdata/office_private_data.h"
 
+namespace korvane::codec {
 namespace {
 
 using namespace CSTA3V6;  // NOLINT: the generated names are the vocabulary here
-using korvane::codec::DecodeMessage;
-using korvane::codec::EncodeMessage;
 using korvane::privdata::OfficePrivateData;
 using korvane::privdata::OfficePrivateDataElement;
 using korvane::testing::Hex;
@@ -43,7 +42,7 @@ OfficePrivateData* VendorDataOf(CSTAMsg& message) {
 }
 
 std::size_t Encode(const CSTAMsg& message, Octets& out) {
-  out.assign(korvane::codec::kEncodeBlockSize, 0);
+  out.assign(kEncodeBlockSize, 0);
   std::size_t n = EncodeMessage(message, out.data(), out.size());
   out.resize(n);
   return n;
@@ -84,8 +83,8 @@ TEST(PrivateDataInAUnit, AnElementAddedToADecodedUnitIsWritten) {
   ASSERT_TRUE(DecodeMessage(message, input.data(), input.size()));
   OfficePrivateData* vendor = VendorDataOf(message);
   ASSERT_NE(vendor, nullptr);
-  vendor->officePrivateDataElementList->Append()
-      ->Set<OfficePrivateDataElement::PrivDeviceIDCid>({'9'});
+  vendor->officePrivateDataElementList->Append()->Set<OfficePrivateDataElement::PrivDeviceIDCid>(
+      {'9'});
   Octets out;
   ASSERT_GT(Encode(message, out), 0u);
   const std::string expected =
@@ -109,18 +108,19 @@ void FillToNeed(OfficePrivateData& vendor, std::size_t octets) {
 }
 
 TEST(PrivateDataInAUnit, ElementsBeyondThePackBufferMakeTheUnitFailToEncode) {
-  for (const auto& [needed, fits] : {std::pair{std::size_t{2048}, true}, {std::size_t{2049}, false}}) {
+  for (const auto& [needed, fits] :
+       {std::pair{std::size_t{2048}, true}, {std::size_t{2049}, false}}) {
     const Octets input = Hex(kInvoke);
     CSTAMsg message;
     ASSERT_TRUE(DecodeMessage(message, input.data(), input.size()));
     OfficePrivateData* vendor = VendorDataOf(message);
     ASSERT_NE(vendor, nullptr);
     FillToNeed(*vendor, needed);
-    Octets out(korvane::codec::kEncodeBlockSize, 0xEE);
+    Octets out(kEncodeBlockSize, 0xEE);
     const std::size_t written = EncodeMessage(message, out.data(), out.size());
     if (!fits) {
       EXPECT_EQ(written, 0u) << needed;
-      EXPECT_EQ(out, Octets(korvane::codec::kEncodeBlockSize, 0xEE)) << "output touched";
+      EXPECT_EQ(out, Octets(kEncodeBlockSize, 0xEE)) << "output touched";
       continue;
     }
     // 2,048 octets of private data under a three-octet length, in the wrappers above.
@@ -135,3 +135,4 @@ TEST(PrivateDataInAUnit, ElementsBeyondThePackBufferMakeTheUnitFailToEncode) {
 }
 
 }  // namespace
+}  // namespace korvane::codec
