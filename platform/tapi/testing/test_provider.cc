@@ -497,7 +497,8 @@ KORVANE_EXPORT LONG TSPI_lineOpen(DWORD dwDeviceID, HTAPILINE htLine, LPHDRVLINE
 }
 
 KORVANE_EXPORT LONG TSPI_lineClose(HDRVLINE hdLine) {
-  ENTER("TSPI_lineClose", "");
+  ENTER("TSPI_lineClose",
+        hdLine != nullptr ? std::to_string(reinterpret_cast<TestLine*>(hdLine)->device) : "null");
   if (hdLine == nullptr) return LINEERR_INVALLINEHANDLE;
   reinterpret_cast<TestLine*>(hdLine)->open = false;
   return 0;
@@ -632,7 +633,8 @@ KORVANE_EXPORT LONG TSPI_phoneOpen(DWORD dwDeviceID, HTAPIPHONE htPhone, LPHDRVP
 }
 
 KORVANE_EXPORT LONG TSPI_phoneClose(HDRVPHONE hdPhone) {
-  ENTER("TSPI_phoneClose", "");
+  ENTER("TSPI_phoneClose",
+        hdPhone != nullptr ? std::to_string(reinterpret_cast<TestPhone*>(hdPhone)->device) : "null");
   if (hdPhone == nullptr) return PHONEERR_INVALPHONEHANDLE;
   reinterpret_cast<TestPhone*>(hdPhone)->open = false;
   return 0;
