@@ -369,8 +369,9 @@ class Provider final : public korvane::tapi::testing::TestProviderControl {
 };
 
 Provider& TheProvider() {
-  static Provider* provider = new Provider;  // lives as long as the process: callbacks may come late
-  return *provider;
+  // Destroyed at exit, which ends the worker thread; no host runs by then.
+  static Provider provider;
+  return provider;
 }
 
 #define ENTER(name, arguments)                                   \
