@@ -184,6 +184,22 @@ const Scenario kScenarios[] = {
        EXPECT_EQ(IndexOf(calls, "REENTERED"), -1);
        EXPECT_FALSE(host.Lines()[0].open);
      }},
+    {"PhoneCreateAndPhoneCloseAreFollowedUpLater", {}, nullptr,
+     [](TapiHost::StartResult& started, TestProviderControl& control) {
+       TapiHost& host = Started(started);
+       control.SendPhoneEvent(std::nullopt, PHONE_CREATE, 5, 0, 0, /*underLock=*/true);
+       auto created = host.WaitForEvent(IsNamed("PHONE_CREATED"), kWait);
+       ASSERT_TRUE(created);
+       EXPECT_EQ(created->phone, 1u);
+       ASSERT_EQ(host.OpenPhone(1), 0);
+       control.SendPhoneEvent(1, PHONE_CLOSE, 0, 0, 0, /*underLock=*/true);
+       ASSERT_TRUE(host.WaitForEvent(IsNamed("PHONE_CLOSED"), kWait));
+       EXPECT_FALSE(host.Phones()[1].open);
+       const auto calls = control.Calls();
+       EXPECT_LT(IndexOf(calls, "returned message 20"),
+                 IndexOf(calls, "TSPI_providerCreatePhoneDevice 5 1"));
+       EXPECT_EQ(IndexOf(calls, "REENTERED"), -1);
+     }},
     {"ACompletionBeforeMakeCallReturnsCompletesTheRequestOnce",
      With([](TestProviderConfig& c) { c.completion = Completion::kInside; }), nullptr,
      [](TapiHost::StartResult& started, TestProviderControl&) {

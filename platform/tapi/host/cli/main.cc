@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "korvane/tapi/host/names.h"
 #include "korvane/tapi/host/tapi_host.h"
 #include "script_runner.h"
 
@@ -92,8 +91,7 @@ int main(int argc, char** argv) {
 
   TapiHost::StartResult started = TapiHost::Start(options);
   if (!started.host) {
-    std::cerr << "tapihost: " << started.detail << '\n'
-              << korvane::tapi::host::ResultName(started.error) << '\n';
+    std::cerr << "tapihost: " << started.detail << '\n';
     return 1;
   }
   TapiHost& host = *started.host;

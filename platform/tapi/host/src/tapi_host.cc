@@ -36,10 +36,11 @@ void RunOnLoop(platform::EventLoop& loop, const std::function<void()>& work) {
 
 std::u16string Utf16(std::string_view text) { return platform::AnsiToUtf16(text); }
 
+// The detail names the step and ends with the error's name.
 TapiHost::StartResult Refused(LONG error, std::string detail) {
   TapiHost::StartResult result;
   result.error = error;
-  result.detail = std::move(detail);
+  result.detail = std::move(detail) + ": " + ResultName(error);
   return result;
 }
 
@@ -68,7 +69,7 @@ TapiHost::StartResult TapiHost::Start(const Options& options) {
       host->core_->shutDown = true;  // nothing of the provider to close
     }
     host->Shutdown();
-    return Refused(result, step + ": " + ResultName(result));
+    return Refused(result, step);
   };
   const TspiTable& tspi = core->library.tspi;
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,7 +25,8 @@ class ListLock {
   ListLock() {
     const std::filesystem::path directory = platform::RootDirectory() / "telephony";
     std::error_code ignored;
-    std::filesystem::create_directories(directory, ignored);
+    // Owner-only, as the host keeps it for its socket.
+    if (std::filesystem::create_directories(directory, ignored)) ::chmod(directory.c_str(), 0700);
     fd_ = ::open((directory / "providers.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
       ::close(fd_);
