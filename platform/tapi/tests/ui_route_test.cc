@@ -20,7 +20,7 @@ namespace {
 constexpr std::chrono::milliseconds kWait{10000};
 
 testing::TestProviderControl& Control() {
-  void* handle = ::dlopen(KORVANE_TEST_PROVIDER, RTLD_NOW | RTLD_LOCAL);
+  void* handle = ::dlopen(KORVANE_TEST_PROVIDER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   return *reinterpret_cast<testing::TestProviderControl* (*)()>(
       ::dlsym(handle, "KorvaneTestProviderControl"))();
 }
@@ -37,7 +37,7 @@ class UiRoute : public ::testing::Test {
   void SetUp() override {
     Control().Reset({});
     TapiHost::Options options;
-    options.provider = KORVANE_TEST_PROVIDER;
+    options.provider = KORVANE_TEST_PROVIDER_LIBRARY;
     options.tapi32Library = KORVANE_TAPI32;
     started_ = TapiHost::Start(options);
     ASSERT_TRUE(started_.host) << started_.detail;
@@ -65,8 +65,7 @@ TEST_F(UiRoute, TheUiLibraryReachesTheProviderThroughTheHost) {
 
 TEST_F(UiRoute, FramesUpTo1MiBAreDeliveredLongerOnesEndTheConnection) {
   const std::string params(client::kMaxFrameBody - 12, 'x');
-  EXPECT_EQ(client::UiCallbackToHost(5, TUISPIDLL_OBJECT_LINEID,
-                                     const_cast<char*>(params.data()),
+  EXPECT_EQ(client::UiCallbackToHost(5, TUISPIDLL_OBJECT_LINEID, const_cast<char*>(params.data()),
                                      static_cast<DWORD>(params.size())),
             0);
   EXPECT_TRUE(ProviderSaw("TSPI_providerGenericDialogData 5 1 xxx"));
@@ -80,7 +79,8 @@ TEST_F(UiRoute, FramesUpTo1MiBAreDeliveredLongerOnesEndTheConnection) {
   address.sun_family = AF_UNIX;
   std::strcpy(address.sun_path, client::HostSocketPath().c_str());
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const client::Bytes header = client::BodyWriter().U32(4 + client::kMaxFrameBody + 1).U32(1).Take();
+  const client::Bytes header =
+      client::BodyWriter().U32(4 + client::kMaxFrameBody + 1).U32(1).Take();
   ASSERT_EQ(::send(fd, header.data(), header.size(), MSG_NOSIGNAL), 8);
   char byte = 0;
   EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);
@@ -88,8 +88,8 @@ TEST_F(UiRoute, FramesUpTo1MiBAreDeliveredLongerOnesEndTheConnection) {
 }
 
 TEST_F(UiRoute, TheSocketIsTheOwnersOnly) {
-  struct stat socketStat{};
-  struct stat directoryStat{};
+  struct stat socketStat {};
+  struct stat directoryStat {};
   ASSERT_EQ(::stat(client::HostSocketPath().c_str(), &socketStat), 0);
   ASSERT_EQ(::stat(client::HostSocketPath().parent_path().c_str(), &directoryStat), 0);
   EXPECT_EQ(socketStat.st_mode & 0777, 0600u);
@@ -101,11 +101,13 @@ TEST(UiRouteWithoutHost, TheCallbackFailsAndTheClientCallsFindNoDriver) {
   EXPECT_EQ(client::UiCallbackToHost(1, 3, params, 1), LINEERR_OPERATIONFAILED);
   void* tapi32 = ::dlopen(KORVANE_TAPI32, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(tapi32, nullptr);
-  auto initialize = reinterpret_cast<decltype(&::lineInitialize)>(::dlsym(tapi32, "lineInitialize"));
+  auto initialize =
+      reinterpret_cast<decltype(&::lineInitialize)>(::dlsym(tapi32, "lineInitialize"));
   HLINEAPP app = nullptr;
   DWORD lines = 0;
-  EXPECT_EQ(initialize(&app, nullptr, [](DWORD, DWORD, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR) {},
-                       nullptr, &lines),
+  EXPECT_EQ(initialize(
+                &app, nullptr, [](DWORD, DWORD, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR) {},
+                nullptr, &lines),
             LINEERR_NODRIVER);
 }
 

@@ -29,7 +29,8 @@ std::filesystem::path FindTapi32() {
   if (code) return {};
   const std::filesystem::path here = program.parent_path();
   for (const std::filesystem::path& candidate :
-       {here / KORVANE_TAPI32_FILE, here.parent_path() / KORVANE_INSTALL_LIBDIR / KORVANE_TAPI32_FILE}) {
+       {here / KORVANE_TAPI32_FILE,
+        here.parent_path() / KORVANE_INSTALL_LIBDIR / KORVANE_TAPI32_FILE}) {
     if (std::filesystem::is_regular_file(candidate, code)) return candidate;
   }
   return {};

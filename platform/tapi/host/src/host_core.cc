@@ -204,7 +204,8 @@ void TapiHost::Core::OnLineEvent(HTAPILINE htLine, HTAPICALL htCall, DWORD messa
       }
       if (htCall != nullptr) {
         event.call = CallOfLocked(htCall);
-        if (!event.call) RecordFaultLocked(event.name + " for unknown htCall " + Hex(TokenOf(htCall)));
+        if (!event.call)
+          RecordFaultLocked(event.name + " for unknown htCall " + Hex(TokenOf(htCall)));
       }
       if (message == LINE_CALLSTATE) CallStateLocked(event);
       if (message == LINE_CLOSE) {
@@ -219,7 +220,8 @@ void TapiHost::Core::OnPhoneEvent(HTAPIPHONE htPhone, DWORD message, DWORD_PTR p
                                   DWORD_PTR param2, DWORD_PTR param3) {
   std::lock_guard lock(mutex);
   HostEvent event = ProviderEvent(message, param1, param2, param3);
-  if (auto it = phoneByToken.find(TokenOf(htPhone)); it != phoneByToken.end()) event.phone = it->second;
+  if (auto it = phoneByToken.find(TokenOf(htPhone)); it != phoneByToken.end())
+    event.phone = it->second;
   switch (message) {
     case PHONE_CREATE:
       PostFollowUp([param1](Core& self) { self.CreatePhone(param1); });
@@ -382,7 +384,8 @@ LONG TapiHost::Core::OpenLine(DWORD lineId) {
   {
     std::lock_guard lock(mutex);
     auto line = lines.find(lineId);
-    if (line == lines.end() || line->second.state.removed || shuttingDown) return LINEERR_BADDEVICEID;
+    if (line == lines.end() || line->second.state.removed || shuttingDown)
+      return LINEERR_BADDEVICEID;
     if (line->second.negotiation != 0) return line->second.negotiation;
     if (line->second.state.open || line->second.busy) return LINEERR_ALLOCATED;
     line->second.busy = true;
@@ -548,8 +551,8 @@ void TapiHost::Core::CreateLine(DWORD_PTR tempId) {
   DWORD version = 0;
   LONG negotiation = result;
   if (result == 0) {
-    negotiation = library.tspi.lineNegotiateTSPIVersion(id, kLowestTspiVersion,
-                                                        kHighestTspiVersion, &version);
+    negotiation = library.tspi.lineNegotiateTSPIVersion(id, kLowestTspiVersion, kHighestTspiVersion,
+                                                        &version);
     {
       std::lock_guard lock(mutex);
       ++numLines;
