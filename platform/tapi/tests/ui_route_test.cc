@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "korvane/tapi/client/ui_callback.h"
 #include "korvane/tapi/host/tapi_host.h"
 #include "korvane/tapi/testing/test_provider.h"
+#include "korvane/testing/temp_root.h"
 
 namespace korvane::tapi::host {
 namespace {
@@ -94,6 +96,35 @@ TEST_F(UiRoute, TheSocketIsTheOwnersOnly) {
   ASSERT_EQ(::stat(client::HostSocketPath().parent_path().c_str(), &directoryStat), 0);
   EXPECT_EQ(socketStat.st_mode & 0777, 0600u);
   EXPECT_EQ(directoryStat.st_mode & 0777, 0700u);
+}
+
+TEST_F(UiRoute, APeerOfAnotherUserIsCutOffWithoutAnAnswer) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  // Open the way through the file modes, so that only the peer check stands.
+  const std::string path = client::HostSocketPath().string();
+  ::chmod(korvane::testing::CurrentTestRoot().c_str(), 0711);
+  ::chmod(client::HostSocketPath().parent_path().c_str(), 0777);
+  ::chmod(path.c_str(), 0777);
+  const client::Bytes frame = client::EncodeFrame(client::FrameType::LineInitialize, {});
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, path.c_str());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Only system calls after fork: the parent has threads.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+    if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) {
+      ::_exit(4);
+    }
+    char byte = 0;
+    ::_exit(::recv(fd, &byte, 1, 0) <= 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(UiRouteWithoutHost, TheCallbackFailsAndTheClientCallsFindNoDriver) {
