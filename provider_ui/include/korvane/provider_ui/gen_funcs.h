@@ -10,7 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "korvane/tapi/tapi.h"
+
 namespace korvane::provider_ui {
+
+using LineGetAddressCapsProc = tapi::LONG (*)(tapi::HLINEAPP, tapi::DWORD deviceId,
+                                               tapi::DWORD addressId, tapi::DWORD apiVersion,
+                                               tapi::DWORD extVersion, tapi::LPLINEADDRESSCAPS);
 
 class CGenFuncs {
  public:
@@ -45,6 +51,14 @@ class CGenFuncs {
   // The version stamped into the installed file of that system name, its parts separated
   // by ", " ("3, 2, 9, 679"); "" without file or stamp.
   static std::string GetFileVersion(std::string_view fileName);
+
+  // The address text of address 0 of the line device, asked through the caller's
+  // lineGetAddressCaps (the TAPI client library the caller loaded); "" when the call fails
+  // or the answer holds none. The buffer starts at the size that was last needed in this
+  // process (228 bytes at first) and is asked once more at the size the answer needs.
+  static std::string GetLineAddress(LineGetAddressCapsProc lineGetAddressCaps,
+                                    tapi::HLINEAPP lineApp, tapi::DWORD deviceId,
+                                    tapi::DWORD apiVersion);
 
   // "%d.%d.%d.%d" of the address, first octet in the top byte.
   static std::string IPToString(std::uint32_t address);

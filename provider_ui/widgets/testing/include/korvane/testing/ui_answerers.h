@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,15 @@
 #include "korvane/widgets/language.h"
 #include "korvane/widgets/message_boxes.h"
 #include "korvane/widgets/process_launcher.h"
+
+namespace korvane::widgets {
+
+// How tests name a language in their output.
+inline void PrintTo(Language language, std::ostream* out) {
+  *out << (language == Language::German ? "German" : "English");
+}
+
+}  // namespace korvane::widgets
 
 namespace korvane::testing {
 
