@@ -45,8 +45,8 @@ class FileReader {
     std::vector<std::uint8_t> bytes(length);
     std::uint64_t done = 0;
     while (done < length) {
-      const ssize_t got = ::pread(fd_, bytes.data() + done, length - done,
-                                  static_cast<off_t>(offset + done));
+      const ssize_t got =
+          ::pread(fd_, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
       if (got <= 0) return std::nullopt;
       done += static_cast<std::uint64_t>(got);
     }
@@ -95,7 +95,11 @@ struct Layout {
 
 std::optional<Layout> ReadLayout(const FileReader& file) {
   const auto header = file.Read(0, 52);
-  if (!header || std::memcmp(header->data(), "\x7f" "ELF", 4) != 0) return std::nullopt;
+  if (!header || std::memcmp(header->data(),
+                             "\x7f"
+                             "ELF",
+                             4) != 0)
+    return std::nullopt;
   const std::uint8_t elfClass = (*header)[4];
   const std::uint8_t data = (*header)[5];
   if ((elfClass != 1 && elfClass != 2) || (data != 1 && data != 2)) return std::nullopt;
@@ -153,9 +157,9 @@ std::optional<std::string> FindStampIn(const std::vector<std::uint8_t>& area, bo
 // Walks the note areas that one header table lists.
 std::optional<std::string> FindStampVia(const FileReader& file, const Layout& layout,
                                         const HeaderTable& table, int& areasLeft) {
-  const std::size_t needed = std::max({table.typeAt + 4, table.offsetAt + (layout.wide ? 8 : 4),
-                                       table.sizeAt + (layout.wide ? 8 : 4),
-                                       table.alignAt + (layout.wide ? 8 : 4)});
+  const std::size_t needed =
+      std::max({table.typeAt + 4, table.offsetAt + (layout.wide ? 8 : 4),
+                table.sizeAt + (layout.wide ? 8 : 4), table.alignAt + (layout.wide ? 8 : 4)});
   if (table.offset == 0 || table.count == 0 || table.count > kMaxHeaders ||
       table.entrySize < needed) {
     return std::nullopt;

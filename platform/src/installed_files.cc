@@ -57,8 +57,8 @@ std::filesystem::path FindIn(const std::filesystem::path& dir,
 
 std::vector<std::filesystem::path> InstallDirectories() {
   const char* setting = std::getenv("KORVANE_INSTALL_DIRS");
-  const std::string_view dirs = setting != nullptr ? setting
-                                                   : KORVANE_INSTALL_BINDIR ":" KORVANE_INSTALL_LIBDIR;
+  const std::string_view dirs =
+      setting != nullptr ? setting : KORVANE_INSTALL_BINDIR ":" KORVANE_INSTALL_LIBDIR;
   std::vector<std::filesystem::path> result;
   std::size_t start = 0;
   while (start <= dirs.size()) {

@@ -1,5 +1,7 @@
 // File-version stamps: the build's own stamped files, hand-made ELF files of each class and
 // byte order, damaged and foreign files, and the lookup of installed files by system name.
+#include "korvane/platform/file_version.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "korvane/platform/file_version.h"
 
 namespace korvane::platform {
 namespace {
@@ -21,7 +21,8 @@ std::filesystem::path Root() { return std::getenv("KORVANE_ROOT"); }
 std::filesystem::path WriteFile(const std::filesystem::path& file, const Bytes& bytes) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return file;
 }
 
@@ -55,8 +56,13 @@ class ElfBuilder {
     const std::size_t phSize = wide_ ? 56 : 32;
     const std::size_t shSize = wide_ ? 64 : 40;
     const std::size_t phAt = headerSize, shAt = phAt + phSize, notesAt = shAt + shSize;
-    Bytes elf = {0x7f, 'E', 'L', 'F', static_cast<std::uint8_t>(wide_ ? 2 : 1),
-                 static_cast<std::uint8_t>(bigEndian_ ? 2 : 1), 1};
+    Bytes elf = {0x7f,
+                 'E',
+                 'L',
+                 'F',
+                 static_cast<std::uint8_t>(wide_ ? 2 : 1),
+                 static_cast<std::uint8_t>(bigEndian_ ? 2 : 1),
+                 1};
     elf.resize(headerSize);
     At(elf, 16, 2, 3);  // shared object
     At(elf, wide_ ? 32 : 28, wide_ ? 8 : 4, programHeader ? phAt : 0);
@@ -126,8 +132,8 @@ TEST(FileVersionStamp, EveryClassAndByteOrderAndEitherHeaderTable) {
 TEST(FileVersionStamp, DamagedForeignAndMissingFilesGiveNothing) {
   const Bytes stamped = ReadFile(KORVANE_STAMPED_FIXTURE);
   ASSERT_FALSE(stamped.empty());
-  auto without = [](std::string_view version, std::uint32_t descSize, std::string_view owner = "Korvane",
-                    std::uint32_t type = 1) {
+  auto without = [](std::string_view version, std::uint32_t descSize,
+                    std::string_view owner = "Korvane", std::uint32_t type = 1) {
     return ElfBuilder(true, false).Note(owner, type, version, descSize).Build(true, true);
   };
   const struct {
@@ -137,7 +143,8 @@ TEST(FileVersionStamp, DamagedForeignAndMissingFilesGiveNothing) {
       {"empty", {}},
       {"text", {'h', 'e', 'l', 'l', 'o'}},
       {"cut header", Bytes(stamped.begin(), stamped.begin() + 40)},
-      {"note cut off", [] {
+      {"note cut off",
+       [] {
          Bytes elf = ElfBuilder(false, true).Stamp("1.2").Build(true, true);
          elf.resize(elf.size() - 4);
          return elf;
@@ -173,11 +180,16 @@ TEST(InstalledFiles, SystemNamesFindTheirFilesWhateverTheLetterCase) {
     const char* name;
     std::filesystem::path file;
   } cases[] = {
-      {"QVRService.exe", bin / "qvrservice"},    {"zimbrel.EXE", bin / "Zimbrel.exe"},
-      {"Asn1.dll", lib / "libkorvane-asn1.so"},  {"Xelt_3rd.tsp", lib / "libXelt_3rd.so"},
-      {"Hormak.exe", lib / "korvane-hormak"},    {"Tarnop.exe", {}},
-      {"Setup.exe", {}},                         {"../lib/libkorvane-asn1.so", {}},
-      {"..", {}},                                {"", {}},
+      {"QVRService.exe", bin / "qvrservice"},
+      {"zimbrel.EXE", bin / "Zimbrel.exe"},
+      {"Asn1.dll", lib / "libkorvane-asn1.so"},
+      {"Xelt_3rd.tsp", lib / "libXelt_3rd.so"},
+      {"Hormak.exe", lib / "korvane-hormak"},
+      {"Tarnop.exe", {}},
+      {"Setup.exe", {}},
+      {"../lib/libkorvane-asn1.so", {}},
+      {"..", {}},
+      {"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(FindInstalledFile(c.name), c.file) << c.name;
   EXPECT_EQ(GetInstalledFileVersion("ASN1.DLL"), "3.2.9.679");

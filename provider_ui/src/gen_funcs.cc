@@ -53,8 +53,9 @@ bool CGenFuncs::SelectFile(QWidget* owner, const QString& /*title*/, std::string
   request.owner = owner;
   request.open = open;
   request.filter = "All (*.*)|*.*|Text (*.txt)|*.TXT||";
-  request.flags = open ? OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER
-                       : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOREADONLYRETURN | OFN_EXPLORER;
+  request.flags =
+      open ? OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER
+           : OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOREADONLYRETURN | OFN_EXPLORER;
   const std::optional<QString> chosen = RunFileDialog(request);
   if (!chosen) return false;
   *path = chosen->toStdString();
@@ -72,19 +73,26 @@ bool CGenFuncs::PromptImportFile(std::string* path, QWidget* owner) {
 int CGenFuncs::ShowExportResult(const std::string& path, int result) {
   const QString file = QString::fromStdString(path);
   switch (result) {
-    case 0: return 0;
-    case -1: return ResultBox(Text(9) + " " + file, Text(17));
-    default: return ResultBox(Text(13) + " File: " + file, "Export");
+    case 0:
+      return 0;
+    case -1:
+      return ResultBox(Text(9) + " " + file, Text(17));
+    default:
+      return ResultBox(Text(13) + " File: " + file, "Export");
   }
 }
 
 int CGenFuncs::ShowImportResult(const std::string& path, int result, int line) {
   const QString file = QString::fromStdString(path);
   switch (result) {
-    case 0: return 0;
-    case -2: return ResultBox(Text(5) + ": " + file + " line: " + QString::number(line), Text(17));
-    case -1: return ResultBox(Text(9) + " " + file, Text(17));
-    default: return ResultBox(Text(10) + " File: " + file, "Import");
+    case 0:
+      return 0;
+    case -2:
+      return ResultBox(Text(5) + ": " + file + " line: " + QString::number(line), Text(17));
+    case -1:
+      return ResultBox(Text(9) + " " + file, Text(17));
+    default:
+      return ResultBox(Text(10) + " File: " + file, "Import");
   }
 }
 
@@ -105,8 +113,12 @@ std::string CGenFuncs::GetFileVersion(std::string_view fileName) {
   return shown;
 }
 
-std::string CGenFuncs::IPToString(std::uint32_t address) { return configdb::IpNumberToString(address); }
+std::string CGenFuncs::IPToString(std::uint32_t address) {
+  return configdb::IpNumberToString(address);
+}
 
-std::uint32_t CGenFuncs::StringToIP(std::string_view text) { return configdb::IpStringToNumber(text); }
+std::uint32_t CGenFuncs::StringToIP(std::string_view text) {
+  return configdb::IpStringToNumber(text);
+}
 
 }  // namespace korvane::provider_ui

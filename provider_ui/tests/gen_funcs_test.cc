@@ -1,5 +1,7 @@
 // The general UI functions: registry mode, texts and addresses, file versions, and the
 // file prompts and result boxes with their texts in both languages.
+#include "korvane/provider_ui/gen_funcs.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,7 +11,6 @@
 #include <filesystem>
 
 #include "korvane/platform/registry.h"
-#include "korvane/provider_ui/gen_funcs.h"
 #include "korvane/testing/temp_root.h"
 #include "korvane/testing/ui_answerers.h"
 
@@ -79,7 +80,8 @@ int RegistryModeOnAReadOnlyStore() {
   }
   ::chmod(platform::RegistryFileOf(HKEY_LOCAL_MACHINE).parent_path().c_str(), 0500);
   RegKey key;
-  if (RegKey::Create(HKEY_LOCAL_MACHINE, "Software\\Korvane\\Probe", &key) == platform::ERROR_SUCCESS) {
+  if (RegKey::Create(HKEY_LOCAL_MACHINE, "Software\\Korvane\\Probe", &key) ==
+      platform::ERROR_SUCCESS) {
     return 3;
   }
   return CGenFuncs::IsRegistryMode() ? 0 : 1;
@@ -101,7 +103,7 @@ TEST(GenFuncsTest, DialStringsAndDigits) {
     const char* text;
     bool dial, digits;
   } cases[] = {
-      {"*123#", true, false}, {"", true, true},     {"12 3", false, false},
+      {"*123#", true, false}, {"", true, true},      {"12 3", false, false},
       {"0815", true, true},   {"+49", false, false}, {"#", true, false},
   };
   for (const auto& c : cases) {
@@ -146,7 +148,8 @@ TEST_P(GenFuncsBoxTest, ImportAndExportResults) {
     const char* englishCaption;
     const char* germanCaption;
   } cases[] = {
-      {true, -2, "Plausibility error.: p line: 7", "Plausibilitätsfehler.: p line: 7", "Error", "Fehler"},
+      {true, -2, "Plausibility error.: p line: 7", "Plausibilitätsfehler.: p line: 7", "Error",
+       "Fehler"},
       {true, -1, "Can't open file. p", "Datei kann nicht geöffnet werden. p", "Error", "Fehler"},
       {true, 3, "Import Ok File: p", "Import erfolgreich File: p", "Import", "Import"},
       {false, -1, "Can't open file. p", "Datei kann nicht geöffnet werden. p", "Error", "Fehler"},
@@ -195,9 +198,10 @@ TEST_P(GenFuncsBoxTest, FilePromptsChooseAFileAndAsk) {
 
   ASSERT_EQ(boxes.boxes().size(), 2u);
   const auto& exportBox = boxes.boxes()[0];
-  EXPECT_EQ(exportBox.text, QString::fromUtf8(German() ? "Sind Sie sicher, dass Sie die Einträge "
-                                                         "exportieren wollen : Datei  /data/lines.txt ?"
-                                                       : "Are you sure to export into file:  /data/lines.txt ?"));
+  EXPECT_EQ(exportBox.text,
+            QString::fromUtf8(German() ? "Sind Sie sicher, dass Sie die Einträge "
+                                         "exportieren wollen : Datei  /data/lines.txt ?"
+                                       : "Are you sure to export into file:  /data/lines.txt ?"));
   EXPECT_EQ(exportBox.caption, "Export");
   EXPECT_EQ(exportBox.buttons, widgets::MessageBoxButtons::YesNo);
   EXPECT_EQ(exportBox.icon, widgets::MessageBoxIcon::Question);
@@ -205,9 +209,11 @@ TEST_P(GenFuncsBoxTest, FilePromptsChooseAFileAndAsk) {
   EXPECT_TRUE(exportBox.systemModal);
   EXPECT_EQ(exportBox.owner, &owner);
   EXPECT_EQ(boxes.boxes()[1].caption, "Import");
-  EXPECT_EQ(boxes.boxes()[1].text,
-            QString::fromUtf8(German() ? "Sind Sie sicher, dass Sie die Datei importieren möchten : /data/in.txt ?"
-                                       : "Are you sure to import the file:  /data/in.txt ?"));
+  EXPECT_EQ(
+      boxes.boxes()[1].text,
+      QString::fromUtf8(
+          German() ? "Sind Sie sicher, dass Sie die Datei importieren möchten : /data/in.txt ?"
+                   : "Are you sure to import the file:  /data/in.txt ?"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GenFuncsBoxTest,

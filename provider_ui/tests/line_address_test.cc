@@ -1,5 +1,7 @@
 // The line address through the caller's lineGetAddressCaps: the buffer growing to what the
 // provider needs, failed calls, and answers whose sizes and offsets do not hold.
+#include "korvane/provider_ui/line_address.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "korvane/provider_ui/gen_funcs.h"
-#include "korvane/provider_ui/line_address.h"
 
 namespace korvane::provider_ui {
 namespace {

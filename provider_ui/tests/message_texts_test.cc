@@ -1,7 +1,8 @@
 // The provider user interface's messages follow the system's default language.
+#include "korvane/provider_ui/message_texts.h"
+
 #include <gtest/gtest.h>
 
-#include "korvane/provider_ui/message_texts.h"
 #include "korvane/testing/ui_answerers.h"
 
 namespace korvane::provider_ui {
@@ -23,7 +24,8 @@ TEST(MessageTextsTest, GermanSystemsGetGermanTextsWhateverTheUiLanguage) {
   }
   testing::FixedLanguage german(Language::English, 2055);
   EXPECT_STREQ(GetMessageText(5), "Plausibilitätsfehler.");
-  EXPECT_STREQ(GetMessageText(12), "Sind Sie sicher, dass Sie die Einträge exportieren wollen : Datei ");
+  EXPECT_STREQ(GetMessageText(12),
+               "Sind Sie sicher, dass Sie die Einträge exportieren wollen : Datei ");
 }
 
 }  // namespace

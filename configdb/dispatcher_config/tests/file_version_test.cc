@@ -1,10 +1,10 @@
 // Registered versions come first; any other name reads the stamp of its installed file.
+#include "korvane/dispatcher_config/file_version.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-
-#include "korvane/dispatcher_config/file_version.h"
 
 namespace korvane::configdb {
 namespace {

@@ -129,7 +129,9 @@ void ValidateMaxChars(DataExchange& dx, const std::string& value, int maxChars) 
   ValidateMaxChars(dx, QString::fromStdString(value), maxChars);
 }
 
-void ValidateMinMax(DataExchange& dx, int value, int min, int max) { CheckRange(dx, value, min, max); }
+void ValidateMinMax(DataExchange& dx, int value, int min, int max) {
+  CheckRange(dx, value, min, max);
+}
 
 void ValidateMinMax(DataExchange& dx, std::uint32_t value, std::uint32_t min, std::uint32_t max) {
   CheckRange(dx, value, min, max);

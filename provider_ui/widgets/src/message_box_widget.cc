@@ -11,11 +11,16 @@ namespace {
 
 QMessageBox::Icon IconOf(MessageBoxIcon icon) {
   switch (icon) {
-    case MessageBoxIcon::Error: return QMessageBox::Critical;
-    case MessageBoxIcon::Question: return QMessageBox::Question;
-    case MessageBoxIcon::Warning: return QMessageBox::Warning;
-    case MessageBoxIcon::Information: return QMessageBox::Information;
-    case MessageBoxIcon::None: break;
+    case MessageBoxIcon::Error:
+      return QMessageBox::Critical;
+    case MessageBoxIcon::Question:
+      return QMessageBox::Question;
+    case MessageBoxIcon::Warning:
+      return QMessageBox::Warning;
+    case MessageBoxIcon::Information:
+      return QMessageBox::Information;
+    case MessageBoxIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
@@ -27,13 +32,20 @@ struct ButtonLook {
 
 ButtonLook LookOf(int id) {
   switch (id) {
-    case IDCANCEL: return {WidgetString::kCancel, QMessageBox::RejectRole};
-    case IDABORT: return {WidgetString::kAbort, QMessageBox::RejectRole};
-    case IDRETRY: return {WidgetString::kRetry, QMessageBox::AcceptRole};
-    case IDIGNORE: return {WidgetString::kIgnore, QMessageBox::AcceptRole};
-    case IDYES: return {WidgetString::kYes, QMessageBox::YesRole};
-    case IDNO: return {WidgetString::kNo, QMessageBox::NoRole};
-    default: return {WidgetString::kOk, QMessageBox::AcceptRole};
+    case IDCANCEL:
+      return {WidgetString::kCancel, QMessageBox::RejectRole};
+    case IDABORT:
+      return {WidgetString::kAbort, QMessageBox::RejectRole};
+    case IDRETRY:
+      return {WidgetString::kRetry, QMessageBox::AcceptRole};
+    case IDIGNORE:
+      return {WidgetString::kIgnore, QMessageBox::AcceptRole};
+    case IDYES:
+      return {WidgetString::kYes, QMessageBox::YesRole};
+    case IDNO:
+      return {WidgetString::kNo, QMessageBox::NoRole};
+    default:
+      return {WidgetString::kOk, QMessageBox::AcceptRole};
   }
 }
 

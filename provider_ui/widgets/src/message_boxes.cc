@@ -21,11 +21,21 @@ MessageBoxRequest MessageBoxRequest::FromFlags(QWidget* owner, const QString& te
   const unsigned buttons = flags & 0xF;
   request.buttons = buttons <= 5 ? static_cast<MessageBoxButtons>(buttons) : MessageBoxButtons::Ok;
   switch (flags & 0xF0) {
-    case MB_ICONERROR: request.icon = MessageBoxIcon::Error; break;
-    case MB_ICONQUESTION: request.icon = MessageBoxIcon::Question; break;
-    case MB_ICONEXCLAMATION: request.icon = MessageBoxIcon::Warning; break;
-    case MB_ICONINFORMATION: request.icon = MessageBoxIcon::Information; break;
-    default: request.icon = MessageBoxIcon::None; break;
+    case MB_ICONERROR:
+      request.icon = MessageBoxIcon::Error;
+      break;
+    case MB_ICONQUESTION:
+      request.icon = MessageBoxIcon::Question;
+      break;
+    case MB_ICONEXCLAMATION:
+      request.icon = MessageBoxIcon::Warning;
+      break;
+    case MB_ICONINFORMATION:
+      request.icon = MessageBoxIcon::Information;
+      break;
+    default:
+      request.icon = MessageBoxIcon::None;
+      break;
   }
   // A default button beyond the last one falls back to the first, as the system's does.
   const int defaultButton = static_cast<int>((flags >> 8) & 0xF);
@@ -43,17 +53,25 @@ std::span<const int> MessageBoxRequest::ButtonIds() const {
   static constexpr int kYesNo[] = {IDYES, IDNO};
   static constexpr int kRetryCancel[] = {IDRETRY, IDCANCEL};
   switch (buttons) {
-    case MessageBoxButtons::Ok: return kOk;
-    case MessageBoxButtons::OkCancel: return kOkCancel;
-    case MessageBoxButtons::AbortRetryIgnore: return kAbortRetryIgnore;
-    case MessageBoxButtons::YesNoCancel: return kYesNoCancel;
-    case MessageBoxButtons::YesNo: return kYesNo;
-    case MessageBoxButtons::RetryCancel: return kRetryCancel;
+    case MessageBoxButtons::Ok:
+      return kOk;
+    case MessageBoxButtons::OkCancel:
+      return kOkCancel;
+    case MessageBoxButtons::AbortRetryIgnore:
+      return kAbortRetryIgnore;
+    case MessageBoxButtons::YesNoCancel:
+      return kYesNoCancel;
+    case MessageBoxButtons::YesNo:
+      return kYesNo;
+    case MessageBoxButtons::RetryCancel:
+      return kRetryCancel;
   }
   return kOk;
 }
 
-int MessageBoxRequest::DefaultId() const { return ButtonIds()[static_cast<std::size_t>(defaultButton)]; }
+int MessageBoxRequest::DefaultId() const {
+  return ButtonIds()[static_cast<std::size_t>(defaultButton)];
+}
 
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
   return Seam<MessageBoxes>::Get().Show(MessageBoxRequest::FromFlags(owner, text, caption, flags));

@@ -10,8 +10,9 @@ const StringTable* moduleTable = nullptr;
 }  // namespace
 
 const char* StringTable::Find(unsigned id, Language language) const {
-  const auto row = std::lower_bound(rows_.begin(), rows_.end(), id,
-                                    [](const StringRow& r, unsigned wanted) { return r.id < wanted; });
+  const auto row =
+      std::lower_bound(rows_.begin(), rows_.end(), id,
+                       [](const StringRow& r, unsigned wanted) { return r.id < wanted; });
   if (row == rows_.end() || row->id != id) return nullptr;
   return language == Language::German && row->german != nullptr ? row->german : row->english;
 }

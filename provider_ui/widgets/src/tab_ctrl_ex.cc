@@ -76,7 +76,8 @@ void CTabCtrlEx::SelectTab(int index) {
 }
 
 bool CTabCtrlEx::AllowPageChange() {
-  auto* sheet = control_ != nullptr ? dynamic_cast<PropertySheet*>(control_->parentWidget()) : nullptr;
+  auto* sheet =
+      control_ != nullptr ? dynamic_cast<PropertySheet*>(control_->parentWidget()) : nullptr;
   if (sheet == nullptr) return true;
   PropertyPage* page = sheet->GetActivePage();
   return page == nullptr || page->OnKillActive();
@@ -161,7 +162,8 @@ void CTabCtrlEx::DrawItem(TabControl& control, QPainter& painter, const TabDrawI
     } else {
       QStyleOption option;
       option.initFrom(&control);
-      painter.drawPixmap(at, control.style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option));
+      painter.drawPixmap(at,
+                         control.style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option));
     }
     textRect.setLeft(textRect.left() + pixmap.width() + 2);
   }

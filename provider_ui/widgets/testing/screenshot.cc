@@ -21,9 +21,8 @@ std::filesystem::path ScreenshotRoot() {
 // "Suite/Param.Case/0" → "Suite_Param.Case_0": one folder per test.
 std::string TestFolder() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = test != nullptr
-                         ? std::string(test->test_suite_name()) + "." + test->name()
-                         : std::string("no-test");
+  std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name()
+                                     : std::string("no-test");
   for (char& c : name) {
     if (c == '/' || c == '\\' || c == ' ') c = '_';
   }

@@ -1,8 +1,9 @@
 // The data combo box: adding in the list's order, finding and selecting by number.
+#include "korvane/widgets/data_combo_box.h"
+
 #include <gtest/gtest.h>
 
 #include "korvane/testing/ui_answerers.h"
-#include "korvane/widgets/data_combo_box.h"
 #include "korvane/widgets/string_table.h"
 
 namespace korvane::widgets {

@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include "korvane/testing/scripted_modal_runner.h"
 #include "korvane/testing/ui_answerers.h"
@@ -54,6 +55,16 @@ TEST(DialogTest, CancelAndEscapeEndWithoutStoring) {
     EXPECT_EQ(dialog.DoModal(), IDCANCEL) << "escape " << escape;
     EXPECT_EQ(dialog.nodeId, 7u);
   }
+}
+
+TEST(DialogTest, TheRealRunnerRunsTheDialogsOwnEventLoop) {
+  NodeDialog dialog;
+  QTimer::singleShot(0, &dialog, [&dialog] {
+    dialog.Edit(NodeDialog::kPort).setText("9000");
+    QTest::mouseClick(FindControl<QPushButton>(dialog, IDOK), Qt::LeftButton);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.port, 9000u);
 }
 
 TEST(DialogTest, ADialogEndedWhileInitialisingIsNeverShown) {

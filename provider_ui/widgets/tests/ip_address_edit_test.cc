@@ -1,10 +1,10 @@
 // The IP address control: its value, blank fields, typing and the field-changed notice.
+#include "korvane/widgets/ip_address_edit.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QTest>
-
-#include "korvane/widgets/ip_address_edit.h"
 
 namespace korvane::widgets {
 namespace {

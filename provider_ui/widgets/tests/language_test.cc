@@ -45,7 +45,8 @@ TEST(LanguageTest, TheRealSourcesReadLcAllBeforeLcMessagesBeforeLang) {
   unsetenv("LANG");
 }
 
-constexpr StringRow kRows[] = {{3, "Nodes", "Knoten"}, {7, "Größe", nullptr}, {100, "Last", "Letzte"}};
+constexpr StringRow kRows[] = {
+    {3, "Nodes", "Knoten"}, {7, "Größe", nullptr}, {100, "Last", "Letzte"}};
 static_assert(IdsAscend(kRows));
 constexpr StringRow kUnsorted[] = {{3, "a", "a"}, {3, "b", "b"}};
 static_assert(!IdsAscend(kUnsorted));

@@ -70,9 +70,11 @@ TEST(MessageBoxesTest, TheRealBoxAnswersWithTheIdOfThePressedButton) {
                           QTest::mouseClick(no, Qt::LeftButton);
                         }),
             IDNO);
-  EXPECT_EQ(ShowRealBox(MB_OKCANCEL, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }),
-            IDCANCEL);
-  EXPECT_EQ(ShowRealBox(MB_OK, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }), IDOK);
+  EXPECT_EQ(
+      ShowRealBox(MB_OKCANCEL, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }),
+      IDCANCEL);
+  EXPECT_EQ(ShowRealBox(MB_OK, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }),
+            IDOK);
 }
 
 TEST(MessageBoxesTest, TheApplicationsBoxesCarryItsCaption) {
@@ -90,7 +92,8 @@ TEST(MessageBoxesTest, TheApplicationsBoxesCarryItsCaption) {
 TEST(FileDialogsTest, FiltersBecomeQtNameFiltersMatchingEitherCase) {
   EXPECT_EQ(QtNameFilters("All (*.*)|*.*|Text (*.txt)|*.TXT||"),
             QStringList({"All (*)", "Text (*.TXT *.txt)"}));
-  EXPECT_EQ(QtNameFilters("Lines|*.csv;*.Txt||"), QStringList({"Lines (*.csv *.CSV *.Txt *.TXT *.txt)"}));
+  EXPECT_EQ(QtNameFilters("Lines|*.csv;*.Txt||"),
+            QStringList({"Lines (*.csv *.CSV *.Txt *.TXT *.txt)"}));
   EXPECT_TRUE(QtNameFilters("").isEmpty());
   EXPECT_TRUE(QtNameFilters("Broken").isEmpty());
 }

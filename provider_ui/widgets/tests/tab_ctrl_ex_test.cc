@@ -140,7 +140,8 @@ int CountInTab(const QImage& image, const QRect& tab, QColor colour) {
 }
 
 TEST_F(TabCtrlExTest, ADisabledTabIsGreyWithALightShadowOnePixelRightAndDown) {
-  const QColor background(200, 200, 200), text(0, 0, 255), light(255, 255, 255), grey(128, 128, 128);
+  const QColor background(200, 200, 200), text(0, 0, 255), light(255, 255, 255),
+      grey(128, 128, 128);
   QPalette palette = control().palette();
   palette.setColor(QPalette::Window, background);
   palette.setColor(QPalette::ButtonText, text);
@@ -162,7 +163,8 @@ TEST_F(TabCtrlExTest, ADisabledTabIsGreyWithALightShadowOnePixelRightAndDown) {
     for (int x = disabled.left() + 3; x < disabled.right() - 3; ++x) {
       if (image.pixelColor(x, y) != light) continue;
       ++shadow;
-      EXPECT_EQ(image.pixelColor(x - 1, y - 1), grey) << "the shadow lies under the text at " << x << "," << y;
+      EXPECT_EQ(image.pixelColor(x - 1, y - 1), grey)
+          << "the shadow lies under the text at " << x << "," << y;
     }
   }
   EXPECT_GT(shadow, 0);

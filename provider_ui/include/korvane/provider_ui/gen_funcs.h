@@ -15,8 +15,8 @@
 namespace korvane::provider_ui {
 
 using LineGetAddressCapsProc = tapi::LONG (*)(tapi::HLINEAPP, tapi::DWORD deviceId,
-                                               tapi::DWORD addressId, tapi::DWORD apiVersion,
-                                               tapi::DWORD extVersion, tapi::LPLINEADDRESSCAPS);
+                                              tapi::DWORD addressId, tapi::DWORD apiVersion,
+                                              tapi::DWORD extVersion, tapi::LPLINEADDRESSCAPS);
 
 class CGenFuncs {
  public:

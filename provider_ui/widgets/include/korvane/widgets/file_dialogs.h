@@ -13,8 +13,8 @@
 namespace korvane::widgets {
 
 // Flags as the system's file dialog takes them.
-inline constexpr unsigned OFN_OVERWRITEPROMPT = 0x2;      // saving over a file asks first
-inline constexpr unsigned OFN_HIDEREADONLY = 0x4;         // no read-only check box
+inline constexpr unsigned OFN_OVERWRITEPROMPT = 0x2;  // saving over a file asks first
+inline constexpr unsigned OFN_HIDEREADONLY = 0x4;     // no read-only check box
 inline constexpr unsigned OFN_PATHMUSTEXIST = 0x800;
 inline constexpr unsigned OFN_FILEMUSTEXIST = 0x1000;
 inline constexpr unsigned OFN_NOREADONLYRETURN = 0x8000;  // a read-only file is refused
