@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "korvane/platform/registry.h"
 #include "korvane/testing/temp_root.h"
 #include "korvane/testing/ui_answerers.h"
+#include "korvane/testing/unprivileged_child.h"
 
 namespace korvane::provider_ui {
 namespace {
@@ -63,39 +62,19 @@ TEST(GenFuncsTest, RegistryModeOnlyForNoExactly) {
   }
 }
 
-// As an unprivileged user owning a store it may read but not write (root writes anyway).
-// Exits 0 when all holds, 77 when that user cannot reach the test's root.
-int RegistryModeOnAReadOnlyStore() {
-  constexpr uid_t kNobody = 65534;
-  const std::filesystem::path& root = testing::CurrentTestRoot();
-  if (::geteuid() == 0) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-      if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return 2;
-    }
-    if (::chown(root.c_str(), kNobody, kNobody) != 0 || ::setgid(kNobody) != 0 ||
-        ::setuid(kNobody) != 0) {
-      return 2;
-    }
-    if (::access(root.c_str(), R_OK | W_OK | X_OK) != 0) return 77;
-  }
-  ::chmod(platform::RegistryFileOf(HKEY_LOCAL_MACHINE).parent_path().c_str(), 0500);
-  RegKey key;
-  if (RegKey::Create(HKEY_LOCAL_MACHINE, "Software\\Korvane\\Probe", &key) ==
-      platform::ERROR_SUCCESS) {
-    return 3;
-  }
-  return CGenFuncs::IsRegistryMode() ? 0 : 1;
-}
-
 TEST(GenFuncsTest, RegistryModeHoldsOnAStoreTheUserCannotWrite) {
   SetPalvexQuarn(Text("No"));
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(RegistryModeOnAReadOnlyStore());
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "an unprivileged user cannot reach the test root";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not registry mode, 2: no user change, 3: writable";
+  const int status = testing::RunAsOwnerOfTheRoot([] {
+    ::chmod(platform::RegistryFileOf(HKEY_LOCAL_MACHINE).parent_path().c_str(), 0500);
+    RegKey key;
+    if (RegKey::Create(HKEY_LOCAL_MACHINE, "Software\\Korvane\\Probe", &key) ==
+        platform::ERROR_SUCCESS) {
+      return 3;
+    }
+    return CGenFuncs::IsRegistryMode() ? 0 : 1;
+  });
+  if (status == testing::kCannotReachRoot) GTEST_SKIP() << "nobody cannot reach the test root";
+  EXPECT_EQ(status, 0) << "1: not registry mode, 3: the store was writable";
 }
 
 TEST(GenFuncsTest, DialStringsAndDigits) {
