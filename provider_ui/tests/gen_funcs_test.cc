@@ -10,7 +10,7 @@
 
 #include "korvane/platform/registry.h"
 #include "korvane/testing/temp_root.h"
-#include "korvane/testing/ui_answerers.h"
+#include "korvane/ui_testing/ui_answerers.h"
 #include "korvane/testing/unprivileged_child.h"
 
 namespace korvane::provider_ui {

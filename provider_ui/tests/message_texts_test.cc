@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "korvane/testing/ui_answerers.h"
+#include "korvane/ui_testing/ui_answerers.h"
 
 namespace korvane::provider_ui {
 namespace {

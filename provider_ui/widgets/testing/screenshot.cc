@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "korvane/testing/ui_controls.h"
+#include "korvane/ui_testing/ui_controls.h"
 #include "korvane/widgets/language.h"
 
 namespace korvane::testing {

@@ -1,4 +1,4 @@
-#include "korvane/testing/scripted_modal_runner.h"
+#include "korvane/ui_testing/scripted_modal_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "korvane/testing/ui_answerers.h"
+#include "korvane/ui_testing/ui_answerers.h"
 
 namespace korvane::testing {
 

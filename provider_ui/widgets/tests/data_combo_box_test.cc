@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "korvane/testing/ui_answerers.h"
+#include "korvane/ui_testing/ui_answerers.h"
 #include "korvane/widgets/string_table.h"
 
 namespace korvane::widgets {

@@ -1,7 +1,7 @@
 // Data exchange both ways, and the framework's checks with their prompts.
 #include <gtest/gtest.h>
 
-#include "korvane/testing/ui_answerers.h"
+#include "korvane/ui_testing/ui_answerers.h"
 #include "test_dialog.h"
 
 namespace korvane::widgets {

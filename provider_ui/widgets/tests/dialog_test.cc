@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "korvane/testing/scripted_modal_runner.h"
-#include "korvane/testing/ui_answerers.h"
-#include "korvane/testing/ui_controls.h"
+#include "korvane/ui_testing/scripted_modal_runner.h"
+#include "korvane/ui_testing/ui_answerers.h"
+#include "korvane/ui_testing/ui_controls.h"
 #include "test_dialog.h"
 
 namespace korvane::widgets {

@@ -1,7 +1,7 @@
 // Languages from locale names, and string tables.
 #include <gtest/gtest.h>
 
-#include "korvane/testing/ui_answerers.h"
+#include "korvane/ui_testing/ui_answerers.h"
 #include "korvane/widgets/string_table.h"
 
 namespace korvane::widgets {

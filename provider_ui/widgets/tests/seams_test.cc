@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "korvane/testing/ui_answerers.h"
-#include "korvane/testing/ui_controls.h"
+#include "korvane/ui_testing/ui_answerers.h"
+#include "korvane/ui_testing/ui_controls.h"
 #include "korvane/widgets/file_dialogs.h"
 #include "korvane/widgets/message_boxes.h"
 

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "korvane/testing/ui_answerers.h"
+#include "korvane/ui_testing/ui_answerers.h"
 #include "test_sheet.h"
 
 namespace korvane::widgets {

@@ -1,5 +1,5 @@
 // File open and save dialogs, through a seam: the real one shows a QFileDialog; tests
-// answer with a path or none (korvane/testing/ui_answerers.h). User-interface thread only.
+// answer with a path or none (korvane/ui_testing/ui_answerers.h). User-interface thread only.
 #pragma once
 
 #include <QPointer>

@@ -1,5 +1,5 @@
 // Message boxes, through a seam: the real one shows a QMessageBox and waits for the user;
-// tests answer instead (korvane/testing/ui_answerers.h).
+// tests answer instead (korvane/ui_testing/ui_answerers.h).
 //
 // Callers describe a box with the system's MB_ flags: buttons, icon, default button and
 // modality. The answer is the id of the pressed button (IDOK, IDCANCEL, IDYES, IDNO,

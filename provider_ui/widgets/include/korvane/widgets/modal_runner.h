@@ -1,7 +1,7 @@
 // Every modal run of a dialog or property sheet (Dialog::DoModal) goes through this seam.
 // The real runner runs the dialog's own event loop until it ends. A test's runner gets the
 // dialog built and initialised, acts on it with QtTest input, pumps posted events and
-// returns the run's result (korvane/testing/scripted_modal_runner.h).
+// returns the run's result (korvane/ui_testing/scripted_modal_runner.h).
 #pragma once
 
 #include "korvane/widgets/seam.h"
