@@ -1,6 +1,6 @@
 #include "korvane/pbx_node_sim/settings.h"
 
-#include "korvane/configdb/default_logins.h"
+#include "korvane/pbx_node_sim/default_logins.h"
 #include "korvane/platform/registry.h"
 
 namespace korvane::pbx_node_sim {
