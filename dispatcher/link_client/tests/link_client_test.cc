@@ -4,6 +4,7 @@
 
 #include <asio/ip/tcp.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvane/dispatcher/cb3_asn1_connector.h"
@@ -176,8 +177,7 @@ TEST_F(LinkClientObjectTest, ReleasingOrDestroyingInsideAnEventIsSafe) {
     connector->onDisconnect = [&] {
       done = true;
       if (destroy) {
-        delete connector;
-        connector = nullptr;
+        delete std::exchange(connector, nullptr);  // this closure goes with it: nothing after
       } else {
         connector->ReleaseConnection();
       }
