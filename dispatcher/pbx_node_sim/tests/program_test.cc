@@ -64,7 +64,10 @@ TEST(PbxNodeProgramTest, AnswersAnAssociationAndPrintsUnitsWithoutPasswords) {
   std::string text = ReadWholeFile(output);
   EXPECT_NE(text.find("link 1 <- 60 "), std::string::npos) << text;
   EXPECT_NE(text.find("authentication-password = ********"), std::string::npos) << text;
-  EXPECT_EQ(text.find(login.password), std::string::npos) << "no password, in text or hex";
+  EXPECT_EQ(text.find(login.password), std::string::npos) << "no password in the text";
+  std::string passwordHex =
+      korvane::testing::ToHex(Octets(login.password.begin(), login.password.end()));
+  EXPECT_EQ(text.find(passwordHex), std::string::npos) << "none in the hex either";
   EXPECT_NE(text.find("link 1 -> 61 "), std::string::npos) << text;
 
   ASSERT_TRUE(sim.Signal(SIGTERM));
