@@ -1,0 +1,110 @@
+// tapihost: the TAPI host as a program. Loads a service provider, starts it and
+// runs commands (see script_runner.h) from a script or standard input, printing
+// one line per event as it comes.
+//   tapihost --provider PATH [--line-base N] [--phone-base N] [--script FILE]
+// Exit code 0; 1 with the error's name on standard error when the start or a
+// command failed; 2 for a bad command line.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "korvane/tapi/host/names.h"
+#include "korvane/tapi/host/tapi_host.h"
+#include "script_runner.h"
+
+namespace {
+
+using korvane::tapi::host::TapiHost;
+
+constexpr char kUsage[] =
+    "usage: tapihost --provider PATH [--line-base N] [--phone-base N] [--script FILE]\n";
+
+// The tapi32 stand-in beside the program (build tree) or in the library folder.
+std::filesystem::path FindTapi32() {
+  std::error_code code;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", code);
+  if (code) return {};
+  const std::filesystem::path here = program.parent_path();
+  for (const std::filesystem::path& candidate :
+       {here / KORVANE_TAPI32_FILE, here.parent_path() / KORVANE_INSTALL_LIBDIR / KORVANE_TAPI32_FILE}) {
+    if (std::filesystem::is_regular_file(candidate, code)) return candidate;
+  }
+  return {};
+}
+
+std::optional<unsigned long> Count(const char* text) {
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text, &end, 0);
+  if (*text == '\0' || *end != '\0' || value > 0xFFFFFFFFul) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TapiHost::Options options;
+  std::string script;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--help" || flag == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::cerr << kUsage;
+      return 2;
+    }
+    const char* value = argv[++i];
+    if (flag == "--provider") {
+      options.provider = std::filesystem::absolute(value);
+    } else if (flag == "--script") {
+      script = value;
+    } else if (flag == "--line-base" || flag == "--phone-base") {
+      std::optional<unsigned long> base = Count(value);
+      if (!base) {
+        std::cerr << kUsage;
+        return 2;
+      }
+      (flag == "--line-base" ? options.lineDeviceIdBase : options.phoneDeviceIdBase) =
+          static_cast<korvane::tapi::DWORD>(*base);
+    } else {
+      std::cerr << kUsage;
+      return 2;
+    }
+  }
+  if (options.provider.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  std::ifstream scriptFile;
+  if (!script.empty()) {
+    scriptFile.open(script);
+    if (!scriptFile) {
+      std::cerr << "tapihost: cannot read " << script << '\n';
+      return 2;
+    }
+  }
+  options.tapi32Library = FindTapi32();
+
+  TapiHost::StartResult started = TapiHost::Start(options);
+  if (!started.host) {
+    std::cerr << "tapihost: " << started.detail << '\n'
+              << korvane::tapi::host::ResultName(started.error) << '\n';
+    return 1;
+  }
+  TapiHost& host = *started.host;
+  std::mutex outMutex;
+  host.SetEventObserver([&](const korvane::tapi::host::HostEvent& event) {
+    std::lock_guard lock(outMutex);
+    std::cout << korvane::tapi::host::FormatEvent(event) << '\n' << std::flush;
+  });
+  korvane::tapi::host::ScriptRunner runner(host, std::cout, outMutex);
+  const int status = script.empty() ? runner.Run(std::cin, std::cerr, false)
+                                    : runner.Run(scriptFile, std::cerr, true);
+  host.Shutdown();
+  return status;
+}

@@ -1,0 +1,187 @@
+#include "script_runner.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "korvane/tapi/host/names.h"
+
+namespace korvane::tapi::host {
+namespace {
+
+constexpr std::chrono::milliseconds kDefaultWait{5000};
+
+std::optional<DWORD> Number(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+  if (*end != '\0' || value > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<DWORD>(value);
+}
+
+bool SameValue(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::optional<LONG> x = ResultFromName(a);
+  std::optional<LONG> y = ResultFromName(b);
+  return x && y && *x == *y;
+}
+
+std::string Hex(DWORD value) {
+  std::ostringstream text;
+  text << "0x" << std::hex << std::uppercase << value;
+  return text.str();
+}
+
+std::string Failed(LONG result) { return result == 0 ? "" : ResultName(result); }
+
+}  // namespace
+
+bool EventMatches(const HostEvent& event, const std::string& name,
+                  const std::vector<std::string>& pattern) {
+  if (event.name != name) return false;
+  std::istringstream words(FormatEvent(event));
+  std::map<std::string, std::string> values;
+  for (std::string word; words >> word;) {
+    const auto equals = word.find('=');
+    if (equals != std::string::npos) values[word.substr(0, equals)] = word.substr(equals + 1);
+  }
+  for (const std::string& wanted : pattern) {
+    const auto equals = wanted.find('=');
+    if (equals == std::string::npos) return false;
+    auto value = values.find(wanted.substr(0, equals));
+    if (value == values.end() || !SameValue(value->second, wanted.substr(equals + 1))) return false;
+  }
+  return true;
+}
+
+ScriptRunner::ScriptRunner(TapiHost& host, std::ostream& out, std::mutex& outMutex)
+    : host_(host), out_(out), outMutex_(outMutex) {}
+
+void ScriptRunner::Print(const std::string& line) {
+  std::lock_guard lock(outMutex_);
+  out_ << line << '\n' << std::flush;
+}
+
+int ScriptRunner::Run(std::istream& in, std::ostream& err, bool stopOnError) {
+  int status = 0;
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream split(line);
+    std::vector<std::string> words;
+    for (std::string word; split >> word;) words.push_back(word);
+    if (words.empty()) continue;
+    bool quit = false;
+    const std::string error = Execute(words, &quit);
+    if (!error.empty()) {
+      err << "tapihost: " << words[0] << ": " << error << '\n';
+      status = 1;
+      if (stopOnError) break;
+    }
+    if (quit) break;
+  }
+  return status;
+}
+
+std::string ScriptRunner::Execute(const std::vector<std::string>& words, bool* quit) {
+  const std::string& command = words[0];
+  const std::size_t count = words.size();
+  auto argument = [&](std::size_t i) { return i < count ? Number(words[i]) : std::nullopt; };
+  auto request = [&](const Request& r) {
+    if (!r.started()) return Failed(r.returned);
+    Print("REQUEST request=" + std::to_string(r.id) +
+          (r.call != 0 ? " call=" + std::to_string(r.call) : ""));
+    return std::string();
+  };
+  const bool phone = count >= 2 && words[1] == "phone";
+
+  if (command == "quit") {
+    *quit = true;
+    return "";
+  }
+  if (command == "lines" && count == 1) {
+    for (const LineState& line : host_.Lines()) {
+      LineDevCapsView caps;
+      const bool named = line.tspiVersion != 0 && host_.LineDevCaps(line.id, &caps) == 0;
+      Print("LINE line=" + std::to_string(line.id) + " version=" + Hex(line.tspiVersion) +
+            " open=" + std::to_string(line.open) + " removed=" + std::to_string(line.removed) +
+            (named ? " name=\"" + caps.lineName + "\"" : ""));
+    }
+    return "";
+  }
+  if (command == "phones" && count == 1) {
+    for (const PhoneState& p : host_.Phones()) {
+      Print("PHONE phone=" + std::to_string(p.id) + " version=" + Hex(p.tspiVersion) +
+            " open=" + std::to_string(p.open) + " removed=" + std::to_string(p.removed));
+    }
+    return "";
+  }
+  if (command == "calls" && count == 1) {
+    for (const CallState& call : host_.Calls()) {
+      LineCallInfoView info;
+      const bool known = host_.CallInfo(call.id, &info) == 0;
+      Print("CALL call=" + std::to_string(call.id) + " line=" + std::to_string(call.line) +
+            " state=" + Hex(call.state) + " mode=" + Hex(call.mode) +
+            (known && !info.calledId.empty() ? " called=" + info.calledId : "") +
+            (known && !info.callerId.empty() ? " caller=" + info.callerId : ""));
+    }
+    return "";
+  }
+  if (command == "events" && count == 1) {
+    for (const HostEvent& event : host_.Events()) Print(FormatEvent(event));
+    return "";
+  }
+  if ((command == "open" || command == "close") && count == (phone ? 3u : 2u)) {
+    std::optional<DWORD> id = argument(phone ? 2 : 1);
+    if (!id) return "BADNUMBER";
+    if (phone) return Failed(command == "open" ? host_.OpenPhone(*id) : host_.ClosePhone(*id));
+    return Failed(command == "open" ? host_.OpenLine(*id) : host_.CloseLine(*id));
+  }
+  if (command == "makecall" && count == 3) {
+    std::optional<DWORD> line = argument(1);
+    if (!line) return "BADNUMBER";
+    return request(host_.MakeCall(*line, words[2]));
+  }
+  if ((command == "answer" || command == "drop" || command == "hold" || command == "unhold") &&
+      count == 2) {
+    std::optional<DWORD> call = argument(1);
+    if (!call) return "BADNUMBER";
+    if (command == "answer") return request(host_.Answer(*call));
+    if (command == "drop") return request(host_.Drop(*call));
+    if (command == "hold") return request(host_.Hold(*call));
+    return request(host_.Unhold(*call));
+  }
+  if (command == "transfer" && count == 3) {
+    std::optional<DWORD> call = argument(1);
+    if (!call) return "BADNUMBER";
+    return request(host_.BlindTransfer(*call, words[2]));
+  }
+  if (command == "install" && count == 1) return Failed(host_.ProviderInstall());
+  if (command == "remove" && count == 1) return Failed(host_.ProviderRemove());
+  if (command == "config" && count == 1) return Failed(host_.ProviderConfig());
+  if (command == "wait" && count >= 2) return Wait(words);
+  return "BADCOMMAND";
+}
+
+std::string ScriptRunner::Wait(const std::vector<std::string>& words) {
+  std::size_t at = 1;
+  std::chrono::milliseconds timeout = kDefaultWait;
+  if (std::optional<DWORD> ms = Number(words[at])) {
+    timeout = std::chrono::milliseconds(*ms);
+    ++at;
+  }
+  if (at >= words.size()) return "BADCOMMAND";
+  const std::string name = words[at];
+  const std::vector<std::string> pattern(words.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                         words.end());
+  std::optional<HostEvent> event = host_.WaitForEvent(
+      [&](const HostEvent& e) { return taken_.count(e.sequence) == 0 && EventMatches(e, name, pattern); },
+      timeout);
+  if (!event) return "TIMEOUT";
+  taken_.insert(event->sequence);
+  return "";
+}
+
+}  // namespace korvane::tapi::host

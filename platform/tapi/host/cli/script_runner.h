@@ -1,0 +1,51 @@
+// The commands of the tapihost program, read one per line from a script or
+// from standard input and run against a started host:
+//   lines | phones | calls | events
+//   open LINE | close LINE | open phone PHONE | close phone PHONE
+//   makecall LINE DESTINATION | answer CALL | drop CALL | hold CALL | unhold CALL
+//   transfer CALL DESTINATION
+//   install | remove | config            (the provider's UI library)
+//   wait [MILLISECONDS] NAME [key=value ...]
+//   quit
+// `wait` takes the first recorded event with that name and those values (also
+// one that came before) that no earlier wait took; numbers compare by value,
+// so result=0 matches result=0x0. Blank lines and lines from '#' are skipped.
+#pragma once
+
+#include <iosfwd>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "korvane/tapi/host/tapi_host.h"
+
+namespace korvane::tapi::host {
+
+class ScriptRunner {
+ public:
+  // Command output goes to `out` under `outMutex` (shared with the event printer).
+  ScriptRunner(TapiHost& host, std::ostream& out, std::mutex& outMutex);
+
+  // Runs commands until quit or the end of the input. With stopOnError the
+  // first failing command ends the run. Returns 0, or 1 after a failure, whose
+  // error name has been written to `err`.
+  int Run(std::istream& in, std::ostream& err, bool stopOnError);
+
+ private:
+  // The error name of a failed command, or "" on success.
+  std::string Execute(const std::vector<std::string>& words, bool* quit);
+  std::string Wait(const std::vector<std::string>& words);
+  void Print(const std::string& line);
+
+  TapiHost& host_;
+  std::ostream& out_;
+  std::mutex& outMutex_;
+  std::set<std::uint64_t> taken_;
+};
+
+// True when the event's line has `name` and every key=value of `pattern`.
+bool EventMatches(const HostEvent& event, const std::string& name,
+                  const std::vector<std::string>& pattern);
+
+}  // namespace korvane::tapi::host
