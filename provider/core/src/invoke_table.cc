@@ -12,30 +12,31 @@ namespace korvane::provider {
 
 InvokeIdTable InvokeIDtable;
 
-InvokeIdTable::InvokeIdTable() { placeOf_.fill(kNotInUse); }
+// Out of line, so that the table is made at load time instead of being stored in the binary.
+InvokeIdTable::InvokeIdTable() = default;
 
 void InvokeIdTable::Put(DWORD invokeId, const INVOKEID_ENTRY& entry) {
   entries_[invokeId] = entry;
   entries_[invokeId].bInUse = 1;
-  if (placeOf_[invokeId] != kNotInUse) return;
-  placeOf_[invokeId] = static_cast<std::uint16_t>(inUseCount_);
+  if (placeOf_[invokeId] != 0) return;
   inUse_[inUseCount_++] = static_cast<std::uint16_t>(invokeId);
+  placeOf_[invokeId] = static_cast<std::uint16_t>(inUseCount_);
 }
 
 void InvokeIdTable::Free(DWORD invokeId) {
   entries_[invokeId] = INVOKEID_ENTRY{};
-  const std::uint16_t place = placeOf_[invokeId];
-  if (place == kNotInUse) return;
+  if (placeOf_[invokeId] == 0) return;
   // The last id in use takes the freed place.
+  const std::uint16_t place = placeOf_[invokeId] - 1;
   const std::uint16_t last = inUse_[--inUseCount_];
   inUse_[place] = last;
-  placeOf_[last] = place;
-  placeOf_[invokeId] = kNotInUse;
+  placeOf_[last] = static_cast<std::uint16_t>(place + 1);
+  placeOf_[invokeId] = 0;
 }
 
 void InvokeIdTable::Clear() {
   entries_.fill(INVOKEID_ENTRY{});
-  placeOf_.fill(kNotInUse);
+  placeOf_.fill(0);
   inUseCount_ = 0;
 }
 

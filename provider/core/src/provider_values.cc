@@ -2,18 +2,14 @@
 
 namespace korvane::provider {
 
+XELT_CFG_t XeltCfg{};
+
 namespace {
 
-constexpr XELT_CFG_t TracingOn() {
-  XELT_CFG_t cfg{};
-  cfg.dwTrace = 1;
-  return cfg;
-}
+// Debug output is on from the load of the library until a configuration is copied in.
+[[maybe_unused]] const bool tracingOnAtLoad = (XeltCfg.dwTrace = 1, true);
 
 }  // namespace
-
-// Constant-initialised: the record is usable (and traces are on) before any constructor runs.
-constinit XELT_CFG_t XeltCfg = TracingOn();
 
 tapi::ASYNC_COMPLETION lpfnCompletionProc = nullptr;
 tapi::DWORD dwLineDeviceIDBase = 0;

@@ -73,12 +73,11 @@ class InvokeIdTable {
   void DropRequestIdFromOthers(DWORD invokeId, DWORD requestId);
 
  private:
-  static constexpr std::uint16_t kNotInUse = 0xFFFF;
-
-  std::array<INVOKEID_ENTRY, kInvokeTableSize> entries_;
-  // The ids of the entries in use, densely, and the place of each id in that list.
-  std::array<std::uint16_t, kInvokeTableSize> inUse_;
-  std::array<std::uint16_t, kInvokeTableSize> placeOf_;
+  std::array<INVOKEID_ENTRY, kInvokeTableSize> entries_{};
+  // The ids of the entries in use, densely, and for each id its place in that list plus one
+  // (0 = not in use).
+  std::array<std::uint16_t, kInvokeTableSize> inUse_{};
+  std::array<std::uint16_t, kInvokeTableSize> placeOf_{};
   std::size_t inUseCount_ = 0;
 };
 
