@@ -54,7 +54,9 @@ function(korvane_add_library name)
 endfunction()
 
 # korvane_add_test(<name> SOURCES ... [LIBS ...])
-# One GoogleTest program; each test case runs in a fresh temporary root.
+# One GoogleTest program; each test case runs in a fresh temporary root. Its CTest names are
+# its GoogleTest names, without the printed parameter values: a table's cases are named by
+# their name generator (korvane/testing/case_name.h), so a name stays the same in every build.
 function(korvane_add_test name)
   if(NOT KORVANE_BUILD_TESTS)
     return()
@@ -63,7 +65,7 @@ function(korvane_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} korvane_testmain GTest::gtest GTest::gmock
                         korvane_warnings)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # korvane_add_bench(<name> SOURCES ... [LIBS ...])

@@ -41,7 +41,8 @@ void ParseFrames(ByteSpan stream) {
   while (!stream.empty()) {
     client::ParseResult parsed = client::ParseFrame(stream);
     if (parsed.status != client::ParseStatus::kGood) return;
-    if (parsed.used > stream.size() || parsed.frame.body.size() > client::kMaxFrameBody) std::abort();
+    if (parsed.used > stream.size() || parsed.frame.body.size() > client::kMaxFrameBody)
+      std::abort();
     if (auto request = client::DecodeUiCallback(parsed.frame.body)) {
       if (request->params.size() + 12 != parsed.frame.body.size()) std::abort();
     }

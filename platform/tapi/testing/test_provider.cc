@@ -201,7 +201,8 @@ class Provider final : public korvane::tapi::testing::TestProviderControl {
   // ---- Entry points ----
   // Records the call; a configured failure ends it with that result.
   std::optional<LONG> Enter(const std::string& name, const std::string& arguments) {
-    Note((insideCallback > 0 ? "REENTERED " : "") + name + (arguments.empty() ? "" : " " + arguments));
+    Note((insideCallback > 0 ? "REENTERED " : "") + name +
+         (arguments.empty() ? "" : " " + arguments));
     auto failure = config_.failures.find(name);
     if (failure != config_.failures.end()) return failure->second;
     return std::nullopt;
@@ -248,7 +249,8 @@ class Provider final : public korvane::tapi::testing::TestProviderControl {
   }
   bool IsCall(HDRVCALL hdCall) const {
     for (const TestCall& call : testCalls_) {
-      if (reinterpret_cast<HDRVCALL>(const_cast<TestCall*>(&call)) == hdCall && !call.closed) return true;
+      if (reinterpret_cast<HDRVCALL>(const_cast<TestCall*>(&call)) == hdCall && !call.closed)
+        return true;
     }
     return false;
   }
@@ -374,9 +376,9 @@ Provider& TheProvider() {
   return provider;
 }
 
-#define ENTER(name, arguments)                                   \
-  Provider& provider = TheProvider();                            \
-  std::lock_guard lock(provider.mutex());                        \
+#define ENTER(name, arguments)            \
+  Provider& provider = TheProvider();     \
+  std::lock_guard lock(provider.mutex()); \
   if (auto failure = provider.Enter(name, arguments)) return *failure
 
 TestCall* CallOf(Provider& provider, HDRVCALL hdCall) {
@@ -408,16 +410,20 @@ KORVANE_EXPORT korvane::tapi::testing::TestProviderControl* KorvaneTestProviderC
 
 KORVANE_EXPORT LONG TSPI_lineNegotiateTSPIVersion(DWORD dwDeviceID, DWORD dwLowVersion,
                                                   DWORD dwHighVersion, LPDWORD lpdwTSPIVersion) {
-  ENTER("TSPI_lineNegotiateTSPIVersion", Hex(dwDeviceID) + " " + Hex(dwLowVersion) + " " + Hex(dwHighVersion));
-  if (dwHighVersion < 0x00020000 || dwLowVersion > 0x00020002) return LINEERR_INCOMPATIBLEAPIVERSION;
+  ENTER("TSPI_lineNegotiateTSPIVersion",
+        Hex(dwDeviceID) + " " + Hex(dwLowVersion) + " " + Hex(dwHighVersion));
+  if (dwHighVersion < 0x00020000 || dwLowVersion > 0x00020002)
+    return LINEERR_INCOMPATIBLEAPIVERSION;
   *lpdwTSPIVersion = dwHighVersion < 0x00020002 ? dwHighVersion : 0x00020002;
   return 0;
 }
 
 KORVANE_EXPORT LONG TSPI_phoneNegotiateTSPIVersion(DWORD dwDeviceID, DWORD dwLowVersion,
                                                    DWORD dwHighVersion, LPDWORD lpdwTSPIVersion) {
-  ENTER("TSPI_phoneNegotiateTSPIVersion", Hex(dwDeviceID) + " " + Hex(dwLowVersion) + " " + Hex(dwHighVersion));
-  if (dwHighVersion < 0x00020000 || dwLowVersion > 0x00020002) return PHONEERR_INCOMPATIBLEAPIVERSION;
+  ENTER("TSPI_phoneNegotiateTSPIVersion",
+        Hex(dwDeviceID) + " " + Hex(dwLowVersion) + " " + Hex(dwHighVersion));
+  if (dwHighVersion < 0x00020000 || dwLowVersion > 0x00020002)
+    return PHONEERR_INCOMPATIBLEAPIVERSION;
   *lpdwTSPIVersion = dwHighVersion < 0x00020002 ? dwHighVersion : 0x00020002;
   return 0;
 }
@@ -429,7 +435,8 @@ KORVANE_EXPORT LONG TSPI_providerEnumDevices(DWORD dwPermanentProviderID, LPDWOR
   Provider& provider = TheProvider();
   std::lock_guard lock(provider.mutex());
   provider.EnumDevices(hProvider, lpfnLineCreateProc, lpfnPhoneCreateProc);
-  if (auto failure = provider.Enter("TSPI_providerEnumDevices", std::to_string(dwPermanentProviderID))) {
+  if (auto failure =
+          provider.Enter("TSPI_providerEnumDevices", std::to_string(dwPermanentProviderID))) {
     return *failure;
   }
   *lpdwNumLines = provider.config().lines;
@@ -464,13 +471,15 @@ KORVANE_EXPORT LONG TSPI_providerUIIdentify(LPWSTR lpszUIDLLName) {
 }
 
 KORVANE_EXPORT LONG TSPI_providerCreateLineDevice(DWORD_PTR dwTempID, DWORD dwDeviceID) {
-  ENTER("TSPI_providerCreateLineDevice", std::to_string(dwTempID) + " " + std::to_string(dwDeviceID));
+  ENTER("TSPI_providerCreateLineDevice",
+        std::to_string(dwTempID) + " " + std::to_string(dwDeviceID));
   provider.AddLine(dwDeviceID);
   return 0;
 }
 
 KORVANE_EXPORT LONG TSPI_providerCreatePhoneDevice(DWORD_PTR dwTempID, DWORD dwDeviceID) {
-  ENTER("TSPI_providerCreatePhoneDevice", std::to_string(dwTempID) + " " + std::to_string(dwDeviceID));
+  ENTER("TSPI_providerCreatePhoneDevice",
+        std::to_string(dwTempID) + " " + std::to_string(dwDeviceID));
   provider.AddPhone(dwDeviceID);
   return 0;
 }
@@ -516,16 +525,17 @@ KORVANE_EXPORT LONG TSPI_lineMakeCall(DRV_REQUESTID dwRequestID, HDRVLINE hdLine
   call.destination = lpszDestAddress != nullptr ? lpszDestAddress : u"";
   *lphdCall = reinterpret_cast<HDRVCALL>(&call);
   if (provider.config().newCallInsideMakeCall) provider.NewCall(provider.AddCall(line));
-  return provider.Async(dwRequestID,
-                        provider.Progress(&call, {{LINECALLSTATE_DIALING, 0},
-                                                  {LINECALLSTATE_RINGBACK, 0},
-                                                  {LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED}}));
+  return provider.Async(
+      dwRequestID,
+      provider.Progress(&call, {{LINECALLSTATE_DIALING, 0},
+                                {LINECALLSTATE_RINGBACK, 0},
+                                {LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED}}));
 }
 
-#define CALL_REQUEST(name, newState, newMode)                                   \
-  ENTER(#name, std::to_string(dwRequestID));                                    \
-  TestCall* call = CallOf(provider, hdCall);                                    \
-  if (call == nullptr) return LINEERR_INVALCALLHANDLE;                          \
+#define CALL_REQUEST(name, newState, newMode)          \
+  ENTER(#name, std::to_string(dwRequestID));           \
+  TestCall* call = CallOf(provider, hdCall);           \
+  if (call == nullptr) return LINEERR_INVALCALLHANDLE; \
   return provider.Async(dwRequestID, provider.Progress(call, {{newState, newMode}}))
 
 KORVANE_EXPORT LONG TSPI_lineAnswer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, LPCSTR, DWORD) {
@@ -634,8 +644,9 @@ KORVANE_EXPORT LONG TSPI_phoneOpen(DWORD dwDeviceID, HTAPIPHONE htPhone, LPHDRVP
 }
 
 KORVANE_EXPORT LONG TSPI_phoneClose(HDRVPHONE hdPhone) {
-  ENTER("TSPI_phoneClose",
-        hdPhone != nullptr ? std::to_string(reinterpret_cast<TestPhone*>(hdPhone)->device) : "null");
+  ENTER("TSPI_phoneClose", hdPhone != nullptr
+                               ? std::to_string(reinterpret_cast<TestPhone*>(hdPhone)->device)
+                               : "null");
   if (hdPhone == nullptr) return PHONEERR_INVALPHONEHANDLE;
   reinterpret_cast<TestPhone*>(hdPhone)->open = false;
   return 0;

@@ -41,7 +41,7 @@ bool LoadTapi32(Tapi32* tapi) {
   }
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return false;
-#define KORVANE_RESOLVE(name) \
+#define KORVANE_RESOLVE(name)                                                  \
   tapi->name = reinterpret_cast<decltype(tapi->name)>(::dlsym(handle, #name)); \
   if (tapi->name == nullptr) return false;
   KORVANE_RESOLVE(lineInitialize)
@@ -85,7 +85,8 @@ std::string Survey(const Tapi32& tapi) {
   report += "lines=" + std::to_string(lines) + " version=" + std::to_string(version);
   std::vector<DWORD> caps(sizeof(LINEDEVCAPS) / 4, 0);
   caps[0] = sizeof(LINEDEVCAPS);
-  result = tapi.lineGetDevCaps(lineApp, 0, version, 0, reinterpret_cast<LPLINEDEVCAPS>(caps.data()));
+  result =
+      tapi.lineGetDevCaps(lineApp, 0, version, 0, reinterpret_cast<LPLINEDEVCAPS>(caps.data()));
   auto* devCaps = reinterpret_cast<LINEDEVCAPS*>(caps.data());
   if (result == 0 && devCaps->dwNeededSize > devCaps->dwTotalSize) {
     const DWORD needed = devCaps->dwNeededSize;
@@ -95,12 +96,15 @@ std::string Survey(const Tapi32& tapi) {
     result = tapi.lineGetDevCaps(lineApp, 0, version, 0, devCaps);
   }
   report += " devcaps=" + std::to_string(result);
-  if (result == 0) report += " name=" + WideAt(caps, devCaps->dwLineNameOffset, devCaps->dwLineNameSize);
+  if (result == 0)
+    report += " name=" + WideAt(caps, devCaps->dwLineNameOffset, devCaps->dwLineNameSize);
   std::vector<DWORD> address(64 + sizeof(LINEADDRESSCAPS) / 4, 0);
   address[0] = static_cast<DWORD>(address.size() * 4);
   auto* addressCaps = reinterpret_cast<LINEADDRESSCAPS*>(address.data());
   result = tapi.lineGetAddressCaps(lineApp, 0, 0, version, 0, addressCaps);
-  if (result == 0) report += " address=" + WideAt(address, addressCaps->dwAddressOffset, addressCaps->dwAddressSize);
+  if (result == 0)
+    report +=
+        " address=" + WideAt(address, addressCaps->dwAddressOffset, addressCaps->dwAddressSize);
   tapi.lineShutdown(lineApp);
 
   HPHONEAPP phoneApp = nullptr;
@@ -129,7 +133,8 @@ std::string Survey(const Tapi32& tapi) {
 
 LONG Report(TUISPIDLLCALLBACK callback, DWORD objectId, const std::string& text) {
   std::string copy = text;
-  return callback(objectId, TUISPIDLL_OBJECT_PROVIDERID, copy.data(), static_cast<DWORD>(copy.size()));
+  return callback(objectId, TUISPIDLL_OBJECT_PROVIDERID, copy.data(),
+                  static_cast<DWORD>(copy.size()));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Frames of the host's local socket: whole frames only, bounded lengths.
-#include <gtest/gtest.h>
-
 #include "korvane/tapi/client/host_frame.h"
+
+#include <gtest/gtest.h>
 
 namespace korvane::tapi::client {
 namespace {

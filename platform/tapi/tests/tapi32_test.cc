@@ -34,11 +34,12 @@ std::vector<Listed> List() {
   }
   std::vector<Listed> listed;
   const auto* base = reinterpret_cast<const char*>(list);
-  const auto* entries = reinterpret_cast<const LINEPROVIDERENTRY*>(base + list->dwProviderListOffset);
+  const auto* entries =
+      reinterpret_cast<const LINEPROVIDERENTRY*>(base + list->dwProviderListOffset);
   for (DWORD n = 0; n < list->dwNumProviders; ++n) {
-    listed.push_back({entries[n].dwPermanentProviderID,
-                      std::string(base + entries[n].dwProviderFilenameOffset,
-                                  entries[n].dwProviderFilenameSize - 1)});
+    listed.push_back(
+        {entries[n].dwPermanentProviderID, std::string(base + entries[n].dwProviderFilenameOffset,
+                                                       entries[n].dwProviderFilenameSize - 1)});
   }
   return listed;
 }

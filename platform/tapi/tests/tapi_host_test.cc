@@ -1,6 +1,8 @@
 // The host against the test provider: the telephony server's start order, the
 // answers it owes inside a callback and the follow-ups it must not make there,
 // requests and completions from any thread, and refused providers.
+#include "korvane/tapi/host/tapi_host.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "korvane/tapi/host/tapi_host.h"
 #include "korvane/tapi/testing/test_provider.h"
 #include "korvane/testing/temp_root.h"
 
@@ -23,9 +24,9 @@ using testing::TestProviderControl;
 constexpr std::chrono::milliseconds kWait{10000};
 
 testing::TestProviderControl& Control() {
-  void* handle = ::dlopen(KORVANE_TEST_PROVIDER, RTLD_NOW | RTLD_LOCAL);
-  auto control = reinterpret_cast<TestProviderControl* (*)()>(
-      ::dlsym(handle, "KorvaneTestProviderControl"));
+  void* handle = ::dlopen(KORVANE_TEST_PROVIDER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  auto control =
+      reinterpret_cast<TestProviderControl* (*)()>(::dlsym(handle, "KorvaneTestProviderControl"));
   return *control();
 }
 
@@ -79,7 +80,8 @@ TestProviderConfig With(std::function<void(TestProviderConfig&)> change) {
 }
 
 const Scenario kScenarios[] = {
-    {"StartsInTheTelephonyServersOrder", {},
+    {"StartsInTheTelephonyServersOrder",
+     {},
      [](TapiHost::Options& o) {
        o.lineDeviceIdBase = 10;
        o.phoneDeviceIdBase = 20;
@@ -99,7 +101,9 @@ const Scenario kScenarios[] = {
        EXPECT_EQ(started.host->Lines().size(), 2u);
        EXPECT_EQ(started.host->Phones().front().id, 20u);
      }},
-    {"ShutsDownCallsLinesAndPhonesThenTheProvider", {}, nullptr,
+    {"ShutsDownCallsLinesAndPhonesThenTheProvider",
+     {},
+     nullptr,
      [](TapiHost::StartResult& started, TestProviderControl&) {
        TapiHost& host = Started(started);
        ASSERT_EQ(host.OpenLine(0), 0);
@@ -117,7 +121,9 @@ const Scenario kScenarios[] = {
        EXPECT_LT(closePhone, shutdown);
        EXPECT_EQ(calls.back(), "TSPI_providerShutdown 0x20002 1");
      }},
-    {"ACallIsMadeConnectedAndDropped", {}, nullptr,
+    {"ACallIsMadeConnectedAndDropped",
+     {},
+     nullptr,
      [](TapiHost::StartResult& started, TestProviderControl&) {
        TapiHost& host = Started(started);
        ASSERT_EQ(host.OpenLine(1), 0);
@@ -133,7 +139,9 @@ const Scenario kScenarios[] = {
        EXPECT_TRUE(host.Calls().empty());
        NoFaults(host);
      }},
-    {"AnIncomingCallIsAnswered", {}, nullptr,
+    {"AnIncomingCallIsAnswered",
+     {},
+     nullptr,
      [](TapiHost::StartResult& started, TestProviderControl& control) {
        TapiHost& host = Started(started);
        ASSERT_EQ(host.OpenLine(0), 0);
@@ -155,7 +163,8 @@ const Scenario kScenarios[] = {
        EXPECT_EQ(IndexOf(control.Calls(), "LINE_NEWCALL answered with a handle") >= 0, true);
        EXPECT_EQ(host.Calls().size(), 2u);
      }},
-    {"LineCreateUnderTheProvidersLockReachesCreateLineDeviceAfterTheCallbackReturned", {},
+    {"LineCreateUnderTheProvidersLockReachesCreateLineDeviceAfterTheCallbackReturned",
+     {},
      nullptr,
      [](TapiHost::StartResult& started, TestProviderControl& control) {
        TapiHost& host = Started(started);
@@ -171,7 +180,9 @@ const Scenario kScenarios[] = {
        EXPECT_EQ(IndexOf(calls, "REENTERED"), -1);
        EXPECT_EQ(host.OpenLine(2), 0);
      }},
-    {"LineCloseFromTheProviderClosesTheLineAndItsCallsLater", {}, nullptr,
+    {"LineCloseFromTheProviderClosesTheLineAndItsCallsLater",
+     {},
+     nullptr,
      [](TapiHost::StartResult& started, TestProviderControl& control) {
        TapiHost& host = Started(started);
        ASSERT_EQ(host.OpenLine(0), 0);
@@ -183,6 +194,24 @@ const Scenario kScenarios[] = {
        EXPECT_LT(IndexOf(calls, "TSPI_lineCloseCall"), IndexOf(calls, "TSPI_lineClose "));
        EXPECT_EQ(IndexOf(calls, "REENTERED"), -1);
        EXPECT_FALSE(host.Lines()[0].open);
+     }},
+    {"PhoneCreateAndPhoneCloseAreFollowedUpLater",
+     {},
+     nullptr,
+     [](TapiHost::StartResult& started, TestProviderControl& control) {
+       TapiHost& host = Started(started);
+       control.SendPhoneEvent(std::nullopt, PHONE_CREATE, 5, 0, 0, /*underLock=*/true);
+       auto created = host.WaitForEvent(IsNamed("PHONE_CREATED"), kWait);
+       ASSERT_TRUE(created);
+       EXPECT_EQ(created->phone, 1u);
+       ASSERT_EQ(host.OpenPhone(1), 0);
+       control.SendPhoneEvent(1, PHONE_CLOSE, 0, 0, 0, /*underLock=*/true);
+       ASSERT_TRUE(host.WaitForEvent(IsNamed("PHONE_CLOSED"), kWait));
+       EXPECT_FALSE(host.Phones()[1].open);
+       const auto calls = control.Calls();
+       EXPECT_LT(IndexOf(calls, "returned message 20"),
+                 IndexOf(calls, "TSPI_providerCreatePhoneDevice 5 1"));
+       EXPECT_EQ(IndexOf(calls, "REENTERED"), -1);
      }},
     {"ACompletionBeforeMakeCallReturnsCompletesTheRequestOnce",
      With([](TestProviderConfig& c) { c.completion = Completion::kInside; }), nullptr,
@@ -227,7 +256,9 @@ const Scenario kScenarios[] = {
        EXPECT_TRUE(host.Call(first.call));
        EXPECT_NE(host.MakeCall(0, "203").id, second.id);
      }},
-    {"ACompletionOfNoPendingRequestIsAFault", {}, nullptr,
+    {"ACompletionOfNoPendingRequestIsAFault",
+     {},
+     nullptr,
      [](TapiHost::StartResult& started, TestProviderControl& control) {
        TapiHost& host = Started(started);
        control.Complete(999, 0);
@@ -236,7 +267,9 @@ const Scenario kScenarios[] = {
        EXPECT_NE(fault->text.find("request 999"), std::string::npos);
        EXPECT_EQ(CountNamed(host, "ASYNC_COMPLETION"), 0u);
      }},
-    {"AMissingOptionalExportAnswersOperationUnavail", {}, nullptr,
+    {"AMissingOptionalExportAnswersOperationUnavail",
+     {},
+     nullptr,
      [](TapiHost::StartResult& started, TestProviderControl&) {
        TapiHost& host = Started(started);
        const Request swap = host.Async("TSPI_lineSwapHold", [&](DRV_REQUESTID id) {
@@ -258,7 +291,9 @@ const Scenario kScenarios[] = {
        ASSERT_TRUE(fault);
        EXPECT_NE(fault->text.find("LINEDEVCAPS LineName"), std::string::npos) << fault->text;
      }},
-    {"LineRemoveMarksTheLineGone", {}, nullptr,
+    {"LineRemoveMarksTheLineGone",
+     {},
+     nullptr,
      [](TapiHost::StartResult& started, TestProviderControl& control) {
        TapiHost& host = Started(started);
        control.SendLineEvent(std::nullopt, LINE_REMOVE, 1, 0, 0, false);
@@ -274,10 +309,11 @@ const Scenario kScenarios[] = {
        EXPECT_EQ(started.detail, "TSPI_providerInit: LINEERR_OPERATIONFAILED");
        EXPECT_TRUE(CallsStartingWith("TSPI_providerShutdown").empty());
      }},
-    {"AGroupWritableProviderFileIsRefused", {},
+    {"AGroupWritableProviderFileIsRefused",
+     {},
      [](TapiHost::Options& o) {
        const auto copy = korvane::testing::CurrentTestRoot() / "provider.so";
-       std::filesystem::copy_file(KORVANE_TEST_PROVIDER, copy);
+       std::filesystem::copy_file(KORVANE_TEST_PROVIDER_LIBRARY, copy);
        ::chmod(copy.c_str(), 0664);
        o.provider = copy;
      },
@@ -286,7 +322,8 @@ const Scenario kScenarios[] = {
        EXPECT_EQ(started.error, LINEERR_NODRIVER);
        EXPECT_NE(started.detail.find("not a trusted library path"), std::string::npos);
      }},
-    {"AProviderWithoutAMandatoryExportIsRefused", {},
+    {"AProviderWithoutAMandatoryExportIsRefused",
+     {},
      [](TapiHost::Options& o) { o.provider = KORVANE_TEST_UI; },
      [](TapiHost::StartResult& started, TestProviderControl&) {
        EXPECT_FALSE(started.host);
@@ -304,7 +341,7 @@ TEST_P(HostScenario, Runs) {
   TestProviderControl& control = Control();
   control.Reset(scenario.config);
   TapiHost::Options options;
-  options.provider = KORVANE_TEST_PROVIDER;
+  options.provider = KORVANE_TEST_PROVIDER_LIBRARY;
   if (scenario.options) scenario.options(options);
   TapiHost::StartResult started = TapiHost::Start(options);
   try {

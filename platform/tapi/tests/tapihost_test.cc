@@ -43,7 +43,7 @@ Outcome RunTapihost(const std::string& script, const std::string& providerSettin
     ::dup2(err, 2);
     ::close(out[0]);
     if (!providerSetting.empty()) ::setenv("KORVANE_TEST_PROVIDER", providerSetting.c_str(), 1);
-    ::execl(KORVANE_TAPIHOST, "tapihost", "--provider", KORVANE_TEST_PROVIDER, "--script",
+    ::execl(KORVANE_TAPIHOST, "tapihost", "--provider", KORVANE_TEST_PROVIDER_LIBRARY, "--script",
             scriptPath.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }

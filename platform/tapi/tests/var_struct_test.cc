@@ -1,10 +1,10 @@
 // The checked readers of provider-filled structures: a part is read only when
 // it lies inside dwUsedSize, and a broken one is reported, never read.
+#include "korvane/tapi/host/var_struct.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "korvane/tapi/host/var_struct.h"
 
 namespace korvane::tapi::host {
 namespace {
@@ -47,7 +47,8 @@ TEST(VarStruct, BrokenHeadersAndPartsAreReportedAndNotRead) {
     const char* fault;
   };
   const Case cases[] = {
-      {"dwTotalSize changed", offsetof(LINECALLINFO, dwTotalSize), 800, false, "dwTotalSize changed"},
+      {"dwTotalSize changed", offsetof(LINECALLINFO, dwTotalSize), 800, false,
+       "dwTotalSize changed"},
       {"used above total", offsetof(LINECALLINFO, dwUsedSize), 401, false, "exceeds dwTotalSize"},
       {"part past used", offsetof(LINECALLINFO, dwCallerIDOffset), 326, true, "CallerID at 326"},
       {"offset wraps", offsetof(LINECALLINFO, dwCallerIDOffset), 0xFFFFFFFE, true, "CallerID"},

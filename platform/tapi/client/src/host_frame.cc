@@ -41,7 +41,8 @@ Bytes EncodeFrame(FrameType type, ByteSpan body) {
 }
 
 BodyWriter& BodyWriter::U32(std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes_.push_back(static_cast<std::uint8_t>(value >> shift));
   return *this;
 }
 

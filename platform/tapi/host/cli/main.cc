@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "korvane/tapi/host/names.h"
 #include "korvane/tapi/host/tapi_host.h"
 #include "script_runner.h"
 
@@ -30,7 +29,8 @@ std::filesystem::path FindTapi32() {
   if (code) return {};
   const std::filesystem::path here = program.parent_path();
   for (const std::filesystem::path& candidate :
-       {here / KORVANE_TAPI32_FILE, here.parent_path() / KORVANE_INSTALL_LIBDIR / KORVANE_TAPI32_FILE}) {
+       {here / KORVANE_TAPI32_FILE,
+        here.parent_path() / KORVANE_INSTALL_LIBDIR / KORVANE_TAPI32_FILE}) {
     if (std::filesystem::is_regular_file(candidate, code)) return candidate;
   }
   return {};
@@ -92,8 +92,7 @@ int main(int argc, char** argv) {
 
   TapiHost::StartResult started = TapiHost::Start(options);
   if (!started.host) {
-    std::cerr << "tapihost: " << started.detail << '\n'
-              << korvane::tapi::host::ResultName(started.error) << '\n';
+    std::cerr << "tapihost: " << started.detail << '\n';
     return 1;
   }
   TapiHost& host = *started.host;

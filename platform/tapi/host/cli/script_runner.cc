@@ -177,7 +177,9 @@ std::string ScriptRunner::Wait(const std::vector<std::string>& words) {
   const std::vector<std::string> pattern(words.begin() + static_cast<std::ptrdiff_t>(at) + 1,
                                          words.end());
   std::optional<HostEvent> event = host_.WaitForEvent(
-      [&](const HostEvent& e) { return taken_.count(e.sequence) == 0 && EventMatches(e, name, pattern); },
+      [&](const HostEvent& e) {
+        return taken_.count(e.sequence) == 0 && EventMatches(e, name, pattern);
+      },
       timeout);
   if (!event) return "TIMEOUT";
   taken_.insert(event->sequence);

@@ -24,9 +24,9 @@ client::Bytes Result(LONG result) { return BodyWriter().I32(result).Take(); }
   PartFields { #name, offsetof(type, dw##name##Size), offsetof(type, dw##name##Offset) }
 
 constexpr PartFields kDevCapsParts[] = {
-    KORVANE_PART_FIELDS(LINEDEVCAPS, ProviderInfo), KORVANE_PART_FIELDS(LINEDEVCAPS, SwitchInfo),
-    KORVANE_PART_FIELDS(LINEDEVCAPS, LineName), KORVANE_PART_FIELDS(LINEDEVCAPS, TerminalCaps),
-    KORVANE_PART_FIELDS(LINEDEVCAPS, TerminalText), KORVANE_PART_FIELDS(LINEDEVCAPS, DevSpecific),
+    KORVANE_PART_FIELDS(LINEDEVCAPS, ProviderInfo),  KORVANE_PART_FIELDS(LINEDEVCAPS, SwitchInfo),
+    KORVANE_PART_FIELDS(LINEDEVCAPS, LineName),      KORVANE_PART_FIELDS(LINEDEVCAPS, TerminalCaps),
+    KORVANE_PART_FIELDS(LINEDEVCAPS, TerminalText),  KORVANE_PART_FIELDS(LINEDEVCAPS, DevSpecific),
     KORVANE_PART_FIELDS(LINEDEVCAPS, DeviceClasses),
 };
 constexpr PartFields kAddressCapsParts[] = {
@@ -108,7 +108,10 @@ client::Bytes TapiHost::Core::Serve(const client::Frame& frame, ClientSession& s
     case FrameType::PhoneInitialize: {
       std::lock_guard lock(mutex);
       const bool isLine = frame.type == FrameType::LineInitialize;
-      return BodyWriter().I32(0).U32(static_cast<DWORD>(isLine ? lines.size() : phones.size())).Take();
+      return BodyWriter()
+          .I32(0)
+          .U32(static_cast<DWORD>(isLine ? lines.size() : phones.size()))
+          .Take();
     }
     case FrameType::LineNegotiateApiVersion:
     case FrameType::PhoneNegotiateApiVersion: {

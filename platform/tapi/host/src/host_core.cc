@@ -127,6 +127,16 @@ void TapiHost::Core::FlushObserver() {
 
 // ---- Provider callbacks ----------------------------------------------------
 
+template <typename Devices>
+void TapiHost::Core::MarkRemovedLocked(Devices& devices, DWORD id, const char* message) {
+  auto device = devices.find(id);
+  if (device == devices.end()) {
+    RecordFaultLocked(std::string(message) + " of unknown device " + std::to_string(id));
+  } else {
+    device->second.state.removed = true;
+  }
+}
+
 std::optional<DWORD> TapiHost::Core::LineOfLocked(HTAPILINE htLine) const {
   auto it = lineByToken.find(TokenOf(htLine));
   if (it == lineByToken.end()) return std::nullopt;
@@ -166,9 +176,7 @@ void TapiHost::Core::CallStateLocked(HostEvent& event) {
   call.state.mode = static_cast<DWORD>(event.param2);
   if (call.state.state == LINECALLSTATE_IDLE && !options.keepIdleCalls && !call.closing) {
     call.closing = true;
-    PostFollowUp([weak = weak_from_this(), id = *event.call] {
-      if (auto self = weak.lock()) self->CloseCall(id);
-    });
+    PostFollowUp([id = *event.call](Core& self) { self.CloseCall(id); });
   }
 }
 
@@ -179,20 +187,12 @@ void TapiHost::Core::OnLineEvent(HTAPILINE htLine, HTAPICALL htCall, DWORD messa
   event.line = LineOfLocked(htLine);
   switch (message) {
     case LINE_CREATE:
-      PostFollowUp([weak = weak_from_this(), param1] {
-        if (auto self = weak.lock()) self->CreateLine(param1);
-      });
+      PostFollowUp([param1](Core& self) { self.CreateLine(param1); });
       break;
-    case LINE_REMOVE: {
+    case LINE_REMOVE:
       event.line = static_cast<DWORD>(param1);
-      auto line = lines.find(*event.line);
-      if (line == lines.end()) {
-        RecordFaultLocked("LINE_REMOVE of unknown line " + std::to_string(param1));
-      } else {
-        line->second.state.removed = true;
-      }
+      MarkRemovedLocked(lines, *event.line, "LINE_REMOVE");
       break;
-    }
     case LINE_NEWCALL:
       if (!event.line) RecordFaultLocked("LINE_NEWCALL for unknown htLine " + Hex(TokenOf(htLine)));
       NewCallLocked(event, param1, param2);
@@ -204,13 +204,12 @@ void TapiHost::Core::OnLineEvent(HTAPILINE htLine, HTAPICALL htCall, DWORD messa
       }
       if (htCall != nullptr) {
         event.call = CallOfLocked(htCall);
-        if (!event.call) RecordFaultLocked(event.name + " for unknown htCall " + Hex(TokenOf(htCall)));
+        if (!event.call)
+          RecordFaultLocked(event.name + " for unknown htCall " + Hex(TokenOf(htCall)));
       }
       if (message == LINE_CALLSTATE) CallStateLocked(event);
       if (message == LINE_CLOSE) {
-        PostFollowUp([weak = weak_from_this(), id = *event.line] {
-          if (auto self = weak.lock()) self->CloseLine(id);
-        });
+        PostFollowUp([id = *event.line](Core& self) { self.CloseLine(id); });
       }
       break;
   }
@@ -221,37 +220,28 @@ void TapiHost::Core::OnPhoneEvent(HTAPIPHONE htPhone, DWORD message, DWORD_PTR p
                                   DWORD_PTR param2, DWORD_PTR param3) {
   std::lock_guard lock(mutex);
   HostEvent event = ProviderEvent(message, param1, param2, param3);
-  if (auto it = phoneByToken.find(TokenOf(htPhone)); it != phoneByToken.end()) event.phone = it->second;
+  if (auto it = phoneByToken.find(TokenOf(htPhone)); it != phoneByToken.end())
+    event.phone = it->second;
   switch (message) {
     case PHONE_CREATE:
-      PostFollowUp([weak = weak_from_this(), param1] {
-        if (auto self = weak.lock()) self->CreatePhone(param1);
-      });
+      PostFollowUp([param1](Core& self) { self.CreatePhone(param1); });
       break;
-    case PHONE_REMOVE: {
+    case PHONE_REMOVE:
       event.phone = static_cast<DWORD>(param1);
-      auto phone = phones.find(*event.phone);
-      if (phone == phones.end()) {
-        RecordFaultLocked("PHONE_REMOVE of unknown phone " + std::to_string(param1));
-      } else {
-        phone->second.state.removed = true;
-      }
+      MarkRemovedLocked(phones, *event.phone, "PHONE_REMOVE");
       break;
-    }
     default:
       if (!event.phone) {
         RecordFaultLocked(event.name + " for unknown htPhone " + Hex(TokenOf(htPhone)));
       } else if (message == PHONE_CLOSE) {
-        PostFollowUp([weak = weak_from_this(), id = *event.phone] {
-          if (auto self = weak.lock()) {
-            std::unique_lock lock(self->mutex);
-            auto phone = self->phones.find(id);
-            if (phone == self->phones.end()) return;
-            phone->second.hostOpen = false;
-            phone->second.clientOpens = 0;
-            lock.unlock();
-            self->ClosePhone(id, false);
+        PostFollowUp([id = *event.phone](Core& self) {
+          {
+            std::lock_guard lock(self.mutex);
+            Phone& phone = self.phones[id];
+            phone.hostOpen = false;  // the provider closed it for everyone
+            phone.clientOpens = 0;
           }
+          self.ClosePhone(id, false);
         });
       }
       break;
@@ -394,7 +384,8 @@ LONG TapiHost::Core::OpenLine(DWORD lineId) {
   {
     std::lock_guard lock(mutex);
     auto line = lines.find(lineId);
-    if (line == lines.end() || line->second.state.removed || shuttingDown) return LINEERR_BADDEVICEID;
+    if (line == lines.end() || line->second.state.removed || shuttingDown)
+      return LINEERR_BADDEVICEID;
     if (line->second.negotiation != 0) return line->second.negotiation;
     if (line->second.state.open || line->second.busy) return LINEERR_ALLOCATED;
     line->second.busy = true;
@@ -537,7 +528,7 @@ LONG TapiHost::Core::ClosePhone(DWORD phoneId, bool forClient) {
 
 // ---- Follow-ups ----------------------------------------------------------------
 
-void TapiHost::Core::PostFollowUp(std::function<void()> work) {
+void TapiHost::Core::PostFollowUp(std::function<void(Core&)> work) {
   if (shutDown) return;
   loop.Post([weak = weak_from_this(), work = std::move(work)] {
     auto self = weak.lock();
@@ -546,7 +537,7 @@ void TapiHost::Core::PostFollowUp(std::function<void()> work) {
       std::lock_guard lock(self->mutex);
       if (self->shuttingDown) return;
     }
-    work();
+    work(*self);
   });
 }
 
@@ -560,8 +551,8 @@ void TapiHost::Core::CreateLine(DWORD_PTR tempId) {
   DWORD version = 0;
   LONG negotiation = result;
   if (result == 0) {
-    negotiation = library.tspi.lineNegotiateTSPIVersion(id, kLowestTspiVersion,
-                                                        kHighestTspiVersion, &version);
+    negotiation = library.tspi.lineNegotiateTSPIVersion(id, kLowestTspiVersion, kHighestTspiVersion,
+                                                        &version);
     {
       std::lock_guard lock(mutex);
       ++numLines;

@@ -42,7 +42,7 @@ class TapiHost::Core : public std::enable_shared_from_this<TapiHost::Core> {
   LONG CloseCall(CallId call);
 
   // ---- Follow-ups on the loop thread ----
-  void PostFollowUp(std::function<void()> work);
+  void PostFollowUp(std::function<void(Core&)> work);
   void CreateLine(DWORD_PTR tempId);
   void CreatePhone(DWORD_PTR tempId);
 
@@ -128,6 +128,8 @@ class TapiHost::Core : public std::enable_shared_from_this<TapiHost::Core> {
   void NewCallLocked(HostEvent& event, DWORD_PTR hdCall, DWORD_PTR htCallOut);
   void CallStateLocked(HostEvent& event);
   std::vector<CallId> CallsOfLineLocked(DWORD lineId) const;
+  template <typename Devices>
+  void MarkRemovedLocked(Devices& devices, DWORD id, const char* message);
 };
 
 // The host the callbacks reach; null when none runs.

@@ -63,7 +63,8 @@ std::string FormatEvent(const HostEvent& event) {
   if (event.phone) line += " phone=" + std::to_string(*event.phone);
   if (event.call) line += " call=" + std::to_string(*event.call);
   if (event.name == "ASYNC_COMPLETION") line += " request=" + std::to_string(event.request);
-  const bool providerEvent = IsProviderMessage(event.name) && MessageName(event.message) == event.name;
+  const bool providerEvent =
+      IsProviderMessage(event.name) && MessageName(event.message) == event.name;
   if (providerEvent) {
     const auto& names = NamesOf(event.message);
     const DWORD_PTR params[] = {event.param1, event.param2, event.param3};

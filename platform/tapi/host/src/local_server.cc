@@ -128,9 +128,8 @@ bool LiveSocket(asio::io_context& context, const std::filesystem::path& path) {
 }  // namespace
 
 std::unique_ptr<LocalServer> LocalServer::Start(asio::io_context& context,
-                                                const std::filesystem::path& path,
-                                                Handler handler, CloseHook onClose,
-                                                std::string* error) {
+                                                const std::filesystem::path& path, Handler handler,
+                                                CloseHook onClose, std::string* error) {
   if (!PrepareDirectory(path.parent_path(), error)) return nullptr;
   std::error_code code;
   if (std::filesystem::exists(std::filesystem::symlink_status(path))) {
@@ -147,7 +146,8 @@ std::unique_ptr<LocalServer> LocalServer::Start(asio::io_context& context,
   state->acceptor.open(stream_protocol(), code);
   if (!code) state->acceptor.bind(stream_protocol::endpoint(path.string()), code);
   // The owner-only directory already keeps others out; the socket follows suit.
-  if (!code && ::chmod(path.c_str(), 0600) != 0) code = std::error_code(errno, std::generic_category());
+  if (!code && ::chmod(path.c_str(), 0600) != 0)
+    code = std::error_code(errno, std::generic_category());
   if (!code) state->acceptor.listen(asio::socket_base::max_listen_connections, code);
   if (code) {
     *error = "cannot listen on " + path.string() + ": " + code.message();

@@ -48,21 +48,19 @@ void* LoadTrustedLibrary(const std::filesystem::path& path, std::string* error) 
   return handle;
 }
 
-LONG LoadProvider(const std::filesystem::path& path, ProviderLibrary* library,
-                  std::string* error) {
+LONG LoadProvider(const std::filesystem::path& path, ProviderLibrary* library, std::string* error) {
   *library = ProviderLibrary{};
   library->path = path;
   library->handle = LoadTrustedLibrary(path, error);
   if (library->handle == nullptr) return LINEERR_NODRIVER;
   std::vector<std::string> missingMandatory;
   TspiTable& table = library->tspi;
-#define KORVANE_TSPI(name, kind)                                                 \
-  table.name = reinterpret_cast<decltype(table.name)>(                           \
-      ::dlsym(library->handle, "TSPI_" #name));                                  \
-  if (table.name == nullptr) {                                                   \
-    library->missing.push_back("TSPI_" #name);                                   \
-    if (Kind::kind == Kind::Mandatory) missingMandatory.push_back("TSPI_" #name); \
-    table.name = StubFor<decltype(table.name)>(Kind::kind);                      \
+#define KORVANE_TSPI(name, kind)                                                                \
+  table.name = reinterpret_cast<decltype(table.name)>(::dlsym(library->handle, "TSPI_" #name)); \
+  if (table.name == nullptr) {                                                                  \
+    library->missing.push_back("TSPI_" #name);                                                  \
+    if (Kind::kind == Kind::Mandatory) missingMandatory.push_back("TSPI_" #name);               \
+    table.name = StubFor<decltype(table.name)>(Kind::kind);                                     \
   }
 #include "korvane/tapi/host/tspi_functions.inc"
 #undef KORVANE_TSPI

@@ -36,10 +36,11 @@ void RunOnLoop(platform::EventLoop& loop, const std::function<void()>& work) {
 
 std::u16string Utf16(std::string_view text) { return platform::AnsiToUtf16(text); }
 
+// The detail names the step and ends with the error's name.
 TapiHost::StartResult Refused(LONG error, std::string detail) {
   TapiHost::StartResult result;
   result.error = error;
-  result.detail = std::move(detail);
+  result.detail = std::move(detail) + ": " + ResultName(error);
   return result;
 }
 
@@ -50,6 +51,108 @@ TapiHost::StartResult Refused(LONG error, std::string detail) {
 TapiHost::TapiHost(std::shared_ptr<Core> core) : core_(std::move(core)) {}
 
 TapiHost::~TapiHost() { Shutdown(); }
+
+namespace {
+
+struct StepFailure {
+  LONG result = 0;
+  std::string step;
+};
+
+// Negotiation, enumeration and initialisation, in the telephony server's order.
+std::optional<StepFailure> StartProvider(TapiHost::Core& core) {
+  const TspiTable& tspi = core.library.tspi;
+  const TapiHost::Options& options = core.options;
+  DWORD version = 0;
+  LONG result = tspi.lineNegotiateTSPIVersion(INITIALIZE_NEGOTIATION, kLowestTspiVersion,
+                                              kHighestTspiVersion, &version);
+  if (result != 0) return StepFailure{result, "TSPI_lineNegotiateTSPIVersion"};
+  if (version < kLowestTspiVersion || version > kHighestTspiVersion) {
+    return StepFailure{LINEERR_INCOMPATIBLEAPIVERSION,
+                       "TSPI_lineNegotiateTSPIVersion gave " + std::to_string(version)};
+  }
+  core.tspiVersion = version;
+
+  DWORD numLines = 0;
+  DWORD numPhones = 0;
+  const auto hProvider =
+      reinterpret_cast<HPROVIDER>(static_cast<std::uintptr_t>(options.permanentProviderId));
+  result = tspi.providerEnumDevices(options.permanentProviderId, &numLines, &numPhones, hProvider,
+                                    &LineEventCallback, &PhoneEventCallback);
+  if (result != 0) return StepFailure{result, "TSPI_providerEnumDevices"};
+  if (numLines > kMaxDevices || numPhones > kMaxDevices) {
+    return StepFailure{LINEERR_OPERATIONFAILED, "TSPI_providerEnumDevices reported " +
+                                                    std::to_string(numLines) + " lines and " +
+                                                    std::to_string(numPhones) + " phones"};
+  }
+
+  DWORD tspiOptions = 0;
+  result = tspi.providerInit(version, options.permanentProviderId, options.lineDeviceIdBase,
+                             options.phoneDeviceIdBase, numLines, numPhones, &CompletionCallback,
+                             &tspiOptions);
+  if (result != 0) return StepFailure{result, "TSPI_providerInit"};
+  std::lock_guard lock(core.mutex);
+  core.numLines = numLines;
+  core.numPhones = numPhones;
+  return std::nullopt;
+}
+
+// Every device's version; a device whose negotiation failed stays unusable.
+void NegotiateDevices(TapiHost::Core& core) {
+  const TspiTable& tspi = core.library.tspi;
+  for (DWORD i = 0; i < core.numLines; ++i) {
+    const DWORD id = core.options.lineDeviceIdBase + i;
+    DWORD version = 0;
+    const LONG negotiation =
+        tspi.lineNegotiateTSPIVersion(id, kLowestTspiVersion, kHighestTspiVersion, &version);
+    core.AddLine(id, version, negotiation);
+  }
+  for (DWORD i = 0; i < core.numPhones; ++i) {
+    const DWORD id = core.options.phoneDeviceIdBase + i;
+    DWORD version = 0;
+    const LONG negotiation =
+        tspi.phoneNegotiateTSPIVersion(id, kLowestTspiVersion, kHighestTspiVersion, &version);
+    core.AddPhone(id, version, negotiation);
+  }
+}
+
+void IdentifyUiLibrary(TapiHost::Core& core) {
+  std::u16string name(MAX_PATH + 1, u'\0');
+  if (core.library.tspi.providerUIIdentify(name.data()) != 0) return;
+  name.resize(std::char_traits<char16_t>::length(name.c_str()));
+  core.uiName = name;
+}
+
+// Where the provider and its UI library find the tapi32 stand-in.
+void PublishTapi32Library(TapiHost::Core& core) {
+  if (core.options.tapi32Library.empty()) return;
+  platform::RegKey key;
+  if (platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Telephony",
+                               &key) != platform::ERROR_SUCCESS ||
+      key.SetString("Tapi32Library", core.options.tapi32Library.string()) !=
+          platform::ERROR_SUCCESS) {
+    core.RecordFault("cannot write Tapi32Library to the registry");
+  }
+}
+
+bool StartLocalServer(const std::shared_ptr<TapiHost::Core>& core, std::string* error) {
+  std::weak_ptr<TapiHost::Core> weak = core;
+  RunOnLoop(core->loop, [&] {
+    core->server = LocalServer::Start(
+        core->loop.context(), client::HostSocketPath(),
+        [weak](const client::Frame& frame, ClientSession& session) {
+          auto self = weak.lock();
+          return self ? self->Serve(frame, session) : client::Bytes{};
+        },
+        [weak](ClientSession& session) {
+          if (auto self = weak.lock()) self->EndSession(session);
+        },
+        error);
+  });
+  return core->server != nullptr;
+}
+
+}  // namespace
 
 TapiHost::StartResult TapiHost::Start(const Options& options) {
   auto core = std::make_shared<Core>(options);
@@ -62,98 +165,20 @@ TapiHost::StartResult TapiHost::Start(const Options& options) {
   }
   core->loopThread = std::thread([raw = core.get()] { raw->loop.Run(); });
   std::unique_ptr<TapiHost> host(new TapiHost(core));
-  auto fail = [&](LONG result, std::string step) {
+  if (std::optional<StepFailure> failure = StartProvider(*core)) {
     {
-      std::lock_guard lock(host->core_->mutex);
-      host->core_->shutDown = true;  // nothing of the provider to close
+      std::lock_guard lock(core->mutex);
+      core->shutDown = true;  // the provider did not start: nothing of it to close
     }
     host->Shutdown();
-    return Refused(result, step + ": " + ResultName(result));
-  };
-  const TspiTable& tspi = core->library.tspi;
-
-  DWORD version = 0;
-  LONG result = tspi.lineNegotiateTSPIVersion(INITIALIZE_NEGOTIATION, kLowestTspiVersion,
-                                              kHighestTspiVersion, &version);
-  if (result != 0) return fail(result, "TSPI_lineNegotiateTSPIVersion");
-  if (version < kLowestTspiVersion || version > kHighestTspiVersion) {
-    return fail(LINEERR_INCOMPATIBLEAPIVERSION, "TSPI_lineNegotiateTSPIVersion gave " +
-                                                    std::to_string(version));
+    return Refused(failure->result, failure->step);
   }
-  core->tspiVersion = version;
-
-  DWORD numLines = 0;
-  DWORD numPhones = 0;
-  const auto hProvider = reinterpret_cast<HPROVIDER>(static_cast<std::uintptr_t>(options.permanentProviderId));
-  result = tspi.providerEnumDevices(options.permanentProviderId, &numLines, &numPhones, hProvider,
-                                    &LineEventCallback, &PhoneEventCallback);
-  if (result != 0) return fail(result, "TSPI_providerEnumDevices");
-  if (numLines > kMaxDevices || numPhones > kMaxDevices) {
-    return fail(LINEERR_OPERATIONFAILED, "TSPI_providerEnumDevices reported " +
-                                             std::to_string(numLines) + " lines and " +
-                                             std::to_string(numPhones) + " phones");
-  }
-
-  DWORD tspiOptions = 0;
-  result = tspi.providerInit(version, options.permanentProviderId, options.lineDeviceIdBase,
-                             options.phoneDeviceIdBase, numLines, numPhones, &CompletionCallback,
-                             &tspiOptions);
-  if (result != 0) return fail(result, "TSPI_providerInit");
-  {
-    std::lock_guard lock(core->mutex);
-    core->numLines = numLines;
-    core->numPhones = numPhones;
-  }
-
-  for (DWORD i = 0; i < numLines; ++i) {
-    const DWORD id = options.lineDeviceIdBase + i;
-    DWORD lineVersion = 0;
-    const LONG negotiation = tspi.lineNegotiateTSPIVersion(id, kLowestTspiVersion,
-                                                           kHighestTspiVersion, &lineVersion);
-    core->AddLine(id, lineVersion, negotiation);
-  }
-  for (DWORD i = 0; i < numPhones; ++i) {
-    const DWORD id = options.phoneDeviceIdBase + i;
-    DWORD phoneVersion = 0;
-    const LONG negotiation = tspi.phoneNegotiateTSPIVersion(id, kLowestTspiVersion,
-                                                            kHighestTspiVersion, &phoneVersion);
-    core->AddPhone(id, phoneVersion, negotiation);
-  }
-
-  std::u16string uiName(MAX_PATH + 1, u'\0');
-  if (tspi.providerUIIdentify(uiName.data()) == 0) {
-    uiName.resize(std::char_traits<char16_t>::length(uiName.c_str()));
-    core->uiName = uiName;
-  }
-
-  if (!options.tapi32Library.empty()) {
-    platform::RegKey key;
-    if (platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Telephony",
-                                 &key) != platform::ERROR_SUCCESS ||
-        key.SetString("Tapi32Library", options.tapi32Library.string()) != platform::ERROR_SUCCESS) {
-      core->RecordFault("cannot write Tapi32Library to the registry");
-    }
-  }
-
-  if (options.serveLocalSocket) {
-    std::string serverError;
-    RunOnLoop(core->loop, [&] {
-      std::weak_ptr<Core> weak = core;
-      core->server = LocalServer::Start(
-          core->loop.context(), client::HostSocketPath(),
-          [weak](const client::Frame& frame, ClientSession& session) {
-            auto self = weak.lock();
-            return self ? self->Serve(frame, session) : client::Bytes{};
-          },
-          [weak](ClientSession& session) {
-            if (auto self = weak.lock()) self->EndSession(session);
-          },
-          &serverError);
-    });
-    if (!core->server) {
-      host->Shutdown();
-      return Refused(LINEERR_RESOURCEUNAVAIL, serverError);
-    }
+  NegotiateDevices(*core);
+  IdentifyUiLibrary(*core);
+  PublishTapi32Library(*core);
+  if (options.serveLocalSocket && !StartLocalServer(core, &error)) {
+    host->Shutdown();
+    return Refused(LINEERR_RESOURCEUNAVAIL, error);
   }
   StartResult started;
   started.host = std::move(host);
@@ -255,14 +280,13 @@ Request TapiHost::MakeCall(DWORD lineId, std::string_view destination,
   if (!slot) return Request{LINEERR_INVALLINEHANDLE, 0, 0};
   const HDRVLINE hdLine = LineHandle(lineId);
   const std::u16string dial = Utf16(destination);
-  return core_->Async(
-      "TSPI_lineMakeCall",
-      [&](DRV_REQUESTID id) {
-        return core_->library.tspi.lineMakeCall(id, hdLine, slot->htCall, slot->hdCallOut,
-                                                dial.c_str(), 0,
-                                                const_cast<LINECALLPARAMS*>(params));
-      },
-      {slot->id});
+  return core_->Async("TSPI_lineMakeCall",
+                      [&](DRV_REQUESTID id) {
+                        return core_->library.tspi.lineMakeCall(
+                            id, hdLine, slot->htCall, slot->hdCallOut, dial.c_str(), 0,
+                            const_cast<LINECALLPARAMS*>(params));
+                      },
+                      {slot->id});
 }
 
 Request TapiHost::Answer(CallId call) {
@@ -291,11 +315,9 @@ Request TapiHost::Unhold(CallId call) {
 
 Request TapiHost::BlindTransfer(CallId call, std::string_view destination) {
   const std::u16string dial = Utf16(destination);
-  return core_->CallRequest("TSPI_lineBlindTransfer", call,
-                            [&](DRV_REQUESTID id, HDRVCALL hdCall) {
-                              return core_->library.tspi.lineBlindTransfer(id, hdCall,
-                                                                           dial.c_str(), 0);
-                            });
+  return core_->CallRequest("TSPI_lineBlindTransfer", call, [&](DRV_REQUESTID id, HDRVCALL hdCall) {
+    return core_->library.tspi.lineBlindTransfer(id, hdCall, dial.c_str(), 0);
+  });
 }
 
 LONG TapiHost::CloseCall(CallId call) { return core_->CloseCall(call); }
@@ -439,7 +461,8 @@ std::optional<HostEvent> TapiHost::WaitForEvent(
   // The deadline follows the host's clock; the wait itself wakes on every new event.
   constexpr std::chrono::milliseconds kRecheck{20};
   platform::Clock& clock = platform::CurrentClock();
-  const std::uint64_t deadline = clock.SteadyMilliseconds() + static_cast<std::uint64_t>(timeout.count());
+  const std::uint64_t deadline =
+      clock.SteadyMilliseconds() + static_cast<std::uint64_t>(timeout.count());
   std::unique_lock lock(core_->mutex);
   std::size_t checked = 0;
   for (;;) {
@@ -478,8 +501,8 @@ void TapiHost::SyncWithLoop() {
 
 std::function<bool(const HostEvent&)> IsCallState(CallId call, DWORD state) {
   return [call, state](const HostEvent& event) {
-    return event.message == LINE_CALLSTATE && event.name == "LINE_CALLSTATE" && event.call == call &&
-           event.param1 == state;
+    return event.message == LINE_CALLSTATE && event.name == "LINE_CALLSTATE" &&
+           event.call == call && event.param1 == state;
   };
 }
 

@@ -17,8 +17,7 @@ DWORD Load32(ByteSpan bytes, std::size_t offset) {
 
 }  // namespace
 
-VarStructReader::VarStructReader(std::string_view structName, ByteSpan bytes,
-                                 std::size_t fixedSize)
+VarStructReader::VarStructReader(std::string_view structName, ByteSpan bytes, std::size_t fixedSize)
     : name_(structName), bytes_(bytes) {
   if (bytes.size() < kHeaderSize || bytes.size() < fixedSize) {
     faults_.push_back(name_ + " buffer of " + std::to_string(bytes.size()) +
@@ -27,8 +26,8 @@ VarStructReader::VarStructReader(std::string_view structName, ByteSpan bytes,
   }
   const DWORD total = Load32(bytes, 0);
   if (total != bytes.size()) {
-    faults_.push_back(name_ + " dwTotalSize changed from " + std::to_string(bytes.size()) +
-                      " to " + std::to_string(total));
+    faults_.push_back(name_ + " dwTotalSize changed from " + std::to_string(bytes.size()) + " to " +
+                      std::to_string(total));
     return;
   }
   used_ = Load32(bytes, 8);

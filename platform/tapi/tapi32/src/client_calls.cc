@@ -91,9 +91,7 @@ LONG CopyStructure(const std::optional<Reply>& reply, void* into, DWORD total, L
   return 0;
 }
 
-void ShutdownApp(App* app) {
-  delete app;
-}
+void ShutdownApp(App* app) { delete app; }
 
 }  // namespace
 
@@ -115,8 +113,8 @@ KORVANE_EXPORT LONG lineNegotiateAPIVersion(HLINEAPP hLineApp, DWORD dwDeviceID,
                                             LPLINEEXTENSIONID lpExtensionID) {
   if (!IsLive(hLineApp)) return LINEERR_INVALAPPHANDLE;
   if (lpdwAPIVersion == nullptr || lpExtensionID == nullptr) return LINEERR_INVALPOINTER;
-  return Negotiate(reinterpret_cast<App*>(hLineApp), FrameType::LineNegotiateApiVersion,
-                   dwDeviceID, dwAPILowVersion, dwAPIHighVersion, lpdwAPIVersion, lpExtensionID,
+  return Negotiate(reinterpret_cast<App*>(hLineApp), FrameType::LineNegotiateApiVersion, dwDeviceID,
+                   dwAPILowVersion, dwAPIHighVersion, lpdwAPIVersion, lpExtensionID,
                    LINEERR_OPERATIONFAILED);
 }
 
@@ -137,8 +135,11 @@ KORVANE_EXPORT LONG lineGetAddressCaps(HLINEAPP hLineApp, DWORD dwDeviceID, DWOR
   if (!IsLive(hLineApp)) return LINEERR_INVALAPPHANDLE;
   if (lpAddressCaps == nullptr) return LINEERR_INVALPOINTER;
   BodyWriter body;
-  body.U32(dwDeviceID).U32(dwAddressID).U32(dwAPIVersion).U32(dwExtVersion).U32(
-      lpAddressCaps->dwTotalSize);
+  body.U32(dwDeviceID)
+      .U32(dwAddressID)
+      .U32(dwAPIVersion)
+      .U32(dwExtVersion)
+      .U32(lpAddressCaps->dwTotalSize);
   return CopyStructure(
       CallHost(reinterpret_cast<App*>(hLineApp), FrameType::LineGetAddressCaps, body.Take()),
       lpAddressCaps, lpAddressCaps->dwTotalSize, LINEERR_OPERATIONFAILED);
@@ -150,13 +151,12 @@ KORVANE_EXPORT LONG lineShutdown(HLINEAPP hLineApp) {
   return 0;
 }
 
-KORVANE_EXPORT LONG phoneInitialize(LPHPHONEAPP lphPhoneApp, HINSTANCE,
-                                    PHONECALLBACK lpfnCallback, LPCSTR, LPDWORD lpdwNumDevs) {
+KORVANE_EXPORT LONG phoneInitialize(LPHPHONEAPP lphPhoneApp, HINSTANCE, PHONECALLBACK lpfnCallback,
+                                    LPCSTR, LPDWORD lpdwNumDevs) {
   if (lphPhoneApp == nullptr || lpdwNumDevs == nullptr) return PHONEERR_INVALPOINTER;
   if (lpfnCallback == nullptr) return PHONEERR_INVALPOINTER;
   App* app = nullptr;
-  const LONG result =
-      Initialize(FrameType::PhoneInitialize, &app, lpdwNumDevs, PHONEERR_NODRIVER);
+  const LONG result = Initialize(FrameType::PhoneInitialize, &app, lpdwNumDevs, PHONEERR_NODRIVER);
   *lphPhoneApp = result == 0 ? reinterpret_cast<HPHONEAPP>(app) : nullptr;
   return result;
 }
@@ -200,8 +200,8 @@ KORVANE_EXPORT LONG phoneGetID(HPHONE hPhone, LPVARSTRING lpDeviceID, LPCSTR lps
   BodyWriter body;
   body.U32(phone->hostHandle)
       .U32(lpDeviceID->dwTotalSize)
-      .Append({reinterpret_cast<const std::uint8_t*>(lpszDeviceClass),
-               std::strlen(lpszDeviceClass)});
+      .Append(
+          {reinterpret_cast<const std::uint8_t*>(lpszDeviceClass), std::strlen(lpszDeviceClass)});
   return CopyStructure(CallHost(phone->app, FrameType::PhoneGetId, body.Take()), lpDeviceID,
                        lpDeviceID->dwTotalSize, PHONEERR_OPERATIONFAILED);
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,7 +25,8 @@ class ListLock {
   ListLock() {
     const std::filesystem::path directory = platform::RootDirectory() / "telephony";
     std::error_code ignored;
-    std::filesystem::create_directories(directory, ignored);
+    // Owner-only, as the host keeps it for its socket.
+    if (std::filesystem::create_directories(directory, ignored)) ::chmod(directory.c_str(), 0700);
     fd_ = ::open((directory / "providers.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
       ::close(fd_);
@@ -46,8 +48,8 @@ LONG ReadList(std::vector<ProviderEntry>* entries, DWORD* nextId) {
   entries->clear();
   *nextId = 1;
   RegKey key;
-  const auto opened = RegKey::Open(platform::HKEY_LOCAL_MACHINE, kProvidersKey,
-                                   platform::RegAccess::Read, &key);
+  const auto opened =
+      RegKey::Open(platform::HKEY_LOCAL_MACHINE, kProvidersKey, platform::RegAccess::Read, &key);
   if (opened == ERROR_FILE_NOT_FOUND) return 0;
   if (opened != ERROR_SUCCESS) return LINEERR_INIFILECORRUPT;
   DWORD count = 0;
@@ -71,9 +73,9 @@ LONG WriteList(const std::vector<ProviderEntry>& entries, DWORD nextId, std::siz
   }
   bool ok = key.SetDword("NextProviderID", nextId) == ERROR_SUCCESS;
   for (std::size_t n = 0; ok && n < entries.size(); ++n) {
-    ok = key.SetDword("ProviderID" + std::to_string(n), entries[n].id) == ERROR_SUCCESS &&
-         key.SetString("ProviderFilename" + std::to_string(n), entries[n].filename) ==
-             ERROR_SUCCESS;
+    ok =
+        key.SetDword("ProviderID" + std::to_string(n), entries[n].id) == ERROR_SUCCESS &&
+        key.SetString("ProviderFilename" + std::to_string(n), entries[n].filename) == ERROR_SUCCESS;
   }
   for (std::size_t n = entries.size(); ok && n < oldCount; ++n) {
     key.DeleteValue("ProviderID" + std::to_string(n));

@@ -20,7 +20,8 @@ void FillProviderList(const std::vector<ProviderEntry>& entries, LPLINEPROVIDERL
   const DWORD total = list->dwTotalSize;
   const DWORD entriesSize = static_cast<DWORD>(entries.size() * sizeof(LINEPROVIDERENTRY));
   DWORD needed = sizeof(LINEPROVIDERLIST) + entriesSize;
-  for (const ProviderEntry& entry : entries) needed += static_cast<DWORD>(entry.filename.size() + 1);
+  for (const ProviderEntry& entry : entries)
+    needed += static_cast<DWORD>(entry.filename.size() + 1);
   std::memset(reinterpret_cast<std::uint8_t*>(list) + sizeof(DWORD), 0,
               sizeof(LINEPROVIDERLIST) - sizeof(DWORD));
   list->dwNeededSize = needed;

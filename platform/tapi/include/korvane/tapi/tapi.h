@@ -1287,8 +1287,7 @@ korvane::tapi::LONG phoneOpen(korvane::tapi::HPHONEAPP hPhoneApp, korvane::tapi:
                               korvane::tapi::DWORD dwExtVersion,
                               korvane::tapi::DWORD_PTR dwCallbackInstance,
                               korvane::tapi::DWORD dwPrivilege);
-korvane::tapi::LONG phoneGetID(korvane::tapi::HPHONE hPhone,
-                               korvane::tapi::LPVARSTRING lpDeviceID,
+korvane::tapi::LONG phoneGetID(korvane::tapi::HPHONE hPhone, korvane::tapi::LPVARSTRING lpDeviceID,
                                korvane::tapi::LPCSTR lpszDeviceClass);
 korvane::tapi::LONG phoneClose(korvane::tapi::HPHONE hPhone);
 korvane::tapi::LONG phoneShutdown(korvane::tapi::HPHONEAPP hPhoneApp);

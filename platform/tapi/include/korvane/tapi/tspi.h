@@ -38,8 +38,8 @@ using ASYNC_COMPLETION = void (*)(DRV_REQUESTID dwRequestID, LONG lResult);
 // PHONE_REMOVE) go to the procedures given at TSPI_providerEnumDevices.
 using LINEEVENT = void (*)(HTAPILINE htLine, HTAPICALL htCall, DWORD dwMsg, DWORD_PTR dwParam1,
                            DWORD_PTR dwParam2, DWORD_PTR dwParam3);
-using PHONEEVENT = void (*)(HTAPIPHONE htPhone, DWORD dwMsg, DWORD_PTR dwParam1,
-                            DWORD_PTR dwParam2, DWORD_PTR dwParam3);
+using PHONEEVENT = void (*)(HTAPIPHONE htPhone, DWORD dwMsg, DWORD_PTR dwParam1, DWORD_PTR dwParam2,
+                            DWORD_PTR dwParam3);
 // The UI library's way to the provider: the bytes reach
 // TSPI_providerGenericDialogData with the same object id and type.
 using TUISPIDLLCALLBACK = LONG (*)(DWORD_PTR dwObjectID, DWORD dwObjectType, LPVOID lpParams,
@@ -102,9 +102,8 @@ KT::LONG TSPI_lineForward(KT::DRV_REQUESTID dwRequestID, KT::HDRVLINE hdLine,
                           KT::LPLINEFORWARDLIST const lpForwardList, KT::DWORD dwNumRingsNoAnswer,
                           KT::HTAPICALL htConsultCall, KT::LPHDRVCALL lphdConsultCall,
                           KT::LPLINECALLPARAMS const lpCallParams);
-KT::LONG TSPI_lineGenerateDigits(KT::HDRVCALL hdCall, KT::DWORD dwEndToEndID,
-                                 KT::DWORD dwDigitMode, KT::LPCWSTR lpszDigits,
-                                 KT::DWORD dwDuration);
+KT::LONG TSPI_lineGenerateDigits(KT::HDRVCALL hdCall, KT::DWORD dwEndToEndID, KT::DWORD dwDigitMode,
+                                 KT::LPCWSTR lpszDigits, KT::DWORD dwDuration);
 KT::LONG TSPI_lineGetAddressCaps(KT::DWORD dwDeviceID, KT::DWORD dwAddressID,
                                  KT::DWORD dwTSPIVersion, KT::DWORD dwExtVersion,
                                  KT::LPLINEADDRESSCAPS lpAddressCaps);
@@ -115,24 +114,22 @@ KT::LONG TSPI_lineGetAddressStatus(KT::HDRVLINE hdLine, KT::DWORD dwAddressID,
 KT::LONG TSPI_lineGetCallAddressID(KT::HDRVCALL hdCall, KT::LPDWORD lpdwAddressID);
 KT::LONG TSPI_lineGetCallInfo(KT::HDRVCALL hdCall, KT::LPLINECALLINFO lpCallInfo);
 KT::LONG TSPI_lineGetCallStatus(KT::HDRVCALL hdCall, KT::LPLINECALLSTATUS lpCallStatus);
-KT::LONG TSPI_lineGetDevCaps(KT::DWORD dwDeviceID, KT::DWORD dwTSPIVersion,
-                             KT::DWORD dwExtVersion, KT::LPLINEDEVCAPS lpLineDevCaps);
+KT::LONG TSPI_lineGetDevCaps(KT::DWORD dwDeviceID, KT::DWORD dwTSPIVersion, KT::DWORD dwExtVersion,
+                             KT::LPLINEDEVCAPS lpLineDevCaps);
 KT::LONG TSPI_lineGetDevConfig(KT::DWORD dwDeviceID, KT::LPVARSTRING lpDeviceConfig,
                                KT::LPCWSTR lpszDeviceClass);
 KT::LONG TSPI_lineGetExtensionID(KT::DWORD dwDeviceID, KT::DWORD dwTSPIVersion,
                                  KT::LPLINEEXTENSIONID lpExtensionID);
-KT::LONG TSPI_lineGetIcon(KT::DWORD dwDeviceID, KT::LPCWSTR lpszDeviceClass,
-                          KT::LPHICON lphIcon);
+KT::LONG TSPI_lineGetIcon(KT::DWORD dwDeviceID, KT::LPCWSTR lpszDeviceClass, KT::LPHICON lphIcon);
 KT::LONG TSPI_lineGetID(KT::HDRVLINE hdLine, KT::DWORD dwAddressID, KT::HDRVCALL hdCall,
-                        KT::DWORD dwSelect, KT::LPVARSTRING lpDeviceID,
-                        KT::LPCWSTR lpszDeviceClass, KT::HANDLE hTargetProcess);
+                        KT::DWORD dwSelect, KT::LPVARSTRING lpDeviceID, KT::LPCWSTR lpszDeviceClass,
+                        KT::HANDLE hTargetProcess);
 KT::LONG TSPI_lineGetLineDevStatus(KT::HDRVLINE hdLine, KT::LPLINEDEVSTATUS lpLineDevStatus);
 KT::LONG TSPI_lineGetNumAddressIDs(KT::HDRVLINE hdLine, KT::LPDWORD lpdwNumAddressIDs);
 KT::LONG TSPI_lineHold(KT::DRV_REQUESTID dwRequestID, KT::HDRVCALL hdCall);
-KT::LONG TSPI_lineMakeCall(KT::DRV_REQUESTID dwRequestID, KT::HDRVLINE hdLine,
-                           KT::HTAPICALL htCall, KT::LPHDRVCALL lphdCall,
-                           KT::LPCWSTR lpszDestAddress, KT::DWORD dwCountryCode,
-                           KT::LPLINECALLPARAMS const lpCallParams);
+KT::LONG TSPI_lineMakeCall(KT::DRV_REQUESTID dwRequestID, KT::HDRVLINE hdLine, KT::HTAPICALL htCall,
+                           KT::LPHDRVCALL lphdCall, KT::LPCWSTR lpszDestAddress,
+                           KT::DWORD dwCountryCode, KT::LPLINECALLPARAMS const lpCallParams);
 KT::LONG TSPI_lineNegotiateExtVersion(KT::DWORD dwDeviceID, KT::DWORD dwTSPIVersion,
                                       KT::DWORD dwLowVersion, KT::DWORD dwHighVersion,
                                       KT::LPDWORD lpdwExtVersion);
@@ -140,9 +137,9 @@ KT::LONG TSPI_lineNegotiateTSPIVersion(KT::DWORD dwDeviceID, KT::DWORD dwLowVers
                                        KT::DWORD dwHighVersion, KT::LPDWORD lpdwTSPIVersion);
 KT::LONG TSPI_lineOpen(KT::DWORD dwDeviceID, KT::HTAPILINE htLine, KT::LPHDRVLINE lphdLine,
                        KT::DWORD dwTSPIVersion, KT::LINEEVENT lpfnEventProc);
-KT::LONG TSPI_linePickup(KT::DRV_REQUESTID dwRequestID, KT::HDRVLINE hdLine,
-                         KT::DWORD dwAddressID, KT::HTAPICALL htCall, KT::LPHDRVCALL lphdCall,
-                         KT::LPCWSTR lpszDestAddress, KT::LPCWSTR lpszGroupID);
+KT::LONG TSPI_linePickup(KT::DRV_REQUESTID dwRequestID, KT::HDRVLINE hdLine, KT::DWORD dwAddressID,
+                         KT::HTAPICALL htCall, KT::LPHDRVCALL lphdCall, KT::LPCWSTR lpszDestAddress,
+                         KT::LPCWSTR lpszGroupID);
 KT::LONG TSPI_linePrepareAddToConference(KT::DRV_REQUESTID dwRequestID, KT::HDRVCALL hdConfCall,
                                          KT::HTAPICALL htConsultCall,
                                          KT::LPHDRVCALL lphdConsultCall,
@@ -185,16 +182,14 @@ KT::LONG TSPI_phoneGetButtonInfo(KT::HDRVPHONE hdPhone, KT::DWORD dwButtonLampID
                                  KT::LPPHONEBUTTONINFO lpButtonInfo);
 KT::LONG TSPI_phoneGetData(KT::HDRVPHONE hdPhone, KT::DWORD dwDataID, KT::LPVOID lpData,
                            KT::DWORD dwSize);
-KT::LONG TSPI_phoneGetDevCaps(KT::DWORD dwDeviceID, KT::DWORD dwTSPIVersion,
-                              KT::DWORD dwExtVersion, KT::LPPHONECAPS lpPhoneCaps);
+KT::LONG TSPI_phoneGetDevCaps(KT::DWORD dwDeviceID, KT::DWORD dwTSPIVersion, KT::DWORD dwExtVersion,
+                              KT::LPPHONECAPS lpPhoneCaps);
 KT::LONG TSPI_phoneGetDisplay(KT::HDRVPHONE hdPhone, KT::LPVARSTRING lpDisplay);
 KT::LONG TSPI_phoneGetExtensionID(KT::DWORD dwDeviceID, KT::DWORD dwTSPIVersion,
                                   KT::LPPHONEEXTENSIONID lpExtensionID);
-KT::LONG TSPI_phoneGetGain(KT::HDRVPHONE hdPhone, KT::DWORD dwHookSwitchDev,
-                           KT::LPDWORD lpdwGain);
+KT::LONG TSPI_phoneGetGain(KT::HDRVPHONE hdPhone, KT::DWORD dwHookSwitchDev, KT::LPDWORD lpdwGain);
 KT::LONG TSPI_phoneGetHookSwitch(KT::HDRVPHONE hdPhone, KT::LPDWORD lpdwHookSwitchDevs);
-KT::LONG TSPI_phoneGetIcon(KT::DWORD dwDeviceID, KT::LPCWSTR lpszDeviceClass,
-                           KT::LPHICON lphIcon);
+KT::LONG TSPI_phoneGetIcon(KT::DWORD dwDeviceID, KT::LPCWSTR lpszDeviceClass, KT::LPHICON lphIcon);
 KT::LONG TSPI_phoneGetID(KT::HDRVPHONE hdPhone, KT::LPVARSTRING lpDeviceID,
                          KT::LPCWSTR lpszDeviceClass, KT::HANDLE hTargetProcess);
 KT::LONG TSPI_phoneGetStatus(KT::HDRVPHONE hdPhone, KT::LPPHONESTATUS lpPhoneStatus);
@@ -208,11 +203,10 @@ KT::LONG TSPI_phoneNegotiateTSPIVersion(KT::DWORD dwDeviceID, KT::DWORD dwLowVer
 KT::LONG TSPI_phoneOpen(KT::DWORD dwDeviceID, KT::HTAPIPHONE htPhone, KT::LPHDRVPHONE lphdPhone,
                         KT::DWORD dwTSPIVersion, KT::PHONEEVENT lpfnEventProc);
 KT::LONG TSPI_phoneSelectExtVersion(KT::HDRVPHONE hdPhone, KT::DWORD dwExtVersion);
-KT::LONG TSPI_phoneSetData(KT::DRV_REQUESTID dwRequestID, KT::HDRVPHONE hdPhone,
-                           KT::DWORD dwDataID, KT::LPVOID const lpData, KT::DWORD dwSize);
-KT::LONG TSPI_phoneSetDisplay(KT::DRV_REQUESTID dwRequestID, KT::HDRVPHONE hdPhone,
-                              KT::DWORD dwRow, KT::DWORD dwColumn, KT::LPCWSTR lpsDisplay,
-                              KT::DWORD dwSize);
+KT::LONG TSPI_phoneSetData(KT::DRV_REQUESTID dwRequestID, KT::HDRVPHONE hdPhone, KT::DWORD dwDataID,
+                           KT::LPVOID const lpData, KT::DWORD dwSize);
+KT::LONG TSPI_phoneSetDisplay(KT::DRV_REQUESTID dwRequestID, KT::HDRVPHONE hdPhone, KT::DWORD dwRow,
+                              KT::DWORD dwColumn, KT::LPCWSTR lpsDisplay, KT::DWORD dwSize);
 KT::LONG TSPI_phoneSetGain(KT::DRV_REQUESTID dwRequestID, KT::HDRVPHONE hdPhone,
                            KT::DWORD dwHookSwitchDev, KT::DWORD dwGain);
 KT::LONG TSPI_phoneSetHookSwitch(KT::DRV_REQUESTID dwRequestID, KT::HDRVPHONE hdPhone,
@@ -247,9 +241,8 @@ KT::LONG TSPI_providerUIIdentify(KT::LPWSTR lpszUIDLLName);
 // ---- TUISPI entry points (exported by a provider's UI library) --------------
 KT::LONG TUISPI_lineConfigDialog(KT::TUISPIDLLCALLBACK lpfnUIDLLCallback, KT::DWORD dwDeviceID,
                                  KT::HWND hwndOwner, KT::LPCWSTR lpszDeviceClass);
-KT::LONG TUISPI_lineConfigDialogEdit(KT::TUISPIDLLCALLBACK lpfnUIDLLCallback,
-                                     KT::DWORD dwDeviceID, KT::HWND hwndOwner,
-                                     KT::LPCWSTR lpszDeviceClass,
+KT::LONG TUISPI_lineConfigDialogEdit(KT::TUISPIDLLCALLBACK lpfnUIDLLCallback, KT::DWORD dwDeviceID,
+                                     KT::HWND hwndOwner, KT::LPCWSTR lpszDeviceClass,
                                      KT::LPVOID const lpDeviceConfigIn, KT::DWORD dwSize,
                                      KT::LPVARSTRING lpDeviceConfigOut);
 KT::LONG TUISPI_phoneConfigDialog(KT::TUISPIDLLCALLBACK lpfnUIDLLCallback, KT::DWORD dwDeviceID,

@@ -59,7 +59,7 @@ struct ParseResult {
   ParseStatus status = ParseStatus::kNeedMore;
   std::size_t used = 0;  // bytes of the input the frame took (kGood only)
   Frame frame;
-  std::string error;     // why the stream is bad (kBad only); it cannot be resynchronised
+  std::string error;  // why the stream is bad (kBad only); it cannot be resynchronised
 };
 
 // The first frame at the start of `input`.

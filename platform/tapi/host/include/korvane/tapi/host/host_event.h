@@ -30,10 +30,10 @@ struct HostEvent {
   DWORD_PTR param1 = 0;
   DWORD_PTR param2 = 0;
   DWORD_PTR param3 = 0;
-  DRV_REQUESTID request = 0;   // ASYNC_COMPLETION
-  LONG result = 0;             // ASYNC_COMPLETION and the follow-ups
+  DRV_REQUESTID request = 0;  // ASYNC_COMPLETION
+  LONG result = 0;            // ASYNC_COMPLETION and the follow-ups
   bool hasResult = false;
-  std::string text;            // FAULT: what was wrong
+  std::string text;  // FAULT: what was wrong
   std::thread::id thread;
 };
 

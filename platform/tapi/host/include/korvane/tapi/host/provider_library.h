@@ -34,8 +34,7 @@ struct ProviderLibrary {
 
 // LINEERR_NODRIVER with a text in *error for an untrusted path, a library that
 // cannot be loaded or a missing mandatory export; else 0.
-LONG LoadProvider(const std::filesystem::path& path, ProviderLibrary* library,
-                  std::string* error);
+LONG LoadProvider(const std::filesystem::path& path, ProviderLibrary* library, std::string* error);
 
 // dlopen of a trusted absolute path (never unloaded); null with a text in
 // *error otherwise. Also for the UI library and the tapi32 stand-in.

@@ -93,7 +93,7 @@ class TapiHost {
     DWORD lineDeviceIdBase = 0;
     DWORD phoneDeviceIdBase = 0;
     DWORD permanentProviderId = 1;
-    bool keepIdleCalls = false;      // else a call gone idle is closed
+    bool keepIdleCalls = false;  // else a call gone idle is closed
     bool serveLocalSocket = true;
     // Written to HKLM\Software\Korvane\Telephony "Tapi32Library" when set.
     std::filesystem::path tapi32Library;
@@ -155,8 +155,7 @@ class TapiHost {
   LONG CallInfo(CallId call, LineCallInfoView* info);
   // fill(buffer) calls the provider with a buffer of at least `fixedSize`
   // bytes whose dwTotalSize is set; the result holds the final buffer.
-  LONG QueryVarStruct(std::size_t fixedSize, const std::function<LONG(void*)>& fill,
-                      Bytes* bytes);
+  LONG QueryVarStruct(std::size_t fixedSize, const std::function<LONG(void*)>& fill, Bytes* bytes);
 
   // ---- The UI library (TSPI_providerUIIdentify), its TUISPI entry points ----
   LONG ProviderInstall();
