@@ -14,14 +14,12 @@
 namespace korvane::provider {
 namespace {
 
-// Events a line's monitor leaves out at first (a set bit filters the event): the words of
-// the physical-device-feature, logical-device-feature and private filters.
-constexpr std::size_t kPhysicalDeviceFeatureWord = 3;
-constexpr std::size_t kLogicalDeviceFeatureWord = 4;
-constexpr std::size_t kPrivateWord = 9;
-constexpr DWORD kInitialPhysicalDeviceFeatureFilter = 212;
-constexpr DWORD kInitialLogicalDeviceFeatureFilter = 6144;
-constexpr DWORD kInitialPrivateFilter = 112;
+// The filter record at open (a set bit filters the event out): word 4 holds the physical
+// device features buttonInformation, buttonPress, hookswitch and messageWaiting (0xD4), word 5
+// the logical device features doNotDisturb and forwarding (0x1800); word 10 lies beyond the
+// eight words the request builders read.
+constexpr std::array<DWORD, kMonitorFilterWords> kInitialMonitorFilter{0, 0, 0,   212, 6144, 0, 0,
+                                                                       0, 0, 112, 0,   0,    0};
 
 constexpr tapi::LINEDIALPARAMS kInitialDialParams{2000, 95, 95, 60000};
 
@@ -88,10 +86,7 @@ void InitLineStructure(LINE_STRUCTURE& line, DWORD iLine) {
   line.RepeatQuery.fill(0);
   line.dwExtVersion = 0;
   line.bRemoved = 0;
-  line.MonitorFilter.fill(0);
-  line.MonitorFilter[kPhysicalDeviceFeatureWord] = kInitialPhysicalDeviceFeatureFilter;
-  line.MonitorFilter[kLogicalDeviceFeatureWord] = kInitialLogicalDeviceFeatureFilter;
-  line.MonitorFilter[kPrivateWord] = kInitialPrivateFilter;
+  line.MonitorFilter = kInitialMonitorFilter;
   line.CONNECTION_CLIST.clear();
   char trace[kFormatBufferSize];
   wsprintf_PS(trace, "\nXelt_3rd.TSP: InitLineStructure, new CONNECTION_CLIST (1), iLine = %lu\n",

@@ -41,7 +41,9 @@ using MulapList = std::array<FixedText<kMulapEntrySize>, kMulapEntries>;
 template <typename T>
 using PerSlot = std::array<T, MAX_CALLS>;
 
-// The MonitorFilter record is 13 words; word n (counted from 1) is MonitorFilter[n - 1].
+// The MonitorFilter record is 13 words; word n (counted from 1) is MonitorFilter[n - 1]. The
+// request builders read words 1 to 8, one per member of the CSTA MonitorFilter in its order,
+// each holding the first octets of that member's bit string (first octet in the low byte).
 inline constexpr std::size_t kMonitorFilterWords = 13;
 // The initial queries whose repeat the consistency check asks for, in RepeatQuery's order.
 enum RepeatQueryIndex : std::size_t {
