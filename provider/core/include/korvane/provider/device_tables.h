@@ -18,7 +18,7 @@
 #include "korvane/provider/fixed_text.h"
 #include "korvane/provider/line_structure.h"
 #include "korvane/provider/phone_structure.h"
-#include "korvane/provider/xelt_cfg.h"
+#include "korvane/provider_config_record/xelt_cfg.h"
 
 namespace korvane::provider {
 

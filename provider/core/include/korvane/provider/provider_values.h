@@ -6,7 +6,7 @@
 // the trace library is loaded (bSkivloSupported) is bSkivloLoaded.
 #pragma once
 
-#include "korvane/provider/xelt_cfg.h"
+#include "korvane/provider_config_record/xelt_cfg.h"
 #include "korvane/tapi/tspi.h"
 
 namespace korvane::provider {
