@@ -25,7 +25,7 @@ constexpr tapi::LINEDIALPARAMS kInitialDialParams{2000, 95, 95, 60000};
 
 void ClearCallSlot(LINE_STRUCTURE& line, DWORD iCall, DWORD tick, const tapi::SYSTEMTIME& now) {
   line.dwCallState[iCall] = kFreeCallSlot;
-  line.dwOrigin[iCall] = kLineCallOriginUnknown;
+  line.dwOrigin[iCall] = tapi::LINECALLORIGIN_UNKNOWN;
   line.htCall[iCall] = nullptr;
   line.dwReason[iCall] = 0;
   for (auto* party : {&line.CDPN, &line.CGPN, &line.ConnPN, &line.RDPN, &line.RGPN, &line.szTrunk,

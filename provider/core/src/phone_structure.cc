@@ -4,12 +4,12 @@ namespace korvane::provider {
 
 void InitPhoneStructure(PHONE_STRUCTURE& phone) {
   phone.szDisplay.Fill(' ');
-  phone.dwHandsetHookSwitchMode = kPhoneHookSwitchModeUnknown;
-  phone.dwHeadsetHookSwitchMode = kPhoneHookSwitchModeUnknown;
-  phone.dwSpeakerHookSwitchMode = kPhoneHookSwitchModeUnknown;
+  phone.dwHandsetHookSwitchMode = tapi::PHONEHOOKSWITCHMODE_UNKNOWN;
+  phone.dwHeadsetHookSwitchMode = tapi::PHONEHOOKSWITCHMODE_UNKNOWN;
+  phone.dwSpeakerHookSwitchMode = tapi::PHONEHOOKSWITCHMODE_UNKNOWN;
   for (PHONE_BUTTON_ENTRY& button : phone.Buttons) {
     button = PHONE_BUTTON_ENTRY{};
-    button.dwMode = kPhoneButtonModeDummy;
+    button.dwMode = tapi::PHONEBUTTONMODE_DUMMY;
   }
 }
 

@@ -29,8 +29,7 @@ using tapi::LONG;
 
 inline constexpr DWORD MAX_CALLS = 152;
 inline constexpr DWORD kFreeCallSlot = 0xFFFFFFFF;  // dwCallState of a free slot
-inline constexpr LONG kNoCall = -1;  // ActiveCall, ConsultCall, ConfCall, ConfMembers
-inline constexpr DWORD kLineCallOriginUnknown = 0x10;
+inline constexpr LONG kNoCall = -1;             // ActiveCall, ConsultCall, ConfCall, ConfMembers
 inline constexpr std::size_t kNumberSize = 80;  // party numbers and trunk texts
 inline constexpr std::size_t kChargeInfoSize = 16;
 inline constexpr std::size_t kMulapEntries = 20;

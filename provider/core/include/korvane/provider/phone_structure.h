@@ -23,8 +23,6 @@ inline constexpr std::size_t kPhoneButtons = 249;
 inline constexpr std::size_t kPhoneDataAreas = 8;
 inline constexpr std::size_t kPhoneDataAreaSize = 256;
 inline constexpr std::size_t kPhoneDisplaySize = 192;
-inline constexpr DWORD kPhoneHookSwitchModeUnknown = 0x10;
-inline constexpr DWORD kPhoneButtonModeDummy = 0x1;
 // A button's dwFunction is the PHONEBUTTONFUNCTION_ value plus this.
 inline constexpr DWORD kButtonFunctionBase = 0x40000000;
 
