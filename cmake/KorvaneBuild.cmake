@@ -4,12 +4,6 @@
 add_library(korvane_warnings INTERFACE)
 target_compile_options(korvane_warnings INTERFACE -Wall -Wextra -Wpedantic
   $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
-# At -O3, g++ 12 reports overlapping copies and bounds inside std::string and std::vector
-# that cannot happen (GCC bugs 105329, 105651); in Release builds they stay warnings.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(korvane_warnings INTERFACE
-    $<$<CONFIG:Release>:-Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow>)
-endif()
 
 if(KORVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
