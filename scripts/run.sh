@@ -18,7 +18,7 @@ done
 dispatcher_root=$(mktemp -d)
 trap 'rm -rf "$dispatcher_root"' EXIT
 export KORVANE_ROOT=$dispatcher_root
-"$out/platform/regsvr/korvane_regsvr" "$out/link/libkorvane-asn1.so.1"
+"$out/platform/regsvr/korvane_regsvr" "$out/link/libkorvane-asn1.so"
 "$out/dispatcher/service/qvrservice" -RegServer
 "$out/dispatcher/service/qvrservice" &
 dispatcher=$!
