@@ -22,8 +22,10 @@ using korvane::testing::TestPbxNode;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Frame(std::uint8_t b1, std::uint8_t b2, std::size_t body, std::uint8_t fill) {
-  Bytes frame = {0x26, b1, b2};
-  frame.resize(3 + body, fill);
+  Bytes frame(3 + body, fill);
+  frame[0] = 0x26;
+  frame[1] = b1;
+  frame[2] = b2;
   return frame;
 }
 
