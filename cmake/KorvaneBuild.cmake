@@ -143,6 +143,7 @@ KORVANE_FILE_VERSION_NOTE(\"${version}\");
   target_sources(${target} PRIVATE "${source}")
   set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES
     INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR}/platform/include")
+endfunction()
 
 # korvane_install_plugin(<target> FILE_VERSION <a.b.c.d>)
 # Installs a plug-in (a MODULE library) into lib/korvane/ as one file with no version in its
