@@ -54,5 +54,47 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
 
+// The mask walks a unit by the lengths of its explicit wrappers. A unit whose wrapper holds
+// more than its value, with an authentication value in the rest, would show the decoder a
+// password that the mask never reaches: the decoder must refuse it.
+struct HiddenCase {
+  const char* name;
+  const char* octets;
+  const char* errorText;
+};
+
+class HiddenPasswordTest : public ::testing::TestWithParam<HiddenCase> {};
+
+TEST_P(HiddenPasswordTest, UnitIsRefused) {
+  CSTA3V6::CSTAMsg m;
+  Decoded d = Decode(m, Hex(GetParam().octets));
+  EXPECT_FALSE(d.ok);
+  EXPECT_EQ(d.errorText, GetParam().errorText);
+}
+
+constexpr char kLengthText[] = "ERROR - Length discrepancy on sequence.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Wrappers, HiddenPasswordTest,
+    ::testing::Values(
+        HiddenCase{"CharstringInTheContextName",
+                   "60 11 A1 0F 06 05 2B 0C 00 81 5A AC 06 80 04 70 77 31 32", kLengthText},
+        HiddenCase{"SenderAuthenticationInTheContextName",
+                   "60 1E A1 1C 06 05 2B 0C 00 81 5A "
+                   "AC 13 A2 11 A0 0F A0 0D 04 05 61 6C 69 63 65 04 04 70 77 31 32",
+                   kLengthText},
+        HiddenCase{"AareValueInTheSourceDiagnostic",
+                   "61 1D A1 07 06 05 2B 0C 00 81 5A A2 03 02 01 00 "
+                   "A3 0D A1 03 02 01 00 AA 06 80 04 70 77 31 32",
+                   kLengthText},
+        HiddenCase{"AareValueInTheDiagnosticAlternative",
+                   "61 1D A1 07 06 05 2B 0C 00 81 5A A2 03 02 01 00 "
+                   "A3 0D A1 0B 02 01 00 AA 06 80 04 70 77 31 32",
+                   kLengthText},
+        // An indefinite wrapper ends in its end-of-contents octets right after its value.
+        HiddenCase{"CharstringInAnIndefiniteContextName",
+                   "60 80 A1 80 06 05 2B 0C 00 81 5A AC 06 80 04 70 77 31 32 00 00 00 00", ""}),
+    [](const ::testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace korvane::codec
