@@ -1,9 +1,9 @@
 // Decodes arbitrary octets through DecodeMessage; for an association unit that decodes with a
-// password, masks the octets with MaskAuthenticationPasswords and decodes them again. The mask
-// walks the BER on its own, the decoder by the types: where the two read a unit differently,
-// a password that the decoder accepts may stand where the mask never looks. Aborts when a
-// password octet survives the mask: readable at its place in the masked unit when that decodes
-// again, else still standing in the masked octets wherever it stood before.
+// password, masks the octets with MaskAuthenticationPasswords and decodes again to find where
+// the password stands. The mask walks the BER on its own, the decoder by the types: where the
+// two read a unit differently, a password that the decoder accepts may stand where the mask
+// never looks. Aborts when an octet that the mask left as it was is an octet of the password:
+// the unit decoded with that octet changed has a password changed in that octet alone.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -55,28 +55,28 @@ bool Masked(std::string_view password) {
   return std::all_of(password.begin(), password.end(), [](char c) { return c == '*'; });
 }
 
-// The masked unit decoded again with a password of the same length: an octet that is still
-// what it was (and was no '*') survived.
-bool SurvivesInPlace(std::string_view before, std::string_view after) {
-  if (after.size() != before.size()) return false;
-  for (std::size_t k = 0; k < before.size(); ++k) {
-    if (before[k] != '*' && after[k] == before[k]) return true;
+// `changed` is `password` with one octet changed in its lowest bit.
+bool OneOctetFlipped(std::string_view password, std::string_view changed) {
+  if (changed.size() != password.size()) return false;
+  std::size_t differing = 0;
+  for (std::size_t k = 0; k < password.size(); ++k) {
+    if (changed[k] == password[k]) continue;
+    if ((changed[k] ^ password[k]) != 0x01) return false;
+    ++differing;
   }
-  return false;
+  return differing == 1;
 }
 
-// The password's octets stand in the original wherever the decoder took them from; when they
-// still stand unchanged at every such place in the masked octets, the mask missed them.
-// (A password in the constructed form stands in pieces and is not found whole: not judged.)
-bool SurvivesInOctets(std::string_view original, std::string_view masked,
-                      std::string_view password) {
-  bool found = false;
-  for (std::size_t at = original.find(password); at != std::string_view::npos;
-       at = original.find(password, at + 1)) {
-    if (masked.substr(at, password.size()) != password) return false;
-    found = true;
-  }
-  return found;
+// Whether octet `at` of the unit is an octet of its password: the unit decoded with that
+// octet changed has the password changed in that octet alone.
+bool CarriesPasswordOctet(std::vector<unsigned char>& unit, std::size_t at,
+                          std::string_view password) {
+  unit[at] ^= 0x01;
+  CSTAMsg changed;
+  bool carries = DecodeMessage(changed, unit.data(), unit.size()) &&
+                 OneOctetFlipped(password, PasswordOf(changed));
+  unit[at] ^= 0x01;
+  return carries;
 }
 
 }  // namespace
@@ -89,15 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view password = PasswordOf(message);
   if (Masked(password)) return 0;
 
-  std::vector<unsigned char> octets(data, data + size);
-  MaskAuthenticationPasswords(octets.data(), octets.size());
-  CSTAMsg again;
-  if (DecodeMessage(again, octets.data(), octets.size()) &&
-      SurvivesInPlace(password, PasswordOf(again))) {
-    __builtin_trap();
+  std::vector<unsigned char> masked(data, data + size);
+  MaskAuthenticationPasswords(masked.data(), masked.size());
+  std::vector<unsigned char> unit(data, data + size);
+  for (std::size_t at = 0; at < size; ++at) {
+    if (masked[at] != data[at] || data[at] == '*') continue;  // masked, or shows nothing
+    if (CarriesPasswordOctet(unit, at, password)) __builtin_trap();
   }
-  std::string_view original(reinterpret_cast<const char*>(data), size);
-  std::string_view masked(reinterpret_cast<const char*>(octets.data()), octets.size());
-  if (SurvivesInOctets(original, masked, password)) __builtin_trap();
   return 0;
 }

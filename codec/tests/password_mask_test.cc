@@ -41,6 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "60 80 AC 80 A2 80 A0 80 A0 80 04 01 61 24 80 04 01 70 00 00 00 00 00 00 00 00 00 00 00 00",
                  "60 80 AC 80 A2 80 A0 80 A0 80 04 01 61 24 80 04 01 2A 00 00 00 00 00 00 00 00 00 00 00 00"},
         MaskCase{"OctetAligned", "60 07 AC 05 A2 03 81 01 41", "60 07 AC 05 A2 03 81 01 2A"},
+        // The decoders end an indefinite content at a 0 identifier whatever the octet after
+        // it (they only warn); the pieces of the password after that end are masked too.
+        MaskCase{"EndOfContentsWithANonZeroSecondOctet",
+                 "60 80 A1 07 06 05 2B 0C 00 81 5A AC 80 A0 80 24 80 00 01 "
+                 "04 0B 00 00 00 00 00 00 00 01 02 70 77 00 00 00 00 00 00",
+                 "60 80 A1 07 06 05 2B 0C 00 81 5A AC 80 A0 80 24 80 00 01 "
+                 "04 0B 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A 00 00 00 00 00 00"},
         MaskCase{"AareRespondingStampStays", "61 0C AA 0A A2 08 A0 06 A1 04 04 00 04 00",
                  "61 0C AA 0A A2 08 A0 06 A1 04 04 00 04 00"},
         MaskCase{"AcseRequirementsOfAarqStay", "60 04 8A 02 06 80", "60 04 8A 02 06 80"},
