@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "korvane/hormak/update_error.h"
@@ -25,10 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto judged = JudgeInstalledVersion(installed);
     if (judged && (judged->major < 1 || judged->minor < 0 || judged->build < 15)) std::abort();
     if (judged) {
-      const CheckResult result = JudgeUpdateVersion(*judged, update);
-      // The same version is never an update.
-      if (JudgeUpdateVersion(*judged, installed) == CheckResult::kUpdate) std::abort();
-      (void)result;
+      // An update whose parts are the installed ones, as integers, is never newer.
+      const std::string same = std::to_string(judged->major) + "." +
+                               std::to_string(judged->minor) + "." +
+                               std::to_string(judged->build);
+      if (JudgeUpdateVersion(*judged, same) != CheckResult::kCurrent) std::abort();
+      JudgeUpdateVersion(*judged, update);
     }
   } catch (const UpdateFailure& failure) {
     if (failure.number() != kErrorOverflow) std::abort();

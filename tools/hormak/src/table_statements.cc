@@ -112,6 +112,7 @@ std::string_view TypeOfAffinity(std::string_view declaredType) {
 }
 
 std::optional<std::string> LiteralDefault(std::string_view written) {
+  if (written.find('\0') != std::string_view::npos) return std::nullopt;  // ends SQL text
   if (Upper(written) == "NULL") return "NULL";
   if (IsNumber(written)) return std::string(written);
   if (auto content = StringLiteral(written)) return Quoted(*content, '\'');
