@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build with g++ (with the checks of the layers and
-# of its shared objects), the sanitizer build, the fuzz targets with clang for a bounded
-# time each, and a consumer project against the installed package. Stops at the first
-# failure.
+# of its shared objects), the sanitizer build (and that both builds name their tests alike),
+# the fuzz targets with clang for a bounded time each, and a consumer project against the
+# installed package. Stops at the first failure. The user-interface tests leave
+# screenshots in build/screenshots, listed at the end.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${KORVANE_BUILD_ROOT:-$root/build}
 jobs=$(nproc)
 fuzz_seconds=${KORVANE_FUZZ_SECONDS:-10}
+export KORVANE_SCREENSHOT_DIR=$out/screenshots
+rm -rf "$KORVANE_SCREENSHOT_DIR"
 
 step() { printf '\n== %s\n' "$*"; }
 
@@ -53,6 +56,8 @@ configure_and_build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure
+step "check that both builds name their tests alike"
+python3 "$root/scripts/check-test-names.py" "$out/gcc" "$out/asan"
 
 step "build the fuzz targets with clang"
 configure_and_build "$out/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -72,5 +77,8 @@ done
 cmake -S "$root/tests/package" -B "$out/package" -G Ninja -DCMAKE_PREFIX_PATH="$out/install"
 cmake --build "$out/package"
 "$out/package/package_check"
+
+step "screenshots in $KORVANE_SCREENSHOT_DIR"
+find "$KORVANE_SCREENSHOT_DIR" -name '*.png' -printf '%P\n' 2>/dev/null | sort
 
 step "all tests passed"

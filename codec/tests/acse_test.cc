@@ -4,6 +4,7 @@
 
 #include "codec_test_util.h"
 #include "korvane/asn1/warnings.h"
+#include "korvane/testing/case_name.h"
 
 namespace korvane::codec {
 namespace {
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcseCase{"CallingTitle", "60 12 A1 07 06 05 2B 0C 00 81 5A A6 07 06 05 2B 0C 00 81 5A",
                  true, ""},
         AcseCase{"Login", kLoginAarq, true, ""}),
-    [](const ::testing::TestParamInfo<AcseCase>& info) { return std::string(info.param.name); });
+    korvane::testing::CaseNames());
 
 TEST(UserInformationTest, NewLayoutWithVersionFour) {
   ACSEUserInformationForCSTA info;
@@ -244,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "ERROR - SEQUENCE is missing non-optional elmt "
                  "'cSTAFunctionsThatCanBeSupplied'.\n"},
         InfoCase{"ForeignTag", "31 00", false, "ERROR - unexpected tag in CHOICE\n"}),
-    [](const ::testing::TestParamInfo<InfoCase>& info) { return std::string(info.param.name); });
+    korvane::testing::CaseNames());
 
 TEST(UserInformationTest, FunctionalityAndPhaseTwoVersion) {
   CSTAFunctionality functionality;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "codec_test_util.h"
+#include "korvane/testing/case_name.h"
 
 namespace korvane::codec {
 namespace {
@@ -13,6 +14,11 @@ using namespace testing;
 using namespace CSTA3V6;
 
 std::string PrintOf(const asn1::AsnType& value) { return Print(value); }
+
+// Names a case by its operation value: "operation_512", "operation_minus_1".
+std::string OperationCaseName(int value) {
+  return "operation_" + korvane::testing::CaseName(value);
+}
 
 class NoClassTest : public ::testing::TestWithParam<int> {};
 
@@ -58,7 +64,8 @@ TEST_P(NoClassTest, GivesThePlaceholderThatCodesNothing) {
   EXPECT_EQ(target.CopyArgument(invoke), target.argument);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, NoClassTest, ::testing::Values(0, -1, 512, 3, 499, 100000));
+INSTANTIATE_TEST_SUITE_P(Values, NoClassTest, ::testing::Values(0, -1, 512, 3, 499, 100000),
+                         korvane::testing::CaseNames(OperationCaseName));
 
 TEST(DispatchTest, EventReportHasNoResultClass) {
   RORSapduSeq result;
@@ -130,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Values, OperationNameTest,
                                            NameCase{507, " = 507 (setVoiceAttribute)"},
                                            NameCase{511, " = 511 (recordMessage)"},
                                            NameCase{999, " = 999"}, NameCase{3, " = 3"},
-                                           NameCase{0, " = 0"}, NameCase{-5, " = -5"}));
+                                           NameCase{0, " = 0"}, NameCase{-5, " = -5"}),
+                         korvane::testing::CaseNames([](const NameCase& c) {
+                           return OperationCaseName(c.value);
+                         }));
 
 TEST(OperationNameTest, TableHasAllRows) {
   int rows = 0;

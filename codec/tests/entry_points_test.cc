@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "codec_test_util.h"
+#include "korvane/testing/case_name.h"
 
 namespace korvane::codec {
 namespace {
@@ -62,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CapacityTest,
                                            CapacityCase{3001, 3000, 0},
                                            CapacityCase{3000, 3000, 3000},
                                            CapacityCase{257, 256, 0},
-                                           CapacityCase{256, 256, 256}));
+                                           CapacityCase{256, 256, 256}),
+                         korvane::testing::CaseNames([](const CapacityCase& c) {
+                           return "unit_" + std::to_string(c.unit) + "_in_" +
+                                  std::to_string(c.capacity);
+                         }));
 
 TEST(EntryPointsTest, LargeUnitDecodesBack) {
   CSTAMsg m = AarqOfSize(3000);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korvane/csta_events_testing/event_rows.h"
+#include "korvane/testing/case_name.h"
 #include "operation_round_trip.h"
 #include "rose_round_trip.h"
 
@@ -82,7 +83,10 @@ TEST_P(DeliveredEventMessage, DecodesToTheDeliveredEventAndWritesBackDefinite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DeliveredEventMessage,
-                         ::testing::Values(kDeliveredInvoke, kIndefiniteInvoke));
+                         ::testing::Values(kDeliveredInvoke, kIndefiniteInvoke),
+                         korvane::testing::CaseNames([](const char* invoke) {
+                           return invoke == kDeliveredInvoke ? "Definite" : "Indefinite";
+                         }));
 
 // A report whose event is cut short fails the whole message, with octetsRead short of the end.
 TEST(DeliveredEventMessageFailure, ATruncatedReportFailsTheMessage) {

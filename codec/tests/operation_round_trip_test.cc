@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "korvane/testing/case_name.h"
 #include "operation_round_trip.h"
 
 namespace korvane::codec {
@@ -63,10 +64,6 @@ TEST(OperationTable, OperationsWithoutAResultClassTakeNoResultContent) {
   }
 }
 
-std::string FamilyName(const ::testing::TestParamInfo<OperationFamily>& info) {
-  return info.param.name;
-}
-
 std::vector<OperationFamily> FamiliesWithResults() {
   std::vector<OperationFamily> out;
   for (const OperationFamily& family : OperationFamilies()) {
@@ -87,7 +84,7 @@ TEST_P(OperationInvokes, RoundTripThroughTheEntryPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, OperationInvokes, ::testing::ValuesIn(OperationFamilies()),
-                         FamilyName);
+                         korvane::testing::CaseNames());
 
 class OperationResults : public ::testing::TestWithParam<OperationFamily> {};
 
@@ -98,7 +95,7 @@ TEST_P(OperationResults, RoundTripThroughTheEntryPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, OperationResults, ::testing::ValuesIn(FamiliesWithResults()),
-                         FamilyName);
+                         korvane::testing::CaseNames());
 
 }  // namespace
 }  // namespace korvane::codec

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "codec_test_util.h"
+#include "korvane/testing/case_name.h"
 
 namespace korvane::codec {
 namespace {
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "60 08 AC 04 80 02 2A 2A 2A 2A"},
         MaskCase{"InvokeCutShortStays", "A1 08 02 01 07", "A1 08 02 01 07"},
         MaskCase{"Empty", "", ""}),
-    [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
+    korvane::testing::CaseNames());
 
 }  // namespace
 }  // namespace korvane::codec

@@ -6,6 +6,7 @@
 
 #include "codec_test_util.h"
 #include "korvane/asn1/warnings.h"
+#include "korvane/testing/case_name.h"
 
 namespace korvane::codec {
 namespace {
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnitCase{"ResultForeignMember", "A2 05 02 01 01 04 00", false, kLength, "", ""},
         UnitCase{"IndefiniteResultEoc", "A2 80 02 01 05 00 00", true, "", "A2 03 02 01 05",
                  "invokeID = 5"}),
-    [](const ::testing::TestParamInfo<UnitCase>& info) { return std::string(info.param.name); });
+    korvane::testing::CaseNames());
 
 TEST(RoseUnitTest, MissingSecondEndOfContentsOctetFailsWithWarningOnly) {
   asn1::AsnWarningCapture warnings;

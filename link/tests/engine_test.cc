@@ -5,6 +5,7 @@
 
 #include "engine_fakes.h"
 #include "korvane/link/asn1_errors.h"
+#include "korvane/testing/case_name.h"
 
 namespace korvane::link {
 namespace {
@@ -153,7 +154,7 @@ TEST_P(EngineNeverStalls, WakesAtTheNextSecondOnceTheBudgetIsSpent) {
 INSTANTIATE_TEST_SUITE_P(Intervals, EngineNeverStalls,
                          ::testing::Values(StallCase{"Zero", 0, 50}, StallCase{"Negative", -20, 1},
                                            StallCase{"AboveOneSecond", 2500, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         korvane::testing::CaseNames());
 
 TEST_F(Engine, IntervalZeroRunsNoPacingTimerAndLimitsTheQueue) {
   Open(0, 0);

@@ -7,6 +7,7 @@
 
 #include "engine_fakes.h"
 #include "korvane/link/asn1_errors.h"
+#include "korvane/testing/case_name.h"
 #include "phase_factory.h"
 
 namespace korvane::link {
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         SendCase{"X_EmptyLongForm", 5, {}, {0x00, 0x00, 0x00, 0x04}},
         SendCase{"Two_Data", 2, Filled(0xA1, 4), {0x20, 0x03, 0x04}},
         SendCase{"Two_Empty", 2, {}, {0x20, 0x03, 0x00}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    korvane::testing::CaseNames());
 
 TEST_F(PhaseLink, LengthLimitsOfThePhases) {
   Open(2);
@@ -177,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiveCase{"Two_LogoffClassFromPeer", 2, {0x20, 0x02, 0x00}, -1},
         ReceiveCase{"Two_WrongStartByte", 2, {0x21, 0x03, 0x00}, -1},
         ReceiveCase{"Two_ShortHeader", 2, {0x20, 0x03}, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    korvane::testing::CaseNames());
 
 TEST_F(PhaseLink, LoginResponseBecomesPhase2LoginOrAnError) {
   Open(2);

@@ -9,6 +9,7 @@
 #include "korvane/dispatcher_config/config.h"
 #include "korvane/dispatcher_config/qvr_config.h"
 #include "korvane/platform/registry.h"
+#include "korvane/testing/case_name.h"
 
 namespace korvane::configdb {
 namespace {
@@ -71,7 +72,7 @@ struct DwordCase {
   std::uint32_t expected;  // starting from 7
 };
 
-// Names the case in test listings (and so in CTest's test names).
+// Shows the case in GoogleTest's listings and failure reports.
 void PrintTo(const DwordCase& c, std::ostream* out) { *out << c.what; }
 
 class DwordTypeTest : public ::testing::TestWithParam<DwordCase> {};
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DwordCase{"short dword", REG_DWORD, {0x14, 0x01}, 7},
                       DwordCase{"long dword", REG_DWORD, {1, 2, 3, 4, 5}, 7},
                       DwordCase{"binary of 4 bytes", REG_BINARY, {1, 2, 3, 4}, 7},
-                      DwordCase{"text of 3 chars", REG_SZ, {'1', '2', '3', 0}, 7}));
+                      DwordCase{"text of 3 chars", REG_SZ, {'1', '2', '3', 0}, 7}),
+    korvane::testing::CaseNames(&DwordCase::what));
 
 TEST(ConfigRegistryTest, StringWithoutTerminatorReadsWholeAndNoMore) {
   StoreRaw("Software\\Korvane\\QVR", "IP_ADDRESS", REG_SZ, {'1', '0', '.', '1'});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "korvane/privdata/acl_frame.h"
+#include "korvane/testing/case_name.h"
 #include "privdata_test_util.h"
 
 namespace korvane::privdata {
@@ -62,7 +63,7 @@ const FrameCase kFrames[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, FrameRoundTrip, ::testing::ValuesIn(kFrames),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         korvane::testing::CaseNames());
 
 TEST(AclFrame, ShortOrWrongStartIsNotRead) {
   for (const char* hex : {"1A 04 06", "1B 04 06 C4"}) {

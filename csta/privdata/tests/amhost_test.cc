@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "korvane/privdata/acl_frame.h"
+#include "korvane/testing/case_name.h"
 #include "privdata_test_util.h"
 
 namespace korvane::privdata {
@@ -59,7 +60,7 @@ const ParamCase kParams[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Parameters, AmhostRoundTrip, ::testing::ValuesIn(kParams),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         korvane::testing::CaseNames());
 
 TEST(Amhost, RegistrationMessageReadsBack) {
   ACL2 frame;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "korvane/privdata/office_private_data_element.h"
+#include "korvane/testing/case_name.h"
 #include "privdata_test_util.h"
 
 namespace korvane::privdata {
@@ -89,7 +90,7 @@ const RoundTrip kRoundTrips[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Elements, ElementRoundTrip, ::testing::ValuesIn(kRoundTrips),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         korvane::testing::CaseNames());
 
 TEST(ElementUnpack, ReadsTheValuesOfTheLayout) {
   E e;
@@ -178,7 +179,7 @@ const BuiltCase kBuilt[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Elements, BuiltElement, ::testing::ValuesIn(kBuilt),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         korvane::testing::CaseNames());
 
 TEST(ElementPack, OctetStringOf255Fits) {
   E e;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "korvane/asn1/ber.h"
+#include "korvane/testing/case_name.h"
 #include "privdata_test_util.h"
 
 namespace korvane::privdata {
@@ -59,7 +60,7 @@ const WalkCase kWalks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Walks, PrivateDataRoundTrip, ::testing::ValuesIn(kWalks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         korvane::testing::CaseNames());
 
 TEST(PrivateData, RawOctetsEncodeUnchanged) {
   P value;

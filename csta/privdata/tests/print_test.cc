@@ -1,6 +1,7 @@
 // Trace texts of the vendor structures.
 #include <gtest/gtest.h>
 
+#include "korvane/testing/case_name.h"
 #include "privdata_test_util.h"
 
 namespace korvane::privdata {
@@ -55,7 +56,7 @@ const TextCase kElementTexts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Elements, ElementText, ::testing::ValuesIn(kElementTexts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         korvane::testing::CaseNames());
 
 TEST(PrivateDataText, ElementListBlock) {
   const OfficePrivateData value = testing::Decode("EE 04 05 00 D3 02 31 32");

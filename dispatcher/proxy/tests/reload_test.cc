@@ -7,6 +7,7 @@
 
 #include "korvane/configdb/database_location.h"
 #include "korvane/dispatcher/message_table.h"
+#include "korvane/testing/case_name.h"
 #include "proxy_fixture.h"
 
 namespace korvane::dispatcher {
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  1,
                                  {{"iSystem", std::int64_t{2}}, {"iLineUsage", std::int64_t{0}}},
                                  {Restart("System 2"), Restart("CTI-Link (0)")}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    korvane::testing::CaseNames());
 
 TEST_F(ProxyTest, ReloadAfterAddingANodeChangesNoNode) {
   database.AddNode(12, "Alpha", "10.0.0.1", 7001, 8001);

@@ -10,6 +10,7 @@
 #include "korvane/platform/clock.h"
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/registry.h"
+#include "korvane/testing/case_name.h"
 #include "proxy_fixture.h"
 
 namespace korvane::dispatcher {
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NodeSetTest,
                                            NodeSetCase{"IsdnHasOneNode", 5, 0, 2, 1, 1},
                                            NodeSetCase{"SerialHasOneNode", 5, 3, 0, 1, 1},
                                            NodeSetCase{"UnknownLinkTypeHasNoNode", 5, 12, 1, 1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         korvane::testing::CaseNames());
 
 TEST_F(ProxyTest, RefusedSystemLeavesOneEntryAndNoNode) {
   database.SetSetting("iSystem", std::int64_t{4});

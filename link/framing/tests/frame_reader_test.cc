@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "korvane/link_framing/phase3_frame.h"
+#include "korvane/testing/case_name.h"
 
 namespace korvane::link {
 namespace {
@@ -52,7 +53,10 @@ TEST_P(FrameReaderPieces, CutsTheSameFramesWhateverThePieceSize) {
   EXPECT_EQ(frames[3], (Bytes{0x26, 0x00, 0x01, 'z'}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FrameReaderPieces, ::testing::Values(1, 2, 3, 7, 264, 4096));
+INSTANTIATE_TEST_SUITE_P(Sizes, FrameReaderPieces, ::testing::Values(1, 2, 3, 7, 264, 4096),
+                         korvane::testing::CaseNames([](std::size_t piece) {
+                           return "pieces_of_" + std::to_string(piece);
+                         }));
 
 TEST(FrameReader, TwoFramesInOnePieceComeOneAfterTheOther) {
   CCstaFrameReader reader(CCstaStrategyPhase3::Instance());
@@ -99,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"HeaderOnly", {0, 0, 0, 4}, false},
                       BadCase{"LongestBody", {0, 0, 0x80, 0x03}, false},
                       BadCase{"BodyOverTheBufferLimit", {0, 0, 0x80, 0x04}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    korvane::testing::CaseNames());
 
 TEST(FrameReader, WantedSaysHowMuchOfTheFrameIsMissing) {
   CCstaFrameReader reader(CCstaStrategyPhase3::Instance());

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "korvane/testing/case_name.h"
+
 namespace korvane::link {
 namespace {
 
@@ -58,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResponseCase{"ValuePastTheEnd", {0x03, 0x05, 'a'}, false, "", "", 0},
         ResponseCase{"UnknownTag", {0x07, 0x01, 0x00}, false, "", "", 0},
         ResponseCase{"DateNotSixBytes", {0x0E, 0x05, 1, 2, 3, 4, 5}, false, "", "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    korvane::testing::CaseNames());
 
 TEST(LoginResponseDates, SixBytesBecomeADate) {
   // Year byte taken as it stands: 120 is the year 120.

@@ -5,6 +5,7 @@
 #include "korvane/link/asn1_errors.h"
 #include "korvane/link_framing/phase3_frame.h"
 #include "korvane/link_framing/phase3_reassembler.h"
+#include "korvane/testing/case_name.h"
 
 namespace korvane::link {
 namespace {
@@ -40,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{383, E_ASN1_MESSAGE_TOO_LONG, {}},
                       HeaderCase{31750, E_ASN1_MESSAGE_TOO_LONG, {}},
                       HeaderCase{31751, E_ASN1_MESSAGE_TOO_LONG, {}},
-                      HeaderCase{-1, E_ASN1_MESSAGE_TOO_LONG, {}}));
+                      HeaderCase{-1, E_ASN1_MESSAGE_TOO_LONG, {}}),
+    korvane::testing::CaseNames(
+        [](const HeaderCase& c) { return "length_" + korvane::testing::CaseName(c.length); }));
 
 Bytes Frame(std::uint8_t b1, std::uint8_t b2, std::size_t body, std::uint8_t fill = 0x55) {
   Bytes frame = {0x26, b1, b2};
@@ -116,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {Frame(0x01, 0x03, 3), Bytes{0x00}, Frame(0x00, 0x02, 2)},
                     {Outcome::kSegment, Outcome::kBadFrame, Outcome::kMessage},
                     5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    korvane::testing::CaseNames());
 
 TEST(Reassembly, DeliversTheBodyBytesInOrder) {
   CCstaPhase3Reassembler reassembler;

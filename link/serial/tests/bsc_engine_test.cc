@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bsc_engine.h"
+#include "korvane/testing/case_name.h"
 
 namespace korvane::link {
 namespace {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"OneDle", {0x10}, {0x10, 0x02, 0x10, 0x10, 0x10, 0x03, 0x33}},
         BlockCase{"Empty", {}, {0x10, 0x02, 0x10, 0x03, 0x13}},
         BlockCase{"SumWraps", {0xFF, 0xFF}, {0x10, 0x02, 0xFF, 0xFF, 0x10, 0x03, 0x11}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    korvane::testing::CaseNames());
 
 TEST(BscReceiver, RefusesWhatIsNotAGoodBlock) {
   ScriptedEngine engine;
