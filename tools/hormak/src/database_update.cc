@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "korvane/hormak/table_definition.h"
+#include "korvane/tools/ascii_case.h"
 
 namespace korvane::hormak {
 namespace {
@@ -11,15 +12,6 @@ std::optional<std::string> FirstVersionText(Connection& connection) {
   Statement query(connection.handle(), kVersionQuery);
   if (!query.Step()) return std::nullopt;
   return query.Text(0).value_or("");  // a NULL version is as malformed as an empty one
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // The installed table of that name as SQLite compares names, in its own spelling.
@@ -39,7 +31,7 @@ std::vector<std::string> KeptColumns(Connection& connection, const std::string& 
   std::vector<std::string> kept;
   for (const ColumnDefinition& column : definition.columns) {
     for (const ColumnDefinition& oldColumn : old.columns) {
-      if (SameName(column.name, oldColumn.name)) {
+      if (tools::SameIgnoringAsciiCase(column.name, oldColumn.name)) {
         kept.push_back(column.name);
         break;
       }

@@ -3,6 +3,7 @@
 
 #include "korvane/hormak/table_definition.h"
 #include "korvane/hormak/update_error.h"
+#include "korvane/tools/ascii_case.h"
 
 namespace korvane::hormak {
 namespace {
@@ -113,7 +114,7 @@ std::string_view TypeOfAffinity(std::string_view declaredType) {
 
 std::optional<std::string> LiteralDefault(std::string_view written) {
   if (written.find('\0') != std::string_view::npos) return std::nullopt;  // ends SQL text
-  if (Upper(written) == "NULL") return "NULL";
+  if (tools::SameIgnoringAsciiCase(written, "NULL")) return "NULL";
   if (IsNumber(written)) return std::string(written);
   if (auto content = StringLiteral(written)) return Quoted(*content, '\'');
   return std::nullopt;

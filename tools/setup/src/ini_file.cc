@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "korvane/tools/ascii_case.h"
+
 namespace korvane::setup {
 namespace {
 
@@ -11,15 +13,6 @@ std::string_view Trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(kBlanks);
   return text.substr(first, last - first + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 std::string_view Unquoted(std::string_view value) {
@@ -55,12 +48,12 @@ std::string ReadIniValue(std::string_view text, std::string_view section, std::s
     if (!line.empty() && line.front() == '[') {
       const std::string_view header = line.substr(1, line.find(']') - 1);
       if (where == Where::Inside) where = Where::After;
-      if (where == Where::Before && SameName(Trimmed(header), section)) where = Where::Inside;
+      if (where == Where::Before && tools::SameIgnoringAsciiCase(Trimmed(header), section)) where = Where::Inside;
       return std::nullopt;
     }
     const auto equals = line.find('=');
     if (where != Where::Inside || equals == std::string_view::npos) return std::nullopt;
-    if (!SameName(Trimmed(line.substr(0, equals)), name)) return std::nullopt;
+    if (!tools::SameIgnoringAsciiCase(Trimmed(line.substr(0, equals)), name)) return std::nullopt;
     return Unquoted(Trimmed(line.substr(equals + 1)));
   });
   std::string result(value ? *value : fallback);

@@ -10,6 +10,7 @@
 #include "korvane/platform/locations.h"
 #include "korvane/platform/registry.h"
 #include "korvane/platform/system_message.h"
+#include "korvane/tools/ascii_case.h"
 #include "korvane/tools/wow64.h"
 
 namespace korvane::zimbrel {
@@ -18,15 +19,6 @@ namespace {
 using platform::RegKey;
 
 enum class Mode { Backup, Restore };
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // One run's console: every failure prints its line, the system's text of the error and
 // waits for Enter in pause mode.
@@ -155,9 +147,9 @@ int RunZimbrel(const std::vector<std::string>& args, tools::Console& console) {
     return kNoArgument;
   }
   Mode mode;
-  if (SameLetters(args[0], "restore")) {
+  if (tools::SameIgnoringAsciiCase(args[0], "restore")) {
     mode = Mode::Restore;
-  } else if (SameLetters(args[0], "backup")) {
+  } else if (tools::SameIgnoringAsciiCase(args[0], "backup")) {
     mode = Mode::Backup;
   } else {
     console.Print("ERROR: Unknown argument specified. Usage: Zimbrel backup|restore\n\n");
