@@ -27,11 +27,11 @@ std::optional<std::string> InstalledTableName(Connection& connection, const std:
 // The columns of the new definition that the installed table has too, by name.
 std::vector<std::string> KeptColumns(Connection& connection, const std::string& installed,
                                      const TableDefinition& definition) {
-  const TableDefinition old = ReadTableDefinition(connection.handle(), installed);
+  const std::vector<std::string> old = ReadColumnNames(connection.handle(), installed);
   std::vector<std::string> kept;
   for (const ColumnDefinition& column : definition.columns) {
-    for (const ColumnDefinition& oldColumn : old.columns) {
-      if (tools::SameIgnoringAsciiCase(column.name, oldColumn.name)) {
+    for (const std::string& oldColumn : old) {
+      if (tools::SameIgnoringAsciiCase(column.name, oldColumn)) {
         kept.push_back(column.name);
         break;
       }

@@ -78,6 +78,14 @@ void ReadIndexes(sqlite3* db, TableDefinition& table) {
 
 }  // namespace
 
+std::vector<std::string> ReadColumnNames(sqlite3* db, std::string_view table) {
+  Statement columns(db, "SELECT name FROM pragma_table_info(?1, 'main')");
+  columns.Bind(1, table);
+  std::vector<std::string> names;
+  while (columns.Step()) names.push_back(columns.Text(0).value_or(""));
+  return names;
+}
+
 TableDefinition ReadTableDefinition(sqlite3* db, std::string_view name) {
   TableDefinition table;
   table.name = std::string(name);

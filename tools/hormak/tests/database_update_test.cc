@@ -128,15 +128,17 @@ TEST_F(HormakUpdate, TablesOfOneSideOnly) {
 }
 
 // SQLite takes "box" and "Box" for one table: the installed one is rebuilt under the
-// update's spelling and keeps its rows.
+// update's spelling and keeps its rows. Its own indexes go with it, whatever they are.
 TEST_F(HormakUpdate, NameDifferingOnlyInCaseIsTheSameTable) {
   Databases("4.0.15", "CREATE TABLE box (cntBox INTEGER PRIMARY KEY, sName TEXT);"
+                      "CREATE INDEX IX_old ON box (upper(sName)) WHERE sName <> '';"
                       "INSERT INTO box VALUES (3, 'kept');",
             "4.0.16", "CREATE TABLE Box (cntBox INTEGER PRIMARY KEY, SNAME TEXT, iNew INTEGER DEFAULT 0);");
   Update();
   EXPECT_EQ(host.errorBoxes, Rows{});
   EXPECT_EQ(Tables(), (Rows{"Box", "INI"}));
   EXPECT_EQ(Installed("SELECT * FROM Box"), Rows{"3|kept|0"});
+  EXPECT_EQ(Installed("SELECT name FROM sqlite_master WHERE type = 'index'"), Rows{});
 }
 
 TEST_F(HormakUpdate, HostileTableNameIsCreatedUnderThatName) {

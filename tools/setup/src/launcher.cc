@@ -63,6 +63,9 @@ std::uint32_t Start(const std::string& path) {
 std::filesystem::path IniFileBesideProgram() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  // Without its own place the launcher reads no Setup.ini at all, never one of the
+  // current directory.
+  if (error || !program.is_absolute()) return {};
   return program.parent_path() / "Setup.ini";
 }
 

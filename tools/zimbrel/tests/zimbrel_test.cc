@@ -183,19 +183,13 @@ TEST(Zimbrel, RestoreRefusesAFileOthersCouldHaveWritten) {
   struct Case {
     const char* what;
     std::function<void()> spoil;
+    bool rootOnly = false;
   };
   const Case cases[] = {
       {"group-writable file", [&] { ::chmod(file.c_str(), 0620); }},
       {"world-writable file", [&] { ::chmod(file.c_str(), 0602); }},
       {"world-writable folder", [&] { ::chmod(file.parent_path().c_str(), 0777); }},
-      {"file of another user",
-       [&] {
-         if (::geteuid() == 0) {
-           ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0);
-         } else {
-           GTEST_SKIP() << "only root can give a file away";
-         }
-       }},
+      {"file of another user", [&] { ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0); }, true},
       {"link to a file", [&] {
          std::filesystem::rename(file, file.parent_path() / "elsewhere");
          std::filesystem::create_symlink(file.parent_path() / "elsewhere", file);
@@ -204,6 +198,7 @@ TEST(Zimbrel, RestoreRefusesAFileOthersCouldHaveWritten) {
   RegKey key = ProviderKey();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.rootOnly && ::geteuid() != 0) continue;  // only root can give a file away
     std::filesystem::remove_all(file.parent_path());
     key.SetString("Modus", "3");
     ASSERT_EQ(RunTool({"backup"}).code, kSuccess);

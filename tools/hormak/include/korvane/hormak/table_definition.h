@@ -39,6 +39,9 @@ struct TableDefinition {
 // that cannot be built again from its parts (an index on expressions or with a WHERE).
 TableDefinition ReadTableDefinition(sqlite3* db, std::string_view name);
 
+// The names of the table's columns, in order.
+std::vector<std::string> ReadColumnNames(sqlite3* db, std::string_view table);
+
 // The name as a quoted identifier: "a""b" for a"b.
 std::string QuotedName(std::string_view name);
 

@@ -19,7 +19,7 @@ inline constexpr const char* kValue64 = "PathAndName64bit";
 inline constexpr const char* kDefault32 = "Win32\\Setup.exe";
 inline constexpr const char* kDefault64 = "x64\\Setup.exe";
 
-// The Setup.ini beside the running program.
+// The Setup.ini beside the running program; empty when the program's place is unknown.
 std::filesystem::path IniFileBesideProgram();
 
 // One run: `args` are the arguments after the program name, `iniFile` the Setup.ini to read.
