@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "korvane/testing/ui_answerers.h"
-#include "korvane/testing/ui_controls.h"
+#include "korvane/ui_testing/ui_answerers.h"
+#include "korvane/ui_testing/ui_controls.h"
 #include "update_fixture.h"
 
 namespace korvane::hormak {
