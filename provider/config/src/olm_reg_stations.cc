@@ -42,6 +42,7 @@ std::string StationText(const char* word, int n) {
 }  // namespace
 
 int COLMReg::FindStation(std::string_view deviceNumber) const {
+  std::lock_guard lock(m_csLock);
   // The record holds no more stations, so no further number can name one.
   const int last = std::min<int>(m_nNumStations, static_cast<int>(kMaxStations));
   if (last < 1) return -1;

@@ -4,6 +4,7 @@
 // characters. Texts are written without a terminating zero.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -77,7 +77,7 @@ std::uint8_t CXeltReg::ReadRegByte(std::string_view name, std::uint8_t& value) c
   return value;
 }
 
-bool CXeltReg::GetDevSpecificStruct(int nStn, _CAPS_DEVSPECIFIC* record) const {
+bool CXeltReg::GetDevSpecificStruct(int nStn, _CAPS_DEVSPECIFIC* record) {
   std::lock_guard lock(m_csLock);
   if (nStn < 0 || static_cast<std::size_t>(nStn) >= m_arrDevSpecific.size()) return false;
   *record = m_arrDevSpecific[static_cast<std::size_t>(nStn)];

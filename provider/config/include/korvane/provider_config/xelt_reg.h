@@ -129,13 +129,17 @@ class CXeltReg {
   // Provider station number n (from 0): the flag of entry n + 1; 0 for a negative number.
   virtual std::uint32_t GetStationFlagByNumber(int number) const;
   virtual void SetStationFlagByNumber(int number, std::uint32_t flag);
-  // The whole record, every field written (see fill_config_struct.cc for the rules).
+  // Writes the whole record: zeros first, then the settings, the stations without the
+  // neutral line (at most 5000) and the nodes of system type 3 or 5 (at most 64; the others
+  // marked empty), every text cut to its field; what has no room is left out with a trace.
+  // The registry-backed store gives its single station and one node with the settings'
+  // address and port.
   virtual void FillConfigStruct(XELT_CFG_t* cfg) const;
   virtual ~CXeltReg();
 
   // Copies the station's device-specific record (entry of m_arrDevSpecific); false for a
   // bad index.
-  bool GetDevSpecificStruct(int nStn, _CAPS_DEVSPECIFIC* record) const;
+  bool GetDevSpecificStruct(int nStn, _CAPS_DEVSPECIFIC* record);
   // Copies the announcement at the index; false for a bad index.
   bool GetAnnoucement(int index, ANNOUNCEMENT_RECORD* record) const;
   std::uint32_t GetNumAnnoucements() const;
