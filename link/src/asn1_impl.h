@@ -10,6 +10,11 @@
 // budget is spent and no pacing timer runs, a wake-up at the next second boundary keeps
 // the queue moving.
 //
+// Flow control: when the received data waiting for delivery passes kMaxUndeliveredReceives
+// events or kMaxUndeliveredOctets octets, the transport is held (it reads no more) until
+// delivery has taken both below half. One delivery is queued or running at a time.
+// Event-log records are limited per kind (CCstaEventLogLimit).
+//
 // Thread rules: the public operations may be called from any thread. The phase object
 // calls the ICstaLayerSink operations on the transport's worker thread. Fire* run on the
 // event window's thread with no engine lock held, so they may call back into the engine.
@@ -17,6 +22,8 @@
 // are leaf locks.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -26,6 +33,7 @@
 
 #include "buffer_pool.h"
 #include "korvane/platform/unknown.h"
+#include "event_log_limit.h"
 #include "event_window.h"
 #include "layer_interfaces.h"
 #include "link_interfaces.h"
@@ -34,8 +42,10 @@
 
 namespace korvane::link {
 
-// Event id of the one entry the link server writes to the event log.
+// Event ids of the link server's event-log entries: a received message without its
+// buffer (a bad frame), and the summary of such entries left out.
 inline constexpr std::uint32_t kEventMissingReceiveBuffer = 0xC00003E9;
+inline constexpr std::uint32_t kEventEntriesLeftOut = 0x800003EA;
 
 namespace detail {
 // Renames ICstaLayerSink's counting so the owner of the engine keeps its own AddRef.
@@ -57,6 +67,8 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
  public:
   static constexpr long kDefaultPhase = 3;
   static constexpr long kDefaultTransmissionInterval = 100;
+  static constexpr std::size_t kMaxUndeliveredReceives = 4096;
+  static constexpr std::size_t kMaxUndeliveredOctets = std::size_t{4} << 20;
 
   CCstaAsn1Impl(EventWindowFactory windows, TickSource ticks);
   virtual ~CCstaAsn1Impl();
@@ -122,6 +134,14 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   void OnDeliver() override;
   void OnTimer() override;
 
+  struct ReceiveBacklog {
+    std::size_t events = 0;  // received data waiting for delivery
+    std::size_t octets = 0;
+    bool held = false;  // the transport is held
+  };
+  ReceiveBacklog ReceiveBacklogForTest() const;
+  int PoolBlocksForTest() const { return pool_.BlocksForTest(); }
+
  protected:
   virtual void FireConnect() = 0;
   virtual void FireDisconnect(HRESULT cause) = 0;
@@ -140,6 +160,8 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   virtual platform::ComPtr<ICstaS0Link> CreateS0Link();
   // Writes one entry to the event log under the source "Asn1".
   virtual void ReportEvent(std::uint32_t eventId);
+  // Writes the summary of `count` entries of eventId left out.
+  virtual void ReportEntriesLeftOut(std::uint32_t eventId, std::uint32_t count);
   // The transport of a V.24 connection request.
   virtual platform::ComPtr<ICstaV24Link> CreateV24Link();
 
@@ -190,11 +212,18 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   void PostEventLocked(std::uint8_t kind, HRESULT value, CCstaPooledBuffer buffer = {},
                        std::uint32_t requestId = 0);
   void TraceLocked(std::uint8_t kind, const std::uint8_t* data, long length);
+  static bool IsReceivedData(std::uint8_t kind);
+  void CountReceivedLocked(long octets);
+  void UncountReceivedLocked(std::size_t events, std::size_t octets);
+  // The event-log entry of a received message without its buffer, within its limit.
+  void LogMissingBuffer();
+  void DeliverBatch(std::deque<EventRecord>& batch, std::uint32_t closes);
   void Deliver(const EventRecord& record, bool connected);
   void DeliverLoginResponse(const CCstaByteBuffer* buffer);
 
   EventWindowFactory windows_;
   CCstaBufferPool pool_;
+  TickSource ticks_;
   CCstaSendBudget budget_;
 
   mutable std::mutex lock_;
@@ -202,7 +231,7 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   platform::ComPtr<ICstaLayer> layer_;
   std::deque<EventRecord> events_;
   std::deque<SendRecord> queue_;
-  bool connected_ = false;
+  std::atomic<bool> connected_{false};  // read by delivery without the lock
   bool idle_ = false;
   bool opening_ = false;
   long requestedPhase_ = kDefaultPhase;
@@ -214,6 +243,10 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   bool pacingTimerRunning_ = false;
   bool wakeTimerRunning_ = false;
   std::uint32_t requestIdInFlight_ = 0;
+  bool deliveryPosted_ = false;  // a delivery is queued or running
+  std::atomic<std::uint32_t> closes_{0};  // Close calls so far: a delivery stops at one
+  ReceiveBacklog backlog_;
+  CCstaEventLogLimit missingBufferEntries_;
 };
 
 }  // namespace korvane::link

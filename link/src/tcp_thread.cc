@@ -61,6 +61,20 @@ void CCstaTcpThread::Abort() {
   PostToWorker([this] { ConnectionError(kWsaEConnAborted); });
 }
 
+void CCstaTcpThread::HoldReceive(bool hold) {
+  holdWanted_.store(hold);
+  PostToWorker([this] { ApplyHold(); });
+}
+
+void CCstaTcpThread::ApplyHold() {
+  if (!connection_) return;
+  if (holdWanted_.load()) {
+    connection_->SuspendReading();
+  } else if (connection_->IsReadingSuspended()) {
+    connection_->ResumeReading();
+  }
+}
+
 void CCstaTcpThread::ConnectionError(HRESULT cause) {
   if (failed_) return;
   failed_ = true;
@@ -75,13 +89,19 @@ void CCstaTcpThread::OnConnect(std::error_code error, asio::ip::tcp::socket sock
     return;
   }
   connection_.emplace(loop(), std::move(socket), static_cast<platform::StreamHandler&>(*this));
+  ApplyHold();
   SetSlotFree(true);
   if (sink_ != nullptr && running_) sink_->OnConnect();
 }
 
-// One frame per call; the connection offers the rest again.
+// One frame per call; the connection offers the rest again, unless the receive is held:
+// then the rest waits in the connection.
 platform::DataResult CCstaTcpThread::OnData(std::span<const std::uint8_t> bytes) {
   if (!running_ || failed_) return platform::DataResult::Used(bytes.size());
+  if (holdWanted_.load(std::memory_order_relaxed)) {
+    connection_->SuspendReading();
+    return platform::DataResult::Used(0);
+  }
   CCstaFrameReader::Result result = reader_.Feed(bytes.data(), bytes.size());
   if (result.status == CCstaFrameReader::Status::kFrame) {
     auto frame = reader_.Frame();
@@ -90,7 +110,7 @@ platform::DataResult CCstaTcpThread::OnData(std::span<const std::uint8_t> bytes)
     if (sink_ != nullptr) sink_->OnReceive(frame.data(), length);
   } else if (result.status == CCstaFrameReader::Status::kBad) {
     // The next frame cannot be found: report the frame and drop the connection.
-    if (sink_ != nullptr) sink_->OnError(E_ASN1_BAD_FRAME);
+    if (sink_ != nullptr) sink_->OnBadStream(E_ASN1_BAD_FRAME);
     ConnectionError(kWsaEConnAborted);
   }
   return platform::DataResult::Used(result.used);
