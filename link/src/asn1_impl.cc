@@ -150,6 +150,7 @@ platform::ComPtr<ICstaLayer> CCstaAsn1Impl::CloseLocked() {
   connected_ = idle_ = false;
   events_.clear();
   backlog_ = {};  // the held transport goes with its layer
+  receiveBurst_ = wakeAtBurstEnd_ = false;
   queue_.clear();
   if (window_ && (pacingTimerRunning_ || wakeTimerRunning_)) window_->KillTimer();
   pacingTimerRunning_ = wakeTimerRunning_ = false;
@@ -329,6 +330,17 @@ void CCstaAsn1Impl::OnError(HRESULT code) {
   }
 }
 
+void CCstaAsn1Impl::OnReceiveBegin() {
+  std::lock_guard guard(lock_);
+  receiveBurst_ = true;
+}
+
+void CCstaAsn1Impl::OnReceiveEnd() {
+  std::lock_guard guard(lock_);
+  receiveBurst_ = false;
+  if (wakeAtBurstEnd_) WakeDeliveryLocked();
+}
+
 void CCstaAsn1Impl::OnReceiveLost(HRESULT code) {
   std::lock_guard guard(lock_);
   PostEventLocked(kError, code);
@@ -357,11 +369,19 @@ void CCstaAsn1Impl::PostEventLocked(std::uint8_t kind, HRESULT value, CCstaPoole
                                     std::uint32_t requestId) {
   long octets = buffer ? buffer->GetSize() : 0;
   events_.push_back({kind, value, std::move(buffer), requestId});
-  if (!deliveryPosted_ && window_) {
-    deliveryPosted_ = true;
-    window_->PostDeliver();
+  if (receiveBurst_ && IsReceivedData(kind)) {
+    wakeAtBurstEnd_ = true;
+  } else {
+    WakeDeliveryLocked();
   }
   if (IsReceivedData(kind) && events_.back().buffer) CountReceivedLocked(octets);
+}
+
+void CCstaAsn1Impl::WakeDeliveryLocked() {
+  wakeAtBurstEnd_ = false;
+  if (deliveryPosted_ || !window_) return;
+  deliveryPosted_ = true;
+  window_->PostDeliver();
 }
 
 bool CCstaAsn1Impl::IsReceivedData(std::uint8_t kind) {
@@ -396,7 +416,7 @@ CCstaAsn1Impl::ReceiveBacklog CCstaAsn1Impl::ReceiveBacklogForTest() const {
 
 void CCstaAsn1Impl::OnDeliver() {
   for (;;) {
-    std::deque<EventRecord> batch;
+    std::vector<EventRecord> batch;
     std::uint32_t closes = 0;
     {
       std::lock_guard guard(lock_);
@@ -405,9 +425,13 @@ void CCstaAsn1Impl::OnDeliver() {
         return;
       }
       batch.swap(events_);
+      events_.swap(spareEvents_);
       closes = closes_.load();
     }
     DeliverBatch(batch, closes);
+    batch.clear();
+    std::lock_guard guard(lock_);
+    if (batch.capacity() > spareEvents_.capacity()) spareEvents_.swap(batch);
   }
 }
 
@@ -415,10 +439,10 @@ void CCstaAsn1Impl::OnDeliver() {
 // The received data leaves the backlog once the batch is through, so what waits, here and
 // in the list, never passes the bound. Spent buffers go back to the pool a few dozen at a
 // time, so that the pool's lock is rarely taken against the worker's.
-void CCstaAsn1Impl::DeliverBatch(std::deque<EventRecord>& batch, std::uint32_t closes) {
+void CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t closes) {
   std::size_t events = 0;
   std::size_t octets = 0;
-  std::array<CCstaPooledBuffer, 64> spent;
+  std::array<CCstaPooledBuffer, 256> spent;
   std::size_t spentCount = 0;
   for (EventRecord& record : batch) {
     if (closes_.load() != closes) break;

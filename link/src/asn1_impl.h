@@ -12,7 +12,8 @@
 //
 // Flow control: when the received data waiting for delivery passes kMaxUndeliveredReceives
 // events or kMaxUndeliveredOctets octets, the transport is held (it reads no more) until
-// delivery has taken both below half. One delivery is queued or running at a time.
+// delivery has taken both below half. One delivery is queued or running at a time; frames
+// that the transport read together wake it once, at the end of their burst.
 // Event-log records are limited per kind (CCstaEventLogLimit).
 //
 // Thread rules: the public operations may be called from any thread. The phase object
@@ -30,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "buffer_pool.h"
 #include "korvane/platform/unknown.h"
@@ -124,6 +126,8 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) override;
   void OnError(HRESULT code) override;
   void OnReceiveLost(HRESULT code) override;
+  void OnReceiveBegin() override;
+  void OnReceiveEnd() override;
 
   // ICstaRawBufferTracer
   void TraceTxBuffer(const std::uint8_t* data, long length) override;
@@ -213,11 +217,13 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
                        std::uint32_t requestId = 0);
   void TraceLocked(std::uint8_t kind, const std::uint8_t* data, long length);
   static bool IsReceivedData(std::uint8_t kind);
+  // Posts the delivery unless one is queued or running.
+  void WakeDeliveryLocked();
   void CountReceivedLocked(long octets);
   void UncountReceivedLocked(std::size_t events, std::size_t octets);
   // The event-log entry of a received message without its buffer, within its limit.
   void LogMissingBuffer();
-  void DeliverBatch(std::deque<EventRecord>& batch, std::uint32_t closes);
+  void DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t closes);
   void Deliver(const EventRecord& record, bool connected);
   void DeliverLoginResponse(const CCstaByteBuffer* buffer);
 
@@ -229,9 +235,11 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   mutable std::mutex lock_;
   std::unique_ptr<ICstaEventWindow> window_;
   platform::ComPtr<ICstaLayer> layer_;
-  std::deque<EventRecord> events_;
+  // The event list, and the storage of the last delivered batch, kept for the next list:
+  // a steady stream of events allocates no list memory.
+  std::vector<EventRecord> events_;
+  std::vector<EventRecord> spareEvents_;
   std::deque<SendRecord> queue_;
-  std::atomic<bool> connected_{false};  // read by delivery without the lock
   bool idle_ = false;
   bool opening_ = false;
   long requestedPhase_ = kDefaultPhase;
@@ -244,6 +252,11 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   bool wakeTimerRunning_ = false;
   std::uint32_t requestIdInFlight_ = 0;
   bool deliveryPosted_ = false;  // a delivery is queued or running
+  bool receiveBurst_ = false;    // between OnReceiveBegin and OnReceiveEnd
+  bool wakeAtBurstEnd_ = false;  // received data waits for the burst's end
+  // Read by delivery for every event, without the lock: a cache line of their own, away
+  // from what the worker writes for every event.
+  alignas(64) std::atomic<bool> connected_{false};
   std::atomic<std::uint32_t> closes_{0};  // Close calls so far: a delivery stops at one
   ReceiveBacklog backlog_;
   CCstaEventLogLimit missingBufferEntries_;

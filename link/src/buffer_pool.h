@@ -1,9 +1,13 @@
 // CCstaBufferPool: the engine's source of message buffers. Buffer objects are allocated in
 // blocks of ten and recycled; each buffer is lent empty as a CCstaPooledBuffer, which
-// gives it back when it ends. A block whose buffers are all back is kept (emptied) while
-// fewer than kReserveBlocks such blocks are, and freed otherwise, so a flood's blocks go
-// once it has been delivered. A buffer given back keeps its bytes until it is lent again:
-// they are freed on the thread that allocates, which is the one that allocated them.
+// gives it back when it ends.
+//
+// Blocks whose buffers are all back stay idle for the next messages, as many as the
+// blocks in use and at least kReserveBlocks; the others are freed, so that what a flood
+// made goes once it has been delivered, while a steady stream does not make and free
+// blocks all the time. A given-back buffer keeps its bytes until it is lent again: they
+// are freed then, on the thread that allocates, so the worker that fills buffers and the
+// event thread that spends them do not contend for one heap.
 //
 // Thread-safe (a leaf lock of its own); a handle may end on any thread.
 #pragma once
@@ -40,20 +44,27 @@ class CCstaBufferPool final : public ICstaByteBufferAllocator {
   int BlocksForTest() const;
 
  private:
+  // A list of blocks, linked through the blocks themselves.
+  struct BlockList {
+    CCstaBufferBlock* first = nullptr;
+    void Push(CCstaBufferBlock* block) noexcept;
+    void Remove(CCstaBufferBlock* block) noexcept;
+  };
+
   friend class CCstaPooledBuffer;
   CCstaPooledBuffer Take();
-  // Takes the buffer back into its block; its bytes are freed when it is lent again, or
-  // when its block is kept idle or freed. Never fails.
   void GiveBack(CCstaBufferBlock* block, CCstaByteBuffer* buffer) noexcept;
   void GiveBackLocked(CCstaBufferBlock* block, CCstaByteBuffer* buffer) noexcept;
-  void LinkLocked(CCstaBufferBlock* block) noexcept;
-  void UnlinkLocked(CCstaBufferBlock* block) noexcept;
-  void FreeLocked(CCstaBufferBlock* block) noexcept;
+  // Takes the idle blocks beyond what is kept out of the pool; the caller frees them once
+  // the lock is left.
+  CCstaBufferBlock* RetireLocked() noexcept;
+  static void Free(CCstaBufferBlock* retired) noexcept;
 
   mutable std::mutex lock_;
   std::vector<std::unique_ptr<CCstaBufferBlock>> blocks_;  // each knows its index here
-  CCstaBufferBlock* withFree_ = nullptr;  // blocks with a free buffer, most recent first
-  int idleBlocks_ = 0;                    // blocks with every buffer free
+  BlockList partial_;  // blocks with some buffers lent and some free: lent from first
+  BlockList idle_;     // blocks with every buffer free
+  int idleBlocks_ = 0;
   int inUse_ = 0;
 };
 

@@ -47,6 +47,24 @@ void CCstaLayer5Base::OnBadStream(HRESULT code) {
   if (engine) engine->OnReceiveLost(code);
 }
 
+void CCstaLayer5Base::OnReceiveBegin() {
+  platform::ComPtr<ICstaLayerSink> engine;
+  {
+    std::lock_guard guard(lock_);
+    engine = EngineLocked();
+  }
+  if (engine) engine->OnReceiveBegin();
+}
+
+void CCstaLayer5Base::OnReceiveEnd() {
+  platform::ComPtr<ICstaLayerSink> engine;
+  {
+    std::lock_guard guard(lock_);
+    engine = EngineLocked();
+  }
+  if (engine) engine->OnReceiveEnd();
+}
+
 void CCstaLayer5Base::LayerAddRef() {
   useCount_.fetch_add(1, std::memory_order_relaxed);
   SinkAddRef();

@@ -56,6 +56,10 @@ class ICstaLayerSink {
   virtual void OnDisconnect(long cause) = 0;
   virtual void OnSendComplete() = 0;
   virtual void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) = 0;
+  // The transport's bracket around frames read together (ICstaLinkSink::OnReceiveBegin):
+  // what is received inside may wait for the end before delivery is woken.
+  virtual void OnReceiveBegin() = 0;
+  virtual void OnReceiveEnd() = 0;
   // Send failures (0x80041015..19) end the send in flight; receive failures
   // (0x8004101A..1E) are logged; other codes become Error events.
   virtual void OnError(HRESULT code) = 0;

@@ -23,6 +23,11 @@ class ICstaLinkSink {
   virtual void OnSendComplete() = 0;
   // One complete frame, header included; the bytes are valid during the call only.
   virtual void OnReceive(const std::uint8_t* data, long length) = 0;
+  // Frames read together may come between OnReceiveBegin and OnReceiveEnd, so that the
+  // sink may pass them on as one batch; the transport always ends what it began, before
+  // any other notice.
+  virtual void OnReceiveBegin() {}
+  virtual void OnReceiveEnd() {}
   virtual void OnError(HRESULT code) = 0;
   // A stream transport met a header that no frame can have (`code` is the bad frame's):
   // the next frame cannot be found, so the transport drops the connection and

@@ -73,16 +73,19 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   // answer). 10022 for a port out of range or a name without an answer.
   HRESULT ResolvePeer(asio::ip::tcp::endpoint* peer);
   void ConnectionError(HRESULT cause);
+  // Ends the sink's burst of frames, if one is open.
+  void EndBurst();
   // Worker thread: reading follows the latest HoldReceive.
   void ApplyHold();
 
   long port_ = 0;
   std::string host_;
-  CCstaFrameReader reader_;
+  const ICstaPhaseStrategy& strategy_;
   // Both live on the base's loop, which outlives them.
   std::optional<platform::TcpConnector> connector_;
   std::optional<platform::StreamConnection> connection_;
   bool failed_ = false;
+  bool inBurst_ = false;
   std::atomic<bool> holdWanted_{false};
   std::vector<std::uint8_t> output_;  // the frame being written, kept for the tracer
 };

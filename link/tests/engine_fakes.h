@@ -85,6 +85,8 @@ class FakeTcpLink final : public link::ICstaTcpLink {
   void Complete() { sink->OnSendComplete(); }
   void Down(long cause) { sink->OnDisconnect(cause); }
   void Receive(const Bytes& frame) { sink->OnReceive(frame.data(), static_cast<long>(frame.size())); }
+  void BeginBurst() { sink->OnReceiveBegin(); }
+  void EndBurst() { sink->OnReceiveEnd(); }
 
   int refs = 1;
   int closes = 0;

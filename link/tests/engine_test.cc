@@ -320,6 +320,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 32767}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Engine, FramesReadTogetherWakeTheDeliveryOnceAtTheirEnd) {
+  Open();
+  engine.link.BeginBurst();
+  for (int i = 0; i < 3; ++i) engine.link.Receive({0x26, 0x80, 0x01, 0x11});
+  EXPECT_EQ(engine.window->deliveries, 0);
+  engine.link.EndBurst();
+  EXPECT_EQ(engine.window->deliveries, 1);
+  Pump();
+  engine.link.BeginBurst();
+  engine.link.sink->OnError(E_ASN1_S0_READY);  // anything but received data wakes it at once
+  EXPECT_EQ(engine.window->deliveries, 1);
+  engine.link.EndBurst();
+  Pump();
+  EXPECT_THAT(engine.events, ElementsAre("Connect", "Receive(1)", "Receive(1)", "Receive(1)",
+                                         "Error(8004100F)"));
+}
+
 TEST_F(Engine, ACloseDropsWhatAHeldFloodLeftUndelivered) {
   Open();
   Bytes frame = {0x26, 0x80, 0x01, 0x11};

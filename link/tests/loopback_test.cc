@@ -242,6 +242,7 @@ TEST_F(Loopback, BadFrameIsLoggedUnderTheSourceAsn1) {
   ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
   ASSERT_EQ(Connect(pbx.port()), S_OK);
   ASSERT_TRUE(RunUntilEvents(1));
+  ASSERT_TRUE(pbx.WaitForAccept());  // the link's connect may complete before the accept
   pbx.Write({0x27, 0x80, 0x00});
   ASSERT_TRUE(RunUntilEvents(3));
   auto records = log.Records();

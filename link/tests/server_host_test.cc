@@ -74,6 +74,7 @@ TEST(ServerHost, LinkEventsRunOnTheLoopOfTheSinkThreadAndReportsReachTheHostsEve
     platform::UniqueBstr address(platform::BstrFromAnsi("127.0.0.1"));
     ASSERT_EQ(link->ReqTcpConnection(pbx.port(), address.get()), S_OK);
     ASSERT_TRUE(RunUntil([&] { return sink.Count() >= 1; }));
+    ASSERT_TRUE(pbx.WaitForAccept());  // the link's connect may complete before the accept
     pbx.Write({0x26, 0x80, 0x03, 0x01, 0x02, 0x03});
     ASSERT_TRUE(RunUntil([&] { return sink.Count() >= 2; }));
     // Not a frame: the server logs it under its source, reports it and drops the link.
