@@ -2,20 +2,12 @@
 // runs (service of the platform's service layer, or foreground daemon).
 #include <exception>
 #include <iostream>
-#include <memory>
 
 #include "korvane/dispatcher/exit_status.h"
+#include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/service_module.h"
 #include "korvane/dispatcher/service_switch.h"
-
-namespace {
-
-// No node object is built into this program: every configured node is reported as not
-// started, and the dispatcher runs without nodes.
-std::unique_ptr<korvane::dispatcher::IProtoService> MakeNodeObject() { return nullptr; }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace korvane::dispatcher;
