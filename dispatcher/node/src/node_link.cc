@@ -46,9 +46,10 @@ bool CProtoService::OpenNodeLink() {
   NodeTrace(LinkText(" STATUS: Start Create CSTA link to node every " + every));
   if (!linkClient_.CreateConnection()) return false;
 
+  // Transport errors come as positive Winsock numbers: only S_OK is a started attempt.
   const platform::HRESULT hr = RequestLink();
   const char* kind = linkType_ == kLinkTypeS0 ? "S0" : linkType_ == kLinkTypeTcp ? "IP" : "RS232";
-  if (platform::SUCCEEDED(hr)) {
+  if (hr == platform::S_OK) {
     LinkEvent(EVENTLOG_SUCCESS, kEventLinkEstablishing,
               LinkText(std::string(" SUCCESS: Create ") + kind + "-CSTA link to node started every " +
                        every));
@@ -116,7 +117,7 @@ void CProtoService::OnNodeLinkLost() {
 // As the heartbeat time-out does it: the link object stays, and the link client's
 // disconnect handling runs at once.
 void CProtoService::CloseLinkAsTimeout() {
-  if (platform::FAILED(linkClient_.CloseLink())) {
+  if (linkClient_.CloseLink() != platform::S_OK) {
     platform::OutputDebugString("Error: NOT closed socket\n");
     return;
   }
