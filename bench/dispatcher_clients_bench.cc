@@ -41,7 +41,8 @@ using namespace korvane;
 class ScratchRoot {
  public:
   ScratchRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvane-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "korvane-bench-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
     ::setenv("KORVANE_ROOT", path_.c_str(), 1);
     ::setenv("KORVANE_TRACE_FILE", (path_ + "/trace.log").c_str(), 1);
@@ -60,7 +61,8 @@ class ScratchRoot {
 bool RegisterLinkServer() {
   void* module = ::dlopen(KORVANE_ASN1_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) return false;
-  auto registerServer = reinterpret_cast<platform::HRESULT (*)()>(::dlsym(module, "DllRegisterServer"));
+  auto registerServer =
+      reinterpret_cast<platform::HRESULT (*)()>(::dlsym(module, "DllRegisterServer"));
   return registerServer != nullptr && registerServer() == platform::S_OK;
 }
 
@@ -120,7 +122,8 @@ void Read(Client& client) {
       client.header[client.headerHeld++] = chunk[i];
       if (client.headerHeld == 3) {
         client.headerHeld = 0;
-        client.bodyLeft = static_cast<std::uint16_t>((client.header[1] & 0x7F) * 256 + client.header[2]);
+        client.bodyLeft =
+            static_cast<std::uint16_t>((client.header[1] & 0x7F) * 256 + client.header[2]);
         if (client.bodyLeft == 0) ++client.messages;
       }
     }

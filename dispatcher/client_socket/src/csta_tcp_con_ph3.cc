@@ -36,9 +36,9 @@ class NotificationHold {
 // connected stream socket ends with as their Winsock numbers, anything else 10050
 // (WSAENETDOWN).
 std::int32_t StreamEndCause(const std::error_code& error) {
-  static constexpr int kStreamEndErrors[] = {ECONNRESET, EPIPE,     ECONNABORTED, ETIMEDOUT,
-                                             ENETDOWN,   ENETUNREACH, ENETRESET,  EHOSTDOWN,
-                                             EHOSTUNREACH, ENOBUFS,  ENOTCONN,    ESHUTDOWN};
+  static constexpr int kStreamEndErrors[] = {ECONNRESET,   EPIPE,       ECONNABORTED, ETIMEDOUT,
+                                             ENETDOWN,     ENETUNREACH, ENETRESET,    EHOSTDOWN,
+                                             EHOSTUNREACH, ENOBUFS,     ENOTCONN,     ESHUTDOWN};
   if (platform::IsSystemError(error) &&
       std::find(std::begin(kStreamEndErrors), std::end(kStreamEndErrors), error.value()) ==
           std::end(kStreamEndErrors)) {

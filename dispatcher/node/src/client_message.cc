@@ -65,7 +65,8 @@ void CXSocket::OnMessage(const std::uint8_t* data, std::uint32_t length) {
 }
 
 void CXSocket::HandleMessage(const std::uint8_t* data, std::uint32_t length) {
-  if (traceSwitch_) TraceLine(" R_From_C" + Number() + ": " + CProtoService::MaskedHex(data, length));
+  if (traceSwitch_)
+    TraceLine(" R_From_C" + Number() + ": " + CProtoService::MaskedHex(data, length));
   CSTAMsg message;
   if (!codec::DecodeMessage(message, data, length)) {
     OnUndecodable(data, length);

@@ -109,9 +109,8 @@ void CProtoService::AcceptClient(std::int32_t error) {
 
 CXSocket* CProtoService::AcceptWithoutSocketForTest(
     const asio::ip::tcp::endpoint& peer, std::function<void(std::span<const std::uint8_t>)> sink) {
-  return Admit([&](CXSocket& client) {
-    return client.AttachWithoutSocketForTest(peer, std::move(sink));
-  });
+  return Admit(
+      [&](CXSocket& client) { return client.AttachWithoutSocketForTest(peer, std::move(sink)); });
 }
 
 CXSocket* CProtoService::Admit(const AttachClient& attach) {

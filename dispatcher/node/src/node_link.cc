@@ -51,8 +51,8 @@ bool CProtoService::OpenNodeLink() {
   const char* kind = linkType_ == kLinkTypeS0 ? "S0" : linkType_ == kLinkTypeTcp ? "IP" : "RS232";
   if (hr == platform::S_OK) {
     LinkEvent(EVENTLOG_SUCCESS, kEventLinkEstablishing,
-              LinkText(std::string(" SUCCESS: Create ") + kind + "-CSTA link to node started every " +
-                       every));
+              LinkText(std::string(" SUCCESS: Create ") + kind +
+                       "-CSTA link to node started every " + every));
     return true;
   }
   linkClient_.ReleaseConnection();
@@ -100,7 +100,8 @@ void CProtoService::OnNodeConnected() {
 
 void CProtoService::OnNodeLinkLost() {
   if (reestablishing_) {
-    NodeTrace(NodePrefix() + " STATUS: Node CSTA link disconnected, but trying to Re-Establish link");
+    NodeTrace(NodePrefix() +
+              " STATUS: Node CSTA link disconnected, but trying to Re-Establish link");
     return;
   }
   LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkInterrupted,

@@ -146,8 +146,7 @@ std::string CProtoService::NodePrefix() const {
   return "Node: " + std::to_string(nodeNumber_) + " " + nodeName_ + ": ";
 }
 
-void CProtoService::LinkEvent(std::uint16_t type, std::uint32_t id,
-                              const std::string& text) const {
+void CProtoService::LinkEvent(std::uint16_t type, std::uint32_t id, const std::string& text) const {
   NodeTrace(text);
   LogServiceEvent(type, kCategoryLink, id, text);
 }

@@ -63,7 +63,8 @@ bool CXSocket::SendCsta(const CSTA3V6::CSTAMsg& message) {
     }
     return true;
   }
-  const std::string text = "STATUS: Client, cannot send to client " + Number() + " , Close() Socket";
+  const std::string text =
+      "STATUS: Client, cannot send to client " + Number() + " , Close() Socket";
   TraceLine(text);
   Disconnect(kSendFailedCause);
   LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryLink, kEventSendToClientFailed, text);
@@ -123,8 +124,7 @@ void CXSocket::OnDisconnected(std::int32_t cause) {
 void CXSocket::OnFrameSent() { readyToAnswer_ = true; }
 
 void CXSocket::OnReceiveError(std::uint32_t code) {
-  const std::string text =
-      ": <#3>Error<#> [" + peerAddress_ + "] = (" + std::to_string(code) + ")";
+  const std::string text = ": <#3>Error<#> [" + peerAddress_ + "] = (" + std::to_string(code) + ")";
   TraceLine(text);
   LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryLink, kEventMessageLost, text);
 }

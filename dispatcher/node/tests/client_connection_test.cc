@@ -110,7 +110,8 @@ class ClientConnectionTest : public ::testing::Test {
     const asio::ip::tcp::endpoint from(asio::ip::make_address(address),
                                        static_cast<std::uint16_t>(40000 + peers.size()));
     peer.connection = node.AcceptWithoutSocketForTest(
-        from, [&peer](std::span<const std::uint8_t> f) { peer.frames.emplace_back(f.begin(), f.end()); });
+        from,
+        [&peer](std::span<const std::uint8_t> f) { peer.frames.emplace_back(f.begin(), f.end()); });
     if (runConnect) loop.Poll();
     return peer;
   }
@@ -179,7 +180,8 @@ TEST_F(ClientConnectionTest, WaitingClientsGetTheirResponseWithTheNodesThenOnePo
   LogIn(early);
   LogIn(second);
   EXPECT_TRUE(early.frames.empty());
-  EXPECT_TRUE(Traced(" Not Ready to send AARE, Node connected 0, AAREhastobesent 1, ReadyToAnswer 1"));
+  EXPECT_TRUE(
+      Traced(" Not Ready to send AARE, Node connected 0, AAREhastobesent 1, ReadyToAnswer 1"));
 
   // The node's association request carries the CSTA login; no trace shows its password.
   ASSERT_TRUE(link.Connect());
@@ -276,9 +278,10 @@ TEST_F(ClientConnectionTest, ARefusingNodeResponseClosesTheLinkAndTheSeriesGoesO
     }
   }
   EXPECT_EQ(CountCalls("ReqTcpConnection"), 4) << "the first attempt and three more";
-  EXPECT_EQ(Texts(kEventLinkEstablishFailed).front().find("Node 7 Alpha FAILED: Association "
-                                                           "refused by node, result 2"),
-            0u);
+  const std::vector<std::string> failures = Texts(kEventLinkEstablishFailed);
+  EXPECT_EQ(std::count(failures.begin(), failures.end(),
+                       "Node 7 Alpha FAILED: Association refused by node, result 2"),
+            4);
   EXPECT_TRUE(Traced("Success: closed socket"));
   ASSERT_EQ(waiting.frames.size(), 1u);
   EXPECT_EQ(ToHex(waiting.frames[0]), kAbortFrame);
@@ -341,14 +344,14 @@ TEST_P(RefusedLoginTest, GetsTheRejectingResponseAndIsClosed) {
   EXPECT_EQ(Texts(kEventAllClientsDisconnected), std::vector<std::string>{"Node: 7 Alpha: "});
 }
 
-INSTANTIATE_TEST_SUITE_P(Logins, RefusedLoginTest,
-                         ::testing::Values(RefusalCase{"WrongPassword", WrongPassword},
-                                           RefusalCase{"NoAuthenticationValue", NoAuthenticationValue},
-                                           RefusalCase{"CharstringValue", CharstringValue},
-                                           RefusalCase{"OctetAlignedEncoding", OctetAlignedEncoding},
-                                           RefusalCase{"NoSenderAuthentication",
-                                                       NoSenderAuthentication}),
-                         korvane::testing::CaseNames());
+INSTANTIATE_TEST_SUITE_P(
+    Logins, RefusedLoginTest,
+    ::testing::Values(RefusalCase{"WrongPassword", WrongPassword},
+                      RefusalCase{"NoAuthenticationValue", NoAuthenticationValue},
+                      RefusalCase{"CharstringValue", CharstringValue},
+                      RefusalCase{"OctetAlignedEncoding", OctetAlignedEncoding},
+                      RefusalCase{"NoSenderAuthentication", NoSenderAuthentication}),
+    korvane::testing::CaseNames());
 
 TEST_F(ClientConnectionTest, AReleaseIsAnsweredBeforeTheClose) {
   Peer& peer = Associated(/*established=*/false);
@@ -452,8 +455,9 @@ TEST_F(ClientConnectionTest, AFailedAttemptDuringASeriesLeavesTheClientsConnecte
             std::vector<std::string>{"Node 7 Alpha FAILED: Create IP-CSTA link to node, "
                                      "Errorcode: 10061"});
   EXPECT_EQ(link.calls().back(), "put_EventSink(null)") << "the object is released";
-  EXPECT_TRUE(Traced("Node: 7 Alpha:  STATUS: Node CSTA link disconnected, but trying to "
-                     "Re-Establish link"));
+  EXPECT_TRUE(
+      Traced("Node: 7 Alpha:  STATUS: Node CSTA link disconnected, but trying to "
+             "Re-Establish link"));
   EXPECT_TRUE(Listed(peer));
   EXPECT_TRUE(peer.frames.empty());
 }
@@ -543,8 +547,9 @@ TEST_F(ClientConnectionTest, AnInvokeTimeoutBelowFiveSecondsIsRaised) {
     platform::TraceCaptureForTest lines;
     node.SetInvokeTimeout(c.seconds);
     EXPECT_EQ(node.InvokeTimeoutMs(), c.milliseconds) << c.seconds;
-    const bool traced = !lines.Lines().empty() &&
-                        lines.Lines().back() == "QVR.Node: 7 Alpha: : ERROR: CSTA-Timeout < 5 sec\n";
+    const bool traced =
+        !lines.Lines().empty() &&
+        lines.Lines().back() == "QVR.Node: 7 Alpha: : ERROR: CSTA-Timeout < 5 sec\n";
     EXPECT_EQ(traced, c.traced) << c.seconds;
   }
 }
@@ -573,24 +578,29 @@ TEST_P(LinkCallOrderTest, EachLinkTypeSetsItsPropertiesBeforeItsRequest) {
   link.FailRequests(c.request);
   EXPECT_EQ(node.OpenNodeLink(), c.request == platform::S_OK);
   EXPECT_EQ(link.calls(), c.calls);
-  ASSERT_FALSE(Texts(c.request == platform::S_OK ? kEventLinkEstablishing
-                                                 : kEventLinkEstablishFailed)
-                   .empty());
-  EXPECT_EQ(Texts(c.request == platform::S_OK ? kEventLinkEstablishing
-                                              : kEventLinkEstablishFailed)
+  ASSERT_FALSE(
+      Texts(c.request == platform::S_OK ? kEventLinkEstablishing : kEventLinkEstablishFailed)
+          .empty());
+  EXPECT_EQ(Texts(c.request == platform::S_OK ? kEventLinkEstablishing : kEventLinkEstablishFailed)
                 .back(),
             c.event);
 }
 
-const std::vector<std::string> kS0Calls = {
-    "put_EventSink(set)",        "put_CapiDllName(CAPI2032.DLL)", "put_TransmissionInterval(20)",
-    "put_OutputQueueSize(-1)",   "put_CstaPhase(3)",              "ReqS0Connection(1,4711)"};
-const std::vector<std::string> kV24Calls = {
-    "put_EventSink(set)",      "put_TransmissionInterval(20)", "put_V24AckTimeout(4294967295)",
-    "put_OutputQueueSize(-1)", "put_CstaPhase(3)",             "ReqV24Connection(COM3,9600)"};
-const std::vector<std::string> kTcpCalls = {
-    "put_EventSink(set)", "put_TransmissionInterval(20)", "put_OutputQueueSize(-1)",
-    "put_CstaPhase(3)", "ReqTcpConnection(7001,127.0.0.1)"};
+const std::vector<std::string> kS0Calls = {"put_EventSink(set)",
+                                           "put_CapiDllName(CAPI2032.DLL)",
+                                           "put_TransmissionInterval(20)",
+                                           "put_OutputQueueSize(-1)",
+                                           "put_CstaPhase(3)",
+                                           "ReqS0Connection(1,4711)"};
+const std::vector<std::string> kV24Calls = {"put_EventSink(set)",
+                                            "put_TransmissionInterval(20)",
+                                            "put_V24AckTimeout(4294967295)",
+                                            "put_OutputQueueSize(-1)",
+                                            "put_CstaPhase(3)",
+                                            "ReqV24Connection(COM3,9600)"};
+const std::vector<std::string> kTcpCalls = {"put_EventSink(set)", "put_TransmissionInterval(20)",
+                                            "put_OutputQueueSize(-1)", "put_CstaPhase(3)",
+                                            "ReqTcpConnection(7001,127.0.0.1)"};
 
 std::vector<std::string> Released(std::vector<std::string> calls) {
   calls.push_back("put_EventSink(null)");

@@ -70,15 +70,16 @@ class NodeLinkTest : public testing::LinkObjectTest {
   CProtoService& Node() { return *nodes.front(); }
 
   ClientPeer& Client() {
-    clients.push_back(std::make_unique<ClientPeer>(Node().ListenPortForTest(),
-                                                   [this] { loop().RunFor(2ms); }));
+    clients.push_back(
+        std::make_unique<ClientPeer>(Node().ListenPortForTest(), [this] { loop().RunFor(2ms); }));
     EXPECT_TRUE(clients.back()->IsOpen());
     return *clients.back();
   }
   ClientPeer& LoggedInClient() {
     ClientPeer& client = Client();
     const configdb::CApplicationLogin& tsp = testing::LoadOnFirstUse(config)->loginTSP;
-    EXPECT_TRUE(client.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeAarq(tsp.sUser, tsp.sPassword))));
+    EXPECT_TRUE(
+        client.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeAarq(tsp.sUser, tsp.sPassword))));
     return client;
   }
   // The client's positive response and its poll, answered.

@@ -6,8 +6,8 @@
 // connections linger (SO_REUSEADDR); a port that another socket listens on is
 // refused. Listen reports failures as a value (asio::error::address_in_use,
 // the system's error, or asio::error::already_open while listening), and on
-// request the stage that failed, and then leaves the acceptor closed. A failed accept is reported to OnAcceptError and
-// the listener goes on: at once when the peer gave up, after kRetryPause when
+// request the stage that failed, and then leaves the acceptor closed. A failed accept is reported
+// to OnAcceptError and the listener goes on: at once when the peer gave up, after kRetryPause when
 // the process ran out of something (descriptors, memory), so it does not spin.
 //
 // Thread rules: loop thread only; OnAccept runs there, never inside Listen.

@@ -33,9 +33,9 @@
 
 #include <asio/ip/tcp.hpp>
 #include <chrono>
-#include <functional>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
