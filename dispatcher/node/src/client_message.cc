@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "dispatcher_units.h"
+#include "korvane/dispatcher/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/service_event.h"
@@ -125,7 +125,7 @@ void CXSocket::Associate(const AARQ_apdu& aarq) {
 }
 
 void CXSocket::Refuse() {
-  SendCsta(units::ClientAare(false, owner_.ApsStamp(), owner_.SystemVersion()));
+  SendCsta(units::Aare(false, owner_.ApsStamp(), owner_.SystemVersion()));
   Disconnect(kRefusedCause);
   loggedIn_ = false;
   applicationLogin_ = false;

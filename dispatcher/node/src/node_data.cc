@@ -2,7 +2,7 @@
 #include <exception>
 #include <sstream>
 
-#include "dispatcher_units.h"
+#include "korvane/dispatcher/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/service_event.h"

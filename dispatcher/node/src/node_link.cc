@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "dispatcher_units.h"
 #include "korvane/codec/entry_points.h"
+#include "korvane/dispatcher/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/service_event.h"
@@ -95,7 +95,7 @@ platform::HRESULT CProtoService::RequestLink() {
 
 void CProtoService::OnNodeConnected() {
   NodeTrace(" STATUS: Node connected");
-  SendToNode(units::NodeAarq(cstaUser_, cstaPassword_));
+  SendToNode(units::Aarq(cstaUser_, cstaPassword_));
 }
 
 void CProtoService::OnNodeLinkLost() {

@@ -1,17 +1,16 @@
 // The node object's start and stop, its settings, counters and traces.
 #include "korvane/dispatcher/node_object.h"
 
-#include <exception>
 #include <vector>
 
-#include "dispatcher_units.h"
 #include "korvane/codec/password_mask.h"
+#include "korvane/dispatcher/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher/x_socket.h"
 #include "korvane/platform/event_log.h"
-#include "korvane/platform/trace.h"
 #include "listen_socket.h"
+#include "trace_output.h"
 
 namespace korvane::dispatcher {
 
@@ -105,17 +104,7 @@ std::int32_t CProtoService::GetNextHeartbeatId() {
 
 void CProtoService::NodeTrace(std::string_view text) const {
   if (!traceFlag_) return;
-  try {
-    std::string line = "\nQVR.Node: " + std::to_string(nodeNumber_) + " ";
-    line += nodeName_;
-    line += ": ";
-    line += text;
-    line += "\n";
-    platform::OutputDebugString(line);
-  } catch (const std::exception&) {
-    LogServiceEvent(platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventFailure,
-                    "Error on Trace-Output");
-  }
+  WriteTraceLine({"\nQVR.Node: ", std::to_string(nodeNumber_), " ", nodeName_, ": ", text, "\n"});
 }
 
 void CProtoService::AppendHex(std::string& text, const std::uint8_t* bytes, std::size_t length) {

@@ -2,15 +2,14 @@
 #include "korvane/dispatcher/x_socket.h"
 
 #include <array>
-#include <exception>
 #include <sstream>
 
-#include "dispatcher_units.h"
 #include "korvane/codec/entry_points.h"
+#include "korvane/dispatcher/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/service_event.h"
 #include "korvane/platform/event_log.h"
-#include "korvane/platform/trace.h"
+#include "trace_output.h"
 
 namespace korvane::dispatcher {
 
@@ -30,17 +29,8 @@ std::string CXSocket::Number() const { return "[" + std::to_string(connectionNum
 
 void CXSocket::TraceLine(std::string_view text) const {
   if (!traceSwitch_) return;
-  try {
-    std::string line = "\nQVR.Client: ";
-    line += peerAddress_.empty() ? "Client IP not known" : peerAddress_;
-    line += " : ";
-    line += text;
-    line += "\n";
-    platform::OutputDebugString(line);
-  } catch (const std::exception&) {
-    LogServiceEvent(platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventFailure,
-                    "Error on Trace-Output");
-  }
+  WriteTraceLine({"\nQVR.Client: ", peerAddress_.empty() ? "Client IP not known" : peerAddress_,
+                  " : ", text, "\n"});
 }
 
 bool CXSocket::SendCsta(const CSTA3V6::CSTAMsg& message) {
@@ -82,7 +72,7 @@ void CXSocket::SendAare() {
   if (!aarePending_) return;
   aarePending_ = false;
   // A response that could not go out closed the connection: no poll follows it.
-  if (!SendCsta(units::ClientAare(true, owner_.ApsStamp(), owner_.SystemVersion()))) return;
+  if (!SendCsta(units::Aare(true, owner_.ApsStamp(), owner_.SystemVersion()))) return;
   aareSent_ = true;
   if (owner_.IsEstablished()) PollSystemStatus();
 }

@@ -15,6 +15,7 @@
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/x_socket.h"
 #include "korvane/dispatcher_config/qvr_config.h"
+#include "korvane/dispatcher_testing/captured_output.h"
 #include "korvane/dispatcher_testing/dispatcher_database.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/event_log.h"
@@ -140,19 +141,8 @@ class ClientConnectionTest : public ::testing::Test {
     }
     return false;
   }
-  std::vector<std::string> Texts(std::uint32_t id) const {
-    std::vector<std::string> texts;
-    for (const platform::EventRecord& record : events.Records()) {
-      if (record.event_id == id) texts.push_back(record.strings.at(0));
-    }
-    return texts;
-  }
-  bool Traced(const std::string& text) const {
-    for (const std::string& line : trace.Lines()) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
+  std::vector<std::string> Texts(std::uint32_t id) const { return testing::EventTexts(events, id); }
+  bool Traced(const std::string& text) const { return testing::Traced(trace, text); }
   int CountCalls(const std::string& prefix) const {
     int count = 0;
     for (const std::string& call : link.calls()) count += call.rfind(prefix, 0) == 0 ? 1 : 0;

@@ -14,6 +14,7 @@
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher_config/qvr_config.h"
+#include "korvane/dispatcher_testing/captured_output.h"
 #include "korvane/dispatcher_testing/client_peer.h"
 #include "korvane/dispatcher_testing/dispatcher_database.h"
 #include "korvane/link_testing/link_object_test.h"
@@ -95,19 +96,8 @@ class NodeLinkTest : public testing::LinkObjectTest {
     client.Send(pbx_node_sim::EncodeUnit(
         pbx_node_sim::MakeSystemStatusResult(invoke->rOSE->roiv_apdu->invokeID)));
   }
-  std::vector<std::string> Texts(std::uint32_t id) const {
-    std::vector<std::string> texts;
-    for (const platform::EventRecord& record : events.Records()) {
-      if (record.event_id == id) texts.push_back(record.strings.at(0));
-    }
-    return texts;
-  }
-  bool Traced(const std::string& text) const {
-    for (const std::string& line : trace.Lines()) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
+  std::vector<std::string> Texts(std::uint32_t id) const { return testing::EventTexts(events, id); }
+  bool Traced(const std::string& text) const { return testing::Traced(trace, text); }
 
   testing::DispatcherDatabase database;
   platform::EventLogCaptureForTest events;

@@ -1,4 +1,4 @@
-#include "dispatcher_units.h"
+#include "korvane/dispatcher/csta_units.h"
 
 #include "korvane/asn1/asn_oid.h"
 
@@ -7,8 +7,6 @@ namespace korvane::dispatcher::units {
 using namespace CSTA3V6;
 
 namespace {
-
-inline constexpr int kAbortDiagnosticNoReason = 1;
 
 CSTAMsg Acse(ACSE_apdu::ChoiceIdEnum which) {
   CSTAMsg unit;
@@ -23,6 +21,16 @@ CSTAMsg Rose(ROSEapdus::ChoiceIdEnum which) {
   unit.choiceId = CSTAMsg::rOSECid;
   unit.rOSE = new ROSEapdus;
   unit.rOSE->choiceId = which;
+  return unit;
+}
+
+// An invoke that owns `argument`.
+CSTAMsg Invoke(std::int32_t invokeId, int operation, asn1::AsnType* argument) {
+  CSTAMsg unit = Rose(ROSEapdus::roiv_apduCid);
+  ROIVapdu* invoke = unit.rOSE->roiv_apdu = new ROIVapdu;
+  invoke->invokeID = invokeId;
+  invoke->operation_value = operation;
+  invoke->argument = argument;
   return unit;
 }
 
@@ -57,7 +65,7 @@ Authentication_value* ExternalAuthentication(External_authentication*& authentic
 
 }  // namespace
 
-CSTAMsg NodeAarq(std::string_view user, std::string_view password) {
+CSTAMsg Aarq(std::string_view user, std::string_view password) {
   CSTAMsg unit = Acse(ACSE_apdu::aarqCid);
   AARQ_apdu* aarq = unit.aCSE->aarq = new AARQ_apdu;
   aarq->application_context_name = asn1::CstaApplicationContextOid;
@@ -71,7 +79,8 @@ CSTAMsg NodeAarq(std::string_view user, std::string_view password) {
   return unit;
 }
 
-CSTAMsg ClientAare(bool accepted, std::string_view apsStamp, std::string_view systemVersion) {
+CSTAMsg Aare(bool accepted, std::string_view apsStamp, std::string_view systemVersion,
+             bool respondingAuthentication) {
   CSTAMsg unit = Acse(ACSE_apdu::aareCid);
   AARE_apdu* aare = unit.aCSE->aare = new AARE_apdu;
   aare->application_context_name = asn1::CstaApplicationContextOid;
@@ -82,11 +91,13 @@ CSTAMsg ClientAare(bool accepted, std::string_view apsStamp, std::string_view sy
       accepted ? Associate_source_diagnosticInt::null
                : Associate_source_diagnosticInt::authentication_failure);
   aare->responder_acse_requirements = AuthenticationRequired();
-  External_authentication* authentication = nullptr;
-  aare->responding_authentication_value = ExternalAuthentication(authentication);
-  auto* responding = authentication->responding_authentication = new Responding_authentication;
-  responding->aps_stamp.Init(apsStamp.data(), apsStamp.size());
-  responding->system_version.Init(systemVersion.data(), systemVersion.size());
+  if (respondingAuthentication) {
+    External_authentication* authentication = nullptr;
+    aare->responding_authentication_value = ExternalAuthentication(authentication);
+    auto* responding = authentication->responding_authentication = new Responding_authentication;
+    responding->aps_stamp.Init(apsStamp.data(), apsStamp.size());
+    responding->system_version.Init(systemVersion.data(), systemVersion.size());
+  }
   aare->user_information = VersionFour();
   return unit;
 }
@@ -103,12 +114,12 @@ CSTAMsg EmptyRlre() {
   return unit;
 }
 
-CSTAMsg Abort(int source) {
+CSTAMsg Abort(int source, int diagnostic) {
   CSTAMsg unit = Acse(ACSE_apdu::abrtCid);
   unit.aCSE->abrt = new ABRT_apdu;
   unit.aCSE->abrt->abort_source = source;
   unit.aCSE->abrt->abort_diagnostic = new ABRT_diagnostic;
-  *unit.aCSE->abrt->abort_diagnostic = kAbortDiagnosticNoReason;
+  *unit.aCSE->abrt->abort_diagnostic = diagnostic;
   return unit;
 }
 
@@ -125,14 +136,9 @@ CSTAMsg UnrecognisedApduReject() {
 }
 
 CSTAMsg SystemStatusInvoke(std::int32_t invokeId) {
-  CSTAMsg unit = Rose(ROSEapdus::roiv_apduCid);
-  ROIVapdu* invoke = unit.rOSE->roiv_apdu = new ROIVapdu;
-  invoke->invokeID = invokeId;
-  invoke->operation_value = kSystemStatusOperation;
   auto* argument = new SystemStatusArg;
   argument->systemStatus = SystemStatus::normal;
-  invoke->argument = argument;
-  return unit;
+  return Invoke(invokeId, kSystemStatusOperation, argument);
 }
 
 CSTAMsg SystemStatusResult(std::int32_t invokeId) {
@@ -149,10 +155,6 @@ CSTAMsg SystemStatusResult(std::int32_t invokeId) {
 }
 
 CSTAMsg QueueStatusRequest(std::int32_t invokeId) {
-  CSTAMsg unit = Rose(ROSEapdus::roiv_apduCid);
-  ROIVapdu* invoke = unit.rOSE->roiv_apdu = new ROIVapdu;
-  invoke->invokeID = invokeId;
-  invoke->operation_value = kEscapeOperation;
   auto* argument = new EscapeArgument;
   argument->privateData = new CSTAPrivateData;
   argument->privateData->choiceId = CSTAPrivateData::private1Cid;
@@ -165,8 +167,7 @@ CSTAMsg QueueStatusRequest(std::int32_t invokeId) {
   frame.Application = privdata::ACL2::SysTRACEApplication;
   frame.Action = privdata::ACL2::QUEUE_STATUS;
   frame.payload.emplace<privdata::SysTRACE>().action = privdata::SysTRACE::QueueStatus;
-  invoke->argument = argument;
-  return unit;
+  return Invoke(invokeId, kEscapeOperation, argument);
 }
 
 }  // namespace korvane::dispatcher::units
