@@ -186,6 +186,32 @@ TEST_F(NodeLinkTest, AConnectRefusedDuringASeriesLeavesTheClientsConnected) {
   EXPECT_TRUE(Node().IsReestablishingForTest());
 }
 
+// Clients that go at any moment: before their connect notification, right after a login,
+// after a rejected frame, after their release; and a link that drops meanwhile.
+TEST_F(NodeLinkTest, ClientsThatGoAtAnyMomentLeaveNothingBehind) {
+  StartDispatcher(pbx.port());
+  ExpectAssociated(LoggedInClient());
+  const Octets emptyFrame = testing::Hex("26 80 00");
+  const Octets release = pbx_node_sim::EncodeUnit(pbx_node_sim::MakeRlrq());
+  for (int round = 0; round < 3; ++round) {
+    Client().Close();
+    LoggedInClient().Close();
+    ClientPeer& rejected = Client();
+    rejected.SendRaw(emptyFrame);
+    rejected.Close();
+    ClientPeer& released = LoggedInClient();
+    released.Send(release);
+    released.Close();
+    if (round == 1) pbx.DropLinks();
+    loop().RunFor(20ms);
+  }
+  ASSERT_TRUE(RunUntil([&] { return Node().ClientCountForTest() == 0; }));
+  const std::vector<std::string> lost = Texts(kEventMessageLost);
+  // The round whose link drops may take its clients before their frames are read.
+  EXPECT_GE(std::count(lost.begin(), lost.end(), ": <#3>Error<#> [127.0.0.1] = (13)"), 2)
+      << "a rejected frame is reported";
+}
+
 TEST_F(NodeLinkTest, AListenerPortInUseLeavesTheNodeNotStarted) {
   asio::ip::tcp::acceptor taken(loop().context(), {asio::ip::address_v4::any(), 0});
   StartDispatcher(pbx.port(), taken.local_endpoint().port());
