@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "korvane/dispatcher/exit_status.h"
+#include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/service_module.h"
 #include "korvane/dispatcher/service_switch.h"
@@ -47,10 +48,6 @@ bool AsksForHelp(int argc, char** argv) {
   }
   return false;
 }
-
-// No node object is built into this program: every configured node is reported as not
-// started, and the dispatcher runs without nodes.
-std::unique_ptr<korvane::dispatcher::IProtoService> MakeNodeObject() { return nullptr; }
 
 }  // namespace
 

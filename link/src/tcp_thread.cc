@@ -4,7 +4,7 @@
 
 #include "korvane/link/asn1_errors.h"
 #include "korvane/platform/tcp_endpoint.h"
-#include "winsock_cause.h"
+#include "korvane/platform/winsock_error.h"
 
 namespace korvane::link {
 
@@ -30,7 +30,7 @@ HRESULT CCstaTcpThread::OpenOnThread() {
   if (hr != S_OK) return hr;
   connector_.emplace(loop(), static_cast<platform::ConnectHandler&>(*this));
   std::error_code error = connector_->Connect(peer);
-  return error ? WinsockCauseOf(error) : S_OK;
+  return error ? platform::WinsockCauseOf(error) : S_OK;
 }
 
 HRESULT CCstaTcpThread::ResolvePeer(asio::ip::tcp::endpoint* peer) {
@@ -87,7 +87,7 @@ void CCstaTcpThread::ConnectionError(HRESULT cause) {
 
 void CCstaTcpThread::OnConnect(std::error_code error, asio::ip::tcp::socket socket) {
   if (error) {
-    ConnectionError(WinsockCauseOf(error));
+    ConnectionError(platform::WinsockCauseOf(error));
     return;
   }
   connection_.emplace(loop(), std::move(socket), static_cast<platform::StreamHandler&>(*this));
@@ -143,6 +143,8 @@ void CCstaTcpThread::OnSent(std::size_t /*octets*/) {
   if (sink_ != nullptr && running_) sink_->OnSendComplete();
 }
 
-void CCstaTcpThread::OnDisconnect(std::error_code error) { ConnectionError(WinsockCauseOf(error)); }
+void CCstaTcpThread::OnDisconnect(std::error_code error) {
+  ConnectionError(platform::WinsockCauseOf(error));
+}
 
 }  // namespace korvane::link
