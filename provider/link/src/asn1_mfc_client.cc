@@ -125,6 +125,12 @@ void CAsn1MfcClient::ReleaseConnectionOfThisThread() {
   if (connection) connection->put_EventSink(nullptr);
 }
 
+void CAsn1MfcClient::SetConnectionForTest(platform::ComPtr<link::IAsn1Connection> connection) {
+  std::lock_guard guard(mutex_);
+  link_ = std::move(connection);
+  creator_ = std::this_thread::get_id();
+}
+
 platform::ComPtr<link::IAsn1Connection> CAsn1MfcClient::Connection() const {
   std::lock_guard guard(mutex_);
   return link_;

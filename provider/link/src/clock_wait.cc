@@ -47,8 +47,8 @@ void PumpMessagesFor(std::uint64_t milliseconds) {
     const std::uint64_t passed = clock.SteadyMilliseconds() - start;
     if (passed >= milliseconds) return;
     RunSlice(clock, std::min(kSliceMilliseconds, milliseconds - passed),
-             [&](std::chrono::milliseconds slice) {
-               if (loop != nullptr) loop->RunFor(slice);
+             [&](std::chrono::milliseconds) {
+               if (loop != nullptr) loop->Poll();
              });
   }
 }

@@ -41,6 +41,10 @@ bool ProviderThread::WaitForRunning(std::uint64_t milliseconds) {
 
 bool ProviderThread::WaitForEnd(std::uint64_t milliseconds) {
   std::shared_ptr<State> state = Current();
+  if (!state) {
+    std::lock_guard guard(mutex_);
+    state = leftToItself_;
+  }
   return state && WaitForEventOnClock(state->ended, milliseconds);
 }
 
@@ -68,8 +72,9 @@ void ProviderThread::Release(std::uint64_t milliseconds, const Wake& wake) {
   TspOutputDebugString("\n\nXelt_3rd.TSP: " + releaseName_ +
                        ", WaitForSingleObject, WAIT_TIMEOUT\n\n");
   PlainEvent(kWarningEvent, warningCategory_, 2006, releaseName_);
-  state->leftToItself = true;
   thread.detach();
+  std::lock_guard guard(mutex_);
+  leftToItself_ = std::move(state);
 }
 
 }  // namespace korvane::provider

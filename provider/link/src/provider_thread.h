@@ -27,7 +27,6 @@ class ProviderThread {
     platform::ManualResetEvent stop;
     platform::ManualResetEvent running;  // set by the thread once it is ready
     platform::ManualResetEvent ended;    // set by the thread as its last step
-    std::atomic<bool> leftToItself{false};
     std::atomic<tapi::DWORD> exitCode{0};
   };
   using Body = std::function<tapi::DWORD(State&)>;
@@ -43,7 +42,8 @@ class ProviderThread {
   bool Started() const;
   // True once the running event is set, waiting at most `milliseconds` on the clock.
   bool WaitForRunning(std::uint64_t milliseconds);
-  // True once the thread ended, waiting at most `milliseconds` on the clock.
+  // True once the thread ended (the started one, else the last one left to itself), waiting
+  // at most `milliseconds` on the clock.
   bool WaitForEnd(std::uint64_t milliseconds);
   std::optional<tapi::DWORD> ExitCode() const;
 
@@ -59,6 +59,7 @@ class ProviderThread {
   const std::uint16_t warningCategory_;
   mutable std::mutex mutex_;
   std::shared_ptr<State> state_;
+  std::shared_ptr<State> leftToItself_;
   std::thread thread_;
 };
 

@@ -66,6 +66,8 @@ class CAsn1MfcClient : public link::IAsn1ConnectionEvent {
   void ReleaseConnectionOfThisThread();
   // The object, or null.
   platform::ComPtr<link::IAsn1Connection> Connection() const;
+  // Holds `connection` as if it had been created (no sink registered).
+  void SetConnectionForTest(platform::ComPtr<link::IAsn1Connection> connection);
 
  protected:
   virtual void OnConnect() = 0;

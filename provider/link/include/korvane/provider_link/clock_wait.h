@@ -1,9 +1,9 @@
 // The provider's waits, all on the platform clock (platform::CurrentClock(), a FakeClock in
 // tests): a wait for an event with a time-out, and PumpMessagesFor, which lets the calling
-// thread's event loop run meanwhile. Both proceed in short slices: each slice waits for the
-// real thing for at most 1 ms and then, when the clock saw less than that slice pass (a fake
-// clock moves only when told), sleeps the rest on the clock. So a wait reacts within a
-// millisecond and its time-out follows the clock, whichever clock it is.
+// thread's event loop run meanwhile. Both proceed in slices of 1 ms: a slice waits for the
+// event for at most 1 ms (or runs what the loop has ready) and then, when the clock saw less
+// than the slice pass (a fake clock moves only when told), sleeps the rest on the clock. So a
+// wait reacts within a millisecond and its time-out follows the clock, whichever it is.
 //
 // Thread rules: any thread; the provider lock must be released by the caller.
 #pragma once
