@@ -44,44 +44,45 @@ std::uint32_t CAsn1MfcClient::Release() {
 // --- IAsn1ConnectionEvent -----------------------------------------------------------------
 
 HRESULT CAsn1MfcClient::Connect() {
-  OnConnect();
+  if (WantsEvents()) OnConnect();
   return platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::Disconnect(HRESULT hCause) {
-  OnDisconnect(hCause);
+  if (WantsEvents()) OnDisconnect(hCause);
   return platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::Send(HRESULT hResult, std::uint32_t uReqId) {
-  OnSend(hResult, uReqId);
+  if (WantsEvents()) OnSend(hResult, uReqId);
   return platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::Receive(HRESULT hResult, unsigned char* pData, std::int32_t lDataSize) {
-  OnReceive(hResult, pData, lDataSize);
+  if (WantsEvents()) OnReceive(hResult, pData, lDataSize);
   return platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::Error(HRESULT hError) {
-  OnError(hError);
+  if (WantsEvents()) OnError(hError);
   return platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::Phase2Login(platform::BSTR strSwStemPel, platform::BSTR strSwSachNummer,
                                     platform::DATE dtUserCreated, platform::DATE dtUserLastUsed) {
+  if (!WantsEvents()) return platform::S_OK;
   OnPhase2Login(platform::AnsiFromBstr(strSwStemPel), platform::AnsiFromBstr(strSwSachNummer),
                 SystemTimeOf(dtUserCreated), SystemTimeOf(dtUserLastUsed));
   return platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::RawTxBuffer(unsigned char* pData, std::int32_t lDataSize) {
-  OnRawTxBuffer(pData, lDataSize);
+  if (WantsEvents()) OnRawTxBuffer(pData, lDataSize);
   return platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::RawRxBuffer(unsigned char* pData, std::int32_t lDataSize) {
-  OnRawRxBuffer(pData, lDataSize);
+  if (WantsEvents()) OnRawRxBuffer(pData, lDataSize);
   return platform::S_OK;
 }
 

@@ -31,6 +31,9 @@ ProviderThread& Thread() {
   return thread;
 }
 
+// The stop event of the dispatch thread running on this thread, if any.
+thread_local const platform::ManualResetEvent* stopOfThisThread = nullptr;
+
 // The loop of the running thread, for the stop to end it at once.
 std::mutex loopMutex;
 platform::EventLoop* dispatchLoop = nullptr;
@@ -74,6 +77,7 @@ void ReportLinkServerLoadAddress() {
 
 DWORD DispatchThreadProc(ProviderThread::State& state) {
   bDispatchThreadRunning = true;
+  stopOfThisThread = &state.stop;
   platform::EventLoop& loop = platform::EventLoop::OfCurrentThread();
   for (DWORD s = 0; s < kMaxNodes; ++s) {
     ASN1ConnectorRef[s] = ASN1Connector[s].ReturnThis();
@@ -107,6 +111,10 @@ void ReleaseDispatchThread() {
 }
 
 bool DispatchThreadStarted() { return Thread().Started(); }
+
+bool DispatchThreadStopping() {
+  return stopOfThisThread != nullptr && stopOfThisThread->IsSet();
+}
 
 std::uintptr_t LinkServerLoadAddress() {
   std::uintptr_t address = 0;

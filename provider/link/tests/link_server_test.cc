@@ -130,7 +130,15 @@ TEST_F(LinkServerTest, UnitsTravelBothWaysAndTheNodesCloseIsOneLinkLoss) {
   EXPECT_EQ(LinkCloseExpected[0], 1u);
 }
 
-TEST_F(LinkServerTest, AHangingHandlerIsLeftToItselfAfterTheReleaseTimeOut) {
+std::size_t ReceiveCalls() {
+  std::size_t count = 0;
+  for (const std::string& call : LinkSeamsRecorder::Calls()) {
+    if (call.rfind("GetCsta3Data(", 0) == 0) ++count;
+  }
+  return count;
+}
+
+TEST_F(LinkServerTest, AHangingHandlerIsLeftToItselfAndQueuedEventsStayUnhandled) {
   sim::PbxNode node(sim::DefaultPbxNodeSettings());
   StartLink(node);
   platform::ManualResetEvent entered;
@@ -141,6 +149,8 @@ TEST_F(LinkServerTest, AHangingHandlerIsLeftToItselfAfterTheReleaseTimeOut) {
   };
   ASSERT_TRUE(node.Send(sim::MakeSystemStatusInvoke(3)));
   ASSERT_TRUE(entered.WaitFor(std::chrono::seconds(5)));
+  ASSERT_TRUE(node.Send(sim::MakeSystemStatusInvoke(4)));  // queued behind the hanging one
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
   // The release's time-out passes on the clock while it waits.
   std::thread timePasses([&] {
@@ -157,6 +167,7 @@ TEST_F(LinkServerTest, AHangingHandlerIsLeftToItselfAfterTheReleaseTimeOut) {
   goOn.Set();
   ASSERT_TRUE(WaitForDispatchThreadEndForTest(kWait));
   EXPECT_FALSE(LinkObjectOf(0));
+  EXPECT_EQ(ReceiveCalls(), 1u);
 }
 
 }  // namespace

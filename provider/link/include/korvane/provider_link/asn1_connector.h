@@ -25,6 +25,8 @@ class CCB3_ASN1Connector : public CAsn1MfcClient {
   std::string m_strApsStamp;
 
  protected:
+  // Not once the dispatch thread they arrive on was told to stop.
+  bool WantsEvents() const override;
   void OnConnect() override;
   void OnDisconnect(HRESULT hCause) override;
   void OnSend(HRESULT hResult, std::uint32_t ulReqId) override;

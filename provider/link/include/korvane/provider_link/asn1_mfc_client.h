@@ -70,6 +70,9 @@ class CAsn1MfcClient : public link::IAsn1ConnectionEvent {
   void SetConnectionForTest(platform::ComPtr<link::IAsn1Connection> connection);
 
  protected:
+  // False while events are to be dropped unhandled; every event asks first.
+  virtual bool WantsEvents() const { return true; }
+
   virtual void OnConnect() = 0;
   virtual void OnDisconnect(HRESULT hCause) = 0;
   virtual void OnSend(HRESULT hResult, std::uint32_t ulReqId) = 0;
