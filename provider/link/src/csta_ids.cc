@@ -1,0 +1,43 @@
+#include "korvane/provider_link/csta_ids.h"
+
+#include <cstring>
+
+namespace korvane::provider {
+
+using namespace CSTA3V6;
+
+DeviceID* C3_NewDeviceID(const char* number) {
+  auto* device = new DeviceID;
+  device->deviceIdentifier = new DeviceIDChoice;
+  device->deviceIdentifier->choiceId = DeviceIDChoice::dialingNumberCid;
+  const char* text = number != nullptr ? number : "";
+  device->deviceIdentifier->dialingNumber = new asn1::AsnOcts(text, std::strlen(text));
+  return device;
+}
+
+LocalDeviceID* C3_NewLocalDeviceID(const char* number) {
+  auto* local = new LocalDeviceID;
+  local->choiceId = LocalDeviceID::staticIDCid;
+  local->staticID = C3_NewDeviceID(number);
+  return local;
+}
+
+ConnectionID* C3_NewConnectionID(const asn1::AsnOcts* callID, const char* number) {
+  if (callID == nullptr && number == nullptr) return nullptr;
+  auto* connection = new ConnectionID;
+  if (callID != nullptr && number != nullptr) {
+    connection->choiceId = ConnectionID::bothCid;
+    connection->both = new ConnectionIDSeq;
+    connection->both->callID = *callID;
+    connection->both->deviceID = C3_NewLocalDeviceID(number);
+  } else if (callID != nullptr) {
+    connection->choiceId = ConnectionID::callIDCid;
+    connection->callID = new asn1::AsnOcts(*callID);
+  } else {
+    connection->choiceId = ConnectionID::deviceIDCid;
+    connection->deviceID = C3_NewLocalDeviceID(number);
+  }
+  return connection;
+}
+
+}  // namespace korvane::provider

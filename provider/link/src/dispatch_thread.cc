@@ -1,0 +1,138 @@
+#include "korvane/provider_link/dispatch_thread.h"
+
+#include <link.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+#include "korvane/platform/event_loop.h"
+#include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/asn1_connector.h"
+#include "link_text.h"
+#include "provider_thread.h"
+
+namespace korvane::provider {
+
+std::atomic<bool> bDispatchThreadRunning{false};
+
+namespace {
+
+constexpr std::string_view kLinkServerLibrary = "libkorvane-asn1.so";
+// How long the loop runs between looks at the stop event, should a stop have come before
+// the loop began to run.
+constexpr std::chrono::milliseconds kStopLook{50};
+
+ProviderThread& Thread() {
+  static ProviderThread thread("ReleaseDispatchThread", 6);
+  return thread;
+}
+
+// The stop event of the dispatch thread running on this thread, if any.
+thread_local const platform::ManualResetEvent* stopOfThisThread = nullptr;
+
+// The loop of the running thread, for the stop to end it at once.
+std::mutex loopMutex;
+platform::EventLoop* dispatchLoop = nullptr;
+
+void PublishLoop(platform::EventLoop& loop) {
+  std::lock_guard guard(loopMutex);
+  dispatchLoop = &loop;
+}
+
+// A thread that was left to itself ends after a later one published its loop: it takes
+// back only its own.
+void WithdrawLoop(platform::EventLoop& loop) {
+  std::lock_guard guard(loopMutex);
+  if (dispatchLoop == &loop) dispatchLoop = nullptr;
+}
+
+void StopLoop() {
+  std::lock_guard guard(loopMutex);
+  if (dispatchLoop != nullptr) dispatchLoop->context().stop();
+}
+
+// The link objects live on this thread's loop: they go before the loop does.
+void ReleaseOwnLinkObjects() {
+  for (CCB3_ASN1Connector& connector : ASN1Connector) connector.ReleaseConnectionOfThisThread();
+}
+
+std::string HexAddress(std::uintptr_t address) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%0*" PRIXPTR "H", static_cast<int>(2 * sizeof address),
+                address);
+  return text;
+}
+
+void ReportLinkServerLoadAddress() {
+  const std::string address = HexAddress(LinkServerLoadAddress());
+  const std::string name(kLinkServerLibrary);
+  TspOutputDebugString("\n\nXelt_3rd.TSP: DispatchThreadProc, GetModuleHandle(\"" + name +
+                       "\"): " + address + " \n\n");
+  PlainEvent(kInformationEvent, 12, 4001, name + ": " + address);
+}
+
+DWORD DispatchThreadProc(ProviderThread::State& state) {
+  bDispatchThreadRunning = true;
+  stopOfThisThread = &state.stop;
+  platform::EventLoop& loop = platform::EventLoop::OfCurrentThread();
+  for (DWORD s = 0; s < kMaxNodes; ++s) {
+    ASN1ConnectorRef[s] = ASN1Connector[s].ReturnThis();
+    if (!ASN1Connector[s].CreateConnection()) {
+      PlainEvent(kErrorEvent, 6, 1004, "");
+      ReleaseOwnLinkObjects();
+      return kDispatchExitNoLinkObject;
+    }
+  }
+  ReportLinkServerLoadAddress();
+  PublishLoop(loop);
+  state.running.Set();
+  while (!state.stop.IsSet()) loop.RunFor(kStopLook);
+  WithdrawLoop(loop);
+  ReleaseOwnLinkObjects();
+  return kDispatchExitNormal;
+}
+
+}  // namespace
+
+BOOL CreateDispatchThread() { return Thread().Start(&DispatchThreadProc) ? 1 : 0; }
+
+bool WaitForDispatchThreadRunning(DWORD milliseconds) {
+  return Thread().WaitForRunning(milliseconds);
+}
+
+void ReleaseDispatchThread() {
+  Thread().Release(XeltCfg.dwReleaseDispatchThreadTimeOut,
+                   [](ProviderThread::State&) { StopLoop(); });
+  bDispatchThreadRunning = false;
+}
+
+bool DispatchThreadStarted() { return Thread().Started(); }
+
+bool DispatchThreadStopping() {
+  return stopOfThisThread != nullptr && stopOfThisThread->IsSet();
+}
+
+std::uintptr_t LinkServerLoadAddress() {
+  std::uintptr_t address = 0;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* found) {
+        const std::string_view path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        const std::size_t slash = path.rfind('/');
+        const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (file != kLinkServerLibrary) return 0;
+        *static_cast<std::uintptr_t*>(found) = info->dlpi_addr;
+        return 1;
+      },
+      &address);
+  return address;
+}
+
+bool WaitForDispatchThreadEndForTest(DWORD milliseconds) { return Thread().WaitForEnd(milliseconds); }
+
+std::optional<DWORD> DispatchThreadExitCodeForTest() { return Thread().ExitCode(); }
+
+}  // namespace korvane::provider

@@ -1,0 +1,111 @@
+#include "korvane/provider_link/send_out.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+
+#include "korvane/link/asn1_errors.h"
+#include "korvane/platform/clock.h"
+#include "korvane/provider/csta_trace.h"
+#include "korvane/provider/invoke_table.h"
+#include "korvane/provider/provider_lock.h"
+#include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/request_ids.h"
+#include "korvane/provider_link/thread_timers.h"
+#include "link_text.h"
+
+namespace korvane::provider {
+namespace {
+
+constexpr std::uint16_t kLinkCategory = 6;
+constexpr std::size_t kHexPieceOctets = 300;
+constexpr std::size_t kHexCharactersPerOctet = 3;  // "%02X|"
+
+DWORD invokeIdCounter = 0;
+
+DWORD StepInvokeId(DWORD id) {
+  ++id;
+  return id == 0 || id > kMaxInvokeId ? 1 : id;
+}
+
+void HexTrace(const unsigned char* data, std::size_t length, DWORD dwSwitchID) {
+  const std::string hex = HexDumpAsn1Stream(data, length);
+  if (hex.empty()) return;
+  const std::size_t piece = kHexPieceOctets * kHexCharactersPerOctet;
+  const auto size = static_cast<std::int32_t>(length);
+  if (hex.size() <= piece) {
+    DebugText("\nXelt_3rd.TSP: SendOutCstaData: SwitchID: %lu,  len: %i,  ASN1Stream: %s\n\n",
+              dwSwitchID, size, hex.c_str());
+    return;
+  }
+  DebugText("\n\nXelt_3rd.TSP: SendOutCstaData: SwitchID: %lu,  len: %i,  ASN1Stream(1st "
+            "part): %s\n",
+            dwSwitchID, size, hex.substr(0, piece).c_str());
+  for (std::size_t at = piece; at < hex.size(); at += piece) {
+    DebugText("Xelt_3rd.TSP: SendOutCstaData: ASN1Stream(continued): %s\n",
+              hex.substr(at, piece).c_str());
+  }
+}
+
+}  // namespace
+
+DWORD GetNextInvokeID() {
+  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  const DWORD plainNext = StepInvokeId(invokeIdCounter);
+  DWORD id = plainNext;
+  // A pending request keeps its entry: its id is not handed out again while in use.
+  for (DWORD tried = 0; tried < kMaxInvokeId && InvokeIDtable[id].bInUse; ++tried) {
+    id = StepInvokeId(id);
+  }
+  if (InvokeIDtable[id].bInUse) id = plainNext;
+  invokeIdCounter = id;
+  return id;
+}
+
+void ResetInvokeIdCounterForTest() {
+  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  invokeIdCounter = 0;
+}
+
+bool SendOutCstaData(const unsigned char* data, std::int32_t length, DWORD dwSwitchID,
+                     DWORD ulReqId) {
+  const std::size_t size = data != nullptr && length > 0 ? static_cast<std::size_t>(length) : 0;
+  // The association request carries the password: it never gets a hex dump.
+  if (ulReqId != ASN1_REQID_AARQ && HexDumpsWanted()) HexTrace(data, size, dwSwitchID);
+
+  platform::ComPtr<link::IAsn1Connection> object = LinkObjectOf(dwSwitchID);
+  if (!object) {
+    SwitchEvent(kErrorEvent, kLinkCategory, 1010, "SendOutCstaData, ReqSend", dwSwitchID);
+    return false;
+  }
+  const HRESULT hr = object->ReqSend(const_cast<unsigned char*>(data),
+                                     static_cast<std::int32_t>(size), ulReqId);
+  if (hr == platform::S_OK) return true;
+
+  SwitchEvent(kErrorEvent, kLinkCategory, 1016,
+              FormatText("SendOutCstaData, ReqSend = %lxH", Hex(hr)), dwSwitchID);
+  DebugText("\n\nXelt_3rd.TSP: SendOutCstaData, ReqSend FAILED(hr): %lxH\n\n", Hex(hr));
+  if (hr == link::E_ASN1_NOT_CONNECTED && LinkCloseExpected[dwSwitchID] == 0) {
+    TimeOut(TIMERMSG_HEARTBEAT + dwSwitchID);
+  }
+  return false;
+}
+
+void ResetInvokeIDtableTickCountOnSend(DWORD invokeID) {
+  if (invokeID > kMaxInvokeId) return;
+  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  const INVOKEID_ENTRY& entry = InvokeIDtable[invokeID];
+  DebugText("\n\nXelt_3rd.TSP: ResetInvokeIDtableTickCountOnSend: CSTA-Invoke Time-Out update "
+            "for: \n invokeID: %lu,\n Line/Phone: %u,\n operation_value: %ld,\n "
+            "RequestedFeature: %lxH,\n dwRequestID: %lxH \n",
+            invokeID, entry.dwLinePhone, static_cast<std::int32_t>(entry.operation_value),
+            entry.RequestedFeature, entry.dwRequestID);
+  DebugText("\nXelt_3rd.TSP: ResetInvokeIDtableTickCountOnSend: old dwInvokeTickCount: %lxH \n",
+            entry.dwTickCount);
+  InvokeIDtable.RestartTickCount(invokeID, platform::TickCount());
+  DebugText("\nXelt_3rd.TSP: ResetInvokeIDtableTickCountOnSend: new dwInvokeTickCount: "
+            "%lxH \n\n",
+            InvokeIDtable[invokeID].dwTickCount);
+}
+
+}  // namespace korvane::provider

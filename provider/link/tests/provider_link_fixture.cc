@@ -1,0 +1,144 @@
+#include "provider_link_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "korvane/provider/device_tables.h"
+#include "korvane/provider/invoke_table.h"
+#include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_state.h"
+#include "korvane/provider_link/send_out.h"
+#include "korvane/provider_link/thread_timers.h"
+#include "link_seams_recorder.h"
+
+namespace korvane::provider {
+namespace {
+
+std::string Hex(std::uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+const char* LineMessageName(tapi::DWORD message) {
+  switch (message) {
+    case tapi::LINE_LINEDEVSTATE: return "LINE_LINEDEVSTATE";
+    case tapi::LINE_CLOSE: return "LINE_CLOSE";
+    case tapi::PHONE_STATE: return "PHONE_STATE";
+    case tapi::PHONE_CLOSE: return "PHONE_CLOSE";
+    default: return "OTHER";
+  }
+}
+
+// The handles are the station slot plus one.
+void RecordLineEvent(tapi::HTAPILINE line, tapi::HTAPICALL, tapi::DWORD message,
+                     tapi::DWORD_PTR param1, tapi::DWORD_PTR, tapi::DWORD_PTR) {
+  ProviderLinkTest::DeviceEvents().push_back(
+      std::string(LineMessageName(message)) + "(line " +
+      std::to_string(reinterpret_cast<std::uintptr_t>(line) - 1) + "," + Hex(param1) + ")");
+}
+
+void RecordPhoneEvent(tapi::HTAPIPHONE phone, tapi::DWORD message, tapi::DWORD_PTR param1,
+                      tapi::DWORD_PTR, tapi::DWORD_PTR) {
+  ProviderLinkTest::DeviceEvents().push_back(
+      std::string(LineMessageName(message)) + "(phone " +
+      std::to_string(reinterpret_cast<std::uintptr_t>(phone) - 1) + "," + Hex(param1) + ")");
+}
+
+void RecordCompletion(tapi::DWORD requestId, tapi::LONG result) {
+  ProviderLinkTest::Completions().emplace_back(requestId, result);
+}
+
+void ResetProvider() {
+  platform::FlushTrace();
+  for (CCB3_ASN1Connector& connector : ASN1Connector) {
+    connector.ReleaseConnection();
+    connector.m_strApsStamp.clear();
+  }
+  for (tapi::DWORD s = 0; s < kMaxNodes; ++s) ASN1ConnectorRef[s] = ASN1Connector[s].ReturnThis();
+  std::memset(&XeltCfg, 0, sizeof XeltCfg);
+  XeltCfg.dwTrace = 1;
+  XeltCfg.dwSystem = 2;
+  XeltCfg.dwPort = 9;
+  XeltCfg.dwEstablishCSTAMode = 2;
+  XeltCfg.dwReleaseDispatchThreadTimeOut = 500;
+  XeltCfg.dwReleaseTimerThreadTimeOut = 500;
+  for (auto& line : LineTable) line.reset();
+  for (auto& phone : PhoneTable) phone.reset();
+  for (auto& line : ExtLineTable) line.reset();
+  for (auto& phone : ExtPhoneTable) phone.reset();
+  StationSwitchID.fill(kNoSwitch);
+  InvokeIDtable.Clear();
+  ThreadTimerTable.fill({});
+  bGarbageTimerArmed = false;
+  ResetLinkState();
+  ResetInvokeIdCounterForTest();
+  bPhase3Csta = true;
+  bExtendedServices = false;
+  bSkivloLoaded = false;
+  lpfnCompletionProc = &RecordCompletion;
+  LinkSeamsRecorder::Clear();
+  ProviderLinkTest::Completions().clear();
+  ProviderLinkTest::DeviceEvents().clear();
+}
+
+}  // namespace
+
+ProviderLinkTest::ProviderLinkTest() { ResetProvider(); }
+
+ProviderLinkTest::~ProviderLinkTest() { ResetProvider(); }
+
+std::vector<std::pair<tapi::DWORD, tapi::LONG>>& ProviderLinkTest::Completions() {
+  static std::vector<std::pair<tapi::DWORD, tapi::LONG>> completions;
+  return completions;
+}
+
+std::vector<std::string>& ProviderLinkTest::DeviceEvents() {
+  static std::vector<std::string> events;
+  return events;
+}
+
+FakeLinkObject& ProviderLinkTest::GiveLinkObject(tapi::DWORD s) {
+  platform::ComPtr<FakeLinkObject> object(new FakeLinkObject);
+  ASN1Connector[s].SetConnectionForTest(
+      platform::ComPtr<link::IAsn1Connection>(static_cast<link::IAsn1Connection*>(object.Get())));
+  objects_.push_back(object);
+  return *object;
+}
+
+std::vector<std::string> ProviderLinkTest::EventLines() const {
+  std::vector<std::string> lines;
+  for (const platform::EventRecord& record : events_.Records()) {
+    lines.push_back(std::to_string(record.event_id) + " " +
+                    (record.strings.empty() ? std::string() : record.strings[0]));
+  }
+  return lines;
+}
+
+std::vector<std::uint32_t> ProviderLinkTest::EventIds() const {
+  std::vector<std::uint32_t> ids;
+  for (const platform::EventRecord& record : events_.Records()) ids.push_back(record.event_id);
+  return ids;
+}
+
+std::string ProviderLinkTest::TraceText() const {
+  platform::FlushTrace();
+  std::string text;
+  for (const std::string& line : traces_.Lines()) text += line;
+  return text;
+}
+
+void ProviderLinkTest::OpenLine(tapi::DWORD i) {
+  LineTable[i] = std::make_unique<LINE_STRUCTURE>();
+  LineTable[i]->htLine = reinterpret_cast<tapi::HTAPILINE>(std::uintptr_t{i} + 1);
+  LineTable[i]->lpfnEventProc = &RecordLineEvent;
+}
+
+void ProviderLinkTest::OpenPhone(tapi::DWORD i) {
+  PhoneTable[i] = std::make_unique<PHONE_STRUCTURE>();
+  PhoneTable[i]->htPhone = reinterpret_cast<tapi::HTAPIPHONE>(std::uintptr_t{i} + 1);
+  PhoneTable[i]->lpfnEventProc = &RecordPhoneEvent;
+}
+
+}  // namespace korvane::provider

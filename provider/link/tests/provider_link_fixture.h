@@ -1,0 +1,52 @@
+// The fixture of the link layer's tests: the provider's values, tables, link state, timers
+// and connectors back at their load-time state around each case (every connector in
+// ASN1ConnectorRef, as the dispatch thread leaves them), a fake clock, TAPI's callbacks
+// recorded, and the event log and debug output captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fake_link_object.h"
+#include "korvane/platform/clock.h"
+#include "korvane/platform/event_log.h"
+#include "korvane/platform/trace.h"
+#include "korvane/tapi/tapi.h"
+
+namespace korvane::provider {
+
+class ProviderLinkTest : public ::testing::Test {
+ public:
+  // Every (dwRequestID, result) of TAPI's completion callback, and every line and phone
+  // event as "LINE_LINEDEVSTATE(<line>,80)" with the line's or phone's station slot.
+  static std::vector<std::pair<tapi::DWORD, tapi::LONG>>& Completions();
+  static std::vector<std::string>& DeviceEvents();
+
+ protected:
+  ProviderLinkTest();
+  ~ProviderLinkTest() override;
+
+  // A fake link object held by connector s; the fixture keeps it alive for the case.
+  FakeLinkObject& GiveLinkObject(tapi::DWORD s);
+  // The events written so far as "<id> <text>".
+  std::vector<std::string> EventLines() const;
+  std::vector<std::uint32_t> EventIds() const;
+  std::string TraceText() const;
+
+  // An open line and phone of station slot i, whose events DeviceEvents records.
+  static void OpenLine(tapi::DWORD i);
+  static void OpenPhone(tapi::DWORD i);
+
+  platform::FakeClock clock_{platform::FakeClock::TimePoint{}, std::chrono::seconds(0), 5000};
+  platform::ScopedClockForTest useClock_{clock_};
+  platform::EventLogCaptureForTest events_;
+  platform::TraceCaptureForTest traces_;
+
+ private:
+  std::vector<platform::ComPtr<FakeLinkObject>> objects_;
+};
+
+}  // namespace korvane::provider
