@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev     # tests and benchmarks
   libasio-dev                                    # event loops, sockets, serial ports
   libsqlite3-dev                                 # configuration database
+  qt6-base-dev fonts-dejavu-core                 # user interfaces (Qt 6 Widgets), their test font
 )
 
 sudo=()

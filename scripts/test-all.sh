@@ -2,13 +2,16 @@
 # Builds and runs every test: the normal build with g++ (with the checks of the layers and
 # of its shared objects), the sanitizer build (and that both builds name their tests alike),
 # the fuzz targets with clang for a bounded time each, and a consumer project against the
-# installed package. Stops at the first failure.
+# installed package. Stops at the first failure. The user-interface tests leave
+# screenshots in build/screenshots, listed at the end.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${KORVANE_BUILD_ROOT:-$root/build}
 jobs=$(nproc)
 fuzz_seconds=${KORVANE_FUZZ_SECONDS:-10}
+export KORVANE_SCREENSHOT_DIR=$out/screenshots
+rm -rf "$KORVANE_SCREENSHOT_DIR"
 
 step() { printf '\n== %s\n' "$*"; }
 
@@ -74,5 +77,8 @@ done
 cmake -S "$root/tests/package" -B "$out/package" -G Ninja -DCMAKE_PREFIX_PATH="$out/install"
 cmake --build "$out/package"
 "$out/package/package_check"
+
+step "screenshots in $KORVANE_SCREENSHOT_DIR"
+find "$KORVANE_SCREENSHOT_DIR" -name '*.png' -printf '%P\n' 2>/dev/null | sort
 
 step "all tests passed"

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "korvane/link/asn1_errors.h"
+#include "korvane/platform/tcp_endpoint.h"
+#include "winsock_cause.h"
 
 namespace korvane::link {
 
@@ -19,88 +21,87 @@ std::shared_ptr<CCstaTcpThread> CCstaTcpThread::StartWorker(long port, const std
 
 CCstaTcpThread::CCstaTcpThread(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer,
                                const ICstaPhaseStrategy& strategy)
-    : CCstaLinkWorker(sink, tracer), reader_(strategy) {}
+    : CCstaLoopWorker(sink, tracer), reader_(strategy) {}
 
 HRESULT CCstaTcpThread::OpenOnThread() {
   RaiseThreadPriority();
-  HRESULT hr = CreateSocket();
-  if (hr == S_OK) hr = ConnectTo(port_, host_);
-  return hr;
+  asio::ip::tcp::endpoint peer;
+  HRESULT hr = ResolvePeer(&peer);
+  if (hr != S_OK) return hr;
+  connector_.emplace(loop(), static_cast<platform::ConnectHandler&>(*this));
+  std::error_code error = connector_->Connect(peer);
+  return error ? WinsockCauseOf(error) : S_OK;
 }
 
-bool CCstaTcpThread::PostToWorker(std::function<void()> handler) {
-  std::lock_guard guard(lock_);
-  if (HasEnded()) return false;
-  Post(std::move(handler));
-  return true;
+HRESULT CCstaTcpThread::ResolvePeer(asio::ip::tcp::endpoint* peer) {
+  if (port_ < 0 || port_ > 0xFFFF) return kWsaEInval;
+  auto port = static_cast<std::uint16_t>(port_);
+  std::error_code error;
+  *peer = platform::MakeTcpEndpoint(host_, port, error);
+  if (!error) return S_OK;
+  asio::ip::tcp::resolver resolver(loop().context());
+  auto answers = resolver.resolve(asio::ip::tcp::v4(), host_, "", error);
+  if (error || answers.empty()) return kWsaEInval;
+  *peer = asio::ip::tcp::endpoint(answers.begin()->endpoint().address(), port);
+  return S_OK;
 }
 
-void CCstaTcpThread::TakeFrame(const std::uint8_t* data, long length) {
-  output_.assign(data, data + length);
-  Post([self = shared_from_this()] {
-    if (self->IsOpen() && self->running_) self->StartWrite(self->output_.data(), self->output_.size());
-  });
+void CCstaTcpThread::SendOnThread(std::vector<std::uint8_t> frame) {
+  if (!connection_ || !connection_->IsOpen()) return;
+  if (tracer_ != nullptr) output_ = frame;
+  connection_->Write(std::move(frame));
+}
+
+void CCstaTcpThread::CloseDeviceOnThread() {
+  if (connector_) connector_->Cancel();
+  if (connection_) connection_->Close();
 }
 
 void CCstaTcpThread::Abort() {
-  PostToWorker([self = shared_from_this()] { self->ConnectionError(kWsaEConnAborted); });
-}
-
-void CCstaTcpThread::RequestStop() {
-  PostToWorker([self = shared_from_this()] {
-    self->CloseSocket();
-    self->StopLoop();
-  });
+  PostToWorker([this] { ConnectionError(kWsaEConnAborted); });
 }
 
 void CCstaTcpThread::ConnectionError(HRESULT cause) {
   if (failed_) return;
   failed_ = true;
   SetSlotFree(false);
-  CloseSocket();
+  CloseDeviceOnThread();
   if (sink_ != nullptr && running_) sink_->OnDisconnect(cause);
 }
 
-void CCstaTcpThread::OnSocketConnect(HRESULT cause) {
-  if (cause != S_OK) {
-    ConnectionError(cause);
+void CCstaTcpThread::OnConnect(std::error_code error, asio::ip::tcp::socket socket) {
+  if (error) {
+    ConnectionError(WinsockCauseOf(error));
     return;
   }
-  connected_ = true;
+  connection_.emplace(loop(), std::move(socket), static_cast<platform::StreamHandler&>(*this));
   SetSlotFree(true);
   if (sink_ != nullptr && running_) sink_->OnConnect();
 }
 
-void CCstaTcpThread::OnSocketRead(HRESULT, const std::uint8_t* data, std::size_t size) {
-  std::size_t at = 0;
-  while (at < size && running_ && !failed_) {
-    CCstaFrameReader::Result result = reader_.Feed(data + at, size - at);
-    at += result.used;
-    if (result.status == CCstaFrameReader::Status::kFrame) {
-      auto frame = reader_.Frame();
-      long length = static_cast<long>(frame.size());
-      if (tracer_ != nullptr) tracer_->TraceRxBuffer(frame.data(), length);
-      if (sink_ != nullptr) sink_->OnReceive(frame.data(), length);
-    } else if (result.status == CCstaFrameReader::Status::kBad) {
-      // The next frame cannot be found: report the frame and drop the connection.
-      if (sink_ != nullptr) sink_->OnError(E_ASN1_BAD_FRAME);
-      ConnectionError(kWsaEConnAborted);
-    }
+// One frame per call; the connection offers the rest again.
+platform::DataResult CCstaTcpThread::OnData(std::span<const std::uint8_t> bytes) {
+  if (!running_ || failed_) return platform::DataResult::Used(bytes.size());
+  CCstaFrameReader::Result result = reader_.Feed(bytes.data(), bytes.size());
+  if (result.status == CCstaFrameReader::Status::kFrame) {
+    auto frame = reader_.Frame();
+    long length = static_cast<long>(frame.size());
+    if (tracer_ != nullptr) tracer_->TraceRxBuffer(frame.data(), length);
+    if (sink_ != nullptr) sink_->OnReceive(frame.data(), length);
+  } else if (result.status == CCstaFrameReader::Status::kBad) {
+    // The next frame cannot be found: report the frame and drop the connection.
+    if (sink_ != nullptr) sink_->OnError(E_ASN1_BAD_FRAME);
+    ConnectionError(kWsaEConnAborted);
   }
+  return platform::DataResult::Used(result.used);
 }
 
-void CCstaTcpThread::OnSocketWrite(HRESULT cause) {
-  if (cause != S_OK) {
-    ConnectionError(cause);
-    return;
-  }
+void CCstaTcpThread::OnSent(std::size_t /*octets*/) {
   if (tracer_ != nullptr) tracer_->TraceTxBuffer(output_.data(), static_cast<long>(output_.size()));
   SetSlotFree(true);
   if (sink_ != nullptr && running_) sink_->OnSendComplete();
 }
 
-void CCstaTcpThread::OnSocketClose(HRESULT cause) {
-  ConnectionError(cause != S_OK ? cause : kWsaEConnReset);
-}
+void CCstaTcpThread::OnDisconnect(std::error_code error) { ConnectionError(WinsockCauseOf(error)); }
 
 }  // namespace korvane::link

@@ -1,31 +1,38 @@
-// CCstaTcpThread: the worker of a TCP/IP link. Its thread owns the socket and makes every
-// I/O call; it cuts frames out of the byte stream with the phase strategy and gives the
-// link's notices to the sink, always on its own thread.
+// CCstaTcpThread: the worker of a TCP/IP link. Its thread runs its own event loop, which
+// owns the connection attempt (platform::TcpConnector) and then the connection
+// (platform::StreamConnection); every I/O call is made there. It cuts frames out of the
+// byte stream with the phase strategy and gives the link's notices to the sink, always on
+// its own thread.
 //
-// Start and stop as every CCstaLinkWorker: StartWorker returns once the thread has created
-// the socket and started the connection attempt (or failed: then no worker). The thread
-// runs one step above the priority of the thread that opened the link.
+// Start and stop as every CCstaLinkWorker: StartWorker returns once the thread has
+// resolved the host and started the connection attempt (or failed: then no worker). The
+// thread runs one step above the priority of the thread that opened the link.
 //
 // The send slot: one frame at a time. It is free once the connection is made and after
 // each frame has been passed to the socket; a connection error takes it for good.
 #pragma once
 
+#include <asio/ip/tcp.hpp>
+
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "korvane/link_framing/frame_reader.h"
+#include "korvane/platform/stream_connection.h"
+#include "korvane/platform/tcp_connector.h"
 #include "link_interfaces.h"
-#include "link_worker.h"
-#include "stream_socket.h"
+#include "loop_worker.h"
 
 namespace korvane::link {
 
-class CCstaTcpThread final : public CCstaStreamSocket,
-                             public CCstaLinkWorker,
-                             public std::enable_shared_from_this<CCstaTcpThread> {
+class CCstaTcpThread final : public CCstaLoopWorker,
+                             private platform::ConnectHandler,
+                             private platform::StreamHandler {
  public:
   // On failure returns null and sets *error (the Winsock cause, 10022 for a host that
   // cannot be resolved). The worker holds its own reference on sink until it ends.
@@ -44,27 +51,32 @@ class CCstaTcpThread final : public CCstaStreamSocket,
  private:
   // CCstaLinkWorker
   HRESULT OpenOnThread() override;
-  void RunOnThread() override { RunLoop(); }
-  void CloseBeforeEndOnThread(bool /*opened*/) override { CloseSocket(); }
-  // Handlers posted before the end see the socket closed and do nothing.
-  void CloseAfterEndOnThread() override { DrainLoop(); }
-  void RequestStop() override;
-  void TakeFrame(const std::uint8_t* data, long length) override;
 
-  bool PostToWorker(std::function<void()> handler);
+  // CCstaLoopWorker
+  void SendOnThread(std::vector<std::uint8_t> frame) override;
+  void CloseDeviceOnThread() override;
+
+  // platform::ConnectHandler
+  void OnConnect(std::error_code error, asio::ip::tcp::socket socket) override;
+
+  // platform::StreamHandler
+  platform::DataResult OnData(std::span<const std::uint8_t> bytes) override;
+  void OnSent(std::size_t octets) override;
+  void OnDisconnect(std::error_code error) override;
+
+  // The peer's address: a numeric address as it stands, a name looked up (first IPv4
+  // answer). 10022 for a port out of range or a name without an answer.
+  HRESULT ResolvePeer(asio::ip::tcp::endpoint* peer);
   void ConnectionError(HRESULT cause);
-
-  void OnSocketConnect(HRESULT cause) override;
-  void OnSocketRead(HRESULT cause, const std::uint8_t* data, std::size_t size) override;
-  void OnSocketWrite(HRESULT cause) override;
-  void OnSocketClose(HRESULT cause) override;
 
   long port_ = 0;
   std::string host_;
   CCstaFrameReader reader_;
-  bool connected_ = false;
+  // Both live on the base's loop, which outlives them.
+  std::optional<platform::TcpConnector> connector_;
+  std::optional<platform::StreamConnection> connection_;
   bool failed_ = false;
-  std::vector<std::uint8_t> output_;  // the frame in the send slot
+  std::vector<std::uint8_t> output_;  // the frame being written, kept for the tracer
 };
 
 }  // namespace korvane::link

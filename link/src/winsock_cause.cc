@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "asio_error_kind.h"
 #include "korvane/link/asn1_errors.h"
 
 namespace korvane::link {
@@ -32,6 +33,12 @@ HRESULT WinsockCauseFromErrno(int error) {
     case EHOSTUNREACH: return kWsaEHostUnreach;
     default: return kWsaENetDown;
   }
+}
+
+HRESULT WinsockCauseOf(const std::error_code& error) {
+  if (IsEndOfStream(error)) return kWsaEConnReset;
+  if (IsSystemError(error)) return WinsockCauseFromErrno(error.value());
+  return kWsaENetDown;
 }
 
 }  // namespace korvane::link

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "korvane/platform/file_version.h"
+
 namespace korvane::configdb {
 namespace {
 
@@ -32,10 +34,14 @@ void RegisterFileVersion(std::string_view file, std::string_view version) {
 }
 
 std::string GetFileVersionText(std::string_view file) {
-  Versions& versions = TheVersions();
-  std::lock_guard lock(versions.mutex);
-  auto found = versions.byFile.find(file);
-  return found != versions.byFile.end() ? found->second : std::string();
+  {
+    Versions& versions = TheVersions();
+    std::lock_guard lock(versions.mutex);
+    if (auto found = versions.byFile.find(file); found != versions.byFile.end()) {
+      return found->second;
+    }
+  }
+  return platform::GetInstalledFileVersion(file);
 }
 
 }  // namespace korvane::configdb

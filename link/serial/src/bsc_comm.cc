@@ -2,7 +2,7 @@
 
 namespace korvane::link {
 
-CBscComm::CBscComm() : ackTimer_(PortContext()) {}
+CBscComm::CBscComm(platform::EventLoop& loop) : CCommPort(loop), ackTimer_(loop.context()) {}
 
 CBscComm::~CBscComm() = default;
 
@@ -42,11 +42,6 @@ bool CBscComm::Send(const std::uint8_t* data, long length, long* error) {
 
 bool CBscComm::Step() {
   if (failed_ || !IsOpen()) return false;
-  long error = 0;
-  if (!ReadPending() && !StartRead(&error)) {
-    FailPort(error);
-    return false;
-  }
   if (!Pump()) {
     FailPort(Failure());
     return false;

@@ -1,12 +1,13 @@
 // CBscComm: the block protocol (CBscEngine) on a serial port (CCommPort). It supplies
-// the engine's writes, the acknowledgement timer (an Asio timer that runs a cycle when
-// the time-out has passed) and the retry count, tracks the link state, and defines the
-// cycle of the V.24 worker: keep a read under way, run the transmit step.
+// the engine's writes, the acknowledgement timer (an Asio timer on the port's loop that
+// runs a cycle when the time-out has passed) and the retry count, tracks the link state,
+// and defines the cycle of the V.24 worker: run the transmit step whenever a read or a
+// write completed or the timer ran out (the port keeps a read under way by itself).
 //
 // Acknowledgement time-out in milliseconds, kNoTimeout (0xFFFFFFFF) for none. Retry limit:
 // NAKs and time-outs of one block together; -1 for no limit.
 //
-// Thread rules: everything on the worker thread.
+// Thread rules: everything on the worker thread, which runs the port's loop.
 #pragma once
 
 #include <asio/steady_timer.hpp>
@@ -24,7 +25,7 @@ class CBscComm : public CCommPort, public CBscEngine {
  public:
   static constexpr std::uint32_t kNoTimeout = 0xFFFFFFFF;
 
-  CBscComm();
+  explicit CBscComm(platform::EventLoop& loop);
   ~CBscComm() override;
 
   long Open(const std::string& devicePath, const CommSettings& settings);
@@ -35,8 +36,8 @@ class CBscComm : public CCommPort, public CBscEngine {
   // Hands over one frame; false with the error in *error while not ready (21) or when
   // the port failed.
   bool Send(const std::uint8_t* data, long length, long* error);
-  // One cycle: keep a read under way, run the transmit step. On failure the port is
-  // closed and OnPortFailed reported; false.
+  // One cycle: the transmit step. On failure the port is closed and OnPortFailed
+  // reported; false.
   bool Step();
 
   bool IsConnected() const { return connected_; }

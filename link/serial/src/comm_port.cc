@@ -1,7 +1,6 @@
 #include "comm_port.h"
 
-#include <asio/post.hpp>
-#include <asio/write.hpp>
+#include <asio/posix/stream_descriptor.hpp>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -11,13 +10,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "asio_error_kind.h"
 #include "bsc_engine.h"
 #include "korvane/platform/trace.h"
 
 namespace korvane::link {
 
 namespace {
-constexpr std::size_t kReadChunk = 4096;
 
 bool Configure(int fd, unsigned speed) {
   termios tio{};
@@ -35,8 +34,6 @@ bool Configure(int fd, unsigned speed) {
   return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 }  // namespace
-
-CCommPort::CCommPort() : work_(asio::make_work_guard(io_)), port_(io_), reading_(kReadChunk) {}
 
 CCommPort::~CCommPort() = default;
 
@@ -86,13 +83,13 @@ long CCommPort::ErrorOf(int errnoValue) {
 }
 
 long CCommPort::ErrorOf(const std::error_code& error) {
-  if (error == asio::error::eof) return bsc::kErrorIoDevice;
-  if (error.category() == asio::system_category()) return ErrorOf(error.value());
+  if (IsEndOfStream(error)) return bsc::kErrorIoDevice;
+  if (IsSystemError(error)) return ErrorOf(error.value());
   return 31;
 }
 
 long CCommPort::Open(const std::string& devicePath, const CommSettings& settings) {
-  if (port_.is_open()) return kErrorAlreadyInitialized;
+  if (IsOpen()) return kErrorAlreadyInitialized;
   unsigned speed = 0;
   if (!SpeedOf(settings.baudRate, &speed)) return 87;  // ERROR_INVALID_PARAMETER
   int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -110,82 +107,35 @@ long CCommPort::Open(const std::string& devicePath, const CommSettings& settings
                                 std::strerror(errno) + "\n");
   }
   ::tcflush(fd, TCIOFLUSH);
+  asio::posix::stream_descriptor stream(loop_.context());
   std::error_code error;
-  port_.assign(fd, error);
+  stream.assign(fd, error);
   if (error) {
     ::close(fd);
     return ErrorOf(error);
   }
+  connection_.emplace(loop_, std::move(stream), static_cast<platform::StreamHandler&>(*this));
   return 0;
 }
 
-void CCommPort::Close() {
-  ++generation_;
-  std::error_code ignored;
-  port_.close(ignored);
-  writePending_ = readPending_ = false;
-}
+void CCommPort::Close() { connection_.reset(); }
 
 bool CCommPort::Write(const std::uint8_t* data, long length, long* error) {
-  if (writePending_) {
+  if (!IsOpen()) {
+    *error = 6;  // ERROR_INVALID_HANDLE
+    return false;
+  }
+  if (WritePending()) {
     *error = bsc::kErrorNotReady;
     return false;
   }
-  if (!port_.is_open()) {
-    *error = 6;
-    return false;
-  }
-  writing_.assign(data, data + length);
-  writePending_ = true;
-  unsigned generation = generation_;
-  asio::async_write(port_, asio::buffer(writing_),
-                    [this, generation](const std::error_code& result, std::size_t size) {
-                      if (generation != generation_ || result == asio::error::operation_aborted) return;
-                      writePending_ = false;
-                      if (result) {
-                        OnPortError(ErrorOf(result));
-                      } else {
-                        OnWriteComplete(size);
-                      }
-                    });
+  connection_->Write(std::span<const std::uint8_t>(data, static_cast<std::size_t>(length)));
   return true;
 }
 
-bool CCommPort::StartRead(long* error) {
-  if (!port_.is_open()) {
-    *error = 6;
-    return false;
-  }
-  if (readPending_) return true;
-  readPending_ = true;
-  unsigned generation = generation_;
-  port_.async_read_some(asio::buffer(reading_),
-                        [this, generation](const std::error_code& result, std::size_t size) {
-                          if (generation != generation_ || result == asio::error::operation_aborted) return;
-                          readPending_ = false;
-                          if (result) {
-                            OnPortError(ErrorOf(result));
-                          } else {
-                            OnReadComplete(reading_.data(), size);
-                          }
-                        });
-  return true;
-}
-
-void CCommPort::Post(std::function<void()> handler) { asio::post(io_, std::move(handler)); }
-
-void CCommPort::RunLoop() { io_.run(); }
-
-void CCommPort::StopLoop() {
-  work_.reset();
-  io_.stop();
-}
-
-void CCommPort::DrainLoop() {
-  Close();
-  work_.reset();
-  io_.restart();
-  io_.poll();
+platform::DataResult CCommPort::OnData(std::span<const std::uint8_t> bytes) {
+  OnReadComplete(bytes.data(), bytes.size());
+  return platform::DataResult::Used(bytes.size());
 }
 
 }  // namespace korvane::link

@@ -1,22 +1,22 @@
-// CCommPort: one serial port on an Asio context that the V.24 worker thread runs: a tty
-// opened without becoming the controlling terminal, set raw through termios, with one
-// read and at most one write under way. Completions arrive as OnReadComplete,
-// OnWriteComplete and OnPortError (a Windows error number) on the worker thread.
+// CCommPort: one serial port as a stream connection on the V.24 worker's event loop: a
+// tty opened without becoming the controlling terminal, set raw through termios, read
+// continuously, with at most one write under way. Completions arrive as OnReadComplete,
+// OnWriteComplete and OnPortError (a Windows error number) on the loop's thread.
 //
 // Only device paths from the serial port table (serial_port_table.h) are opened here.
 //
-// Thread rules: everything on the worker thread except Post(), which any thread may call
-// while the object lives.
+// Thread rules: the loop's thread only; the loop must outlive the port.
 #pragma once
-
-#include <asio/io_context.hpp>
-#include <asio/posix/stream_descriptor.hpp>
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <optional>
+#include <span>
 #include <string>
-#include <vector>
+#include <system_error>
+
+#include "korvane/platform/event_loop.h"
+#include "korvane/platform/stream_connection.h"
 
 namespace korvane::link {
 
@@ -25,30 +25,27 @@ struct CommSettings {
   long baudRate = 9600;
 };
 
-class CCommPort {
+class CCommPort : private platform::StreamHandler {
  public:
   static constexpr long kErrorAlreadyInitialized = 1247;
 
-  CCommPort();
-  virtual ~CCommPort();
+  explicit CCommPort(platform::EventLoop& loop) : loop_(loop) {}
+  ~CCommPort() override;
   CCommPort(const CCommPort&) = delete;
   CCommPort& operator=(const CCommPort&) = delete;
 
-  // Opens and configures the device and raises DTR (where the device cannot, as on a
-  // pseudo-terminal, that is traced as a warning). 0 or the Windows error number.
+  // Opens and configures the device, raises DTR (where the device cannot, as on a
+  // pseudo-terminal, that is traced as a warning) and starts reading. 0 or the Windows
+  // error number.
   long Open(const std::string& devicePath, const CommSettings& settings);
+  // Closes the port at once; no completion follows.
   void Close();
-  bool IsOpen() const { return port_.is_open(); }
+  bool IsOpen() const { return connection_ && connection_->IsOpen(); }
 
   // Starts writing a copy of the bytes; false (error in *error) when a write is pending
   // (21) or the port is closed.
   bool Write(const std::uint8_t* data, long length, long* error);
-  bool WritePending() const { return writePending_; }
-  // Starts a read into the read buffer.
-  bool StartRead(long* error);
-  bool ReadPending() const { return readPending_; }
-
-  void Post(std::function<void()> handler);
+  bool WritePending() const { return IsOpen() && connection_->QueuedBytes() != 0; }
 
   // The termios speed for a baud rate; false for a rate the line cannot run.
   static bool SpeedOf(long baudRate, unsigned* speed);
@@ -60,23 +57,16 @@ class CCommPort {
   virtual void OnWriteComplete(std::size_t size) = 0;
   virtual void OnPortError(long error) = 0;
 
-  asio::io_context& PortContext() { return io_; }
-  void RunLoop();
-  void StopLoop();
-  // After the loop has stopped: runs what is still queued, so no handler outlives us.
-  void DrainLoop();
-
  private:
   static long ErrorOf(const std::error_code& error);
 
-  asio::io_context io_;
-  asio::executor_work_guard<asio::io_context::executor_type> work_;
-  asio::posix::stream_descriptor port_;
-  std::vector<std::uint8_t> writing_;
-  std::vector<std::uint8_t> reading_;
-  bool writePending_ = false;
-  bool readPending_ = false;
-  unsigned generation_ = 0;  // completions of a closed port are ignored
+  // platform::StreamHandler
+  platform::DataResult OnData(std::span<const std::uint8_t> bytes) override;
+  void OnSent(std::size_t octets) override { OnWriteComplete(octets); }
+  void OnDisconnect(std::error_code error) override { OnPortError(ErrorOf(error)); }
+
+  platform::EventLoop& loop_;
+  std::optional<platform::StreamConnection> connection_;
 };
 
 }  // namespace korvane::link

@@ -17,7 +17,8 @@ std::shared_ptr<CCstaV24Thread> CCstaV24Thread::StartWorker(const V24Settings& s
   return Launch(std::move(worker), error);
 }
 
-CCstaV24Thread::CCstaV24Thread(ICstaLinkSink* sink) : CCstaLinkWorker(sink, nullptr) {}
+CCstaV24Thread::CCstaV24Thread(ICstaLinkSink* sink)
+    : CCstaLoopWorker(sink, nullptr), CBscComm(loop()) {}
 
 HRESULT CCstaV24Thread::OpenOnThread() {
   long error = Open(settings_.devicePath, settings_.line);
@@ -28,54 +29,21 @@ HRESULT CCstaV24Thread::OpenOnThread() {
   return static_cast<HRESULT>(error);
 }
 
-void CCstaV24Thread::RunOnThread() {
-  if (!running_) return;
+void CCstaV24Thread::StartOnThread() {
   RequestReset();  // the first transmit step writes the empty block
   Step();
-  RunLoop();
 }
 
-void CCstaV24Thread::CloseAfterEndOnThread() {
-  Close();
-  DrainLoop();
-}
-
-bool CCstaV24Thread::PostToWorker(std::function<void()> handler) {
-  // Once the thread has ended nothing runs the queue; a handler left there would keep the
-  // worker alive through its own reference.
-  std::lock_guard guard(lock_);
-  if (HasEnded()) return false;
-  Post(std::move(handler));
-  return true;
-}
-
-void CCstaV24Thread::TakeFrame(const std::uint8_t* data, long length) {
-  pending_.assign(data, data + length);
-  Post([self = shared_from_this()] { self->SendPending(); });
-}
-
-void CCstaV24Thread::SendPending() {
-  if (!running_ || !IsOpen()) return;
-  std::vector<std::uint8_t> frame;
-  {
-    std::lock_guard guard(lock_);
-    frame.swap(pending_);
-  }
+void CCstaV24Thread::SendOnThread(std::vector<std::uint8_t> frame) {
+  if (!IsOpen()) return;
   long error = 0;
   // A refused frame leaves the port failed and reported (Send closes it).
   Send(frame.data(), static_cast<long>(frame.size()), &error);
 }
 
 void CCstaV24Thread::Abort() {
-  PostToWorker([self = shared_from_this()] {
-    if (self->IsOpen()) self->FailPort(kErrorInvalidData);
-  });
-}
-
-void CCstaV24Thread::RequestStop() {
-  PostToWorker([self = shared_from_this()] {
-    self->Close();
-    self->StopLoop();
+  PostToWorker([this] {
+    if (IsOpen()) FailPort(kErrorInvalidData);
   });
 }
 

@@ -13,21 +13,20 @@
 //                   and the worker idles until it is stopped.
 //
 // Start and stop as every CCstaLinkWorker: StartWorker returns once the port is open and
-// configured (or failed: then no worker).
+// configured (or failed: then no worker). The port lives on the worker's own event loop.
 //
 // The send slot: one frame at a time; free once the link is established and whenever a
 // frame has been acknowledged or given up.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bsc_comm.h"
 #include "link_interfaces.h"
-#include "link_worker.h"
+#include "loop_worker.h"
 
 namespace korvane::link {
 
@@ -38,9 +37,8 @@ struct V24Settings {
   long retryLimit = -1;
 };
 
-class CCstaV24Thread final : public CBscComm,
-                             public CCstaLinkWorker,
-                             public std::enable_shared_from_this<CCstaV24Thread> {
+// The loop worker comes first: its loop outlives the port built on it.
+class CCstaV24Thread final : public CCstaLoopWorker, public CBscComm {
  public:
   // On failure returns null and sets *error (the port's Windows error). The worker holds
   // its own reference on sink until it ends.
@@ -55,13 +53,12 @@ class CCstaV24Thread final : public CBscComm,
  private:
   // CCstaLinkWorker
   HRESULT OpenOnThread() override;
-  void RunOnThread() override;
-  void CloseAfterEndOnThread() override;
-  void RequestStop() override;
-  void TakeFrame(const std::uint8_t* data, long length) override;
 
-  bool PostToWorker(std::function<void()> handler);
-  void SendPending();
+  // CCstaLoopWorker
+  void StartOnThread() override;
+  void SendOnThread(std::vector<std::uint8_t> frame) override;
+  void CloseDeviceOnThread() override { Close(); }
+
   bool Live() const { return sink_ != nullptr && running_; }
 
   // CBscComm
@@ -73,7 +70,6 @@ class CCstaV24Thread final : public CBscComm,
   void OnPortFailed(long error) override;
 
   V24Settings settings_;
-  std::vector<std::uint8_t> pending_;  // under lock_
 };
 
 }  // namespace korvane::link

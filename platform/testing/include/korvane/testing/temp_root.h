@@ -22,4 +22,9 @@ class TempRoot {
 // The root of the test case that runs now (set by the test main).
 const std::filesystem::path& CurrentTestRoot();
 
+// Gives every later test case a fresh root: KORVANE_ROOT points at it and
+// KORVANE_INSTALL_DIRS at its "install" folder while the case runs. Call once
+// from a test main, after InitGoogleTest.
+void InstallTempRootPerTest();
+
 }  // namespace korvane::testing

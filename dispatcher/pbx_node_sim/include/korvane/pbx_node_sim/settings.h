@@ -1,0 +1,52 @@
+// The settings of a simulated PBX node: where it listens, the CSTA logins it accepts, what
+// its association responses carry, and whether it prints the units it exchanges.
+//
+// The accepted login is a setting whose default is the build's default CSTA login (the
+// one the dispatcher presents); the program reads it from the registry, never from its
+// command line. Logins are compared octet for octet: the dispatcher sends the user as
+// configured ("AMHOST"), the provider's direct link the user followed by NUL, "TAPI", NUL.
+//
+// Plain values; LoadPbxNodeSettings reads the registry (safe from any thread).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::pbx_node_sim {
+
+struct CstaLogin {
+  std::string user;      // octets, NULs allowed
+  std::string password;  // octets
+  friend bool operator==(const CstaLogin&, const CstaLogin&) = default;
+};
+
+// The provider's direct-link form of a login: the user, NUL, "TAPI", NUL.
+CstaLogin ProviderDirectLogin(const CstaLogin& login);
+
+struct PbxNodeSettings {
+  std::string address = "127.0.0.1";  // numeric IPv4 or IPv6 address to listen on
+  std::uint16_t port = 0;             // 0: one the system chooses
+  std::vector<CstaLogin> logins;      // the logins an AARQ may present
+  std::string apsStamp = "PBXSIM";    // carried by every accepting AARE
+  std::string systemVersion = "korvane pbx node simulator";
+  // Each unit in and out as masked hex and as PrintMessage text, to `output` (standard
+  // output when empty), one call per unit.
+  bool verbose = false;
+  std::function<void(std::string_view)> output;
+};
+
+// Accepting the build's default CSTA login only.
+PbxNodeSettings DefaultPbxNodeSettings();
+
+// The registry section of the program's settings, under HKEY_LOCAL_MACHINE.
+inline constexpr std::string_view kSettingsKey = "Software\\Korvane\\PbxNodeSim";
+
+// DefaultPbxNodeSettings with the registry's values where they exist: "CSTAUser" and
+// "CSTAPassword" (REG_SZ) replace the default login; "ProviderLogin" (REG_DWORD, not 0)
+// accepts its provider's direct-link form as well.
+PbxNodeSettings LoadPbxNodeSettings();
+
+}  // namespace korvane::pbx_node_sim

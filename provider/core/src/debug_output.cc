@@ -1,0 +1,14 @@
+#include "korvane/provider/debug_output.h"
+
+#include "korvane/platform/trace.h"
+#include "korvane/provider/provider_values.h"
+
+namespace korvane::provider {
+
+bool DebugOutputOn() { return XeltCfg.dwTrace != 0; }
+
+void TspOutputDebugString(std::string_view text) {
+  if (DebugOutputOn()) platform::OutputDebugString(text);
+}
+
+}  // namespace korvane::provider

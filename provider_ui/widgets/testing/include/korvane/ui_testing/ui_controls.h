@@ -1,0 +1,25 @@
+// Finding controls and taking screenshots in user-interface tests.
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <string_view>
+
+#include "korvane/widgets/dialog_ids.h"
+
+namespace korvane::testing {
+
+// The control with that resource id below `root`, as a T; null when there is none or it
+// is no T.
+template <class T>
+T* FindControl(const QWidget& root, int id) {
+  return dynamic_cast<T*>(widgets::FindControlById(root, id));
+}
+
+// Writes the widget as it looks now to <screenshots>/<test>/<name>-<en|de>.png, the
+// language being the user-interface language and <test> the running test's full name;
+// <screenshots> is the setting KORVANE_SCREENSHOT_DIR, else build/screenshots of the
+// source tree. The file written, empty when writing failed.
+std::filesystem::path SaveScreenshot(QWidget& widget, std::string_view name);
+
+}  // namespace korvane::testing
