@@ -148,7 +148,7 @@ void SuperGridModel::DeleteTreeItem(CTreeItem* item, int row) {
 void SuperGridModel::DeleteAllTreeItems() {
   RedrawOff redrawOff(*this);
   DeleteAllItems();
-  while (!roots_.empty()) DeleteTreeItem(roots_.front().get(), 0);
+  roots_.clear();  // in order, each with its branch and row data
 }
 
 void SuperGridModel::RemoveRootItem(CTreeItem* item) {
