@@ -5,21 +5,6 @@
 
 namespace korvane::widgets {
 
-namespace {
-
-Qt::Alignment EditorAlignment(int format) {
-  switch (format & LVCFMT_JUSTIFYMASK) {
-    case LVCFMT_RIGHT:
-      return Qt::AlignRight;
-    case LVCFMT_CENTER:
-      return Qt::AlignHCenter;
-    default:
-      return Qt::AlignLeft;
-  }
-}
-
-}  // namespace
-
 void CSuperGridCtrl::OnCellClick(unsigned, QPoint, LVHITTESTINFO* hit) {
   if (hit->iItem < 0) return;
   if (hit->iSubItem != 0) {
@@ -46,7 +31,7 @@ CListEditCtrl* CSuperGridCtrl::EditCell(int row, int column) {
   QRect rect;
   if (!CellEditorRect(row, column, &rect)) return nullptr;
   auto* editor = new CListEditCtrl(row, column, GetItemText(row, column));
-  editor->Create(*this, rect, kSubItemEditorId, EditorAlignment(GetColumnFormat(column)));
+  editor->Create(*this, rect, kSubItemEditorId, AlignmentOfFormat(GetColumnFormat(column)));
   return editor;
 }
 

@@ -30,17 +30,6 @@ void LineTo(QPainter& painter, int x1, int y1, int x2, int y2) {
   }
 }
 
-Qt::Alignment AlignmentOf(int format) {
-  switch (format & LVCFMT_JUSTIFYMASK) {
-    case LVCFMT_RIGHT:
-      return Qt::AlignRight;
-    case LVCFMT_CENTER:
-      return Qt::AlignHCenter;
-    default:
-      return Qt::AlignLeft;
-  }
-}
-
 constexpr int kTextFlags = Qt::AlignVCenter | Qt::TextSingleLine;
 
 }  // namespace
@@ -161,7 +150,7 @@ void CSuperGridCtrl::DrawItem(DRAWITEMSTRUCT* item) {
       const QString shown = FitTextToWidth(metrics, cellText, cell.width(), 12);
       // A shortened text is always left aligned.
       const Qt::Alignment alignment =
-          shown == cellText ? AlignmentOf(GetColumnFormat(column)) : Qt::AlignLeft;
+          shown == cellText ? AlignmentOfFormat(GetColumnFormat(column)) : Qt::AlignLeft;
       if (selected && !dragging_) DrawFocusCell(painter, row, column);
       if (!shown.isEmpty()) {
         painter.setPen(foreground);

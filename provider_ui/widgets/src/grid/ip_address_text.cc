@@ -20,42 +20,42 @@ IpAddressEditText RebuildIpAddressText(const QString& typed, int caret) {
   for (int octet = 0; octet < 3; ++octet) {
     const int start = static_cast<int>(out.size());
     int dot = static_cast<int>(text.indexOf('.', from));
-    QString piece = dot < 0 ? text.mid(from) : text.mid(from, dot - from);
-    if (piece.size() > kOctetDigits) {
+    QString digits = dot < 0 ? text.mid(from) : text.mid(from, dot - from);
+    if (digits.size() > kOctetDigits) {
       dot = from + kOctetDigits;
       text.insert(dot, '.');
-      piece.truncate(kOctetDigits);
+      digits.truncate(kOctetDigits);
       caret = start + kOctetDigits + 2;
     }
-    if (AboveByte(piece)) {
-      piece = "255";
+    if (AboveByte(digits)) {
+      digits = "255";
       caret = start + kOctetDigits;
     }
-    out += piece;
+    out += digits;
     if (dot < 0) return {out, std::min(caret, static_cast<int>(out.size()))};
     out += '.';
     from = dot + 1;
   }
   const int start = static_cast<int>(out.size());
   const int dot = static_cast<int>(text.indexOf('.', from));
-  QString piece = dot < 0 ? text.mid(from) : text.mid(from, dot - from);
-  if (piece.size() > kOctetDigits) {
+  QString digits = dot < 0 ? text.mid(from) : text.mid(from, dot - from);
+  if (digits.size() > kOctetDigits) {
     // The caret stands after the character typed; where it lies in this octet, that one goes.
     const int typedAt = caret - 1 - from;
-    if (typedAt >= 0 && typedAt < piece.size()) {
-      piece.remove(typedAt, 1);
+    if (typedAt >= 0 && typedAt < digits.size()) {
+      digits.remove(typedAt, 1);
       caret = start + typedAt;
     }
-    if (piece.size() > kOctetDigits) {
-      piece.truncate(kOctetDigits);
+    if (digits.size() > kOctetDigits) {
+      digits.truncate(kOctetDigits);
       caret = start + kOctetDigits;
     }
   }
-  if (AboveByte(piece)) {
-    piece = "255";
+  if (AboveByte(digits)) {
+    digits = "255";
     caret = start + kOctetDigits;
   }
-  out += piece;
+  out += digits;
   return {out, std::clamp(caret, 0, static_cast<int>(out.size()))};
 }
 

@@ -28,11 +28,8 @@ class CSuperGridCtrl::HeaderModel final : public QAbstractTableModel {
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) return list_.GetColumnHeading(section);
     if (role == Qt::TextAlignmentRole) {
-      const int format = list_.GetColumnFormat(section) & LVCFMT_JUSTIFYMASK;
-      const Qt::Alignment horizontal = format == LVCFMT_RIGHT    ? Qt::AlignRight
-                                       : format == LVCFMT_CENTER ? Qt::AlignHCenter
-                                                                 : Qt::AlignLeft;
-      return QVariant::fromValue(horizontal | Qt::AlignVCenter);
+      return QVariant::fromValue(AlignmentOfFormat(list_.GetColumnFormat(section)) |
+                                 Qt::AlignVCenter);
     }
     return {};
   }
@@ -99,6 +96,9 @@ CSuperGridCtrl::~CSuperGridCtrl() {
       delete editor;
     }
   }
+  // The header reads the columns of the model part, which goes before the window does.
+  delete header_;
+  delete headerModel_;
 }
 
 // The view

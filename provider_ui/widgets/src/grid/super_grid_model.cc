@@ -49,6 +49,12 @@ void SuperGridModel::SetImageSize(int cx, int cy) {
   Invalidate();
 }
 
+void SuperGridModel::ClearNotifySink() {
+  if (sink_ == nullptr) return;
+  for (const auto& root : roots_) ForgetSink(*root, sink_);
+  sink_ = nullptr;
+}
+
 std::unique_ptr<CItemInfo> SuperGridModel::CopyItemData(CItemInfo*) { return nullptr; }
 
 std::unique_ptr<CItemInfo> SuperGridModel::NewData(std::unique_ptr<CItemInfo> info) const {

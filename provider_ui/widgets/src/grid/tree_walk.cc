@@ -36,6 +36,13 @@ void CollapseBranch(CTreeItem& item) {
   }
 }
 
+void ForgetSink(CTreeItem& item, const CItemInfoNotifySink* sink) {
+  if (item.GetData() != nullptr && item.GetData()->GetNotifySink() == sink) {
+    item.GetData()->SetNotifySink(nullptr);
+  }
+  for (const auto& child : item.GetChildren()) ForgetSink(*child, sink);
+}
+
 bool IsInBranch(const CTreeItem& branch, const CTreeItem& item) {
   for (const CTreeItem* at = &item; at != nullptr; at = at->GetParentItem()) {
     if (at == &branch) return true;

@@ -19,6 +19,8 @@ void AppendShownBelow(const CTreeItem& item, std::vector<const CTreeItem*>* out)
 bool HasChildren(const CTreeItem& item);
 // The item ends collapsed, and so does every expanded descendant that has children.
 void CollapseBranch(CTreeItem& item);
+// Takes the sink from the row data of the item and its descendants that have it.
+void ForgetSink(CTreeItem& item, const CItemInfoNotifySink* sink);
 // True when `item` is `branch` or lies below it.
 bool IsInBranch(const CTreeItem& branch, const CTreeItem& item);
 // Character-code order of two texts (code points, not UTF-16 units): negative, 0, positive.

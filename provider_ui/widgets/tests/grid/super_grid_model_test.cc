@@ -248,6 +248,19 @@ TEST_F(GridModelTest, SortingRootsMovesEachWithItsRows) {
   EXPECT_IN_STEP();
 }
 
+TEST_F(GridModelTest, ClearingTheSinkTakesItFromTheRowsThatHaveIt) {
+  CItemInfoNotifySink sink, other;
+  grid.SetNotifySink(&sink);
+  CTreeItem* root = grid.InsertRootItem();
+  CTreeItem* child = grid.InsertChildItem(root);
+  CTreeItem* own = grid.InsertChildItem(root, std::make_unique<CItemInfo>(&other));
+  grid.ClearNotifySink();
+  EXPECT_EQ(grid.GetNotifySink(), nullptr);
+  EXPECT_EQ(root->GetData()->GetNotifySink(), nullptr);
+  EXPECT_EQ(child->GetData()->GetNotifySink(), nullptr);
+  EXPECT_EQ(own->GetData()->GetNotifySink(), &other);
+}
+
 struct WalkCase {
   const char* name;
   bool next;

@@ -25,7 +25,7 @@ class ImageList {
   int Height() const { return cy_; }
   int GetImageCount() const { return static_cast<int>(images_.size()); }
 
-  // Adds the images of a bitmap, cut left to right into pieces of the list's width; pixels
+  // Adds the images of a bitmap, cut left to right into images of the list's width; pixels
   // of the mask colour become transparent. The index of the first image added; -1 for a
   // bitmap smaller than one image.
   int Add(const QPixmap& bitmap, QColor maskColor);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPoint>
+#include <Qt>
 
 namespace korvane::widgets {
 
@@ -30,6 +31,18 @@ inline constexpr int LVCFMT_LEFT = 0x0000;
 inline constexpr int LVCFMT_RIGHT = 0x0001;
 inline constexpr int LVCFMT_CENTER = 0x0002;
 inline constexpr int LVCFMT_JUSTIFYMASK = 0x0003;
+
+// The horizontal alignment of a column format.
+inline Qt::Alignment AlignmentOfFormat(int format) {
+  switch (format & LVCFMT_JUSTIFYMASK) {
+    case LVCFMT_RIGHT:
+      return Qt::AlignRight;
+    case LVCFMT_CENTER:
+      return Qt::AlignHCenter;
+    default:
+      return Qt::AlignLeft;
+  }
+}
 
 // Image lists of a list (LVSIL_*).
 inline constexpr int LVSIL_SMALL = 1;

@@ -35,9 +35,10 @@ class SuperGridModel : public ListControl {
   int GetImageHeight() const { return cyImage_; }
 
   // The sink that row data made by the grid itself gets; not owned. An owner clears it
-  // before it goes.
+  // before it goes: then no row data keeps it either, so nothing that still happens to the
+  // rows (an editor left while the window closes) reaches a sink that is gone.
   void SetNotifySink(CItemInfoNotifySink* sink) { sink_ = sink; }
-  void ClearNotifySink() { sink_ = nullptr; }
+  void ClearNotifySink();
   CItemInfoNotifySink* GetNotifySink() const { return sink_; }
 
   // Tree building and removal. Without row data, new empty row data with the default sink
