@@ -3,6 +3,7 @@
 // left, the text editor widens up to the grid's edge, and long texts are shortened.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QScrollBar>
 
 #include "korvane/testing/case_name.h"
@@ -71,8 +72,14 @@ TEST_F(GridEditingTest, ReturnEditsTheFocusCellAndReturnCommits) {
   EXPECT_EQ(SubItem(1, kValue), "Carla");
   EXPECT_EQ(grid.GetItemText(1, kValue), "Carla");
   EXPECT_TRUE(grid.hasFocus());
-  testing::PumpPostedEvents();
   EXPECT_EQ(Open<CListEditCtrl>(CSuperGridCtrl::kSubItemEditorId), nullptr) << "deleted itself";
+
+  ReturnOn(0, kValue);
+  editor = Open<CListEditCtrl>(CSuperGridCtrl::kSubItemEditorId);
+  ASSERT_NE(editor, nullptr);
+  Type(editor, "x");
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellCentre(1, kAcd));
+  EXPECT_EQ(SubItem(0, kValue), "xAnna") << "a click elsewhere commits";
 }
 
 TEST_F(GridEditingTest, ReturnOnColumnZeroEditsTheLabelAndLeavingCommits) {
@@ -133,6 +140,11 @@ TEST_F(GridEditingTest, TheIpEditorKeepsAnAddressAndCompletesItWhenLeft) {
   EXPECT_EQ(editor->cursorPosition(), 5);
   Type(editor, "x.300");
   EXPECT_EQ(editor->text(), "123.4.255");
+  QApplication::clipboard()->setText("9z");
+  QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(editor->text(), "123.4.255.9") << "pasted text keeps its digits and dots";
+  editor->setText("123.4.255");
+  editor->setCursorPosition(9);
   grid.setFocus();  // leaving it
   EXPECT_EQ(SubItem(1, kIp), "123.4.255.0");
 
