@@ -4,12 +4,6 @@
 add_library(korvane_warnings INTERFACE)
 target_compile_options(korvane_warnings INTERFACE -Wall -Wextra -Wpedantic
   $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
-# At -O3, g++ 12 reports overlapping copies and bounds inside std::string and std::vector
-# that cannot happen (GCC bugs 105329, 105651); in Release builds they stay warnings.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(korvane_warnings INTERFACE
-    $<$<CONFIG:Release>:-Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow>)
-endif()
 
 if(KORVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
@@ -30,17 +24,26 @@ endif()
 file(RELATIVE_PATH korvane_bin_to_lib "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
 set(CMAKE_INSTALL_RPATH "$ORIGIN" "$ORIGIN/${korvane_bin_to_lib}")
 
+# Plug-ins (in-process servers, loaded by class id from the path their registration writes)
+# have a folder of their own.
+set(KORVANE_INSTALL_PLUGINDIR "${CMAKE_INSTALL_LIBDIR}/korvane")
+set(KORVANE_INSTALL_FULL_PLUGINDIR "${CMAKE_INSTALL_FULL_LIBDIR}/korvane")
+
 set(KORVANE_FUZZER_DIR "${PROJECT_BINARY_DIR}/fuzzers")
 set(KORVANE_BENCH_DIR "${PROJECT_BINARY_DIR}/benchmarks")
 
-# korvane_add_library(<name> [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]
+# korvane_add_library(<name> [SHARED | MODULE] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]
 #                     [EXPORT_NAME <name>])
-# A library of the project; headers under <folder>/include are its public include root.
+# A library of the project (MODULE: a plug-in, loaded at run time and never linked); headers
+# under <folder>/include are its public include root.
 function(korvane_add_library name)
-  cmake_parse_arguments(L "SHARED;STATIC" "EXPORT_NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(L "SHARED;STATIC;MODULE" "EXPORT_NAME" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS"
+                        ${ARGN})
   set(kind STATIC)
   if(L_SHARED)
     set(kind SHARED)
+  elseif(L_MODULE)
+    set(kind MODULE)
   endif()
   add_library(${name} ${kind} ${L_SOURCES})
   target_include_directories(${name} PUBLIC
@@ -105,7 +108,8 @@ function(korvane_add_fuzzer name)
 endfunction()
 
 # korvane_export(<target>)
-# Installs a library and its include root and adds it to the package's export set.
+# Installs a library (or a program) and its include root and adds it to the package's export
+# set, as korvane::<EXPORT_NAME>.
 function(korvane_export target)
   set_property(GLOBAL APPEND PROPERTY KORVANE_EXPORTED_TARGETS ${target})
   if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include)  # generated-only libraries have none
@@ -139,4 +143,23 @@ KORVANE_FILE_VERSION_NOTE(\"${version}\");
   target_sources(${target} PRIVATE "${source}")
   set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES
     INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR}/platform/include")
+endfunction()
+
+# korvane_install_plugin(<target> FILE_VERSION <a.b.c.d>)
+# Installs a plug-in (a MODULE library) into lib/korvane/ as one file with no version in its
+# name and no links to it, so that the path its registration writes stays valid across
+# builds; its version stamp carries the file version (korvane_version_stamp). The package
+# offers it as korvane::<EXPORT_NAME>, whose file consumers register.
+function(korvane_install_plugin target)
+  cmake_parse_arguments(P "" "FILE_VERSION" "" ${ARGN})
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "MODULE_LIBRARY")
+    message(FATAL_ERROR "korvane_install_plugin(${target}): a plug-in is a MODULE library")
+  endif()
+  korvane_version_stamp(${target} FILE_VERSION "${P_FILE_VERSION}")
+  file(RELATIVE_PATH toLib "/${KORVANE_INSTALL_PLUGINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
+  string(REGEX REPLACE "/$" "" toLib "${toLib}")
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${toLib}")
+  install(TARGETS ${target} EXPORT korvaneTargets
+    LIBRARY DESTINATION ${KORVANE_INSTALL_PLUGINDIR})
 endfunction()

@@ -1,5 +1,6 @@
-# Installs the exported libraries and a package config, so that another project
-# can `find_package(korvane)` and link `korvane::codec`.
+# Installs the exported libraries, programs and plug-ins and a package config, so that another
+# project can `find_package(korvane)` and link `korvane::codec`, `korvane::configdb`,
+# `korvane::link` and the others (docs/ARCHITECTURE.md lists them).
 include(CMakePackageConfigHelpers)
 
 get_property(korvane_exported GLOBAL PROPERTY KORVANE_EXPORTED_TARGETS)
@@ -17,4 +18,5 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/korvaneConfigVersion.cmak
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/korvaneConfig.cmake
               ${PROJECT_BINARY_DIR}/korvaneConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/FindAsio.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/korvane)

@@ -75,7 +75,7 @@ find "$out/install" -name '*.so' -print0 | while IFS= read -r -d '' library; do
   fi
 done
 cmake -S "$root/tests/package" -B "$out/package" -G Ninja -DCMAKE_PREFIX_PATH="$out/install"
-cmake --build "$out/package"
+cmake --build "$out/package" -j "$jobs"
 "$out/package/package_check"
 
 step "screenshots in $KORVANE_SCREENSHOT_DIR"

@@ -19,11 +19,14 @@ struct Element {
 
 bool Read(unsigned char* p, unsigned char* limit, int depth, Element& e);
 
-// The content end of an indefinite-length element: its children up to the 00 00 marker.
+// The content end of an indefinite-length element: its children up to the end-of-contents
+// marker. The decoders take a 0 identifier there as the marker whatever the octet after it
+// (they only warn), so a 0 ends the content here too: the pieces of a password after it
+// would otherwise be read as something else and left in clear.
 bool FindEnd(Element& e, unsigned char* limit, int depth) {
   unsigned char* p = e.content;
   while (p + 1 < limit) {
-    if (p[0] == 0 && p[1] == 0) {
+    if (p[0] == 0) {
       e.contentEnd = p;
       e.end = p + 2;
       return true;
@@ -98,7 +101,7 @@ class Masker {
     unsigned char want = unit.first == 0x60 ? 0xAC : unit.first == 0x61 ? 0xAA : 0;
     if (want == 0) return;
     for (unsigned char* p = unit.content; p < unit.contentEnd;) {
-      if (unit.contentEnd - p >= 2 && p[0] == 0 && p[1] == 0) return;  // end-of-contents
+      if (p[0] == 0) return;  // end-of-contents (or a stray octet that ends the decode)
       Element member;
       if (!Read(p, unit.contentEnd, 1, member)) return MaskRest(p, unit.contentEnd);
       if (member.first == want && !AuthenticationValue(member, 1)) {

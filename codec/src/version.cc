@@ -1,31 +1,25 @@
-// The codec version and the date and time of this file's compilation, which the build
-// recompiles with the codec.
+// The codec version, and the date and time of the build stamp (cmake/KorvaneVersion.cmake):
+// the build that the package version and the plug-ins' version stamps name too.
 #include <cstring>
 
-#include "korvane/codec.h"
+#include "korvane/codec/entry_points.h"
+#include "korvane_build_stamp.h"
 
 namespace korvane::codec {
 namespace {
 
 constexpr char kVersion[] = "1, 2, 9, 12";
-
-// __DATE__ pads a one-digit day with a blank ("Aug  7 2013"); the version text has one.
-void CopyDate(char* date) {
-  const char* d = __DATE__;
-  std::size_t n = 0;
-  for (std::size_t i = 0; d[i] != '\0'; ++i) {
-    if (i == 4 && d[i] == ' ') continue;
-    date[n++] = d[i];
-  }
-  date[n] = '\0';
-}
+constexpr char kBuildDate[] = KORVANE_BUILD_DATE;  // "Aug 27 2013", "Aug 7 2013"
+constexpr char kBuildTime[] = KORVANE_BUILD_TIME;  // "11:34:30"
+static_assert(sizeof kVersion <= kVersionTextSize && sizeof kBuildDate <= kVersionTextSize &&
+              sizeof kBuildTime <= kVersionTextSize);
 
 }  // namespace
 
 void GetAsnVersion(char* version, char* date, char* time) {
   std::memcpy(version, kVersion, sizeof kVersion);
-  CopyDate(date);
-  std::memcpy(time, __TIME__, sizeof __TIME__);
+  std::memcpy(date, kBuildDate, sizeof kBuildDate);
+  std::memcpy(time, kBuildTime, sizeof kBuildTime);
 }
 
 }  // namespace korvane::codec

@@ -195,6 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "ERROR - unexpected tag in CHOICE\n"},
         AcseCase{"CallingTitle", "60 12 A1 07 06 05 2B 0C 00 81 5A A6 07 06 05 2B 0C 00 81 5A",
                  true, ""},
+        AcseCase{"IndefiniteContextName", "60 80 A1 80 06 05 2B 0C 00 81 5A 00 00 00 00", true,
+                 ""},
+        AcseCase{"ContextNameLongerThanItsWrapper", "60 09 A1 03 06 05 2B 0C 00 81 5A", false,
+                 kLength},
+        AcseCase{"DiagnosticWrapperLongerThanItsValue",
+                 "61 16 A1 07 06 05 2B 0C 00 81 5A A2 03 02 01 00 A3 06 A1 04 02 01 00 00", false,
+                 kLength},
         AcseCase{"Login", kLoginAarq, true, ""}),
     korvane::testing::CaseNames());
 

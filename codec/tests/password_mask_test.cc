@@ -42,6 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "60 80 AC 80 A2 80 A0 80 A0 80 04 01 61 24 80 04 01 70 00 00 00 00 00 00 00 00 00 00 00 00",
                  "60 80 AC 80 A2 80 A0 80 A0 80 04 01 61 24 80 04 01 2A 00 00 00 00 00 00 00 00 00 00 00 00"},
         MaskCase{"OctetAligned", "60 07 AC 05 A2 03 81 01 41", "60 07 AC 05 A2 03 81 01 2A"},
+        // The decoders end an indefinite content at a 0 identifier whatever the octet after
+        // it (they only warn); the pieces of the password after that end are masked too.
+        MaskCase{"EndOfContentsWithANonZeroSecondOctet",
+                 "60 80 A1 07 06 05 2B 0C 00 81 5A AC 80 A0 80 24 80 00 01 "
+                 "04 0B 00 00 00 00 00 00 00 01 02 70 77 00 00 00 00 00 00",
+                 "60 80 A1 07 06 05 2B 0C 00 81 5A AC 80 A0 80 24 80 00 01 "
+                 "04 0B 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A 00 00 00 00 00 00"},
         MaskCase{"AareRespondingStampStays", "61 0C AA 0A A2 08 A0 06 A1 04 04 00 04 00",
                  "61 0C AA 0A A2 08 A0 06 A1 04 04 00 04 00"},
         MaskCase{"AcseRequirementsOfAarqStay", "60 04 8A 02 06 80", "60 04 8A 02 06 80"},
@@ -54,6 +61,48 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"InvokeCutShortStays", "A1 08 02 01 07", "A1 08 02 01 07"},
         MaskCase{"Empty", "", ""}),
     korvane::testing::CaseNames());
+
+// The mask walks a unit by the lengths of its explicit wrappers. A unit whose wrapper holds
+// more than its value, with an authentication value in the rest, would show the decoder a
+// password that the mask never reaches: the decoder must refuse it.
+struct HiddenCase {
+  const char* name;
+  const char* octets;
+  const char* errorText;
+};
+
+class HiddenPasswordTest : public ::testing::TestWithParam<HiddenCase> {};
+
+TEST_P(HiddenPasswordTest, UnitIsRefused) {
+  CSTA3V6::CSTAMsg m;
+  Decoded d = Decode(m, Hex(GetParam().octets));
+  EXPECT_FALSE(d.ok);
+  EXPECT_EQ(d.errorText, GetParam().errorText);
+}
+
+constexpr char kLengthText[] = "ERROR - Length discrepancy on sequence.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Wrappers, HiddenPasswordTest,
+    ::testing::Values(
+        HiddenCase{"CharstringInTheContextName",
+                   "60 11 A1 0F 06 05 2B 0C 00 81 5A AC 06 80 04 70 77 31 32", kLengthText},
+        HiddenCase{"SenderAuthenticationInTheContextName",
+                   "60 1E A1 1C 06 05 2B 0C 00 81 5A "
+                   "AC 13 A2 11 A0 0F A0 0D 04 05 61 6C 69 63 65 04 04 70 77 31 32",
+                   kLengthText},
+        HiddenCase{"AareValueInTheSourceDiagnostic",
+                   "61 1D A1 07 06 05 2B 0C 00 81 5A A2 03 02 01 00 "
+                   "A3 0D A1 03 02 01 00 AA 06 80 04 70 77 31 32",
+                   kLengthText},
+        HiddenCase{"AareValueInTheDiagnosticAlternative",
+                   "61 1D A1 07 06 05 2B 0C 00 81 5A A2 03 02 01 00 "
+                   "A3 0D A1 0B 02 01 00 AA 06 80 04 70 77 31 32",
+                   kLengthText},
+        // An indefinite wrapper ends in its end-of-contents octets right after its value.
+        HiddenCase{"CharstringInAnIndefiniteContextName",
+                   "60 80 A1 80 06 05 2B 0C 00 81 5A AC 06 80 04 70 77 31 32 00 00 00 00", ""}),
+    [](const ::testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane::codec

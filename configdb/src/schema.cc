@@ -39,7 +39,11 @@ std::string CreateTable(std::string_view table, std::initializer_list<Column> co
   const char* separator = "";
   for (const Column& column : columns) {
     sql += separator;
-    sql += "[" + std::string(column.name) + "] " + std::string(TypeOf(column));
+    // Piece by piece: g++ 12 at -O3 takes a chain of operator+ for an overlapping copy.
+    sql += '[';
+    sql += column.name;
+    sql += "] ";
+    sql += TypeOf(column);
     separator = ", ";
   }
   return sql + ")";

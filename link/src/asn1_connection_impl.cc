@@ -104,6 +104,8 @@ HRESULT CAsn1Connection::CreateInstance(const platform::IID& iid, void** object)
 
 CAsn1Connection::CAsn1Connection() : engine_(std::make_unique<Engine>(*this)) { ++liveObjects; }
 
+const CCstaAsn1Impl& CAsn1Connection::EngineForTest() const { return *engine_; }
+
 CAsn1Connection::~CAsn1Connection() {
   CloseLink();
   engine_.reset();

@@ -70,6 +70,8 @@ class CAsn1Connection final : public IAsn1Connection, public IQueueInfo {
   HRESULT ResetQueueHighWaterMark() override;
   HRESULT GetQueueCurrentStatus(int* nLevel) override;
 
+  const CCstaAsn1Impl& EngineForTest() const;
+
  private:
   class Engine;
 

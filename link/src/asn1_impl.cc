@@ -1,6 +1,8 @@
 #include "asn1_impl.h"
 
+#include <array>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "korvane/link/asn1_errors.h"
@@ -10,7 +12,7 @@
 namespace korvane::link {
 
 CCstaAsn1Impl::CCstaAsn1Impl(EventWindowFactory windows, TickSource ticks)
-    : windows_(std::move(windows)), budget_(std::move(ticks)) {}
+    : windows_(std::move(windows)), ticks_(std::move(ticks)), budget_(ticks_) {}
 
 CCstaAsn1Impl::~CCstaAsn1Impl() {
   // The owner closes the link before the engine goes; this only frees what is left.
@@ -95,9 +97,13 @@ bool CCstaAsn1Impl::AttachWindow() {
   std::lock_guard guard(lock_);
   old = std::move(window_);
   pacingTimerRunning_ = wakeTimerRunning_ = false;
+  deliveryPosted_ = false;  // what the old window had queued goes with it
   window_ = windows_ ? windows_(*this) : nullptr;
   if (!window_) return false;
-  if (!events_.empty()) window_->PostDeliver();
+  if (!events_.empty()) {
+    deliveryPosted_ = true;
+    window_->PostDeliver();
+  }
   // A queue that waited for the old window's timer needs a tick on the new one.
   if (!queue_.empty()) WakeIfStalledLocked();
   return true;
@@ -107,7 +113,7 @@ void CCstaAsn1Impl::DetachWindow() {
   std::unique_ptr<ICstaEventWindow> old;
   std::lock_guard guard(lock_);
   old = std::move(window_);
-  pacingTimerRunning_ = wakeTimerRunning_ = false;
+  pacingTimerRunning_ = wakeTimerRunning_ = deliveryPosted_ = false;
 }
 
 // --- Opening and closing ----------------------------------------------------------------
@@ -138,10 +144,13 @@ HRESULT CCstaAsn1Impl::EndConnect(HRESULT result) {
 }
 
 platform::ComPtr<ICstaLayer> CCstaAsn1Impl::CloseLocked() {
+  ++closes_;
   platform::ComPtr<ICstaLayer> layer = std::move(layer_);
   currentPhase_ = 0;
   connected_ = idle_ = false;
   events_.clear();
+  backlog_ = {};  // the held transport goes with its layer
+  receiveBurst_ = wakeAtBurstEnd_ = false;
   queue_.clear();
   if (window_ && (pacingTimerRunning_ || wakeTimerRunning_)) window_->KillTimer();
   pacingTimerRunning_ = wakeTimerRunning_ = false;
@@ -321,6 +330,17 @@ void CCstaAsn1Impl::OnError(HRESULT code) {
   }
 }
 
+void CCstaAsn1Impl::OnReceiveBegin() {
+  std::lock_guard guard(lock_);
+  receiveBurst_ = true;
+}
+
+void CCstaAsn1Impl::OnReceiveEnd() {
+  std::lock_guard guard(lock_);
+  receiveBurst_ = false;
+  if (wakeAtBurstEnd_) WakeDeliveryLocked();
+}
+
 void CCstaAsn1Impl::OnReceiveLost(HRESULT code) {
   std::lock_guard guard(lock_);
   PostEventLocked(kError, code);
@@ -347,23 +367,112 @@ void CCstaAsn1Impl::TraceRxBuffer(const std::uint8_t* data, long length) {
 
 void CCstaAsn1Impl::PostEventLocked(std::uint8_t kind, HRESULT value, CCstaPooledBuffer buffer,
                                     std::uint32_t requestId) {
-  if (events_.empty() && window_) window_->PostDeliver();
+  long octets = buffer ? buffer->GetSize() : 0;
   events_.push_back({kind, value, std::move(buffer), requestId});
+  if (receiveBurst_ && IsReceivedData(kind)) {
+    wakeAtBurstEnd_ = true;
+  } else {
+    WakeDeliveryLocked();
+  }
+  if (IsReceivedData(kind) && events_.back().buffer) CountReceivedLocked(octets);
+}
+
+void CCstaAsn1Impl::WakeDeliveryLocked() {
+  wakeAtBurstEnd_ = false;
+  if (deliveryPosted_ || !window_) return;
+  deliveryPosted_ = true;
+  window_->PostDeliver();
+}
+
+bool CCstaAsn1Impl::IsReceivedData(std::uint8_t kind) {
+  return kind == kReceived || kind == kPhase2LoginResponse || kind == kRawReceived;
+}
+
+void CCstaAsn1Impl::CountReceivedLocked(long octets) {
+  ++backlog_.events;
+  backlog_.octets += static_cast<std::size_t>(octets);
+  if (backlog_.held || !layer_) return;
+  if (backlog_.events > kMaxUndeliveredReceives || backlog_.octets > kMaxUndeliveredOctets) {
+    backlog_.held = true;
+    layer_->HoldReceive(true);
+  }
+}
+
+void CCstaAsn1Impl::UncountReceivedLocked(std::size_t events, std::size_t octets) {
+  backlog_.events -= events;
+  backlog_.octets -= octets;
+  if (!backlog_.held) return;
+  if (backlog_.events <= kMaxUndeliveredReceives / 2 &&
+      backlog_.octets <= kMaxUndeliveredOctets / 2) {
+    backlog_.held = false;
+    if (layer_) layer_->HoldReceive(false);
+  }
+}
+
+CCstaAsn1Impl::ReceiveBacklog CCstaAsn1Impl::ReceiveBacklogForTest() const {
+  std::lock_guard guard(lock_);
+  return backlog_;
 }
 
 void CCstaAsn1Impl::OnDeliver() {
   for (;;) {
-    EventRecord record;
-    bool connected = false;
+    std::vector<EventRecord> batch;
+    std::uint32_t closes = 0;
     {
       std::lock_guard guard(lock_);
-      if (events_.empty()) return;
-      record = std::move(events_.front());
-      events_.pop_front();
-      connected = connected_;
+      if (events_.empty()) {
+        deliveryPosted_ = false;
+        return;
+      }
+      batch.swap(events_);
+      events_.swap(spareEvents_);
+      closes = closes_.load();
     }
-    Deliver(record, connected);
+    DeliverBatch(batch, closes);
+    batch.clear();
+    std::lock_guard guard(lock_);
+    if (batch.capacity() > spareEvents_.capacity()) spareEvents_.swap(batch);
   }
+}
+
+// In order, as long as no Close came since the batch was taken (a Close drops the rest).
+// The received data leaves the backlog once the batch is through, so what waits, here and
+// in the list, never passes the bound. Spent buffers go back to the pool a few dozen at a
+// time, so that the pool's lock is rarely taken against the worker's.
+void CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t closes) {
+  std::size_t events = 0;
+  std::size_t octets = 0;
+  std::array<CCstaPooledBuffer, 256> spent;
+  std::size_t spentCount = 0;
+  for (EventRecord& record : batch) {
+    if (closes_.load() != closes) break;
+    if (IsReceivedData(record.kind) && record.buffer) {
+      ++events;
+      octets += static_cast<std::size_t>(record.buffer->GetSize());
+    }
+    Deliver(record, connected_.load());
+    if (!record.buffer) continue;
+    spent[spentCount++] = std::move(record.buffer);
+    if (spentCount == spent.size()) {
+      pool_.GiveBackAll(spent);
+      spentCount = 0;
+    }
+  }
+  pool_.GiveBackAll(std::span(spent.data(), spentCount));
+  std::lock_guard guard(lock_);
+  if (closes_.load() == closes) UncountReceivedLocked(events, octets);
+}
+
+void CCstaAsn1Impl::LogMissingBuffer() {
+  CCstaEventLogLimit::Decision decision;
+  {
+    std::lock_guard guard(lock_);
+    decision = missingBufferEntries_.Admit(ticks_());
+  }
+  if (decision.summaryOf > 0) {
+    ReportEntriesLeftOut(kEventMissingReceiveBuffer, decision.summaryOf);
+  }
+  if (decision.writeRecord) ReportEvent(kEventMissingReceiveBuffer);
 }
 
 void CCstaAsn1Impl::Deliver(const EventRecord& record, bool connected) {
@@ -385,7 +494,7 @@ void CCstaAsn1Impl::Deliver(const EventRecord& record, bool connected) {
       // A bad frame is logged even when the link went down right after it; a message
       // that arrived before the link went down is not delivered.
       if (buffer == nullptr) {
-        ReportEvent(kEventMissingReceiveBuffer);
+        LogMissingBuffer();
       } else if (connected) {
         FireReceive(record.value, buffer->GetData(), buffer->GetSize());
       }
@@ -396,7 +505,7 @@ void CCstaAsn1Impl::Deliver(const EventRecord& record, bool connected) {
     case kRawSent:
     case kRawReceived:
       if (buffer == nullptr) {
-        ReportEvent(kEventMissingReceiveBuffer);
+        LogMissingBuffer();
       } else if (record.kind == kRawSent) {
         FireRawTxBuffer(buffer->GetData(), buffer->GetSize());
       } else {
@@ -412,7 +521,7 @@ void CCstaAsn1Impl::DeliverLoginResponse(const CCstaByteBuffer* buffer) {
   phase2::LoginResponse response;
   bool parsed = false;
   if (buffer == nullptr) {
-    ReportEvent(kEventMissingReceiveBuffer);
+    LogMissingBuffer();
   } else {
     parsed = phase2::ParseLoginResponse(buffer->GetData(), buffer->GetSize(), &response);
   }

@@ -10,6 +10,12 @@
 // budget is spent and no pacing timer runs, a wake-up at the next second boundary keeps
 // the queue moving.
 //
+// Flow control: when the received data waiting for delivery passes kMaxUndeliveredReceives
+// events or kMaxUndeliveredOctets octets, the transport is held (it reads no more) until
+// delivery has taken both below half. One delivery is queued or running at a time; frames
+// that the transport read together wake it once, at the end of their burst.
+// Event-log records are limited per kind (CCstaEventLogLimit).
+//
 // Thread rules: the public operations may be called from any thread. The phase object
 // calls the ICstaLayerSink operations on the transport's worker thread. Fire* run on the
 // event window's thread with no engine lock held, so they may call back into the engine.
@@ -17,15 +23,19 @@
 // are leaf locks.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "buffer_pool.h"
 #include "korvane/platform/unknown.h"
+#include "event_log_limit.h"
 #include "event_window.h"
 #include "layer_interfaces.h"
 #include "link_interfaces.h"
@@ -34,8 +44,10 @@
 
 namespace korvane::link {
 
-// Event id of the one entry the link server writes to the event log.
+// Event ids of the link server's event-log entries: a received message without its
+// buffer (a bad frame), and the summary of such entries left out.
 inline constexpr std::uint32_t kEventMissingReceiveBuffer = 0xC00003E9;
+inline constexpr std::uint32_t kEventEntriesLeftOut = 0x800003EA;
 
 namespace detail {
 // Renames ICstaLayerSink's counting so the owner of the engine keeps its own AddRef.
@@ -57,6 +69,8 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
  public:
   static constexpr long kDefaultPhase = 3;
   static constexpr long kDefaultTransmissionInterval = 100;
+  static constexpr std::size_t kMaxUndeliveredReceives = 4096;
+  static constexpr std::size_t kMaxUndeliveredOctets = std::size_t{4} << 20;
 
   CCstaAsn1Impl(EventWindowFactory windows, TickSource ticks);
   virtual ~CCstaAsn1Impl();
@@ -112,6 +126,8 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) override;
   void OnError(HRESULT code) override;
   void OnReceiveLost(HRESULT code) override;
+  void OnReceiveBegin() override;
+  void OnReceiveEnd() override;
 
   // ICstaRawBufferTracer
   void TraceTxBuffer(const std::uint8_t* data, long length) override;
@@ -121,6 +137,14 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   // Delivers waiting events; an owner may wrap it to stay alive while it runs.
   void OnDeliver() override;
   void OnTimer() override;
+
+  struct ReceiveBacklog {
+    std::size_t events = 0;  // received data waiting for delivery
+    std::size_t octets = 0;
+    bool held = false;  // the transport is held
+  };
+  ReceiveBacklog ReceiveBacklogForTest() const;
+  int PoolBlocksForTest() const { return pool_.BlocksForTest(); }
 
  protected:
   virtual void FireConnect() = 0;
@@ -140,6 +164,8 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   virtual platform::ComPtr<ICstaS0Link> CreateS0Link();
   // Writes one entry to the event log under the source "Asn1".
   virtual void ReportEvent(std::uint32_t eventId);
+  // Writes the summary of `count` entries of eventId left out.
+  virtual void ReportEntriesLeftOut(std::uint32_t eventId, std::uint32_t count);
   // The transport of a V.24 connection request.
   virtual platform::ComPtr<ICstaV24Link> CreateV24Link();
 
@@ -190,19 +216,30 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   void PostEventLocked(std::uint8_t kind, HRESULT value, CCstaPooledBuffer buffer = {},
                        std::uint32_t requestId = 0);
   void TraceLocked(std::uint8_t kind, const std::uint8_t* data, long length);
+  static bool IsReceivedData(std::uint8_t kind);
+  // Posts the delivery unless one is queued or running.
+  void WakeDeliveryLocked();
+  void CountReceivedLocked(long octets);
+  void UncountReceivedLocked(std::size_t events, std::size_t octets);
+  // The event-log entry of a received message without its buffer, within its limit.
+  void LogMissingBuffer();
+  void DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t closes);
   void Deliver(const EventRecord& record, bool connected);
   void DeliverLoginResponse(const CCstaByteBuffer* buffer);
 
   EventWindowFactory windows_;
   CCstaBufferPool pool_;
+  TickSource ticks_;
   CCstaSendBudget budget_;
 
   mutable std::mutex lock_;
   std::unique_ptr<ICstaEventWindow> window_;
   platform::ComPtr<ICstaLayer> layer_;
-  std::deque<EventRecord> events_;
+  // The event list, and the storage of the last delivered batch, kept for the next list:
+  // a steady stream of events allocates no list memory.
+  std::vector<EventRecord> events_;
+  std::vector<EventRecord> spareEvents_;
   std::deque<SendRecord> queue_;
-  bool connected_ = false;
   bool idle_ = false;
   bool opening_ = false;
   long requestedPhase_ = kDefaultPhase;
@@ -214,6 +251,15 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   bool pacingTimerRunning_ = false;
   bool wakeTimerRunning_ = false;
   std::uint32_t requestIdInFlight_ = 0;
+  bool deliveryPosted_ = false;  // a delivery is queued or running
+  bool receiveBurst_ = false;    // between OnReceiveBegin and OnReceiveEnd
+  bool wakeAtBurstEnd_ = false;  // received data waits for the burst's end
+  // Read by delivery for every event, without the lock: a cache line of their own, away
+  // from what the worker writes for every event.
+  alignas(64) std::atomic<bool> connected_{false};
+  std::atomic<std::uint32_t> closes_{0};  // Close calls so far: a delivery stops at one
+  ReceiveBacklog backlog_;
+  CCstaEventLogLimit missingBufferEntries_;
 };
 
 }  // namespace korvane::link

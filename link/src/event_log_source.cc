@@ -1,6 +1,8 @@
 #include "event_log_source.h"
 
+#include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "asn1_impl.h"
 
@@ -11,6 +13,8 @@ platform::MessageTable Asn1MessageTable() {
   table.categories[kAsn1Category] = "ASN.1\n";
   table.messages[kEventMissingReceiveBuffer] =
       "ASN.1: pBuffer is NULL in received data. The message header is probably false\n";
+  table.messages[kEventEntriesLeftOut] =
+      "ASN.1: %1 more entries of event %2 from this link were left out\n";
   return table;
 }
 
@@ -34,6 +38,21 @@ void Asn1Report(std::uint32_t eventId) {
   reporter.Close();
 }
 
+void Asn1ReportLeftOut(std::uint32_t eventId, std::uint32_t count) {
+  CEventLogSource reporter;
+  if (!reporter.Open(nullptr, kAsn1EventSource)) return;
+  char id[16];
+  std::snprintf(id, sizeof id, "0x%08X", static_cast<unsigned>(eventId));
+  const std::string strings[] = {std::to_string(count), id};
+  reporter.Report(platform::EVENTLOG_WARNING_TYPE, kAsn1Category, kEventEntriesLeftOut, strings,
+                  {});
+  reporter.Close();
+}
+
 void CCstaAsn1Impl::ReportEvent(std::uint32_t eventId) { Asn1Report(eventId); }
+
+void CCstaAsn1Impl::ReportEntriesLeftOut(std::uint32_t eventId, std::uint32_t count) {
+  Asn1ReportLeftOut(eventId, count);
+}
 
 }  // namespace korvane::link

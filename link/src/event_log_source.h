@@ -23,6 +23,10 @@ class CEventLogSource {
   bool Open(const char* server, std::string_view source);
   bool Report(std::uint16_t type, std::uint16_t category, std::uint32_t eventId,
               const char* insertion, std::span<const std::uint8_t> data);
+  bool Report(std::uint16_t type, std::uint16_t category, std::uint32_t eventId,
+              std::span<const std::string> strings, std::span<const std::uint8_t> data) {
+    return source_.Report(type, category, eventId, strings, data);
+  }
   void Close() { source_.Close(); }
 
  private:
@@ -32,6 +36,9 @@ class CEventLogSource {
 // The three steps of one link-server report: open "Asn1", report an error of category 1
 // with no strings and no data, close. A failure changes nothing for the caller.
 void Asn1Report(std::uint32_t eventId);
+// The summary of `count` entries of eventId that a link left out: a warning of category
+// 1 whose strings are the count and the id in hexadecimal.
+void Asn1ReportLeftOut(std::uint32_t eventId, std::uint32_t count);
 
 // The message table of the source "Asn1".
 platform::MessageTable Asn1MessageTable();

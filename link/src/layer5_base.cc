@@ -28,6 +28,43 @@ void CCstaLayer5Base::Close() {
   }
 }
 
+void CCstaLayer5Base::HoldReceive(bool hold) {
+  platform::ComPtr<ICstaLink> transport;
+  {
+    std::lock_guard guard(lock_);
+    transport = TransportLocked();
+  }
+  if (transport) transport->HoldReceive(hold);
+}
+
+void CCstaLayer5Base::OnBadStream(HRESULT code) {
+  OnError(code);
+  platform::ComPtr<ICstaLayerSink> engine;
+  {
+    std::lock_guard guard(lock_);
+    engine = EngineLocked();
+  }
+  if (engine) engine->OnReceiveLost(code);
+}
+
+void CCstaLayer5Base::OnReceiveBegin() {
+  platform::ComPtr<ICstaLayerSink> engine;
+  {
+    std::lock_guard guard(lock_);
+    engine = EngineLocked();
+  }
+  if (engine) engine->OnReceiveBegin();
+}
+
+void CCstaLayer5Base::OnReceiveEnd() {
+  platform::ComPtr<ICstaLayerSink> engine;
+  {
+    std::lock_guard guard(lock_);
+    engine = EngineLocked();
+  }
+  if (engine) engine->OnReceiveEnd();
+}
+
 void CCstaLayer5Base::LayerAddRef() {
   useCount_.fetch_add(1, std::memory_order_relaxed);
   SinkAddRef();

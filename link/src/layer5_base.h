@@ -52,6 +52,13 @@ class CCstaLayer5Base : public detail::LayerPart, public detail::LinkSinkPart {
 
   // ICstaLayer
   void Close() override;
+  void HoldReceive(bool hold) final;
+
+  // ICstaLinkSink: the frame is reported as bad, and what was being received is lost.
+  void OnBadStream(HRESULT code) final;
+  // ICstaLinkSink: passed on to the engine.
+  void OnReceiveBegin() final;
+  void OnReceiveEnd() final;
 
  protected:
   CCstaLayer5Base() = default;

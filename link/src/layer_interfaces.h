@@ -40,6 +40,8 @@ class ICstaLayer {
   // the transport accepted the frame.
   virtual HRESULT Send(std::uint8_t kind, CCstaPooledBuffer message) = 0;
   virtual void Close() = 0;
+  // Passes ICstaLink::HoldReceive on to the transport.
+  virtual void HoldReceive(bool hold) = 0;
 
  protected:
   virtual ~ICstaLayer() = default;
@@ -54,10 +56,15 @@ class ICstaLayerSink {
   virtual void OnDisconnect(long cause) = 0;
   virtual void OnSendComplete() = 0;
   virtual void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) = 0;
+  // The transport's bracket around frames read together (ICstaLinkSink::OnReceiveBegin):
+  // what is received inside may wait for the end before delivery is woken.
+  virtual void OnReceiveBegin() = 0;
+  virtual void OnReceiveEnd() = 0;
   // Send failures (0x80041015..19) end the send in flight; receive failures
   // (0x8004101A..1E) are logged; other codes become Error events.
   virtual void OnError(HRESULT code) = 0;
-  // A partial incoming message was lost (segment out of order, link lost in the middle).
+  // What was being received is lost: a partial message (segment out of order, link lost
+  // in the middle), or the rest of a byte stream that can no longer be cut into frames.
   // Reported as an Error event; the send in flight is not touched.
   virtual void OnReceiveLost(HRESULT code) = 0;
 

@@ -1,7 +1,7 @@
 // CCstaLinkBase: what every transport's link object shares. It counts its references and
 // holds what the phase object gave it (sink, tracer, strategy) and the worker that owns
-// the connection; Send, Close and Abort go to that worker. A transport adds only its own
-// open call, which starts its worker through OpenWorker.
+// the connection; Send, Close, Abort and HoldReceive go to that worker. A transport adds
+// only its own open call, which starts its worker through OpenWorker.
 //
 // Thread rules: every operation may be called from any thread, including the worker's own
 // thread from inside a notice. Close stops the worker outside the link's lock, so a
@@ -53,6 +53,11 @@ class CCstaLinkBase : public Interface {
   void Abort() final {
     std::lock_guard guard(lock_);
     if (worker_) worker_->Abort();
+  }
+
+  void HoldReceive(bool hold) final {
+    std::lock_guard guard(lock_);
+    if (worker_) worker_->HoldReceive(hold);
   }
 
  protected:

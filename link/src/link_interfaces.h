@@ -23,7 +23,16 @@ class ICstaLinkSink {
   virtual void OnSendComplete() = 0;
   // One complete frame, header included; the bytes are valid during the call only.
   virtual void OnReceive(const std::uint8_t* data, long length) = 0;
+  // Frames read together may come between OnReceiveBegin and OnReceiveEnd, so that the
+  // sink may pass them on as one batch; the transport always ends what it began, before
+  // any other notice.
+  virtual void OnReceiveBegin() {}
+  virtual void OnReceiveEnd() {}
   virtual void OnError(HRESULT code) = 0;
+  // A stream transport met a header that no frame can have (`code` is the bad frame's):
+  // the next frame cannot be found, so the transport drops the connection and
+  // OnDisconnect follows. A sink that does not tell this apart sees OnError.
+  virtual void OnBadStream(HRESULT code) { OnError(code); }
 
  protected:
   ~ICstaLinkSink() = default;
@@ -52,6 +61,10 @@ class ICstaLink {
   // The byte stream can no longer be trusted (a frame cannot be resynchronised): the
   // worker drops the connection and reports OnDisconnect. Safe from the worker thread.
   virtual void Abort() = 0;
+  // While held, a stream transport reads nothing more, so the transport's own flow
+  // control holds the peer back; what it had read is still reported. A transport whose
+  // line paces itself (V.24, ISDN S0) ignores it. Any thread; the latest call wins.
+  virtual void HoldReceive(bool hold) = 0;
 
  protected:
   virtual ~ICstaLink() = default;

@@ -10,9 +10,10 @@
 // for the thread, unless it runs on that thread itself. The object is shared between the
 // link and the thread, so a worker that ends late, or by itself, leaves nothing dangling.
 //
-// Thread rules: Go, QueueSend, Abort, StopWorker and HasEnded may be called from any
-// thread (StopWorker once); the *OnThread hooks run on the worker thread. lock_ guards
-// the send slot, the thread handle and the end, and whatever a transport keeps with them.
+// Thread rules: Go, QueueSend, Abort, HoldReceive, StopWorker and HasEnded may be called
+// from any thread (StopWorker once); the *OnThread hooks run on the worker thread. lock_
+// guards the send slot, the thread handle and the end, and whatever a transport keeps
+// with them.
 #pragma once
 
 #include <atomic>
@@ -44,6 +45,8 @@ class CCstaLinkWorker {
   HRESULT QueueSend(const std::uint8_t* data, long length);
   // Drops the connection as the transport sees fit; OnDisconnect follows.
   virtual void Abort() = 0;
+  // See ICstaLink::HoldReceive; a transport whose line paces itself leaves it out.
+  virtual void HoldReceive(bool /*hold*/) {}
   void StopWorker();
   bool HasEnded() const { return ended_.load(std::memory_order_acquire); }
 

@@ -13,17 +13,20 @@
 namespace korvane::link {
 
 class CCstaBufferPool;
+class CCstaBufferBlock;  // the pool's block that holds the buffer
 
 class CCstaPooledBuffer {
  public:
   CCstaPooledBuffer() = default;
   CCstaPooledBuffer(CCstaPooledBuffer&& other) noexcept
       : pool_(std::exchange(other.pool_, nullptr)),
+        block_(std::exchange(other.block_, nullptr)),
         buffer_(std::exchange(other.buffer_, nullptr)) {}
   CCstaPooledBuffer& operator=(CCstaPooledBuffer&& other) noexcept {
     if (this != &other) {
       Reset();
       pool_ = std::exchange(other.pool_, nullptr);
+      block_ = std::exchange(other.block_, nullptr);
       buffer_ = std::exchange(other.buffer_, nullptr);
     }
     return *this;
@@ -41,10 +44,11 @@ class CCstaPooledBuffer {
 
  private:
   friend class CCstaBufferPool;
-  CCstaPooledBuffer(CCstaBufferPool* pool, CCstaByteBuffer* buffer)
-      : pool_(pool), buffer_(buffer) {}
+  CCstaPooledBuffer(CCstaBufferPool* pool, CCstaBufferBlock* block, CCstaByteBuffer* buffer)
+      : pool_(pool), block_(block), buffer_(buffer) {}
 
   CCstaBufferPool* pool_ = nullptr;
+  CCstaBufferBlock* block_ = nullptr;
   CCstaByteBuffer* buffer_ = nullptr;
 };
 

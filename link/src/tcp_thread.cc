@@ -4,7 +4,7 @@
 
 #include "korvane/link/asn1_errors.h"
 #include "korvane/platform/tcp_endpoint.h"
-#include "winsock_cause.h"
+#include "korvane/platform/winsock_error.h"
 
 namespace korvane::link {
 
@@ -21,7 +21,7 @@ std::shared_ptr<CCstaTcpThread> CCstaTcpThread::StartWorker(long port, const std
 
 CCstaTcpThread::CCstaTcpThread(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer,
                                const ICstaPhaseStrategy& strategy)
-    : CCstaLoopWorker(sink, tracer), reader_(strategy) {}
+    : CCstaLoopWorker(sink, tracer), strategy_(strategy) {}
 
 HRESULT CCstaTcpThread::OpenOnThread() {
   RaiseThreadPriority();
@@ -30,7 +30,7 @@ HRESULT CCstaTcpThread::OpenOnThread() {
   if (hr != S_OK) return hr;
   connector_.emplace(loop(), static_cast<platform::ConnectHandler&>(*this));
   std::error_code error = connector_->Connect(peer);
-  return error ? WinsockCauseOf(error) : S_OK;
+  return error ? platform::WinsockCauseOf(error) : S_OK;
 }
 
 HRESULT CCstaTcpThread::ResolvePeer(asio::ip::tcp::endpoint* peer) {
@@ -53,6 +53,7 @@ void CCstaTcpThread::SendOnThread(std::vector<std::uint8_t> frame) {
 }
 
 void CCstaTcpThread::CloseDeviceOnThread() {
+  EndBurst();
   if (connector_) connector_->Cancel();
   if (connection_) connection_->Close();
 }
@@ -61,7 +62,22 @@ void CCstaTcpThread::Abort() {
   PostToWorker([this] { ConnectionError(kWsaEConnAborted); });
 }
 
+void CCstaTcpThread::HoldReceive(bool hold) {
+  holdWanted_.store(hold);
+  PostToWorker([this] { ApplyHold(); });
+}
+
+void CCstaTcpThread::ApplyHold() {
+  if (!connection_) return;
+  if (holdWanted_.load()) {
+    connection_->SuspendReading();
+  } else if (connection_->IsReadingSuspended()) {
+    connection_->ResumeReading();
+  }
+}
+
 void CCstaTcpThread::ConnectionError(HRESULT cause) {
+  EndBurst();
   if (failed_) return;
   failed_ = true;
   SetSlotFree(false);
@@ -71,29 +87,54 @@ void CCstaTcpThread::ConnectionError(HRESULT cause) {
 
 void CCstaTcpThread::OnConnect(std::error_code error, asio::ip::tcp::socket socket) {
   if (error) {
-    ConnectionError(WinsockCauseOf(error));
+    ConnectionError(platform::WinsockCauseOf(error));
     return;
   }
   connection_.emplace(loop(), std::move(socket), static_cast<platform::StreamHandler&>(*this));
+  ApplyHold();
   SetSlotFree(true);
   if (sink_ != nullptr && running_) sink_->OnConnect();
 }
 
-// One frame per call; the connection offers the rest again.
+// One frame per call, straight from the connection's bytes, which it holds until a frame
+// is whole; it offers the rest again, unless the receive is held: then the rest waits.
+// The frames of one offer are one burst for the sink.
 platform::DataResult CCstaTcpThread::OnData(std::span<const std::uint8_t> bytes) {
-  if (!running_ || failed_) return platform::DataResult::Used(bytes.size());
-  CCstaFrameReader::Result result = reader_.Feed(bytes.data(), bytes.size());
+  if (!running_ || failed_) {
+    EndBurst();
+    return platform::DataResult::Used(bytes.size());
+  }
+  if (holdWanted_.load(std::memory_order_relaxed)) {
+    EndBurst();
+    connection_->SuspendReading();
+    return platform::DataResult::Used(0);
+  }
+  CCstaFrameReader::Result result = CCstaFrameReader::Measure(strategy_, bytes);
   if (result.status == CCstaFrameReader::Status::kFrame) {
-    auto frame = reader_.Frame();
-    long length = static_cast<long>(frame.size());
-    if (tracer_ != nullptr) tracer_->TraceRxBuffer(frame.data(), length);
-    if (sink_ != nullptr) sink_->OnReceive(frame.data(), length);
+    long length = static_cast<long>(result.used);
+    if (!inBurst_ && sink_ != nullptr) {
+      inBurst_ = true;
+      sink_->OnReceiveBegin();
+    }
+    if (tracer_ != nullptr) tracer_->TraceRxBuffer(bytes.data(), length);
+    if (sink_ != nullptr) sink_->OnReceive(bytes.data(), length);
+    if (result.used < bytes.size() && connection_->IsOpen()) {
+      return platform::DataResult::Used(result.used);  // the next frame follows at once
+    }
   } else if (result.status == CCstaFrameReader::Status::kBad) {
     // The next frame cannot be found: report the frame and drop the connection.
-    if (sink_ != nullptr) sink_->OnError(E_ASN1_BAD_FRAME);
+    EndBurst();
+    if (sink_ != nullptr) sink_->OnBadStream(E_ASN1_BAD_FRAME);
     ConnectionError(kWsaEConnAborted);
   }
+  EndBurst();
   return platform::DataResult::Used(result.used);
+}
+
+void CCstaTcpThread::EndBurst() {
+  if (!inBurst_) return;
+  inBurst_ = false;
+  if (sink_ != nullptr) sink_->OnReceiveEnd();
 }
 
 void CCstaTcpThread::OnSent(std::size_t /*octets*/) {
@@ -102,6 +143,8 @@ void CCstaTcpThread::OnSent(std::size_t /*octets*/) {
   if (sink_ != nullptr && running_) sink_->OnSendComplete();
 }
 
-void CCstaTcpThread::OnDisconnect(std::error_code error) { ConnectionError(WinsockCauseOf(error)); }
+void CCstaTcpThread::OnDisconnect(std::error_code error) {
+  ConnectionError(platform::WinsockCauseOf(error));
+}
 
 }  // namespace korvane::link

@@ -10,10 +10,14 @@
 //
 // The send slot: one frame at a time. It is free once the connection is made and after
 // each frame has been passed to the socket; a connection error takes it for good.
+//
+// Holding back: while the receive is held the worker takes no further frame and the
+// connection reads nothing more, so TCP's window holds the peer back.
 #pragma once
 
 #include <asio/ip/tcp.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,6 +51,7 @@ class CCstaTcpThread final : public CCstaLoopWorker,
 
   // Any thread: drop the connection as broken (10053).
   void Abort() override;
+  void HoldReceive(bool hold) override;
 
  private:
   // CCstaLinkWorker
@@ -68,14 +73,20 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   // answer). 10022 for a port out of range or a name without an answer.
   HRESULT ResolvePeer(asio::ip::tcp::endpoint* peer);
   void ConnectionError(HRESULT cause);
+  // Ends the sink's burst of frames, if one is open.
+  void EndBurst();
+  // Worker thread: reading follows the latest HoldReceive.
+  void ApplyHold();
 
   long port_ = 0;
   std::string host_;
-  CCstaFrameReader reader_;
+  const ICstaPhaseStrategy& strategy_;
   // Both live on the base's loop, which outlives them.
   std::optional<platform::TcpConnector> connector_;
   std::optional<platform::StreamConnection> connection_;
   bool failed_ = false;
+  bool inBurst_ = false;
+  std::atomic<bool> holdWanted_{false};
   std::vector<std::uint8_t> output_;  // the frame being written, kept for the tracer
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,25 @@ TEST(BufferPool, GrowsByBlocksOfTen) {
   EXPECT_EQ(pool.InUseForTest(), CCstaBufferPool::kBlockSize + 1);
   held.clear();
   EXPECT_EQ(pool.InUseForTest(), 0);
+}
+
+TEST(BufferPool, IdleBlocksBeyondASmallReserveGoBackToTheHeap) {
+  constexpr int kBlocks = 50;
+  CCstaBufferPool pool;
+  std::vector<CCstaPooledBuffer> held;
+  for (int i = 0; i < kBlocks * CCstaBufferPool::kBlockSize; ++i) {
+    held.push_back(pool.Allocate());
+    held.back()->SetSize(100);
+  }
+  EXPECT_EQ(pool.BlocksForTest(), kBlocks);
+  // Half at once, half one by one: each buffer goes back once either way.
+  pool.GiveBackAll(std::span(held).first(held.size() / 2));
+  EXPECT_FALSE(held.front());
+  EXPECT_EQ(pool.InUseForTest(), static_cast<int>(held.size() / 2));
+  held.clear();
+  EXPECT_EQ(pool.InUseForTest(), 0);
+  EXPECT_EQ(pool.BlocksForTest(), CCstaBufferPool::kReserveBlocks);
+  EXPECT_EQ(pool.Allocate()->GetCapacity(), 0);
 }
 
 }  // namespace

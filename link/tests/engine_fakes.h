@@ -61,6 +61,7 @@ class FakeTcpLink final : public link::ICstaTcpLink {
   }
   void Close() override { ++closes; }
   void Abort() override { ++aborts; }
+  void HoldReceive(bool hold) override { holds.push_back(hold); }
   platform::HRESULT SetSink(link::ICstaLinkSink* newSink, link::ICstaRawBufferTracer* newTracer,
                   const link::ICstaPhaseStrategy* newStrategy) override {
     if (newSink) newSink->AddRef();
@@ -84,10 +85,13 @@ class FakeTcpLink final : public link::ICstaTcpLink {
   void Complete() { sink->OnSendComplete(); }
   void Down(long cause) { sink->OnDisconnect(cause); }
   void Receive(const Bytes& frame) { sink->OnReceive(frame.data(), static_cast<long>(frame.size())); }
+  void BeginBurst() { sink->OnReceiveBegin(); }
+  void EndBurst() { sink->OnReceiveEnd(); }
 
   int refs = 1;
   int closes = 0;
   int aborts = 0;
+  std::vector<bool> holds;
   platform::HRESULT refuseWith = platform::S_OK;
   platform::HRESULT connectResult = platform::S_OK;
   std::function<platform::HRESULT()> onConnect;
@@ -112,6 +116,7 @@ class RecordingEngine final : public link::CCstaAsn1Impl {
   FakeTcpLink link;
   std::vector<std::string> events;
   std::vector<std::uint32_t> logged;
+  std::vector<std::uint32_t> leftOut;  // the summaries' counts
 
  protected:
   void FireConnect() override { events.push_back("Connect"); }
@@ -140,6 +145,9 @@ class RecordingEngine final : public link::CCstaAsn1Impl {
     return platform::ComPtr<link::ICstaTcpLink>(&link);
   }
   void ReportEvent(std::uint32_t id) override { logged.push_back(id); }
+  void ReportEntriesLeftOut(std::uint32_t id, std::uint32_t count) override {
+    if (id == link::kEventMissingReceiveBuffer) leftOut.push_back(count);
+  }
 
  private:
   static std::string Hex(platform::HRESULT value) {

@@ -267,5 +267,89 @@ TEST_F(Engine, RawFramesBecomeEventsWhenAskedForAtConnectTime) {
   EXPECT_THAT(engine.events, ElementsAre("Connect", "RawRx(3)"));
 }
 
+TEST_F(Engine, BadFramesAreLoggedTenTimesThenSummedUpOnceAMinute) {
+  Open();
+  const Bytes bad = {0x27, 0x80, 0x00};
+  for (int i = 0; i < 25; ++i) engine.link.Receive(bad);
+  Pump();
+  EXPECT_EQ(engine.logged.size(), 10u);
+  EXPECT_TRUE(engine.leftOut.empty());
+  now += 60'000;
+  engine.link.Receive(bad);
+  Pump();
+  EXPECT_EQ(engine.logged.size(), 10u);
+  EXPECT_THAT(engine.leftOut, ElementsAre(16u));
+  now += 60'000;  // a minute with nothing left out starts a new burst
+  engine.link.Receive(bad);
+  Pump();
+  EXPECT_EQ(engine.logged.size(), 11u);
+  EXPECT_THAT(engine.events, ElementsAre("Connect"));
+}
+
+// Received data waiting for delivery holds the transport once it passes the bound, by
+// count or by octets, and lets it go when delivery has taken it below half.
+struct FloodCase {
+  const char* name;
+  std::size_t frames;  // the last one passes the bound
+  std::size_t body;
+};
+
+class EngineFlood : public Engine, public ::testing::WithParamInterface<FloodCase> {};
+
+TEST_P(EngineFlood, HoldsTheTransportPastTheBoundUntilDelivered) {
+  const FloodCase& c = GetParam();
+  Open();
+  Bytes frame = {0x26, static_cast<std::uint8_t>(0x80 | (c.body >> 8)),
+                 static_cast<std::uint8_t>(c.body & 0xFF)};
+  frame.resize(3 + c.body, 0x5A);
+  for (std::size_t i = 0; i + 1 < c.frames; ++i) engine.link.Receive(frame);
+  EXPECT_TRUE(engine.link.holds.empty()) << "at the bound";
+  engine.link.Receive(frame);
+  EXPECT_THAT(engine.link.holds, ElementsAre(true));
+  EXPECT_EQ(engine.window->deliveries, 1) << "one delivery for the whole flood";
+  Pump();
+  EXPECT_THAT(engine.link.holds, ElementsAre(true, false));
+  EXPECT_EQ(engine.events.size(), 1 + c.frames);
+  EXPECT_EQ(engine.ReceiveBacklogForTest().events, 0u);
+  EXPECT_EQ(engine.ReceiveBacklogForTest().octets, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, EngineFlood,
+    ::testing::Values(FloodCase{"ByCount", CCstaAsn1Impl::kMaxUndeliveredReceives + 1, 2},
+                      FloodCase{"ByOctets", CCstaAsn1Impl::kMaxUndeliveredOctets / 32767 + 1,
+                                32767}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Engine, FramesReadTogetherWakeTheDeliveryOnceAtTheirEnd) {
+  Open();
+  engine.link.BeginBurst();
+  for (int i = 0; i < 3; ++i) engine.link.Receive({0x26, 0x80, 0x01, 0x11});
+  EXPECT_EQ(engine.window->deliveries, 0);
+  engine.link.EndBurst();
+  EXPECT_EQ(engine.window->deliveries, 1);
+  Pump();
+  engine.link.BeginBurst();
+  engine.link.sink->OnError(E_ASN1_S0_READY);  // anything but received data wakes it at once
+  EXPECT_EQ(engine.window->deliveries, 1);
+  engine.link.EndBurst();
+  Pump();
+  EXPECT_THAT(engine.events, ElementsAre("Connect", "Receive(1)", "Receive(1)", "Receive(1)",
+                                         "Error(8004100F)"));
+}
+
+TEST_F(Engine, ACloseDropsWhatAHeldFloodLeftUndelivered) {
+  Open();
+  Bytes frame = {0x26, 0x80, 0x01, 0x11};
+  for (std::size_t i = 0; i <= CCstaAsn1Impl::kMaxUndeliveredReceives; ++i) {
+    engine.link.Receive(frame);
+  }
+  engine.Close();
+  Pump();
+  EXPECT_THAT(engine.events, ElementsAre("Connect"));
+  EXPECT_EQ(engine.ReceiveBacklogForTest().events, 0u);
+  EXPECT_FALSE(engine.ReceiveBacklogForTest().held);
+}
+
 }  // namespace
 }  // namespace korvane::link

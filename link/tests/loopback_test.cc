@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <stdexcept>
+#include <string>
 
 #include "korvane/link/asn1_connection.h"
 #include "korvane/link_testing/link_object_test.h"
@@ -22,8 +24,10 @@ using korvane::testing::TestPbxNode;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Frame(std::uint8_t b1, std::uint8_t b2, std::size_t body, std::uint8_t fill) {
-  Bytes frame = {0x26, b1, b2};
-  frame.resize(3 + body, fill);
+  Bytes frame(3 + body, fill);
+  frame[0] = 0x26;
+  frame[1] = b1;
+  frame[2] = b2;
   return frame;
 }
 
@@ -240,8 +244,9 @@ TEST_F(Loopback, BadFrameIsLoggedUnderTheSourceAsn1) {
   ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
   ASSERT_EQ(Connect(pbx.port()), S_OK);
   ASSERT_TRUE(RunUntilEvents(1));
+  ASSERT_TRUE(pbx.WaitForAccept());  // the link's connect may complete before the accept
   pbx.Write({0x27, 0x80, 0x00});
-  ASSERT_TRUE(RunUntil([&] { return !log.Records().empty(); }));
+  ASSERT_TRUE(RunUntilEvents(3));
   auto records = log.Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].source, "Asn1");
@@ -249,7 +254,8 @@ TEST_F(Loopback, BadFrameIsLoggedUnderTheSourceAsn1) {
   EXPECT_EQ(records[0].category, 1);
   EXPECT_EQ(records[0].type, platform::EVENTLOG_ERROR_TYPE);
   EXPECT_TRUE(records[0].strings.empty());
-  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect"));
+  // The stream cannot be followed after it: the link is dropped.
+  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Error(8004101A)", "Disconnect(10053)"));
 }
 
 TEST_F(Loopback, ReleasingTheLastReferenceClosesTheLinkWithoutAnEvent) {
@@ -263,6 +269,68 @@ TEST_F(Loopback, ReleasingTheLastReferenceClosesTheLinkWithoutAnEvent) {
   EXPECT_THAT(sink_.Texts(), ElementsAre("Connect"));
   EXPECT_EQ(sink_.refs.load(), 1u);
 }
+
+// A peer that sends what no phase-3 frame starts with: the stream cannot be followed
+// after it, so the link reports the bad frame once, logs it once and drops the
+// connection; a new connection then works as ever.
+struct HostileCase {
+  const char* name;
+  Bytes prefix;
+};
+
+Bytes RandomOctets(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  Bytes octets(size);
+  for (std::uint8_t& octet : octets) octet = static_cast<std::uint8_t>(random());
+  if (octets[0] == 0x26) octets[0] = 0x27;
+  return octets;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+class HostilePrefix : public Loopback, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostilePrefix, EndsTheLinkWithOneErrorAndANewConnectionExchangesUnits) {
+  platform::EventLogCaptureForTest log;
+  ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
+  {
+    TestPbxNode pbx;
+    ASSERT_EQ(Connect(pbx.port()), S_OK);
+    ASSERT_TRUE(RunUntilEvents(1));
+    ASSERT_TRUE(pbx.WaitForAccept());
+    Bytes stream = GetParam().prefix;
+    for (int i = 0; i < 300; ++i) {
+      Bytes unit = Frame(0x80, 0x01, 1, static_cast<std::uint8_t>(i));
+      stream.insert(stream.end(), unit.begin(), unit.end());
+    }
+    pbx.Write(stream);
+    ASSERT_TRUE(RunUntilEvents(3));
+    loop().RunFor(std::chrono::milliseconds(20));
+  }
+  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Error(8004101A)", "Disconnect(10053)"));
+  EXPECT_EQ(log.Records().size(), 1u);
+
+  TestPbxNode next;
+  ASSERT_EQ(Connect(next.port()), S_OK);
+  ASSERT_TRUE(RunUntilEvents(4));
+  ASSERT_EQ(Send({0xA1, 0x00}, 9), S_OK);
+  EXPECT_EQ(next.WaitForFrames(1).at(0), (Bytes{0x26, 0x80, 0x02, 0xA1, 0x00}));
+  next.Write({0x26, 0x80, 0x02, 0xA2, 0x00});
+  ASSERT_TRUE(RunUntilEvents(6));
+  auto events = sink_.Events();
+  EXPECT_EQ(events[3].text, "Connect");
+  EXPECT_EQ(events[4].text, "Send(0,9)");
+  EXPECT_EQ(events[5].text, "Receive(2)");
+  EXPECT_EQ(events[5].data, (Bytes{0xA2, 0x00}));
+  EXPECT_EQ(log.Records().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, HostilePrefix,
+    ::testing::Values(HostileCase{"HttpRequestLine", Text("GET / HTTP/1.0\r\n\r\n")},
+                      HostileCase{"ZeroOctets", Bytes(1 << 20, 0x00)},
+                      HostileCase{"RandomOctets", RandomOctets(4096, 20)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane::link

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include "asn1_impl.h"
 #include "event_log_source.h"
 #include "korvane/link/asn1_errors.h"
-#include "winsock_cause.h"
 
 namespace korvane::link {
 namespace {
@@ -17,19 +14,6 @@ TEST(ResultCodes, RangesSplitSendAndReceiveFailures) {
   EXPECT_TRUE(IsReceiveFailure(E_ASN1_BAD_FRAME));
   EXPECT_FALSE(IsReceiveFailure(E_ASN1_BUSY));
   EXPECT_FALSE(IsSendFailure(10054));
-}
-
-TEST(ResultCodes, SocketErrorsMapToWinsockCauses) {
-  struct Case {
-    int error;
-    HRESULT cause;
-  };
-  for (Case c : {Case{ECONNREFUSED, 10061}, Case{ECONNRESET, 10054}, Case{EPIPE, 10054},
-                 Case{ETIMEDOUT, 10060}, Case{EHOSTUNREACH, 10065}, Case{ENETUNREACH, 10051},
-                 Case{EINVAL, 10022}, Case{ECONNABORTED, 10053}, Case{EADDRINUSE, 10048},
-                 Case{EMFILE, 10024}, Case{12345, 10050}}) {
-    EXPECT_EQ(WinsockCauseFromErrno(c.error), c.cause) << c.error;
-  }
 }
 
 TEST(EventLogSource, EachReportOpensAndClosesTheSourceAsn1) {

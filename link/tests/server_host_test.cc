@@ -74,10 +74,12 @@ TEST(ServerHost, LinkEventsRunOnTheLoopOfTheSinkThreadAndReportsReachTheHostsEve
     platform::UniqueBstr address(platform::BstrFromAnsi("127.0.0.1"));
     ASSERT_EQ(link->ReqTcpConnection(pbx.port(), address.get()), S_OK);
     ASSERT_TRUE(RunUntil([&] { return sink.Count() >= 1; }));
+    ASSERT_TRUE(pbx.WaitForAccept());  // the link's connect may complete before the accept
     pbx.Write({0x26, 0x80, 0x03, 0x01, 0x02, 0x03});
     ASSERT_TRUE(RunUntil([&] { return sink.Count() >= 2; }));
-    pbx.Write({0x27, 0x80, 0x00});  // not a frame: the server logs it under its source
-    ASSERT_TRUE(RunUntil([&] { return !log.Records().empty(); }));
+    // Not a frame: the server logs it under its source, reports it and drops the link.
+    pbx.Write({0x27, 0x80, 0x00});
+    ASSERT_TRUE(RunUntil([&] { return sink.Count() >= 4; }));
     records = log.Records();
     link.Reset();
     // Run what the object posted before it went, so the loop holds nothing at thread end.
@@ -86,7 +88,8 @@ TEST(ServerHost, LinkEventsRunOnTheLoopOfTheSinkThreadAndReportsReachTheHostsEve
   host.join();
   ::dlclose(module);
 
-  ASSERT_THAT(sink.Texts(), ElementsAre("Connect", "Receive(3)"));
+  ASSERT_THAT(sink.Texts(),
+              ElementsAre("Connect", "Receive(3)", "Error(8004101A)", "Disconnect(10053)"));
   EXPECT_EQ(sink.Events().at(1).data, (std::vector<std::uint8_t>{0x01, 0x02, 0x03}));
   for (const auto& event : sink.Events()) EXPECT_EQ(event.thread, sinkThread) << event.text;
   EXPECT_THAT(insideSinkLoop, Each(true));

@@ -5,11 +5,12 @@
 //
 // Exit status: 0 when the entry point returned S_OK; 1 when the library could not be
 // loaded, lacks the entry point or the entry point failed (its HRESULT on standard
-// error); 2 for a wrong command line.
+// error); 2 for a wrong command line, explained in one line on standard error.
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "korvane/platform/com.h"
@@ -19,8 +20,23 @@ namespace {
 
 using korvane::platform::HRESULT;
 
-int Usage() {
-  std::fprintf(stderr, "usage: korvane_regsvr [-u] <absolute path of the library>\n");
+constexpr const char* kUsage =
+    "usage: korvane_regsvr [-u] LIBRARY\n"
+    "\n"
+    "Registers the in-process server LIBRARY by calling its DllRegisterServer, so that\n"
+    "programs can create its objects by class id; with -u it removes the registration\n"
+    "through its DllUnregisterServer. LIBRARY is an absolute path of a file that only its\n"
+    "owner (root or you) may change, such as lib/korvane/libkorvane-asn1.so of the\n"
+    "installation, the link server. The registry is kept below $KORVANE_ROOT (default\n"
+    "/var/lib/korvane).\n"
+    "\n"
+    "  -u          unregisters LIBRARY\n"
+    "  --help, -h  prints this text\n"
+    "\n"
+    "Exit status: 0 done, 1 failed (standard error says why), 2 bad arguments.\n";
+
+int BadArguments(const std::string& why) {
+  std::fprintf(stderr, "korvane_regsvr: %s (see korvane_regsvr --help)\n", why.c_str());
   return 2;
 }
 
@@ -61,11 +77,29 @@ int CallEntryPoint(const std::filesystem::path& library, const char* entryPoint)
 
 int main(int argc, char** argv) {
   bool unregister = false;
-  int next = 1;
-  if (next < argc && std::string_view(argv[next]) == "-u") {
-    unregister = true;
-    ++next;
+  const char* library = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
   }
-  if (argc - next != 1 || argv[next][0] == '\0') return Usage();
-  return CallEntryPoint(argv[next], unregister ? "DllUnregisterServer" : "DllRegisterServer");
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "-u") {
+      if (unregister || library != nullptr) return BadArguments("-u goes once, before LIBRARY");
+      unregister = true;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return BadArguments("unknown option " + std::string(argument));
+    } else if (library != nullptr) {
+      return BadArguments("one LIBRARY only, not also '" + std::string(argument) + "'");
+    } else if (argument.empty()) {
+      return BadArguments("the name of LIBRARY is empty");
+    } else {
+      library = argv[i];
+    }
+  }
+  if (library == nullptr) return BadArguments("no LIBRARY given");
+  return CallEntryPoint(library, unregister ? "DllUnregisterServer" : "DllRegisterServer");
 }

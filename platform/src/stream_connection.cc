@@ -82,6 +82,12 @@ bool StreamConnection::Write(std::vector<std::uint8_t>&& bytes) {
 
 std::size_t StreamConnection::QueuedBytes() const { return session_->QueuedBytes(); }
 
+void StreamConnection::SuspendReading() { session_->SuspendReading(); }
+
+void StreamConnection::ResumeReading() { session_->ResumeReading(); }
+
+bool StreamConnection::IsReadingSuspended() const { return session_->IsReadingSuspended(); }
+
 void StreamConnection::Close() { session_->Close(); }
 
 void StreamConnection::CloseAfterDrain(std::chrono::milliseconds limit) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <asio/error.hpp>
+#include <asio/post.hpp>
 #include <cstring>
 #include <utility>
 
@@ -20,6 +21,7 @@ void StreamSession::Start(StreamHandler& handler) {
 // buffer before the call returns.
 void StreamSession::StartRead() {
   if (reading_ || peerClosed_ || state_ == State::kClosed) return;
+  if (suspended_ && state_ == State::kOpen) return;
   if (state_ == State::kDraining) begin_ = end_ = 0;  // what the peer still sends is dropped
   if (!MakeRoom()) {
     Fail(std::make_error_code(std::errc::message_size));
@@ -47,7 +49,9 @@ void StreamSession::OnReadDone(const std::error_code& error, std::size_t size) {
   reading_ = false;
   if (state_ == State::kClosed) return;
   if (error) {
-    if (state_ == State::kOpen) {
+    if (state_ == State::kOpen && suspended_) {
+      heldError_ = error;  // reported once the held bytes have been offered
+    } else if (state_ == State::kOpen) {
       Fail(error);
     } else if (error == asio::error::eof && !sendShut_) {
       peerClosed_ = true;  // the peer may still read what is left to send
@@ -63,8 +67,29 @@ void StreamSession::OnReadDone(const std::error_code& error, std::size_t size) {
   StartRead();
 }
 
+void StreamSession::SuspendReading() {
+  if (state_ == State::kOpen) suspended_ = true;
+}
+
+void StreamSession::ResumeReading() {
+  if (!suspended_) return;
+  suspended_ = false;
+  asio::post(loop_.context(), [self = shared_from_this()] { self->Continue(); });
+}
+
+void StreamSession::Continue() {
+  if (state_ != State::kOpen || suspended_) return;
+  Feed();
+  if (state_ != State::kOpen || suspended_) return;
+  if (heldError_) {
+    Fail(std::exchange(heldError_, {}));
+    return;
+  }
+  StartRead();
+}
+
 void StreamSession::Feed() {
-  while (begin_ < end_ && handler_ != nullptr) {
+  while (begin_ < end_ && handler_ != nullptr && !suspended_) {
     std::size_t held = end_ - begin_;
     DataResult result = handler_->OnData({input_.data() + begin_, held});
     if (state_ != State::kOpen) return;  // the handler closed the connection or let it go

@@ -33,6 +33,9 @@ class StreamSession : public std::enable_shared_from_this<StreamSession> {
   void Start(StreamHandler& handler);
   bool Write(std::vector<std::uint8_t>&& bytes);
   std::size_t QueuedBytes() const { return queuedBytes_; }
+  void SuspendReading();
+  void ResumeReading();
+  bool IsReadingSuspended() const { return suspended_; }
   void Close();
   void CloseAfterDrain(std::chrono::milliseconds limit);
   // The owner let go: close at once unless a drain is under way.
@@ -61,6 +64,8 @@ class StreamSession : public std::enable_shared_from_this<StreamSession> {
   void StartRead();
   bool MakeRoom();
   void Feed();
+  // After a resume: offers what is held, then reports a held error or reads on.
+  void Continue();
   void StartWrite();
   void SendingDone();
   void Fail(std::error_code error);
@@ -76,6 +81,8 @@ class StreamSession : public std::enable_shared_from_this<StreamSession> {
   std::size_t end_ = 0;
   bool reading_ = false;
   bool peerClosed_ = false;
+  bool suspended_ = false;
+  std::error_code heldError_;  // a read's error that came while suspended
 
   std::deque<std::vector<std::uint8_t>> queue_;  // the first inFlight_ are being written
   std::vector<asio::const_buffer> gather_;

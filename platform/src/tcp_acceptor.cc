@@ -22,15 +22,19 @@ class TcpAcceptor::Core : public std::enable_shared_from_this<Core> {
   Core(EventLoop& loop, AcceptHandler& handler)
       : acceptor_(loop.context()), handler_(&handler), retry_(loop) {}
 
-  std::error_code Open(const asio::ip::tcp::endpoint& endpoint, int backlog) {
+  std::error_code Open(const asio::ip::tcp::endpoint& endpoint, int backlog, ListenStage& stage) {
     std::error_code error;
+    stage = ListenStage::kBind;
     acceptor_.open(endpoint.protocol(), error);
     if (!error) {
       KeepFromChildProcesses(acceptor_);
       acceptor_.set_option(asio::ip::tcp::acceptor::reuse_address(true), error);
     }
     if (!error) acceptor_.bind(endpoint, error);
-    if (!error) acceptor_.listen(backlog, error);
+    if (!error) {
+      stage = ListenStage::kListen;
+      acceptor_.listen(backlog, error);
+    }
     if (error) Close();
     return error;
   }
@@ -84,10 +88,16 @@ TcpAcceptor::TcpAcceptor(EventLoop& loop, AcceptHandler& handler)
 
 TcpAcceptor::~TcpAcceptor() { Close(); }
 
-std::error_code TcpAcceptor::Listen(const asio::ip::tcp::endpoint& endpoint, int backlog) {
+std::error_code TcpAcceptor::Listen(const asio::ip::tcp::endpoint& endpoint, int backlog,
+                                    ListenStage* failedStage) {
+  ListenStage stage = ListenStage::kBind;
+  if (failedStage != nullptr) *failedStage = stage;
   if (core_) return asio::error::already_open;
   auto core = std::make_shared<Core>(loop_, handler_);
-  if (std::error_code error = core->Open(endpoint, backlog)) return error;
+  if (std::error_code error = core->Open(endpoint, backlog, stage)) {
+    if (failedStage != nullptr) *failedStage = stage;
+    return error;
+  }
   core_ = std::move(core);
   core_->Accept();
   return {};

@@ -171,8 +171,9 @@ TEST(Registry, TwoProcessesWritingAtOnceLoseNothing) {
       RegKey key;
       if (RegKey::Create(HKEY_LOCAL_MACHINE, kQvr, &key) != ERROR_SUCCESS) ::_exit(1);
       for (int i = 0; i < kEach; ++i) {
-        if (key.SetDword(std::string(1, tag) + std::to_string(i), static_cast<std::uint32_t>(i)) !=
-            ERROR_SUCCESS) {
+        std::string name(1, tag);
+        name += std::to_string(i);
+        if (key.SetDword(name, static_cast<std::uint32_t>(i)) != ERROR_SUCCESS) {
           ::_exit(2);
         }
       }

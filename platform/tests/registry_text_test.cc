@@ -45,6 +45,15 @@ void WriteText(const std::filesystem::path& file, std::string_view text) {
 
 std::string FileText() { return ReadText(RegistryFileOf(HKEY_LOCAL_MACHINE)); }
 
+// `text` with its first `from` replaced by `to`.
+std::string Replaced(const std::string& text, std::string_view from, std::string_view to) {
+  const std::size_t at = text.find(from);
+  std::string out(text, 0, at);
+  out += to;
+  out.append(text, at + from.size());
+  return out;
+}
+
 // Points the registry at a new root that holds a copy of the current root's files, so what
 // is read there is parsed anew from the text rather than taken from this process's cache.
 void MoveToACopyOfTheRoot(const std::string& name) {
@@ -361,9 +370,7 @@ TEST(RegistryText, AFileWithAnUnreadableLineReadsTheRestAndIsNeverRewritten) {
   EXPECT_EQ(FileText(), text);
 
   // Once mended, the file is read and written as usual.
-  std::string mended = text;
-  mended.replace(mended.find("xyz"), 3, "3");
-  mended.replace(mended.find("Broken\n"), 7, "Broken]\n");
+  const std::string mended = Replaced(Replaced(text, "xyz", "3"), "Broken\n", "Broken]\n");
   WriteText(RegistryFileOf(HKEY_LOCAL_MACHINE), mended);
   EXPECT_EQ(qvr.SetDword("New", 1), ERROR_SUCCESS);
   RegKey broken;

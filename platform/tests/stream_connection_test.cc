@@ -221,6 +221,42 @@ TEST(StreamConnection, AnEndTheOwnerDidNotAskForIsReportedOnceWithItsError) {
   }
 }
 
+TEST_F(TcpStream, SuspendedReadingOffersNothingUntilResumedThenEverythingInOrder) {
+  std::vector<Bytes> bodies, frames;
+  for (unsigned i = 0; i < 6; ++i) {
+    bodies.push_back(Pattern(50 + i, i));
+    frames.push_back(Framed(bodies.back()));
+  }
+  handler_.onFrame = [&] {
+    if (handler_.frames.size() == 2) connection_->SuspendReading();
+  };
+  pair_.Send(Concatenated({frames[0], frames[1], frames[2]}));
+  ASSERT_TRUE(RunUntil(loop_, [&] { return handler_.frames.size() == 2; }));
+  pair_.Send(Concatenated({frames[3], frames[4], frames[5]}));
+  pair_.peer.shutdown(Tcp::socket::shutdown_send);  // the end waits behind the held bytes
+  loop_.RunFor(20ms);
+  EXPECT_EQ(handler_.frames.size(), 2u);
+  EXPECT_TRUE(handler_.disconnects.empty());
+  EXPECT_TRUE(connection_->IsReadingSuspended());
+
+  std::size_t callbacks = handler_.threads.size();
+  connection_->ResumeReading();
+  EXPECT_EQ(handler_.threads.size(), callbacks) << "the offers come later, on the loop";
+  ASSERT_TRUE(RunUntil(loop_, [&] { return !handler_.disconnects.empty(); }));
+  EXPECT_EQ(handler_.frames, bodies);
+  EXPECT_EQ(handler_.disconnects, std::vector<std::error_code>{asio::error::eof});
+}
+
+TEST_F(TcpStream, AnEndThatArrivesWhileSuspendedIsReportedOnResume) {
+  connection_->SuspendReading();  // the read under way stays under way
+  pair_.peer.close();
+  loop_.RunFor(20ms);
+  EXPECT_TRUE(handler_.threads.empty());
+  connection_->ResumeReading();
+  ASSERT_TRUE(RunUntil(loop_, [&] { return !handler_.disconnects.empty(); }));
+  EXPECT_EQ(handler_.disconnects, std::vector<std::error_code>{asio::error::eof});
+}
+
 TEST_F(SlowPeer, CloseDropsTheQueueAndNothingIsCalledAfterIt) {
   Bytes big = Pattern(4 << 20, 1);
   connection_->Write(Bytes(big));

@@ -94,8 +94,11 @@ TEST_F(Listening, HandsEveryClientOverOnTheLoopOnThePortItReports) {
 TEST_F(Listening, APortInUseIsRefusedAsAValue) {
   EXPECT_EQ(acceptor_->Listen(kAnyLoopbackPort), asio::error::already_open);
   TcpAcceptor second(loop_, accepted_);
-  EXPECT_EQ(second.Listen({asio::ip::address_v4::loopback(), acceptor_->port()}),
+  ListenStage stage = ListenStage::kListen;
+  EXPECT_EQ(second.Listen({asio::ip::address_v4::loopback(), acceptor_->port()},
+                          TcpAcceptor::kMaxBacklog, &stage),
             asio::error::address_in_use);
+  EXPECT_EQ(stage, ListenStage::kBind);
   EXPECT_FALSE(second.IsListening());
   EXPECT_EQ(second.port(), 0);
 

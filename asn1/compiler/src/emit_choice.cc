@@ -121,7 +121,7 @@ void $cls$::BDecContent(AsnBuf& buf, AsnTag tag, AsnLen length, AsnLen& bytesDec
 )",
              v);
       EmitDecodeValue(p, model_, w, Self(a) + "->", "tag", "length", "bytesDecoded", "    ",
-                      [&](size_t layer) { return UnexpectedTagFailure(i, layer); });
+                      MemberWrapperFailures(i));
       p.Emit("    return;\n  }\n");
     }
     p.Emit("  FailChoiceTag(buf, failure, $code$);\n}\n\n",

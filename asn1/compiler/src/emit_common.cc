@@ -42,12 +42,13 @@ std::string EncodeExpr(const Wire& w, const std::string& content) {
 void EmitDecodeValue(Printer& p, const Model& model, const Wire& w, const std::string& target,
                      const std::string& tagVar, const std::string& lenVar,
                      const std::string& counter, const std::string& indent,
-                     const std::function<std::string(size_t)>& failAt) {
-  std::vector<std::string> tags = {tagVar}, lens = {lenVar};
+                     const WrapperFailures& fail) {
+  std::vector<std::string> tags = {tagVar}, lens = {lenVar}, starts;
   for (size_t k = 0; k < w.layers.size(); ++k) {
     std::string suffix = k ? std::to_string(k + 1) : "";
-    std::string t = "innerTag" + suffix, l = "innerLength" + suffix;
-    Vars v = {{"i", indent}, {"t", t}, {"l", l}, {"n", counter}};
+    std::string t = "innerTag" + suffix, l = "innerLength" + suffix, s = "wrapperStart" + suffix;
+    Vars v = {{"i", indent}, {"t", t}, {"l", l}, {"s", s}, {"n", counter}};
+    p.Emit("$i$AsnLen $s$ = $n$;\n", v);
     p.Emit("$i$AsnTag $t$ = BDecTag(buf, $n$, failure);\n", v);
     if (Model::LayerChecked(w, k)) {
       std::vector<uint32_t> next;
@@ -59,18 +60,28 @@ void EmitDecodeValue(Printer& p, const Model& model, const Wire& w, const std::s
         next = model.FirstTags(inner);
       }
       v["test"] = TagTest(next, t);
-      v["fail"] = failAt(k);
+      v["fail"] = fail.innerTag(k);
       p.Emit("$i$if (!($test$)) $fail$\n", v);
     }
     p.Emit("$i$AsnLen $l$ = BDecLen(buf, $n$, failure);\n", v);
     tags.push_back(t);
     lens.push_back(l);
+    starts.push_back(s);
   }
   p.Emit("$i$$target$BDecContent(buf, $t$, $l$, $n$, failure);\n",
          {{"i", indent}, {"target", target}, {"t", tags.back()}, {"l", lens.back()}, {"n", counter}});
   for (size_t k = w.layers.size(); k-- > 0;) {
-    p.Emit("$i$if ($l$ == IndefiniteLength) BDecEoc(buf, $n$, failure);\n",
-           {{"i", indent}, {"l", lens[k]}, {"n", counter}});
+    p.Emit(R"($i$if ($l$ == IndefiniteLength) {
+$i$  BDecEoc(buf, $n$, failure);
+$i$} else if ($n$ - $s$ != $l$) {
+$i$  $fail$
+$i$}
+)",
+           {{"i", indent},
+            {"l", lens[k]},
+            {"n", counter},
+            {"s", starts[k]},
+            {"fail", fail.length(k)}});
   }
 }
 
@@ -84,6 +95,19 @@ std::string ClassEmitter::UnexpectedTagFailure(size_t member, size_t layer) cons
   int code =
       info_.Code(SiteKind::kUnexpectedTag, static_cast<int>(member), static_cast<int>(layer));
   return "FailUnexpectedTag(buf, failure, " + std::to_string(code) + ");";
+}
+
+std::string ClassEmitter::WrapperLengthFailure(int member, size_t layer) const {
+  int code = info_.Code(SiteKind::kWrapperLength, member, static_cast<int>(layer));
+  return "FailDecode(buf, failure, " + std::to_string(code) +
+         ", \"ERROR - Length discrepancy on sequence.\");";
+}
+
+WrapperFailures ClassEmitter::MemberWrapperFailures(size_t member) const {
+  return {[this, member](size_t layer) { return UnexpectedTagFailure(member, layer); },
+          [this, member](size_t layer) {
+            return WrapperLengthFailure(static_cast<int>(member), layer);
+          }};
 }
 
 void DeclareConstructedMethods(Printer& p, const std::string& cls) {
@@ -141,7 +165,8 @@ void $cls$::BDec(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure) 
   // The outer tag is checked above; the wrappers below it fail like a wrong tag.
   if (!w.layers.empty()) {
     EmitDecodeValue(p, model_, w, "", "tag", "length", "bytesDecoded", "  ",
-                    [&](size_t layer) { return failAt ? failAt(layer) : wrongTag; });
+                    {[&](size_t layer) { return failAt ? failAt(layer) : wrongTag; },
+                     [&](size_t layer) { return WrapperLengthFailure(-1, layer); }});
   } else {
     p.Emit("  BDecContent(buf, tag, length, bytesDecoded, failure);\n");
   }

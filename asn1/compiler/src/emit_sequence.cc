@@ -241,8 +241,7 @@ void $cls$::BDecContent(AsnBuf& buf, AsnTag /*tag*/, AsnLen length, AsnLen& byte
       p.Emit("    AsnLen len = seq.ReadLength();\n");
       if (IsPointer(m)) p.Emit("    $self$ = new $type$;\n", v);
       EmitDecodeValue(p, model_, w, Self(m) + (IsPointer(m) ? "->" : "."), "seq.tag", "len",
-                      "seq.count", "    ",
-                      [&](size_t layer) { return UnexpectedTagFailure(i, layer); });
+                      "seq.count", "    ", MemberWrapperFailures(i));
       if (!next.empty()) p.Write("  " + next);
       p.Emit("  }\n");
     }

@@ -24,6 +24,13 @@ GeneratedFile EmitFile(const Model& model, const SourceFile& file);
 
 // --- shared by the class emitters ------------------------------------------------------
 
+// The statements that fail inside explicit wrapper `layer` of a value: a wrong inner
+// identifier, and a definite length that the value does not use up exactly.
+struct WrapperFailures {
+  std::function<std::string(size_t)> innerTag;
+  std::function<std::string(size_t)> length;
+};
+
 class ClassEmitter {
  public:
   ClassEmitter(const Model& model, const ClassInfo& info) : model_(model), info_(info) {}
@@ -45,6 +52,11 @@ class ClassEmitter {
   // The statement that fails a wrong identifier inside explicit wrapper `layer` of member
   // (or alternative) `member` as its numbered site.
   std::string UnexpectedTagFailure(size_t member, size_t layer) const;
+  // The statement that fails explicit wrapper `layer` of member `member` (-1: of the class's
+  // own tags) whose definite length its value does not use up exactly, as its numbered site.
+  std::string WrapperLengthFailure(int member, size_t layer) const;
+  // Both of the above for the wrappers of member (or alternative) `member`.
+  WrapperFailures MemberWrapperFailures(size_t member) const;
 
   const Model& model_;
   const ClassInfo& info_;
@@ -72,12 +84,13 @@ std::string TagTest(const std::vector<uint32_t>& tags, const std::string& var);
 // The encoding expression of a value whose content is written by `content`.
 std::string EncodeExpr(const Wire& w, const std::string& content);
 // Statements that decode a value given its first tag and length (already read): the inner
-// tags of explicit wrappers, the content, the end-of-contents octets of the wrappers.
-// failAt(layer) gives the statement for a wrong inner tag at that wrapper.
+// tags of explicit wrappers, the content, then the end of each wrapper, innermost first: its
+// end-of-contents octets when its length is indefinite, else its length used up exactly (the
+// octets left inside a wrapper must not be read as the members after it).
 void EmitDecodeValue(Printer& p, const Model& model, const Wire& w, const std::string& target,
                      const std::string& tagVar, const std::string& lenVar,
                      const std::string& counter, const std::string& indent,
-                     const std::function<std::string(size_t)>& failAt);
+                     const WrapperFailures& fail);
 // A C++ string literal of s.
 std::string Quote(const std::string& s);
 // s with its first letter in upper case.

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
+#include <string_view>
 
 #include "compiler.h"
 
@@ -44,11 +46,27 @@ void WriteIfChanged(const std::filesystem::path& path, const std::string& text) 
   std::filesystem::rename(tmp, path);
 }
 
-int Usage() {
-  std::cerr << "usage: korvane_asn1c (--list-failures | --header-dir DIR --source-dir DIR)"
-               " [--import FILE]... [--table FILE]... FILE...\n";
-  return 2;
-}
+constexpr const char* kUsage =
+    "usage: korvane_asn1c --header-dir DIR --source-dir DIR [--import FILE]... [--table FILE]...\n"
+    "                     FILE...\n"
+    "       korvane_asn1c --list-failures [--import FILE]... [--table FILE]... FILE...\n"
+    "\n"
+    "The ASN.1 module compiler of the build (docs/asn1-modules.md describes the module text).\n"
+    "\n"
+    "  --header-dir DIR  writes DIR/korvane/gen/<stem>.h for every module FILE\n"
+    "  --source-dir DIR  writes DIR/<stem>.cc for every module FILE\n"
+    "  --import FILE     a module whose types the module FILEs use, compiled elsewhere\n"
+    "  --table FILE      an operation table (*.optab), named after its stem\n"
+    "  --list-failures   prints every decode failure site of the modules with its code\n"
+    "  --help, -h        prints this text\n"
+    "\n"
+    "Files are rewritten only when their text changes.\n"
+    "Exit status: 0 done, 1 a module or file could not be read or compiled, 2 bad arguments.\n";
+
+// Thrown for a command line the compiler cannot follow: exit status 2.
+struct BadArguments : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 }  // namespace
 
@@ -58,11 +76,18 @@ int main(int argc, char** argv) {
   std::string headerDir, sourceDir;
   std::vector<Input> inputs;
   std::vector<Input> tables;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
   try {
     for (int i = 1; i < argc; ++i) {
       std::string arg = argv[i];
       auto value = [&]() -> std::string {
-        if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
+        if (i + 1 >= argc) throw BadArguments(arg + " needs a value");
         return argv[++i];
       };
       if (arg == "--list-failures") {
@@ -72,18 +97,20 @@ int main(int argc, char** argv) {
       } else if (arg == "--source-dir") {
         sourceDir = value();
       } else if (arg == "--import") {
-        std::string path = value();
-        inputs.push_back({path, ReadFile(path), false});
+        inputs.push_back({value(), "", false});
       } else if (arg == "--table") {
-        std::string path = value();
-        tables.push_back({path, ReadFile(path), false});
+        tables.push_back({value(), "", false});
       } else if (!arg.empty() && arg[0] == '-') {
-        return Usage();
+        throw BadArguments("unknown option " + arg);
       } else {
-        inputs.push_back({arg, ReadFile(arg), true});
+        inputs.push_back({arg, "", true});
       }
     }
-    if (!list && (headerDir.empty() || sourceDir.empty())) return Usage();
+    if (!list && (headerDir.empty() || sourceDir.empty())) {
+      throw BadArguments("give --header-dir and --source-dir, or --list-failures");
+    }
+    for (Input& input : inputs) input.text = ReadFile(input.path);
+    for (Input& table : tables) table.text = ReadFile(table.path);
     Compilation compilation(inputs, tables);
     if (list) {
       std::cout << compilation.FailureListing();
@@ -96,6 +123,9 @@ int main(int argc, char** argv) {
       WriteIfChanged(std::filesystem::path(sourceDir) / src, g.source);
     }
     return 0;
+  } catch (const BadArguments& e) {
+    std::cerr << "korvane_asn1c: " << e.what() << " (see korvane_asn1c --help)\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

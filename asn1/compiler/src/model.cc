@@ -28,6 +28,7 @@ void Model::Build(std::vector<std::unique_ptr<SourceFile>>& files, std::vector<O
     for (auto& m : f->modules) {
       int next = -100;  // every module numbers its sites from -100 downwards
       for (Type* t : m->classes) PlanFailureSites(*this, *classOf_.at(t), next);
+      for (Type* t : m->classes) PlanWrapperLengthSites(*this, *classOf_.at(t), next);
     }
   }
 }

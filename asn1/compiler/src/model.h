@@ -26,12 +26,19 @@ struct Wire {
   bool Untagged() const { return layers.empty(); }
 };
 
-enum class SiteKind { kUnexpectedTag, kMissing, kUnexpectedTagInChoice, kLengthDiscrepancy, kWrongTag };
+enum class SiteKind {
+  kUnexpectedTag,
+  kMissing,
+  kUnexpectedTagInChoice,
+  kLengthDiscrepancy,
+  kWrongTag,
+  kWrapperLength,  // a definite explicit wrapper whose content the value does not use up exactly
+};
 
 struct FailureSite {
   SiteKind kind;
-  int member = -1;  // member or alternative index
-  int layer = -1;   // explicit wrapper whose inner identifier is checked
+  int member = -1;  // member or alternative index; -1 for the class's own tags
+  int layer = -1;   // explicit wrapper whose inner identifier (or length) is checked
   int code = 0;
 };
 

@@ -1,5 +1,6 @@
 // Failure sites: each check of a generated decoder that can fail gets a code of its module,
-// numbered in the order the decoders meet them.
+// numbered in the order the decoders meet them; the wrapper length checks, which came later,
+// after all others of the module.
 #include "model_phases.h"
 
 namespace korvane::asn1c {
@@ -48,6 +49,24 @@ void PlanFailureSites(const Model& model, ClassInfo& c, int& next) {
       if (Model::LayerChecked(c.ownWire, l)) add(SiteKind::kWrongTag, -1, static_cast<int>(l));
     }
   }
+}
+
+void PlanWrapperLengthSites(const Model& model, ClassInfo& c, int& next) {
+  const Type& t = *c.type;
+  auto addLayers = [&](int member, const Wire& w) {
+    for (size_t l = 0; l < w.layers.size(); ++l) {
+      c.sites.push_back({SiteKind::kWrapperLength, member, static_cast<int>(l), next--});
+    }
+  };
+  bool constructed = t.kind == Kind::kSequence || t.kind == Kind::kChoice;
+  if (constructed && c.custom.count("BDecContent") == 0) {
+    for (size_t i = 0; i < t.members.size(); ++i) {
+      addLayers(static_cast<int>(i), model.WireOf(t.members[i].type.get()));
+    }
+  }
+  // The class's own BDec: that of every SEQUENCE and CHOICE, and of a named primitive or
+  // list under a tag of its own.
+  if (c.custom.count("BDec") == 0 && (constructed || (c.def && t.tag))) addLayers(-1, c.ownWire);
 }
 
 }  // namespace korvane::asn1c

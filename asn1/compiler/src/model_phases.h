@@ -37,5 +37,9 @@ void CheckTableUse(const Model& model, const ClassInfo& c);
 // model_failure_sites.cc: numbers c's decode failure sites from `next` downwards, in the order
 // its decoders meet them.
 void PlanFailureSites(const Model& model, ClassInfo& c, int& next);
+// The same for the length checks of c's explicit wrappers, which every module numbers after
+// all its other sites (so that adding them moved no code): per member in member order, then
+// the class's own wrappers, each outermost first.
+void PlanWrapperLengthSites(const Model& model, ClassInfo& c, int& next);
 
 }  // namespace korvane::asn1c

@@ -53,7 +53,50 @@ END
             "  -100 A x: Unexpected Tag\n"
             "  -101 A x: missing non-optional member\n"
             "  -102 A length discrepancy\n"
-            "  -103 A BDec: wrong tag\n");
+            "  -103 A BDec: wrong tag\n"
+            "  -104 A x: length discrepancy inside [1]\n");
+}
+
+// The wrapper length checks came after the other sites: numbering them after all others of
+// the module kept every earlier code. Each wrapper has its own, outermost first; a class's
+// own wrappers follow its members'.
+TEST(CompilerTest, WrapperLengthChecksFollowEveryOtherSiteOfTheModule) {
+  const char* kText = R"(M DEFINITIONS ::= BEGIN
+A ::= SEQUENCE { x [1] INTEGER, y [2] B OPTIONAL }
+B ::= [APPLICATION 3] CHOICE { c [0] INTEGER, d NULL }
+END
+)";
+  Compilation c({{"t.asn", kText, true}});
+  EXPECT_EQ(c.FailureListing(),
+            "module M\n"
+            "  -100 A x: Unexpected Tag\n"
+            "  -101 A x: missing non-optional member\n"
+            "  -102 A y: Unexpected Tag\n"
+            "  -103 A length discrepancy\n"
+            "  -104 A BDec: wrong tag\n"
+            "  -105 B c: Unexpected Tag\n"
+            "  -106 B unexpected tag in CHOICE\n"
+            "  -107 B BDec: wrong tag\n"
+            "  -108 A x: length discrepancy inside [1]\n"
+            "  -109 A y: length discrepancy inside [2]\n"
+            "  -110 A y: length discrepancy inside [APPLICATION 3]\n"
+            "  -111 B c: length discrepancy inside [0]\n"
+            "  -112 B BDec: length discrepancy inside [APPLICATION 3]\n");
+  // Inside [2], then inside [APPLICATION 3], the value ends where the wrapper's length says;
+  // an indefinite wrapper ends in its end-of-contents octets.
+  std::string out = Generate(kText);
+  const char* kEnds = R"(    if (innerLength == IndefiniteLength) {
+      BDecEoc(buf, seq.count, failure);
+    } else if (seq.count - wrapperStart2 != innerLength) {
+      FailDecode(buf, failure, -110, "ERROR - Length discrepancy on sequence.");
+    }
+    if (len == IndefiniteLength) {
+      BDecEoc(buf, seq.count, failure);
+    } else if (seq.count - wrapperStart != len) {
+      FailDecode(buf, failure, -109, "ERROR - Length discrepancy on sequence.");
+    }
+)";
+  EXPECT_NE(out.find(kEnds), std::string::npos);
 }
 
 TEST(CompilerTest, GeneratedCodeCarriesBannerSourceLinesAndAnnotations) {
@@ -95,7 +138,8 @@ END
             "  -103 State BDec: wrong tag\n"
             "  -104 After a: missing non-optional member\n"
             "  -105 After length discrepancy\n"
-            "  -106 After BDec: wrong tag\n");
+            "  -106 After BDec: wrong tag\n"
+            "  -107 Data BDec: length discrepancy inside [APPLICATION 29]\n");
   std::string out = Generate(kText);
   // Both forms of the string under the own tag; the inner identifier of the explicit one.
   EXPECT_NE(out.find("if (!(TagIn(tag, {0x58000000u, 0x78000000u}))) "
@@ -106,8 +150,13 @@ END
   EXPECT_NE(out.find("if (!(TagIn(innerTag, {0x04000000u, 0x24000000u}))) "
                      "FailWrongTag(buf, failure, -102, \"Data\");"),
             std::string::npos);
-  EXPECT_NE(out.find("if (length == IndefiniteLength) BDecEoc(buf, bytesDecoded, failure);"),
-            std::string::npos);
+  EXPECT_NE(
+      out.find("  if (length == IndefiniteLength) {\n"
+               "    BDecEoc(buf, bytesDecoded, failure);\n"
+               "  } else if (bytesDecoded - wrapperStart != length) {\n"
+               "    FailDecode(buf, failure, -107, \"ERROR - Length discrepancy on sequence.\");\n"
+               "  }\n"),
+      std::string::npos);
   EXPECT_NE(out.find("return EncodeTagged(buf, EncodeTagged(buf, BEncContent(buf), 0x04000000u), "
                      "0x7D000000u);"),
             std::string::npos);

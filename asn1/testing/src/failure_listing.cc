@@ -24,7 +24,10 @@ std::string Quoted(const std::string& argument) {
 CompilerRun RunFailureListing(const std::string& compiler,
                               const std::vector<std::string>& arguments, bool mergeErrors) {
   std::string command = Quoted(compiler) + " --list-failures";
-  for (const std::string& a : arguments) command += " " + Quoted(a);
+  for (const std::string& a : arguments) {
+    command += ' ';
+    command += Quoted(a);
+  }
   if (mergeErrors) command += " 2>&1";
   CompilerRun run;
   FILE* pipe = popen(command.c_str(), "r");

@@ -28,7 +28,10 @@ inline std::string Tlv(unsigned tag, std::string_view contentHex) {
     std::snprintf(head, sizeof head, "%02X 82 %02zX %02zX", tag, n >> 8, n & 0xFF);
   }
   std::string out = head;
-  if (n) out += " " + NormalHex(contentHex);
+  if (n) {
+    out += ' ';
+    out += NormalHex(contentHex);
+  }
   return out;
 }
 

@@ -1,15 +1,17 @@
 #include "korvane/dispatcher/csta_tcp_con_ph3.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "korvane/dispatcher/client_frame.h"
-#include "korvane/link/asn1_errors.h"
 #include "korvane/platform/hresult.h"
 #include "korvane/platform/last_error.h"
 #include "korvane/platform/trace.h"
-#include "winsock_cause.h"
+#include "korvane/platform/winsock_error.h"
 
 namespace korvane::dispatcher {
 
@@ -30,6 +32,21 @@ class NotificationHold {
   CCstaTcpConPh3& connection_;
 };
 
+// The cause a connection's end reaches the owner with: the peer's close and the errors a
+// connected stream socket ends with as their Winsock numbers, anything else 10050
+// (WSAENETDOWN).
+std::int32_t StreamEndCause(const std::error_code& error) {
+  static constexpr int kStreamEndErrors[] = {ECONNRESET,   EPIPE,       ECONNABORTED, ETIMEDOUT,
+                                             ENETDOWN,     ENETUNREACH, ENETRESET,    EHOSTDOWN,
+                                             EHOSTUNREACH, ENOBUFS,     ENOTCONN,     ESHUTDOWN};
+  if (platform::IsSystemError(error) &&
+      std::find(std::begin(kStreamEndErrors), std::end(kStreamEndErrors), error.value()) ==
+          std::end(kStreamEndErrors)) {
+    return platform::WSAENETDOWN;
+  }
+  return platform::WinsockCauseOf(error);
+}
+
 }  // namespace
 
 CCstaTcpConPh3::CCstaTcpConPh3(platform::EventLoop& loop) : loop_(loop), target_(loop) {}
@@ -38,20 +55,44 @@ CCstaTcpConPh3::~CCstaTcpConPh3() { Close(); }
 
 bool CCstaTcpConPh3::Attach(asio::ip::tcp::socket socket) {
   if (state_ != State::kUnattached || !socket.is_open()) {
-    platform::SetLastError(static_cast<std::uint32_t>(link::kWsaEInval));
+    platform::SetLastError(static_cast<std::uint32_t>(platform::WSAEINVAL));
     return false;
   }
   std::error_code error;
   asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
   if (!error) peer_ = peer;
-  state_ = State::kAccepted;
   platform::StreamHandler& handler = *this;
   connection_ = std::make_unique<platform::StreamConnection>(loop_, std::move(socket), handler);
+  return BeginAttach();
+}
+
+bool CCstaTcpConPh3::AttachWithoutSocketForTest(const asio::ip::tcp::endpoint& peer,
+                                                FrameSinkForTest sink) {
+  if (state_ != State::kUnattached || !sink) {
+    platform::SetLastError(static_cast<std::uint32_t>(platform::WSAEINVAL));
+    return false;
+  }
+  peer_ = peer;
+  sinkForTest_ = std::move(sink);
+  return BeginAttach();
+}
+
+bool CCstaTcpConPh3::BeginAttach() {
+  state_ = State::kAccepted;
   target_.Post([this] {
     NotificationHold hold(*this);
     NotifyConnected();
   });
   return true;
+}
+
+void CCstaTcpConPh3::ReceiveForTest(std::span<const std::uint8_t> octets) {
+  NotificationHold hold(*this);
+  while (!octets.empty() && state_ != State::kClosed) {
+    std::size_t used = OnData(octets).used;
+    if (used == 0) break;
+    octets = octets.subspan(used);
+  }
 }
 
 void CCstaTcpConPh3::NotifyConnected() {
@@ -74,13 +115,18 @@ bool CCstaTcpConPh3::SendFrame(const std::uint8_t* data, std::uint32_t length) {
     return false;
   }
   std::size_t frameSize = client_frame::kHeaderSize + length;
-  if (connection_->QueuedBytes() + frameSize > kMaxQueuedBytes) {
+  if (connection_ && connection_->QueuedBytes() + frameSize > kMaxQueuedBytes) {
     platform::SetLastError(kQueueFull);
     return false;
   }
   std::vector<std::uint8_t> frame(frameSize);
   client_frame::WriteHeader(length, frame.data());
   if (length > 0) std::memcpy(frame.data() + client_frame::kHeaderSize, data, length);
+  if (!connection_) {
+    sinkForTest_(frame);
+    target_.Post([this, frameSize] { OnSent(frameSize); });
+    return true;
+  }
   if (!connection_->Write(std::move(frame))) {
     platform::SetLastError(kNotReady);
     return false;
@@ -140,7 +186,7 @@ void CCstaTcpConPh3::OnSent(std::size_t /*octets*/) {
 
 void CCstaTcpConPh3::OnDisconnect(std::error_code error) {
   NotificationHold hold(*this);
-  Disconnect(WinsockCauseOf(error));
+  Disconnect(StreamEndCause(error));
 }
 
 }  // namespace korvane::dispatcher

@@ -59,4 +59,6 @@ std::int32_t CQVRProxy::CheckLogin(std::string_view address, std::string_view us
   return RefuseLogin(address);
 }
 
+void CQVRProxy::ReportWrongLogin(std::string_view address) { RefuseLogin(address); }
+
 }  // namespace korvane::dispatcher

@@ -81,7 +81,7 @@ TEST_F(QvrServiceProcessTest, SwitchesRunNothingAndARunNeedsTheApplicationId) {
     int status;
   } cases[] = {
       {{}, 2},                     // the application id is missing
-      {{"-RegServer", "now"}, 2},  // no switch: a run
+      {{"-RegServer", "now"}, 2},  // no switch: a run, unregistered
       {{"-unregserver"}, 0},
       {{}, 2},
   };

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       if (result.status == CCstaFrameReader::Status::kFrame) {
         auto frame = reader.Frame();
+        if (frame[0] != korvane::link::phase3::kFrameStart) __builtin_trap();
         auto outcome = reassembler.ReceiveFrame(frame.data(), static_cast<long>(frame.size()));
         if (outcome == korvane::link::CCstaPhase3Reassembler::Outcome::kMessage) {
           auto message = reassembler.TakeMessage();

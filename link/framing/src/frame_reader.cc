@@ -15,6 +15,25 @@ void CCstaFrameReader::Reset() {
   headerDone_ = bad_ = complete_ = false;
 }
 
+std::size_t CCstaFrameReader::FrameSizeOf(const ICstaPhaseStrategy& strategy,
+                                          const std::uint8_t* header, std::size_t available) {
+  long headerSize = strategy.GetHeaderSize();
+  long frameSize = strategy.GetFrameSize(header, static_cast<long>(available));
+  if (frameSize < headerSize || frameSize - headerSize > kMaxBody) return 0;
+  return static_cast<std::size_t>(frameSize);
+}
+
+CCstaFrameReader::Result CCstaFrameReader::Measure(const ICstaPhaseStrategy& strategy,
+                                                   std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < static_cast<std::size_t>(strategy.GetHeaderSize())) {
+    return {Status::kNeedMore, 0};
+  }
+  std::size_t frameSize = FrameSizeOf(strategy, bytes.data(), bytes.size());
+  if (frameSize == 0) return {Status::kBad, 0};
+  if (bytes.size() < frameSize) return {Status::kNeedMore, 0};
+  return {Status::kFrame, frameSize};
+}
+
 CCstaFrameReader::Result CCstaFrameReader::Feed(const std::uint8_t* data, std::size_t size) {
   if (bad_) {
     return {Status::kBad, 0};
@@ -36,14 +55,13 @@ CCstaFrameReader::Result CCstaFrameReader::Feed(const std::uint8_t* data, std::s
       complete_ = true;
       return {Status::kFrame, used};
     }
-    long headerSize = strategy_.GetHeaderSize();
-    long frameSize = strategy_.GetFrameSize(frame_.data(), static_cast<long>(frame_.size()));
-    if (frameSize < headerSize || frameSize - headerSize > kMaxBody) {
+    std::size_t frameSize = FrameSizeOf(strategy_, frame_.data(), frame_.size());
+    if (frameSize == 0) {
       bad_ = true;
       return {Status::kBad, used};
     }
     headerDone_ = true;
-    needed_ = static_cast<std::size_t>(frameSize);
+    needed_ = frameSize;
     if (frame_.size() == needed_) {
       complete_ = true;
       return {Status::kFrame, used};

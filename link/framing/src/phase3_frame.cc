@@ -34,6 +34,8 @@ const CCstaStrategyPhase3& CCstaStrategyPhase3::Instance() {
 }
 
 long CCstaStrategyPhase3::GetFrameSize(const std::uint8_t* header, long /*available*/) const {
+  // Every frame starts with 0x26; after anything else the stream cannot be followed.
+  if (header[0] != phase3::kFrameStart) return 0;
   return phase3::ReadHeader(header).bodyLength + phase3::kHeaderSize;
 }
 

@@ -92,6 +92,8 @@ TEST_P(FrameReaderLimits, RefusesHeadersItCannotFollow) {
   CCstaFrameReader reader(strategy);
   auto result = reader.Feed(GetParam().header.data(), GetParam().header.size());
   EXPECT_EQ(result.status == Status::kBad, GetParam().bad);
+  EXPECT_EQ(CCstaFrameReader::Measure(strategy, GetParam().header).status == Status::kBad,
+            GetParam().bad);
   if (GetParam().bad) {
     EXPECT_EQ(reader.Feed(GetParam().header.data(), 1).status, Status::kBad);
   }
@@ -104,6 +106,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"LongestBody", {0, 0, 0x80, 0x03}, false},
                       BadCase{"BodyOverTheBufferLimit", {0, 0, 0x80, 0x04}, true}),
     korvane::testing::CaseNames());
+
+TEST(FrameReader, MeasureReadsTheFrontOfHeldBytesWithoutTakingThem) {
+  const auto& strategy = CCstaStrategyPhase3::Instance();
+  Bytes stream = Stream();
+  for (std::size_t held : {std::size_t{0}, std::size_t{2}, std::size_t{4}}) {
+    auto result = CCstaFrameReader::Measure(strategy, std::span(stream).first(held));
+    EXPECT_EQ(result.status, Status::kNeedMore) << held;
+    EXPECT_EQ(result.used, 0u);
+  }
+  auto whole = CCstaFrameReader::Measure(strategy, stream);
+  EXPECT_EQ(whole.status, Status::kFrame);
+  EXPECT_EQ(whole.used, 5u);
+  EXPECT_EQ(CCstaFrameReader::Measure(strategy, std::span(stream).subspan(1)).status,
+            Status::kBad);
+}
 
 TEST(FrameReader, WantedSaysHowMuchOfTheFrameIsMissing) {
   CCstaFrameReader reader(CCstaStrategyPhase3::Instance());

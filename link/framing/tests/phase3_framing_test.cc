@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "korvane/link/asn1_errors.h"
+#include "korvane/link_framing/frame_reader.h"
 #include "korvane/link_framing/phase3_frame.h"
 #include "korvane/link_framing/phase3_reassembler.h"
 #include "korvane/testing/case_name.h"
@@ -148,6 +149,18 @@ TEST(StrategyPhase3, FrameSizeIncludesTheHeader) {
   EXPECT_EQ(strategy.GetHeaderSize(), 3);
   EXPECT_EQ(strategy.GetFrameSize(whole, 3), 263);
   EXPECT_EQ(strategy.GetFrameSize(segment, 3), 35);
+}
+
+TEST(StrategyPhase3, AHeaderThatDoesNotStartWith0x26StartsNoFrame) {
+  const auto& strategy = CCstaStrategyPhase3::Instance();
+  for (const Bytes& header :
+       {Bytes{0x00, 0x00, 0x00}, Bytes{'G', 'E', 'T'}, Bytes{0x27, 0x80, 0x01}}) {
+    EXPECT_LT(strategy.GetFrameSize(header.data(), 3), strategy.GetHeaderSize());
+  }
+  CCstaFrameReader reader(strategy);
+  Bytes stream = {0x26, 0x80, 0x01, 'a', 'G', 'E', 'T', ' ', '/'};
+  EXPECT_EQ(reader.Feed(stream.data(), stream.size()).status, CCstaFrameReader::Status::kFrame);
+  EXPECT_EQ(reader.Feed(stream.data() + 4, 5).status, CCstaFrameReader::Status::kBad);
 }
 
 }  // namespace

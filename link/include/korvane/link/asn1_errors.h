@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "korvane/link/hresult.h"
+#include "korvane/platform/winsock_error.h"
 
 namespace korvane::link {
 
@@ -43,27 +44,27 @@ inline constexpr bool IsReceiveFailure(HRESULT code) {
 }
 
 // Winsock cause numbers, passed on unchanged as positive values in Disconnect events and
-// open failures.
-inline constexpr HRESULT kWsaEAcces = 10013;
-inline constexpr HRESULT kWsaEInval = 10022;
-inline constexpr HRESULT kWsaEMFile = 10024;
-inline constexpr HRESULT kWsaEWouldBlock = 10035;
-inline constexpr HRESULT kWsaEInProgress = 10036;
-inline constexpr HRESULT kWsaEAlready = 10037;
-inline constexpr HRESULT kWsaEAfNoSupport = 10047;
-inline constexpr HRESULT kWsaEAddrInUse = 10048;
-inline constexpr HRESULT kWsaEAddrNotAvail = 10049;
-inline constexpr HRESULT kWsaENetDown = 10050;
-inline constexpr HRESULT kWsaENetUnreach = 10051;
-inline constexpr HRESULT kWsaENetReset = 10052;
-inline constexpr HRESULT kWsaEConnAborted = 10053;
-inline constexpr HRESULT kWsaEConnReset = 10054;
-inline constexpr HRESULT kWsaENoBufs = 10055;
-inline constexpr HRESULT kWsaENotConn = 10057;
-inline constexpr HRESULT kWsaEShutdown = 10058;
-inline constexpr HRESULT kWsaETimedOut = 10060;
-inline constexpr HRESULT kWsaEConnRefused = 10061;
-inline constexpr HRESULT kWsaEHostDown = 10064;
-inline constexpr HRESULT kWsaEHostUnreach = 10065;
+// open failures (the platform maps the system's errors onto them).
+inline constexpr HRESULT kWsaEAcces = platform::WSAEACCES;
+inline constexpr HRESULT kWsaEInval = platform::WSAEINVAL;
+inline constexpr HRESULT kWsaEMFile = platform::WSAEMFILE;
+inline constexpr HRESULT kWsaEWouldBlock = platform::WSAEWOULDBLOCK;
+inline constexpr HRESULT kWsaEInProgress = platform::WSAEINPROGRESS;
+inline constexpr HRESULT kWsaEAlready = platform::WSAEALREADY;
+inline constexpr HRESULT kWsaEAfNoSupport = platform::WSAEAFNOSUPPORT;
+inline constexpr HRESULT kWsaEAddrInUse = platform::WSAEADDRINUSE;
+inline constexpr HRESULT kWsaEAddrNotAvail = platform::WSAEADDRNOTAVAIL;
+inline constexpr HRESULT kWsaENetDown = platform::WSAENETDOWN;
+inline constexpr HRESULT kWsaENetUnreach = platform::WSAENETUNREACH;
+inline constexpr HRESULT kWsaENetReset = platform::WSAENETRESET;
+inline constexpr HRESULT kWsaEConnAborted = platform::WSAECONNABORTED;
+inline constexpr HRESULT kWsaEConnReset = platform::WSAECONNRESET;
+inline constexpr HRESULT kWsaENoBufs = platform::WSAENOBUFS;
+inline constexpr HRESULT kWsaENotConn = platform::WSAENOTCONN;
+inline constexpr HRESULT kWsaEShutdown = platform::WSAESHUTDOWN;
+inline constexpr HRESULT kWsaETimedOut = platform::WSAETIMEDOUT;
+inline constexpr HRESULT kWsaEConnRefused = platform::WSAECONNREFUSED;
+inline constexpr HRESULT kWsaEHostDown = platform::WSAEHOSTDOWN;
+inline constexpr HRESULT kWsaEHostUnreach = platform::WSAEHOSTUNREACH;
 
 }  // namespace korvane::link

@@ -10,6 +10,12 @@
 // offered again together with the next ones. A handler that needs more than
 // kMaxHeldBytes at once, or returns DataResult::Bad(), ends the connection.
 //
+// Holding back: SuspendReading stops the offers and the reading until
+// ResumeReading, so a peer that sends faster than the owner can take its bytes
+// is held back by the transport's own flow control. What a read under way
+// brings meanwhile is held; an error it brings is reported after the held
+// bytes have been offered, once reading resumes.
+//
 // Sending: Write queues a copy (or takes the vector) and returns at once; the
 // queue goes out in order, each Write's bytes whole, with one write under way.
 // OnSent follows once per Write, in order, when its last byte has been handed
@@ -115,6 +121,14 @@ class StreamConnection {
   bool Write(std::span<const std::uint8_t> bytes);
   bool Write(std::vector<std::uint8_t>&& bytes);
   std::size_t QueuedBytes() const;
+
+  // No OnData follows this call (it may be made from inside OnData) until
+  // ResumeReading; no further read is started.
+  void SuspendReading();
+  // Offers the held bytes again and reads on; the offers come later on the
+  // loop, never inside this call.
+  void ResumeReading();
+  bool IsReadingSuspended() const;
 
   void Close();
   void CloseAfterDrain(std::chrono::milliseconds limit = kDefaultDrainLimit);

@@ -5,9 +5,9 @@
 // The address may be taken again at once after a listener ended, while its old
 // connections linger (SO_REUSEADDR); a port that another socket listens on is
 // refused. Listen reports failures as a value (asio::error::address_in_use,
-// the system's error, or asio::error::already_open while listening) and then
-// leaves the acceptor closed. A failed accept is reported to OnAcceptError and
-// the listener goes on: at once when the peer gave up, after kRetryPause when
+// the system's error, or asio::error::already_open while listening), and on
+// request the stage that failed, and then leaves the acceptor closed. A failed accept is reported
+// to OnAcceptError and the listener goes on: at once when the peer gave up, after kRetryPause when
 // the process ran out of something (descriptors, memory), so it does not spin.
 //
 // Thread rules: loop thread only; OnAccept runs there, never inside Listen.
@@ -37,6 +37,9 @@ class AcceptHandler {
   virtual void OnAcceptError(std::error_code /*error*/) {}
 };
 
+// Where Listen failed: making and binding the socket, or listening on it.
+enum class ListenStage { kBind, kListen };
+
 class TcpAcceptor {
  public:
   static constexpr int kMaxBacklog = asio::socket_base::max_listen_connections;
@@ -47,7 +50,10 @@ class TcpAcceptor {
   TcpAcceptor(const TcpAcceptor&) = delete;
   TcpAcceptor& operator=(const TcpAcceptor&) = delete;
 
-  std::error_code Listen(const asio::ip::tcp::endpoint& endpoint, int backlog = kMaxBacklog);
+  // `failedStage`, when given, receives the stage of a failure (kBind also for
+  // already_open).
+  std::error_code Listen(const asio::ip::tcp::endpoint& endpoint, int backlog = kMaxBacklog,
+                         ListenStage* failedStage = nullptr);
   void Close();
   bool IsListening() const { return core_ != nullptr; }
 

@@ -22,6 +22,11 @@
 // Receiving: rejected frames (broken segment sequence, empty message) are dropped and
 // reported with OnReceiveError(13); the connection stays open.
 //
+// Without a socket (tests, fuzz targets): AttachWithoutSocketForTest stands for an accepted
+// socket from the given peer; every frame SendFrame writes goes to the given sink whole, and
+// ReceiveForTest feeds octets as the socket would. Notifications come as they do with a
+// socket, posted to the loop.
+//
 // Thread rules: loop thread only; every notification runs there, never inside the call
 // that caused it. The loop must outlive the object.
 #pragma once
@@ -30,6 +35,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -82,6 +88,13 @@ class CCstaTcpConPh3 : private platform::StreamHandler {
   // Calls OnLastRelease when the count reaches 0.
   void DropReference();
 
+  // ---- without a socket
+  using FrameSinkForTest = std::function<void(std::span<const std::uint8_t> frame)>;
+  // False (last error 10022) when the object was attached before.
+  bool AttachWithoutSocketForTest(const asio::ip::tcp::endpoint& peer, FrameSinkForTest sink);
+  // Nothing once the connection is closed.
+  void ReceiveForTest(std::span<const std::uint8_t> octets);
+
   // From OnConnected to the close.
   bool IsConnected() const { return state_ == State::kConnected; }
   // The peer of the attached socket; empty before Attach.
@@ -105,6 +118,7 @@ class CCstaTcpConPh3 : private platform::StreamHandler {
   void OnSent(std::size_t octets) override;
   void OnDisconnect(std::error_code error) override;
 
+  bool BeginAttach();
   // The accept's write notification: connected, then OnConnected.
   void NotifyConnected();
   void DeliverReadResult(const ClientFrameReader::Result& result);
@@ -115,6 +129,7 @@ class CCstaTcpConPh3 : private platform::StreamHandler {
   std::optional<asio::ip::tcp::endpoint> peer_;
   ClientFrameReader reader_;
   std::unique_ptr<platform::StreamConnection> connection_;
+  FrameSinkForTest sinkForTest_;  // set instead of connection_ without a socket
   // Last: its posts are dropped first when the object goes.
   platform::MessageTarget target_;
 };

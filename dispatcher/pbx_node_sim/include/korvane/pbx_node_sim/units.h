@@ -1,6 +1,7 @@
-// The CSTA units a simulated PBX node exchanges, built with the project's codec: the
-// association units of both sides, the systemStatus invoke and its answers. Each builder
-// returns a complete CSTAMsg that encodes.
+// The CSTA units a simulated PBX node exchanges, built with the project's codec, most by the
+// dispatcher's own builders (<korvane/dispatcher/csta_units.h>): the association units of
+// both sides, the systemStatus invoke and its answers. Each builder returns a complete
+// CSTAMsg that encodes.
 //
 // Pure functions; safe from any thread.
 #pragma once

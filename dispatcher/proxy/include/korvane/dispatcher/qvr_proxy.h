@@ -56,6 +56,9 @@ class CQVRProxy {
   // the client's, in dotted decimal form; user and password are compared as octets.
   std::int32_t CheckLogin(std::string_view address, std::string_view user,
                           std::string_view password);
+  // The warning CheckLogin writes for a wrong login, for an association request that
+  // carries no login to check.
+  static void ReportWrongLogin(std::string_view address);
 
   // Loads the configuration again, reports every change that needs a restart and gives
   // the nodes the values that take effect at once. Never creates or deletes nodes.

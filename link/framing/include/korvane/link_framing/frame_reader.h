@@ -39,12 +39,22 @@ class CCstaFrameReader {
 
   std::span<const std::uint8_t> Frame() const { return {frame_.data(), frame_.size()}; }
 
+  // The same rules for bytes whose owner holds them until a frame is whole (a stream
+  // connection does): how the front of `bytes` reads, taking nothing. kFrame with the
+  // frame's size in `used` once the whole frame is there, kNeedMore before, kBad for a
+  // header the reader cannot follow.
+  static Result Measure(const ICstaPhaseStrategy& strategy, std::span<const std::uint8_t> bytes);
+
   // Bytes a next read should ask for to finish the header or frame under way.
   std::size_t Wanted() const { return needed_ - frame_.size(); }
 
   void Reset();
 
  private:
+  // The frame size a header announces, or 0 when the reader cannot follow it.
+  static std::size_t FrameSizeOf(const ICstaPhaseStrategy& strategy, const std::uint8_t* header,
+                                 std::size_t available);
+
   const ICstaPhaseStrategy& strategy_;
   std::vector<std::uint8_t> frame_;
   std::size_t needed_;

@@ -43,7 +43,8 @@ HeaderInfo ReadHeader(const std::uint8_t header[kHeaderSize]);
 
 }  // namespace phase3
 
-// Frame-length rules of phase 3 for the TCP stream reader.
+// Frame-length rules of phase 3 for the TCP stream reader. A header whose byte 0 is not
+// 0x26 starts no frame (frame size 0).
 class CCstaStrategyPhase3 final : public ICstaPhaseStrategy {
  public:
   static const CCstaStrategyPhase3& Instance();

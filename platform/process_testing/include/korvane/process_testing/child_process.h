@@ -22,6 +22,9 @@ class ChildProcess {
  public:
   // Starts argv[0] (an absolute path) with the arguments; stdin is /dev/null.
   ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& output);
+  // The same with standard error appended to a file of its own.
+  ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& output,
+               const std::filesystem::path& errors);
   // Kills and reaps a child that is still running.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -39,6 +42,16 @@ class ChildProcess {
 
 // Runs the program to its end (bounded as above) and returns ChildProcess::Wait's value.
 int RunChild(const std::vector<std::string>& argv, const std::filesystem::path& output);
+
+// How a program run to its end went: ChildProcess::Wait's value and what it wrote.
+struct ProgramRun {
+  int status = kChildHung;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+// Runs the program to its end (bounded as above) with its two output streams kept apart,
+// in files of the test's root that each run replaces.
+ProgramRun RunProgram(const std::vector<std::string>& argv);
 
 // The whole text of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& file);

@@ -1,0 +1,289 @@
+// CProtoService: the dispatcher's object for one PBX node. It owns the CSTA link to the
+// node (through its link client), the TCP listener on which the node's clients connect,
+// the client connections (CXSocket) and the bookkeeping that ties client requests to the
+// node.
+//
+// Life of the link: the node opens its listener at start; the first client that connects
+// makes a link attempt and starts a series of attempts, which the per-second step goes on
+// with, one per re-establish period. Once the link is up the node sends its association
+// request; the node's accepting association response brings the association up and gives
+// every waiting client its own; the node's first systemStatus makes the link established
+// and polls every client once. A lost link aborts and drops every client, unless a series
+// of attempts is under way. A refusing association response is no association: the link
+// is closed as a heartbeat time-out closes it, and the series goes on.
+//
+// Clients: connections are kept newest first. No connection is destroyed inside its own
+// notification or inside a walk over the node's lists: a connection that ends leaves the
+// list at once and is destroyed by a task posted to the loop.
+//
+// Traces: node lines ("\nQVR.Node: <number> <name>: <text>\n") while the trace flag is
+// on; every unit to and from the node as hex (passwords masked) and as text, both made
+// only while the flag is on. Events go to the "QVRService" log.
+//
+// Thread rules: everything runs on the loop the node was made on (the dispatcher's loop);
+// the link object delivers its events there.
+#pragma once
+
+#include <asio/ip/tcp.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "korvane/dispatcher/cb3_asn1_connector.h"
+#include "korvane/dispatcher/client_registrations.h"
+#include "korvane/dispatcher/invoke_connector.h"
+#include "korvane/dispatcher/monitor_connector.h"
+#include "korvane/dispatcher/node_link_events.h"
+#include "korvane/dispatcher/proto_service.h"
+#include "korvane/platform/event_loop.h"
+#include "korvane/platform/message_target.h"
+#include "korvane/platform/tcp_acceptor.h"
+
+namespace CSTA3V6 {
+class CSTAMsg;
+class AARE_apdu;
+}  // namespace CSTA3V6
+
+namespace korvane::dispatcher {
+
+class CXSocket;
+
+class CProtoService final : public IProtoService, public INodeLinkEvents {
+ public:
+  // Node invoke ids and monitor cross references end at this value, then start at 1.
+  static constexpr std::int32_t kMaxInvokeId = 32767;
+  static constexpr std::int32_t kMaxConnectionIndex = 0x7FFFFFFF;
+  static constexpr std::int32_t kMinInvokeTimeoutSeconds = 5;
+  // Link attempts in a series.
+  static constexpr std::int32_t kAttemptsPerSeries = 3;
+
+  using ClientList = std::list<std::unique_ptr<CXSocket>>;
+
+  // `loop` is the dispatcher's loop and must outlive the node.
+  explicit CProtoService(platform::EventLoop& loop = platform::EventLoop::OfCurrentThread());
+  ~CProtoService() override;
+  CProtoService(const CProtoService&) = delete;
+  CProtoService& operator=(const CProtoService&) = delete;
+
+  // ---- IProtoService: filling and reload
+  void SetTraceFlag(bool on) override { traceFlag_ = on; }
+  void SetListenPort(std::int32_t port) override { listenPort_ = port; }
+  void SetNodeNumber(std::int32_t number) override { nodeNumber_ = number; }
+  void SetNodeName(const std::string& name) override { nodeName_ = name; }
+  void SetNodeAddress(std::uint32_t address) override { nodeAddress_ = address; }
+  void SetNodeIpPort(std::uint32_t port) override { nodeIpPort_ = port; }
+  void SetTransmissionInterval(std::int32_t ms) override { transmissionInterval_ = ms; }
+  // Below 5 s: the trace ": ERROR: CSTA-Timeout < 5 sec" and 5 s.
+  void SetInvokeTimeout(std::int32_t seconds) override;
+  void SetCapiController(std::int32_t controller) override { capiController_ = controller; }
+  void SetCapiDllName(const std::string& name) override { capiDllName_ = name; }
+  void SetCalledNumber(const std::string& number) override { calledNumber_ = number; }
+  void SetBaudrate(std::int32_t baudrate) override { baudrate_ = baudrate; }
+  // "COM1" to "COM8"; another number leaves the port name as it was.
+  void SetSerialPort(std::int32_t n) override;
+  void SetV24AckTimeout(std::int32_t ms) override { v24AckTimeout_ = ms; }
+  void SetCstaUser(const std::string& user) override { cstaUser_ = user; }
+  void SetCstaPassword(const std::string& password) override { cstaPassword_ = password; }
+  void SetHeartbeatPeriod(std::uint8_t seconds) override { heartbeatPeriod_ = seconds; }
+  void SetHeartbeatTimeout(std::uint8_t seconds) override { heartbeatTimeout_ = seconds; }
+  void SetReestablishPeriod(std::int32_t seconds) override { reestablishPeriod_ = seconds; }
+  void SetLinkType(std::int32_t linkType) override { linkType_ = linkType; }
+  void SetDispatcher(CQVRProxy* dispatcher) override { dispatcher_ = dispatcher; }
+
+  std::int32_t GetListenPort() const override { return listenPort_; }
+  std::string GetCalledNumber() const override { return calledNumber_; }
+  std::string GetCstaUser() const override { return cstaUser_; }
+  std::string GetCstaPassword() const override { return cstaPassword_; }
+  std::int32_t GetCapiController() const override { return capiController_; }
+  std::string GetCapiDllName() const override { return capiDllName_; }
+  std::uint32_t GetNodeAddress() const override { return nodeAddress_; }
+  std::uint32_t GetNodeIpPort() const override { return nodeIpPort_; }
+  std::int32_t GetBaudrate() const override { return baudrate_; }
+
+  // ---- IProtoService: life
+  // Resets the counters and the link state and opens the listener: 1 when it is open.
+  int StartNode() override;
+  // Closes the listener, drops the clients (without an abort), aborts the association,
+  // releases the link object and empties the lists: 1.
+  int StopNode() override;
+  // The per-second step: the re-establish countdown and series, then every client's own
+  // step under the node lock.
+  void OnTimer(std::uint32_t tick) override;
+
+  // ---- INodeLinkEvents (from the link client)
+  // Sends the node's association request.
+  void OnNodeConnected() override;
+  // Traces only during a series; otherwise the association goes and every client is
+  // aborted and dropped, with every list.
+  void OnNodeLinkLost() override;
+  // One message from the node: its association units and its systemStatus invokes are
+  // taken; anything else is dropped.
+  void OnNodeData(std::uint32_t length, const std::uint8_t* data) override;
+
+  // ---- the link
+  // The listener on 0.0.0.0, address reuse, backlog 5: 1 when it listens, else 0 with an
+  // event that names the failure.
+  int CreateListPort(std::int32_t port);
+  // One link attempt, or none while the link is up or the countdown runs during a series.
+  // False when the attempt failed at once.
+  bool OpenNodeLink();
+  // The node's first systemStatus on this link.
+  void OnNodeEstablished();
+  // Encodes and sends; true also when the link is down (nothing is sent then). False
+  // when the message does not encode.
+  bool SendToNode(const CSTA3V6::CSTAMsg& message);
+
+  // ---- clients
+  // A connection is waiting at the listener (error 0) or the accept failed.
+  void AcceptClient(std::int32_t error);
+  // The first connection with that number gets the message; false when there is none.
+  bool SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message);
+  // The connection at `position` ended: it leaves the list (and is destroyed later); when
+  // it was the last one, every list is emptied and "All clients disconnected" written.
+  void RemoveClient(ClientList::iterator position);
+  // The reload a client asked for; then every connection takes the node's trace flag.
+  void ReloadFromClient();
+  // The dispatcher's login check: -1 application login, 1 default login, 0 refused.
+  std::int32_t LoginClient(const std::string& address, std::string_view name,
+                           std::string_view password);
+
+  // ---- numbers
+  // 1 to 32767, then 1 again.
+  std::int32_t GetNextInvokeId();
+  // 0 to 32767, then 1 again.
+  std::int32_t GetNextMonitorCrossRef();
+  // Advances first: 1 to 255, then 0.
+  std::int32_t GetNextHeartbeatId();
+
+  // ---- traces
+  void NodeTrace(std::string_view text) const;
+  bool IsTraceOn() const { return traceFlag_; }
+  // "%02x " for every byte.
+  static void AppendHex(std::string& text, const std::uint8_t* bytes, std::size_t length);
+  // The hex of a unit as every trace shows it: AppendHex of a copy whose passwords are
+  // masked.
+  static std::string MaskedHex(const std::uint8_t* data, std::size_t length);
+
+  // ---- what the connections read
+  bool IsAssociationUp() const { return associationUp_; }
+  bool IsEstablished() const { return linkClient_.IsEstablished(); }
+  const std::string& ApsStamp() const { return apsStamp_; }
+  const std::string& SystemVersion() const { return systemVersion_; }
+  std::int32_t InvokeTimeoutMs() const { return invokeTimeout_; }
+  std::int32_t NodeNumber() const { return nodeNumber_; }
+  const std::string& NodeName() const { return nodeName_; }
+
+  // ---- tests
+  // The port the listener is bound to; 0 while it is closed.
+  std::uint16_t ListenPortForTest() const;
+  std::size_t ClientCountForTest() const { return clients_.size(); }
+  // The connections, newest first.
+  std::vector<CXSocket*> ClientsForTest() const { return Snapshot(); }
+  std::int32_t RetriesLeftForTest() const { return retriesLeft_; }
+  bool IsReestablishingForTest() const { return reestablishing_; }
+  std::int32_t CountdownForTest() const { return countdown_; }
+  void SetNextConnectionIndexForTest(std::int32_t index) { nextConnectionIndex_ = index; }
+  // A connection without a socket, as if accepted from `peer`; its frames go to `sink`.
+  // Null when `sink` is empty.
+  CXSocket* AcceptWithoutSocketForTest(const asio::ip::tcp::endpoint& peer,
+                                       std::function<void(std::span<const std::uint8_t>)> sink);
+
+ private:
+  class XListenSocket;
+
+  // "Node <number> <name>" followed by the text.
+  std::string LinkText(std::string_view text) const;
+  // Traced and logged in category Link.
+  void LinkEvent(std::uint16_t type, std::uint32_t id, const std::string& text) const;
+  // "Node: <number> <name>: "
+  std::string NodePrefix() const;
+  // The link request of the link type, after the common properties.
+  platform::HRESULT RequestLink();
+  void OnNodeAare(const CSTA3V6::AARE_apdu& aare);
+  void CloseLinkAsTimeout();
+
+  // Connections in list order.
+  std::vector<CXSocket*> Snapshot() const;
+  // Visits the connections in list order; one that left the list meanwhile is skipped.
+  // The visit may end connections.
+  void ForEachClient(const std::function<void(CXSocket&)>& visit) const;
+  using AttachClient = std::function<bool(CXSocket&)>;
+  CXSocket* Admit(const AttachClient& attach);
+  // Out of the list; destroyed by the posted task.
+  void Retire(ClientList::iterator position);
+  // Every connection leaves the list; they stay alive until the posted task.
+  std::vector<CXSocket*> TakeClients();
+  // The close path of each (cause 0).
+  static void CloseClients(const std::vector<CXSocket*>& clients);
+  void ClearLists();
+
+  platform::EventLoop& loop_;
+
+  std::string systemVersion_;
+  std::string apsStamp_ = "default";
+  std::int32_t heartbeatCounter_ = 0;
+  std::list<CInvokeConnector> pendingRequests_;
+  std::list<CMonitorConnector> sharedMonitors_;
+  std::list<CClientHbeat> heartbeatClients_;
+  std::list<CCDRClients> cdrClients_;
+  std::list<CTDSClients> dataServiceClients_;
+  std::list<CHCBit> hcBitRegistrations_;
+  std::int32_t invokeIdCounter_ = 1;
+  std::int32_t monitorCrossRefCounter_ = 0;
+  std::int32_t heartbeatIdCounter_ = 0;
+  std::uint8_t heartbeatPeriod_ = 0;
+  std::uint8_t heartbeatTimeout_ = 0;
+  std::int32_t heartbeatInvokeId_ = 0;
+  bool traceFlag_ = true;
+  std::int32_t retriesLeft_ = 0;
+  bool reestablishing_ = false;
+  bool associationUp_ = false;
+  bool heartbeatOutstanding_ = false;
+  std::int32_t reestablishPeriod_ = 0;
+  std::int32_t countdown_ = 0;
+  std::string cstaPassword_;
+  std::string cstaUser_;
+  std::int32_t capiController_ = 0;
+  std::string capiDllName_;
+  std::int32_t nodeNumber_ = 0;
+  std::string nodeName_;
+  std::int32_t linkType_ = 0;
+  std::uint32_t nodeAddress_ = 0;
+  std::uint32_t nodeIpPort_ = 0;
+  std::int32_t listenPort_ = 0;
+  std::int32_t v24AckTimeout_ = -1;
+  std::string serialPortName_;
+  std::int32_t baudrate_ = 0;
+  std::string calledNumber_;
+  std::int32_t nextConnectionIndex_ = 1;
+  CQVRProxy* dispatcher_ = nullptr;
+  std::mutex lock_;  // held by the per-second step
+  std::vector<std::uint8_t> nodeCdrCrossRef_;
+  std::int32_t invokeTimeout_ = 120000;  // ms
+  bool tracerStatusReported_ = false;
+  std::unique_ptr<XListenSocket> listener_;
+  CCB3_ASN1Connector linkClient_;
+  std::int32_t transmissionInterval_ = 0;
+
+  // The connections, newest first; those that ended, until the posted task destroys them.
+  ClientList clients_;
+  ClientList retiredClients_;
+  bool sweepPosted_ = false;
+  // Last: its posted tasks are dropped first when the node goes.
+  platform::MessageTarget tasks_;
+};
+
+// The node object the dispatcher's program builds: a CProtoService on the calling thread's
+// loop.
+std::unique_ptr<IProtoService> MakeNodeObject();
+
+}  // namespace korvane::dispatcher

@@ -1,0 +1,142 @@
+// The node's client listener: opening it and accepting connections.
+#include "listen_socket.h"
+
+#include <asio/error.hpp>
+#include <utility>
+
+#include "korvane/dispatcher/message_table.h"
+#include "korvane/dispatcher/service_event.h"
+#include "korvane/dispatcher/x_socket.h"
+#include "korvane/platform/event_log.h"
+#include "korvane/platform/last_error.h"
+#include "korvane/platform/trace.h"
+#include "korvane/platform/winsock_error.h"
+
+namespace korvane::dispatcher {
+
+namespace {
+
+// What the failure event of a listener that could not be made says about the cause.
+const char* ListenErrorText(std::int32_t cause) {
+  switch (cause) {
+    case platform::WSAEMFILE:
+      return " WSAEMFILE   No more file descriptors are available.";
+    case platform::WSAEINPROGRESS:
+      return " WSAEINPROGRESS   A blocking Windows Sockets operation is in progress.";
+    case platform::WSAEPROTOTYPE:
+      return " WSAEPROTOTYPE   The specified port is the wrong type for this socket.";
+    case platform::WSAEPROTONOSUPPORT:
+      return " WSAEPROTONOSUPPORT   The specified port is not supported.";
+    case platform::WSAESOCKTNOSUPPORT:
+      return " WSAESOCKTNOSUPPORT   The specified socket type is not supported in this address "
+             "family.";
+    case platform::WSAEAFNOSUPPORT:
+      return " WSAEAFNOSUPPORT   The specified address family is not supported.";
+    case platform::WSAENETDOWN:
+      return " WSAENETDOWN   The Windows Sockets implementation detected that the network "
+             "subsystem failed.";
+    case platform::WSAENOBUFS:
+      return " WSAENOBUFS   No buffer space is available. The socket cannot be created.";
+    case platform::WSANOTINITIALISED:
+      return " WSANOTINITIALISED   A successful AfxSocketInit must occur before using this API.";
+    default:
+      return " Unknown Error";
+  }
+}
+
+}  // namespace
+
+CProtoService::XListenSocket::XListenSocket(CProtoService& owner, platform::EventLoop& loop)
+    : owner_(owner), acceptor_(loop, *this) {}
+
+CProtoService::XListenSocket::~XListenSocket() { Close(); }
+
+std::error_code CProtoService::XListenSocket::Listen(std::int32_t port,
+                                                     platform::ListenStage& failedStage) {
+  failedStage = platform::ListenStage::kBind;
+  if (port < 0 || port > 0xFFFF) return asio::error::invalid_argument;
+  const asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::any(),
+                                         static_cast<std::uint16_t>(port));
+  return acceptor_.Listen(endpoint, kBacklog, &failedStage);
+}
+
+bool CProtoService::XListenSocket::Accept(CXSocket& client) {
+  if (!waiting_) {
+    platform::SetLastError(static_cast<std::uint32_t>(platform::WSAEWOULDBLOCK));
+    return false;
+  }
+  asio::ip::tcp::socket socket = std::move(*waiting_);
+  waiting_.reset();
+  return client.Attach(std::move(socket));
+}
+
+void CProtoService::XListenSocket::OnAccept(asio::ip::tcp::socket socket) {
+  waiting_.emplace(std::move(socket));
+  owner_.AcceptClient(0);
+  waiting_.reset();  // a connection nobody took is closed
+}
+
+void CProtoService::XListenSocket::OnAcceptError(std::error_code error) {
+  owner_.AcceptClient(platform::WinsockCauseOf(error));
+}
+
+// --- the node's side ----------------------------------------------------------------------
+
+int CProtoService::CreateListPort(std::int32_t port) {
+  platform::OutputDebugString("CreateListPort " + std::to_string(port) + "\n");
+  const std::string node = std::to_string(nodeNumber_) + " " + nodeName_;
+  platform::ListenStage stage = platform::ListenStage::kBind;
+  if (std::error_code error = listener_->Listen(port, stage)) {
+    if (stage == platform::ListenStage::kBind) {
+      LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryLink, kEventListenPortFailed,
+                      "\nNode: " + node + ": : Create one Listen-Port failed" +
+                          ListenErrorText(platform::WinsockCauseOf(error)));
+    } else {
+      LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryLink, kEventListenFailed,
+                      "Node: " + node + ": Listen on one Listen-Port failed");
+    }
+    return 0;
+  }
+  LogServiceEvent(platform::EVENTLOG_SUCCESS, kCategoryLink, kEventListenPortCreated,
+                  "Node: " + node + "  Port " + std::to_string(port));
+  return 1;
+}
+
+void CProtoService::AcceptClient(std::int32_t error) {
+  if (error != 0) return;
+  Admit([this](CXSocket& client) { return listener_->Accept(client); });
+}
+
+CXSocket* CProtoService::AcceptWithoutSocketForTest(
+    const asio::ip::tcp::endpoint& peer, std::function<void(std::span<const std::uint8_t>)> sink) {
+  return Admit(
+      [&](CXSocket& client) { return client.AttachWithoutSocketForTest(peer, std::move(sink)); });
+}
+
+CXSocket* CProtoService::Admit(const AttachClient& attach) {
+  clients_.push_front(std::make_unique<CXSocket>(*this, loop_));
+  CXSocket& client = *clients_.front();
+  client.position_ = clients_.begin();
+  client.listed_ = true;
+  client.connectionNumber_ = nextConnectionIndex_;
+  client.readyToAnswer_ = false;
+  client.traceSwitch_ = traceFlag_;
+  if (!attach(client)) {
+    NodeTrace(": Error (" + std::to_string(platform::GetLastError()) + ") opening connection [" +
+              std::to_string(client.connectionNumber_) + "]");
+    // Nothing of it runs yet: it can go at once.
+    clients_.pop_front();
+    return nullptr;
+  }
+  if (auto peer = client.PeerEndpoint()) {
+    client.peerAddress_ = peer->address().to_string();
+    NodeTrace(": STATUS: Listener accepting connection [" +
+              std::to_string(client.connectionNumber_) + "], " + client.peerAddress_ + " " +
+              std::to_string(peer->port()));
+  }
+  nextConnectionIndex_ = nextConnectionIndex_ >= kMaxConnectionIndex ? 1 : nextConnectionIndex_ + 1;
+  client.TryAare();
+  return &client;
+}
+
+}  // namespace korvane::dispatcher

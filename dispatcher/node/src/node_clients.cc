@@ -1,0 +1,80 @@
+// The node's client list: walks, removal, sending to a client, reload and login.
+#include "korvane/dispatcher/message_table.h"
+#include "korvane/dispatcher/node_object.h"
+#include "korvane/dispatcher/qvr_proxy.h"
+#include "korvane/dispatcher/service_event.h"
+#include "korvane/dispatcher/x_socket.h"
+#include "korvane/platform/event_log.h"
+
+namespace korvane::dispatcher {
+
+std::vector<CXSocket*> CProtoService::Snapshot() const {
+  std::vector<CXSocket*> clients;
+  clients.reserve(clients_.size());
+  for (const auto& client : clients_) clients.push_back(client.get());
+  return clients;
+}
+
+// A connection that leaves the list during the walk is still alive (it is destroyed by a
+// posted task), so the snapshot's pointers stay good.
+void CProtoService::ForEachClient(const std::function<void(CXSocket&)>& visit) const {
+  for (CXSocket* client : Snapshot()) {
+    if (client->listed_) visit(*client);
+  }
+}
+
+void CProtoService::Retire(ClientList::iterator position) {
+  (*position)->listed_ = false;
+  retiredClients_.splice(retiredClients_.end(), clients_, position);
+  if (sweepPosted_) return;
+  sweepPosted_ = tasks_.Post([this] {
+    sweepPosted_ = false;
+    retiredClients_.clear();
+  });
+}
+
+std::vector<CXSocket*> CProtoService::TakeClients() {
+  std::vector<CXSocket*> clients = Snapshot();
+  for (CXSocket* client : clients) Retire(client->position_);
+  return clients;
+}
+
+void CProtoService::CloseClients(const std::vector<CXSocket*>& clients) {
+  for (CXSocket* client : clients) client->Disconnect(0);
+}
+
+void CProtoService::RemoveClient(ClientList::iterator position) {
+  if (!(*position)->listed_) return;
+  const bool last = clients_.size() == 1;
+  Retire(position);
+  if (!last) return;
+  ClearLists();
+  LogServiceEvent(platform::EVENTLOG_INFORMATION_TYPE, kCategoryActivity,
+                  kEventAllClientsDisconnected, NodePrefix());
+}
+
+bool CProtoService::SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message) {
+  for (const auto& client : clients_) {
+    if (client->connectionNumber_ == connection) {
+      client->SendCsta(message);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CProtoService::ReloadFromClient() {
+  if (dispatcher_ != nullptr) dispatcher_->ReloadConfiguration();
+  for (const auto& client : clients_) client->SetTraceSwitch(traceFlag_);
+}
+
+std::int32_t CProtoService::LoginClient(const std::string& address, std::string_view name,
+                                        std::string_view password) {
+  if (dispatcher_ == nullptr) {
+    CQVRProxy::ReportWrongLogin(address);
+    return 0;
+  }
+  return dispatcher_->CheckLogin(address, std::string(name), std::string(password));
+}
+
+}  // namespace korvane::dispatcher

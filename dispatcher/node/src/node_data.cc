@@ -1,0 +1,124 @@
+// What the PBX node sends: its association units and its systemStatus invokes.
+#include <exception>
+#include <sstream>
+
+#include "korvane/dispatcher/csta_units.h"
+#include "korvane/dispatcher/message_table.h"
+#include "korvane/dispatcher/node_object.h"
+#include "korvane/dispatcher/service_event.h"
+#include "korvane/dispatcher/x_socket.h"
+#include "korvane/platform/event_log.h"
+#include "korvane/platform/trace.h"
+
+namespace korvane::dispatcher {
+
+namespace {
+
+using namespace CSTA3V6;
+
+// The aps-stamp of an association response: external authentication, responding
+// authentication, an aps-stamp of at least one octet. Null without one.
+const asn1::AsnOcts* ApsStampOf(const AARE_apdu& aare) {
+  const Authentication_value* value = aare.responding_authentication_value;
+  if (value == nullptr || value->choiceId != Authentication_value::externalCid ||
+      value->external == nullptr || value->external->encoding == nullptr) {
+    return nullptr;
+  }
+  const EncodingPassword& encoding = *value->external->encoding;
+  if (encoding.choiceId != EncodingPassword::single_ASN1_typeCid ||
+      encoding.single_ASN1_type == nullptr ||
+      encoding.single_ASN1_type->responding_authentication == nullptr) {
+    return nullptr;
+  }
+  const asn1::AsnOcts& stamp = encoding.single_ASN1_type->responding_authentication->aps_stamp;
+  return stamp.Length() > 0 ? &stamp : nullptr;
+}
+
+std::string TextOf(const CSTAMsg& message) {
+  std::ostringstream text;
+  codec::PrintMessage(message, text);
+  return text.str();
+}
+
+bool IsInvokeOf(const CSTAMsg& message, int operation) {
+  return message.choiceId == CSTAMsg::rOSECid && message.rOSE != nullptr &&
+         message.rOSE->choiceId == ROSEapdus::roiv_apduCid && message.rOSE->roiv_apdu != nullptr &&
+         message.rOSE->roiv_apdu->operation_value == operation;
+}
+
+}  // namespace
+
+void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
+  try {
+    std::string hexText;
+    if (traceFlag_) {
+      hexText = " R_from_N: " + MaskedHex(data, length);
+      NodeTrace(hexText);
+    }
+    CSTAMsg message;
+    if (!codec::DecodeMessage(message, data, length)) {
+      platform::OutputDebugString("\n Decoding-Error with Message from Node");
+      if (hexText.empty()) hexText = " R_from_N: " + MaskedHex(data, length);
+      LogServiceEvent(platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventCstaError,
+                      "Node " + std::to_string(nodeNumber_) + " " + nodeName_ + hexText);
+      return;
+    }
+    if (traceFlag_) NodeTrace(TextOf(message));
+
+    if (message.choiceId == CSTAMsg::aCSECid && message.aCSE != nullptr) {
+      const ACSE_apdu& acse = *message.aCSE;
+      if (acse.choiceId == ACSE_apdu::aareCid && acse.aare != nullptr) {
+        OnNodeAare(*acse.aare);
+      } else if (acse.choiceId == ACSE_apdu::rlrqCid) {
+        SendToNode(units::EmptyRlre());
+      }
+      return;  // an abort changes nothing: only the link's own end ends the association
+    }
+    if (IsInvokeOf(message, units::kSystemStatusOperation)) {
+      SendToNode(units::SystemStatusResult(message.rOSE->roiv_apdu->invokeID));
+      if (!linkClient_.IsEstablished()) OnNodeEstablished();
+      heartbeatCounter_ = 1;
+      heartbeatOutstanding_ = false;
+    }
+  } catch (const std::exception&) {
+    const char* text = "\n\nMessage Decode from Node FAILED\n\n";
+    NodeTrace(text);
+    LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
+  }
+}
+
+void CProtoService::OnNodeAare(const AARE_apdu& aare) {
+  const std::int32_t result = aare.result;
+  if (result != Associate_result::accepted) {
+    // No association: the clients wait on, and the link goes as a silent node's does, so
+    // the series of attempts goes on.
+    LinkEvent(platform::EVENTLOG_ERROR_TYPE, kEventLinkEstablishFailed,
+              LinkText(" FAILED: Association refused by node, result " + std::to_string(result)));
+    CloseLinkAsTimeout();
+    return;
+  }
+  if (const asn1::AsnOcts* stamp = ApsStampOf(aare)) {
+    apsStamp_.assign(reinterpret_cast<const char*>(stamp->Octets()), stamp->Length());
+    associationUp_ = true;
+    retriesLeft_ = 0;
+    countdown_ = 0;
+  }
+  ForEachClient([](CXSocket& client) {
+    if (client.IsAarePending()) client.SendAare();
+  });
+}
+
+void CProtoService::OnNodeEstablished() {
+  NodeTrace(" STATUS: Node CSTA established");
+  if (!linkClient_.IsEstablished()) {
+    LogServiceEvent(platform::EVENTLOG_INFORMATION_TYPE, kCategoryLink, kEventLinkEstablished,
+                    "to Node " + nodeName_ + " ID " + std::to_string(nodeNumber_));
+  }
+  linkClient_.SetEstablished(true);
+  reestablishing_ = false;
+  tracerStatusReported_ = false;
+  SendToNode(units::QueueStatusRequest(GetNextInvokeId()));
+  ForEachClient([](CXSocket& client) { client.PollSystemStatus(); });
+}
+
+}  // namespace korvane::dispatcher

@@ -1,0 +1,171 @@
+// The node's CSTA link: attempts, the link's coming up and going down, sending, and the
+// per-second step that drives a series of attempts.
+#include <array>
+#include <vector>
+
+#include "korvane/codec/entry_points.h"
+#include "korvane/dispatcher/csta_units.h"
+#include "korvane/dispatcher/message_table.h"
+#include "korvane/dispatcher/node_object.h"
+#include "korvane/dispatcher/service_event.h"
+#include "korvane/dispatcher/x_socket.h"
+#include "korvane/platform/bstr.h"
+#include "korvane/platform/event_log.h"
+#include "korvane/platform/trace.h"
+
+namespace korvane::dispatcher {
+
+namespace {
+
+using platform::EVENTLOG_ERROR_TYPE;
+using platform::EVENTLOG_SUCCESS;
+
+constexpr std::int32_t kLinkTypeS0 = 0;
+constexpr std::int32_t kLinkTypeTcp = 9;
+constexpr std::int32_t kNoQueueLimit = -1;
+constexpr short kCstaPhase3 = 3;
+constexpr int kAbortSourceServiceProvider = 1;
+
+std::string DottedAddress(std::uint32_t address) {
+  return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+         std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
+}
+
+}  // namespace
+
+bool CProtoService::OpenNodeLink() {
+  if (linkClient_.IsConnected() || (countdown_ != 0 && retriesLeft_ != 0)) return true;
+  if (retriesLeft_ == 0) {
+    retriesLeft_ = kAttemptsPerSeries;
+    reestablishing_ = true;
+  } else if (--retriesLeft_ == 0) {
+    reestablishing_ = false;
+  }
+  linkClient_.SetNode(this);
+  const std::string every = std::to_string(countdown_) + " seconds";
+  NodeTrace(LinkText(" STATUS: Start Create CSTA link to node every " + every));
+  if (!linkClient_.CreateConnection()) return false;
+
+  // Transport errors come as positive Winsock numbers: only S_OK is a started attempt.
+  const platform::HRESULT hr = RequestLink();
+  const char* kind = linkType_ == kLinkTypeS0 ? "S0" : linkType_ == kLinkTypeTcp ? "IP" : "RS232";
+  if (hr == platform::S_OK) {
+    LinkEvent(EVENTLOG_SUCCESS, kEventLinkEstablishing,
+              LinkText(std::string(" SUCCESS: Create ") + kind +
+                       "-CSTA link to node started every " + every));
+    return true;
+  }
+  linkClient_.ReleaseConnection();
+  if (linkType_ == kLinkTypeS0) {
+    LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkEstablishFailed,
+              LinkText(" FAILED: Create S0-CSTA link to node"));
+  } else if (linkType_ == kLinkTypeTcp) {
+    LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkEstablishFailed,
+              LinkText(" FAILED: Create IP-CSTA link to node, Errorcode: " + std::to_string(hr)));
+  } else {
+    LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkEstablishFailed,
+              LinkText(" FAILED: Create V24-CSTA link to node"));
+  }
+  return false;
+}
+
+platform::HRESULT CProtoService::RequestLink() {
+  if (linkType_ == kLinkTypeS0) {
+    platform::UniqueBstr library(platform::BstrFromAnsi(capiDllName_));
+    linkClient_.put_CapiDllName(library.get());
+  }
+  linkClient_.put_TransmissionInterval(transmissionInterval_);
+  if (linkType_ != kLinkTypeS0 && linkType_ != kLinkTypeTcp) {
+    linkClient_.put_V24AckTimeout(static_cast<std::uint32_t>(v24AckTimeout_));
+  }
+  linkClient_.put_OutputQueueSize(kNoQueueLimit);
+  linkClient_.put_CstaPhase(kCstaPhase3);
+  if (linkType_ == kLinkTypeS0) {
+    platform::UniqueBstr number(platform::BstrFromAnsi(calledNumber_));
+    return linkClient_.ReqS0Connection(capiController_, number.get());
+  }
+  if (linkType_ == kLinkTypeTcp) {
+    const std::string address = DottedAddress(nodeAddress_);
+    NodeTrace(LinkText(" " + address));
+    return linkClient_.ReqTcpConnection(static_cast<std::int32_t>(nodeIpPort_), address);
+  }
+  platform::UniqueBstr port(platform::BstrFromAnsi(serialPortName_));
+  return linkClient_.ReqV24Connection(port.get(), baudrate_);
+}
+
+void CProtoService::OnNodeConnected() {
+  NodeTrace(" STATUS: Node connected");
+  SendToNode(units::Aarq(cstaUser_, cstaPassword_));
+}
+
+void CProtoService::OnNodeLinkLost() {
+  if (reestablishing_) {
+    NodeTrace(NodePrefix() +
+              " STATUS: Node CSTA link disconnected, but trying to Re-Establish link");
+    return;
+  }
+  LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkInterrupted,
+            NodePrefix() + " STATUS: Node CSTA link disconnected");
+  associationUp_ = false;
+  heartbeatCounter_ = 0;
+  const std::vector<CXSocket*> clients = TakeClients();
+  for (CXSocket* client : clients) client->SendCsta(units::Abort(kAbortSourceServiceProvider));
+  ClearLists();
+  NodeTrace(" STATUS: Disconnecting all clients");
+  CloseClients(clients);
+}
+
+// As the heartbeat time-out does it: the link object stays, and the link client's
+// disconnect handling runs at once.
+void CProtoService::CloseLinkAsTimeout() {
+  if (linkClient_.CloseLink() != platform::S_OK) {
+    platform::OutputDebugString("Error: NOT closed socket\n");
+    return;
+  }
+  platform::OutputDebugString("Success: closed socket\n");
+  linkClient_.Disconnect(0);
+}
+
+bool CProtoService::SendToNode(const CSTA3V6::CSTAMsg& message) {
+  if (!linkClient_.IsConnected()) return true;
+  std::array<std::uint8_t, codec::kEncodeBlockSize> buffer;
+  const std::size_t length = codec::EncodeMessage(message, buffer.data(), buffer.size());
+  if (length == 0) {
+    const char* text = "\n\nMessage Encode to Node FAILED\n\n";
+    NodeTrace(text);
+    LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
+    return false;
+  }
+  if (!linkClient_.SendData(static_cast<std::uint32_t>(length), buffer.data(), 0)) {
+    NodeTrace("Send Error");
+  } else if (traceFlag_) {
+    NodeTrace(" S_to_N: " + MaskedHex(buffer.data(), length));
+  }
+  return true;
+}
+
+void CProtoService::OnTimer(std::uint32_t /*tick*/) {
+  if (countdown_ > 0) --countdown_;
+  if (countdown_ == 0) {
+    const std::string node = std::to_string(nodeNumber_) + " " + nodeName_;
+    if (retriesLeft_ == 0 && reestablishing_) {
+      NodeTrace(": Did not get NodeConnect, Close() all Clients");
+      ForEachClient([&](CXSocket& client) {
+        client.SendCsta(units::Abort(kAbortSourceServiceProvider));
+        LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryLink, kEventLinkEstablishFailed,
+                        ": CSTA-Link to node " + node + "  could not be established");
+      });
+      reestablishing_ = false;
+    } else if (retriesLeft_ > 0 && reestablishing_) {
+      OpenNodeLink();
+      LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryLink, kEventLinkEstablishFailed,
+                      ": CSTA-Link to node  " + node + " could not be established, " +
+                          std::to_string(retriesLeft_) + " Retries left");
+    }
+    countdown_ = reestablishPeriod_;
+  }
+  std::lock_guard lock(lock_);
+  ForEachClient([](CXSocket& client) { client.ClientTick(); });
+}
+
+}  // namespace korvane::dispatcher

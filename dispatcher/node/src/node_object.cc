@@ -1,0 +1,147 @@
+// The node object's start and stop, its settings, counters and traces.
+#include "korvane/dispatcher/node_object.h"
+
+#include <vector>
+
+#include "korvane/codec/password_mask.h"
+#include "korvane/dispatcher/csta_units.h"
+#include "korvane/dispatcher/message_table.h"
+#include "korvane/dispatcher/service_event.h"
+#include "korvane/dispatcher/x_socket.h"
+#include "korvane/platform/event_log.h"
+#include "listen_socket.h"
+#include "trace_output.h"
+
+namespace korvane::dispatcher {
+
+namespace {
+
+constexpr const char* kSystemVersion = "per QVR-Service";
+constexpr int kAbortSourceServiceProvider = 1;
+
+}  // namespace
+
+CProtoService::CProtoService(platform::EventLoop& loop)
+    : loop_(loop), listener_(std::make_unique<XListenSocket>(*this, loop)), tasks_(loop) {}
+
+CProtoService::~CProtoService() {
+  tasks_.Destroy();
+  linkClient_.SetNode(nullptr);
+  linkClient_.ReleaseConnection();
+  listener_->Close();
+}
+
+std::unique_ptr<IProtoService> MakeNodeObject() { return std::make_unique<CProtoService>(); }
+
+// --- settings ---------------------------------------------------------------------------
+
+void CProtoService::SetInvokeTimeout(std::int32_t seconds) {
+  if (seconds < kMinInvokeTimeoutSeconds) {
+    NodeTrace(": ERROR: CSTA-Timeout < 5 sec");
+    seconds = kMinInvokeTimeoutSeconds;
+  }
+  invokeTimeout_ = seconds * 1000;
+}
+
+void CProtoService::SetSerialPort(std::int32_t n) {
+  if (n >= 1 && n <= 8) serialPortName_ = "COM" + std::to_string(n);
+}
+
+// --- life -------------------------------------------------------------------------------
+
+int CProtoService::StartNode() {
+  nextConnectionIndex_ = 1;
+  invokeIdCounter_ = 1;
+  monitorCrossRefCounter_ = 0;
+  heartbeatCounter_ = 0;
+  associationUp_ = false;
+  retriesLeft_ = 0;
+  reestablishing_ = false;
+  apsStamp_ = "default";
+  systemVersion_ = kSystemVersion;
+  return CreateListPort(listenPort_);
+}
+
+int CProtoService::StopNode() {
+  listener_->Close();
+  CloseClients(TakeClients());
+  SendToNode(units::Abort(kAbortSourceServiceProvider));
+  linkClient_.ReleaseConnection();
+  pendingRequests_.clear();
+  sharedMonitors_.clear();
+  heartbeatClients_.clear();
+  return 1;
+}
+
+void CProtoService::ClearLists() {
+  pendingRequests_.clear();
+  sharedMonitors_.clear();
+  heartbeatClients_.clear();
+  cdrClients_.clear();
+  dataServiceClients_.clear();
+}
+
+// --- numbers ----------------------------------------------------------------------------
+
+std::int32_t CProtoService::GetNextInvokeId() {
+  std::int32_t id = invokeIdCounter_;
+  invokeIdCounter_ = id >= kMaxInvokeId ? 1 : id + 1;
+  return id;
+}
+
+std::int32_t CProtoService::GetNextMonitorCrossRef() {
+  std::int32_t crossRef = monitorCrossRefCounter_;
+  monitorCrossRefCounter_ = crossRef >= kMaxInvokeId ? 1 : crossRef + 1;
+  return crossRef;
+}
+
+std::int32_t CProtoService::GetNextHeartbeatId() {
+  heartbeatIdCounter_ = heartbeatIdCounter_ >= 255 ? 0 : heartbeatIdCounter_ + 1;
+  return heartbeatIdCounter_;
+}
+
+// --- traces -----------------------------------------------------------------------------
+
+void CProtoService::NodeTrace(std::string_view text) const {
+  if (!traceFlag_) return;
+  WriteTraceLine({"\nQVR.Node: ", std::to_string(nodeNumber_), " ", nodeName_, ": ", text, "\n"});
+}
+
+void CProtoService::AppendHex(std::string& text, const std::uint8_t* bytes, std::size_t length) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  text.reserve(text.size() + 3 * length);
+  for (std::size_t i = 0; i < length; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 0x0F];
+    text += ' ';
+  }
+}
+
+std::string CProtoService::MaskedHex(const std::uint8_t* data, std::size_t length) {
+  std::vector<std::uint8_t> copy(data, data + length);
+  codec::MaskAuthenticationPasswords(copy.data(), copy.size());
+  std::string text;
+  AppendHex(text, copy.data(), copy.size());
+  return text;
+}
+
+std::string CProtoService::LinkText(std::string_view text) const {
+  std::string line = "Node " + std::to_string(nodeNumber_) + " " + nodeName_;
+  line += text;
+  return line;
+}
+
+std::string CProtoService::NodePrefix() const {
+  return "Node: " + std::to_string(nodeNumber_) + " " + nodeName_ + ": ";
+}
+
+void CProtoService::LinkEvent(std::uint16_t type, std::uint32_t id, const std::string& text) const {
+  NodeTrace(text);
+  LogServiceEvent(type, kCategoryLink, id, text);
+}
+
+// --- tests ------------------------------------------------------------------------------
+
+std::uint16_t CProtoService::ListenPortForTest() const { return listener_->port(); }
+
+}  // namespace korvane::dispatcher

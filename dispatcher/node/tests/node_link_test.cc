@@ -1,0 +1,226 @@
+// The dispatcher's root object with real node objects over the test's database and
+// registry, the link server created by class id, the simulated PBX node as its peer and
+// clients over loopback TCP. Everything but the simulator and the link's worker runs on
+// this thread, whose loop the waits run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korvane/codec_testing/hex.h"
+#include "korvane/dispatcher/message_table.h"
+#include "korvane/dispatcher/node_object.h"
+#include "korvane/dispatcher/qvr_proxy.h"
+#include "korvane/dispatcher_config/qvr_config.h"
+#include "korvane/dispatcher_testing/captured_output.h"
+#include "korvane/dispatcher_testing/client_peer.h"
+#include "korvane/dispatcher_testing/dispatcher_database.h"
+#include "korvane/link_testing/link_object_test.h"
+#include "korvane/pbx_node_sim/pbx_node.h"
+#include "korvane/pbx_node_sim/units.h"
+#include "korvane/platform/event_log.h"
+#include "korvane/platform/trace.h"
+
+namespace korvane::dispatcher {
+namespace {
+
+using namespace std::chrono_literals;
+using korvane::testing::ClientPeer;
+using korvane::testing::ToHex;
+using Octets = std::vector<std::uint8_t>;
+
+constexpr const char* kAbort = "64 06 80 01 01 81 01 01";
+constexpr const char* kAcceptedResult = "A2 03 02 01 00";
+
+bool Contains(const Octets& octets, const char* hex) {
+  return ToHex(octets).find(hex) != std::string::npos;
+}
+
+bool IsSystemStatusInvoke(const Octets& octets) {
+  auto unit = pbx_node_sim::DecodeUnit(octets);
+  return unit && unit->choiceId == CSTA3V6::CSTAMsg::rOSECid &&
+         unit->rOSE->choiceId == CSTA3V6::ROSEapdus::roiv_apduCid &&
+         unit->rOSE->roiv_apdu->operation_value == pbx_node_sim::kSystemStatusOperation;
+}
+
+class NodeLinkTest : public testing::LinkObjectTest {
+ protected:
+  void SetUp() override {
+    LinkObjectTest::SetUp();
+    ReleaseObject();  // the nodes make their own
+    ASSERT_FALSE(pbx.Start());
+    database.SetSetting("iSystem", std::int64_t{2});
+    database.SetSetting("iLineUsage", std::int64_t{9});
+    database.SetSetting("iCSTAReestablishPeriod", std::int64_t{1});
+    database.SetSetting("iCSTAInvokeTimeout", std::int64_t{5});
+  }
+  void TearDown() override {
+    proxy.Stop();
+    clients.clear();
+    loop().RunFor(10ms);
+    LinkObjectTest::TearDown();
+  }
+
+  void StartDispatcher(std::uint16_t pbxPort, std::int32_t listenerPort = 0) {
+    database.AddNode(11, "Alpha", "127.0.0.1", pbxPort, listenerPort, /*trace=*/true);
+    ASSERT_EQ(proxy.Start(), 1);
+    ASSERT_EQ(nodes.size(), 1u);
+  }
+  CProtoService& Node() { return *nodes.front(); }
+
+  ClientPeer& Client() {
+    clients.push_back(
+        std::make_unique<ClientPeer>(Node().ListenPortForTest(), [this] { loop().RunFor(2ms); }));
+    EXPECT_TRUE(clients.back()->IsOpen());
+    return *clients.back();
+  }
+  ClientPeer& LoggedInClient() {
+    ClientPeer& client = Client();
+    const configdb::CApplicationLogin& tsp = testing::LoadOnFirstUse(config)->loginTSP;
+    EXPECT_TRUE(
+        client.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeAarq(tsp.sUser, tsp.sPassword))));
+    return client;
+  }
+  // The client's positive response and its poll, answered.
+  void ExpectAssociated(ClientPeer& client) {
+    std::optional<Octets> aare = client.NextMessage();
+    ASSERT_TRUE(aare.has_value());
+    EXPECT_TRUE(Contains(*aare, kAcceptedResult));
+    EXPECT_TRUE(Contains(*aare, "04 06 50 42 58 53 49 4D")) << "the simulator's aps-stamp";
+    std::optional<Octets> poll = client.NextMessage();
+    ASSERT_TRUE(poll.has_value());
+    ASSERT_TRUE(IsSystemStatusInvoke(*poll));
+    auto invoke = pbx_node_sim::DecodeUnit(*poll);
+    client.Send(pbx_node_sim::EncodeUnit(
+        pbx_node_sim::MakeSystemStatusResult(invoke->rOSE->roiv_apdu->invokeID)));
+  }
+  std::vector<std::string> Texts(std::uint32_t id) const { return testing::EventTexts(events, id); }
+  bool Traced(const std::string& text) const { return testing::Traced(trace, text); }
+
+  testing::DispatcherDatabase database;
+  platform::EventLogCaptureForTest events;
+  platform::TraceCaptureForTest trace;
+  configdb::CQVRConfig config;
+  std::vector<CProtoService*> nodes;
+  CQVRProxy proxy{[this] {
+                    auto node = std::make_unique<CProtoService>();
+                    nodes.push_back(node.get());
+                    return node;
+                  },
+                  [this] { return testing::LoadOnFirstUse(config); }};
+  pbx_node_sim::PbxNode pbx{pbx_node_sim::DefaultPbxNodeSettings()};
+  std::vector<std::unique_ptr<ClientPeer>> clients;
+};
+
+TEST_F(NodeLinkTest, ClientsLogInThroughTheNodesAssociationAndALostLinkAbortsThemAll) {
+  StartDispatcher(pbx.port());
+  std::vector<ClientPeer*> first;
+  for (int i = 0; i < 3; ++i) first.push_back(&LoggedInClient());
+  for (ClientPeer* client : first) ExpectAssociated(*client);
+  EXPECT_TRUE(Node().IsEstablished());
+  // The dispatcher presented its own CSTA login; the trace of it shows no password.
+  EXPECT_TRUE(pbx.WaitForUnit(pbx_node_sim::Acse(pbx_node_sim::AcseKind::kAarq), 0ms));
+  std::string password;
+  const std::string& cstaPassword = testing::LoadOnFirstUse(config)->sCSTAPassword;
+  CProtoService::AppendHex(password, reinterpret_cast<const std::uint8_t*>(cstaPassword.data()),
+                           cstaPassword.size());
+  EXPECT_TRUE(Traced(" S_to_N: 60 "));
+  EXPECT_FALSE(Traced(password));
+
+  pbx.DropLinks();
+  for (ClientPeer* client : first) {
+    std::optional<Octets> abort = client->NextMessage();
+    ASSERT_TRUE(abort.has_value());
+    EXPECT_EQ(ToHex(*abort), kAbort);
+    EXPECT_TRUE(client->WaitClosed());
+  }
+  ASSERT_TRUE(RunUntil([&] { return Node().ClientCountForTest() == 0; }));
+  EXPECT_EQ(Texts(kEventLinkInterrupted),
+            std::vector<std::string>{"Node: 11 Alpha:  STATUS: Node CSTA link disconnected"});
+
+  // A new client starts a new series and is answered once the node is associated again.
+  const std::size_t linksBefore = pbx.LinksAccepted();
+  ClientPeer& next = LoggedInClient();
+  ExpectAssociated(next);
+  EXPECT_EQ(pbx.LinksAccepted(), linksBefore + 1);
+}
+
+TEST_F(NodeLinkTest, ARefusingNodeGivesNoClientAPositiveResponseAndItsLinkIsClosed) {
+  pbx.RefuseLogins(true);
+  StartDispatcher(pbx.port());
+  ClientPeer& client = LoggedInClient();
+  // Each attempt of the series is refused and its link closed by the dispatcher; ticks go
+  // on with the series until it has run out.
+  for (std::size_t attempt = 1; attempt <= 4; ++attempt) {
+    ASSERT_TRUE(RunUntil([&] { return pbx.LinksAccepted() == attempt && pbx.OpenLinks() == 0; }))
+        << attempt;
+    for (int tick = 0; tick < 3 && attempt < 4 && pbx.LinksAccepted() == attempt; ++tick) {
+      proxy.OnTimer(0);
+      RunUntil([&] { return pbx.LinksAccepted() > attempt; });
+    }
+  }
+  std::optional<Octets> abort = client.NextMessage();
+  ASSERT_TRUE(abort.has_value()) << "no answer before the abort";
+  EXPECT_EQ(ToHex(*abort), kAbort);
+  EXPECT_TRUE(client.WaitClosed());
+  const std::vector<std::string> refusals = Texts(kEventLinkEstablishFailed);
+  EXPECT_EQ(std::count(refusals.begin(), refusals.end(),
+                       "Node 11 Alpha FAILED: Association refused by node, result 2"),
+            4);
+  EXPECT_EQ(Texts(kEventLinkInterrupted).size(), 1u);
+}
+
+TEST_F(NodeLinkTest, AConnectRefusedDuringASeriesLeavesTheClientsConnected) {
+  std::uint16_t closedPort = 0;
+  {
+    asio::ip::tcp::acceptor unused(loop().context(), {asio::ip::address_v4::loopback(), 0});
+    closedPort = unused.local_endpoint().port();
+  }
+  StartDispatcher(closedPort);
+  ClientPeer& client = LoggedInClient();
+  ASSERT_TRUE(RunUntil([&] { return Traced("but trying to Re-Establish link"); }));
+  EXPECT_TRUE(client.StaysQuiet(100ms));
+  EXPECT_EQ(Node().ClientCountForTest(), 1u);
+  EXPECT_TRUE(Node().IsReestablishingForTest());
+}
+
+// Clients that go at any moment: before their connect notification, right after a login,
+// after a rejected frame, after their release; and a link that drops meanwhile.
+TEST_F(NodeLinkTest, ClientsThatGoAtAnyMomentLeaveNothingBehind) {
+  StartDispatcher(pbx.port());
+  ExpectAssociated(LoggedInClient());
+  const Octets emptyFrame = testing::Hex("26 80 00");
+  const Octets release = pbx_node_sim::EncodeUnit(pbx_node_sim::MakeRlrq());
+  for (int round = 0; round < 3; ++round) {
+    Client().Close();
+    LoggedInClient().Close();
+    ClientPeer& rejected = Client();
+    rejected.SendRaw(emptyFrame);
+    rejected.Close();
+    ClientPeer& released = LoggedInClient();
+    released.Send(release);
+    released.Close();
+    if (round == 1) pbx.DropLinks();
+    loop().RunFor(20ms);
+  }
+  ASSERT_TRUE(RunUntil([&] { return Node().ClientCountForTest() == 0; }));
+  const std::vector<std::string> lost = Texts(kEventMessageLost);
+  // The round whose link drops may take its clients before their frames are read.
+  EXPECT_GE(std::count(lost.begin(), lost.end(), ": <#3>Error<#> [127.0.0.1] = (13)"), 2)
+      << "a rejected frame is reported";
+}
+
+TEST_F(NodeLinkTest, AListenerPortInUseLeavesTheNodeNotStarted) {
+  asio::ip::tcp::acceptor taken(loop().context(), {asio::ip::address_v4::any(), 0});
+  StartDispatcher(pbx.port(), taken.local_endpoint().port());
+  EXPECT_EQ(Texts(kEventListenPortFailed),
+            std::vector<std::string>{"\nNode: 11 Alpha: : Create one Listen-Port failed Unknown "
+                                     "Error"});
+  EXPECT_EQ(Texts(kEventNeedsRestart),
+            std::vector<std::string>{"QVR for Node: 11 Alpha: could not be started successfully"});
+}
+
+}  // namespace
+}  // namespace korvane::dispatcher

@@ -1,0 +1,33 @@
+#include "korvane/tools/wow64.h"
+
+#include <sys/utsname.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "korvane/platform/system_message.h"
+
+namespace korvane::tools {
+namespace {
+
+// uname's machine names of the 64-bit kernels.
+bool IsMachineOf64BitKernel(std::string_view machine) {
+  return machine.find("64") != std::string_view::npos || machine == "s390x" ||
+         machine == "alpha";
+}
+
+}  // namespace
+
+Wow64Test TestWow64() {
+  if constexpr (sizeof(void*) >= 8) {
+    return {};
+  } else {
+    utsname system{};
+    if (::uname(&system) != 0) {
+      return {true, platform::WindowsErrorFromErrno(errno), false};
+    }
+    return {false, 0, IsMachineOf64BitKernel(system.machine)};
+  }
+}
+
+}  // namespace korvane::tools

@@ -1,0 +1,66 @@
+#include "korvane/setup/launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "korvane/testing/temp_root.h"
+
+namespace korvane::setup {
+namespace {
+
+struct Outcome {
+  int code = 0;
+  std::string output;
+  int waits = 0;
+};
+
+Outcome RunTool(const std::vector<std::string>& args, const std::filesystem::path& ini) {
+  std::ostringstream out;
+  std::istringstream in(std::string(16, '\n'));
+  tools::Console console(out, in);
+  Outcome outcome;
+  outcome.code = RunSetup(args, ini, console);
+  outcome.output = out.str();
+  outcome.waits = static_cast<int>(in.tellg());
+  return outcome;
+}
+
+std::filesystem::path IniNamingAMissingProgram() {
+  const std::filesystem::path ini = testing::CurrentTestRoot() / "Setup.ini";
+  std::ofstream(ini) << "[Setup]\nPathAndName32bit=" << testing::CurrentTestRoot().string()
+                     << "\\missing\\Setup.exe\n";
+  return ini;
+}
+
+TEST(SetupLauncher, QuietFailedStartEndsSilently) {
+  const Outcome outcome = RunTool({}, IniNamingAMissingProgram());
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(outcome.waits, 0);
+}
+
+TEST(SetupLauncher, VerboseExplainsShowsThePathAndWaitsTwice) {
+  const std::string path = testing::CurrentTestRoot().string() + "/missing/Setup.exe";
+  const Outcome outcome = RunTool({"/v"}, IniNamingAMissingProgram());
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.output,
+            "Setup Launcher for 32- and 64-bit Operating Systems\n\n"
+            "Corresponding Setup.ini must be located in the same directory as this Setup.exe\n\n"
+            "Corresponding Setup.ini must have a section [Setup]\n"
+            "with values named PathAndName32bit and PathAndName64bit\n"
+            "set to the paths and names of the executables to launch, e.g like this:\n"
+            "[Setup]\nPathAndName32bit=Win32\\Setup.exe\nPathAndName64bit=x64\\Setup.exe\n\n"
+            "If values cannot be read from Setup.ini then the defaults above will be used\n\n\n"
+            "Running on 32-bit Windows\n"
+            "\nRetrieved executable path\\name is: " + path + "\n"
+            "\nPress <Ctrl-C> to abort or <CR> to continue execution\n"
+            "CreateProcess() failed with error code 0x00000002 (2)\n"
+            "The system cannot find the file specified.\n\n"
+            "Press <CR> to quit\n");
+  EXPECT_EQ(outcome.waits, 2);
+}
+
+}  // namespace
+}  // namespace korvane::setup
