@@ -148,7 +148,7 @@ TEST_P(AddressTest, ChoosesThisPCsAddressAndFindsItsRow) {
   if (!c.rememberedIP.empty()) SetProviderText("IP_ADDRESS", c.rememberedIP);
   std::int32_t chosenRow = -1;
   for (std::uint32_t address : c.rows) {
-    const std::int32_t row = AddOwnRow("iSystem", {5}, address);
+    const std::int32_t row = AddOwnRowAt(address, "iSystem", 5);
     if (address == c.chosen) chosenRow = row;
   }
 
@@ -196,7 +196,7 @@ TEST_F(PresetAddressTest, IsTakenInsteadOfTheHosts) {
 using OwnRowTest = korvane::testing::ProviderDatabaseTest;
 
 TEST_F(OwnRowTest, NullColumnsKeepTheDefaultsAndTheSixTestedOnesTakeTheirs) {
-  AddOwnRow("iCreateDispatchThreadTimeOut, iEstablishCSTAMode", {configdb::SqlValue(), 1});
+  AddOwnRow("iCreateDispatchThreadTimeOut, iEstablishCSTAMode", configdb::SqlValue(), 1);
   CXeltReg store;
   store.m_iCreateDispatchThreadTimeOut = 1;  // raised back by the NULL column's value
   ASSERT_TRUE(store.Load());
@@ -212,7 +212,7 @@ TEST_F(OwnRowTest, NullColumnsKeepTheDefaultsAndTheSixTestedOnesTakeTheirs) {
 }
 
 TEST_F(OwnRowTest, ThreadTimeOutBelowItsMinimumIsRaisedAndSaved) {
-  const std::int32_t tsp = AddOwnRow("iCreateTimerThreadTimeOut", {5000});
+  const std::int32_t tsp = AddOwnRow("iCreateTimerThreadTimeOut", 5000);
   CXeltReg store;
   ASSERT_TRUE(store.Load());
   EXPECT_EQ(store.m_iCreateTimerThreadTimeOut, 20000);
@@ -229,7 +229,7 @@ TEST_F(OwnRowTest, ThreadTimeOutLeftNullIsNotSaved) {
 }
 
 TEST_F(OwnRowTest, SystemTypeThreeTalksTcpWhateverTheLinkColumnSays) {
-  AddOwnRow("iSystem, byLink", {3, 1});
+  AddOwnRow("iSystem, byLink", 3, 1);
   CXeltReg direct;
   ASSERT_TRUE(direct.Load());
   EXPECT_EQ(direct.m_iPort, 9);

@@ -54,17 +54,20 @@ class ProviderDatabaseTest : public ::testing::Test {
         "'4711', 1, 'EUR', ?)",
         node, address, "node-" + std::to_string(node), deleted);
   }
-  // This PC's [TSP] row, with more columns when given ("iSystem, byLink", {3, 1}).
-  std::int32_t AddOwnRow(const std::string& columns = "",
-                         std::vector<configdb::SqlValue> values = {},
-                         std::uint32_t address = kOwnAddress) {
+  // A [TSP] row of the address, with more columns when given: ("iSystem, byLink", 3, 1).
+  template <class... Values>
+  std::int32_t AddOwnRowAt(std::uint32_t address, const std::string& columns = "",
+                           const Values&... values) {
     std::string marks;
-    for (std::size_t i = 0; i < values.size(); ++i) marks += ", ?";
-    values.insert(values.begin(), static_cast<double>(address));
-    db.Execute("INSERT INTO TSP (biTSPIPAddress" + (columns.empty() ? "" : ", " + columns) +
-                   ") VALUES (?" + marks + ")",
-               values);
-    return static_cast<std::int32_t>(db.GetLastInsertRowId());
+    for (std::size_t i = 0; i < sizeof...(Values); ++i) marks += ", ?";
+    return Insert("INSERT INTO TSP (biTSPIPAddress" + (columns.empty() ? "" : ", " + columns) +
+                      ") VALUES (?" + marks + ")",
+                  static_cast<double>(address), values...);
+  }
+  // This PC's [TSP] row.
+  template <class... Values>
+  std::int32_t AddOwnRow(const std::string& columns = "", const Values&... values) {
+    return AddOwnRowAt(kOwnAddress, columns, values...);
   }
   std::int32_t AddExtension(const std::string& number, std::int32_t box,
                             const std::string& name = "", std::int32_t deviceType = 0,
