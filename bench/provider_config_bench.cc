@@ -33,8 +33,7 @@ class OwnHost : public platform::HostAddresses {
 // extensions, spread over the nodes in turn, each assigned to it.
 void PrepareDatabase() {
   static const bool prepared = [] {
-    std::string root =
-        (std::filesystem::temp_directory_path() / "korvane-bench-XXXXXX").string();
+    std::string root = (std::filesystem::temp_directory_path() / "korvane-bench-XXXXXX").string();
     if (mkdtemp(root.data()) == nullptr) std::abort();
     setenv("KORVANE_ROOT", root.c_str(), 1);
     static const std::string removeAtExit = root;
@@ -56,9 +55,10 @@ void PrepareDatabase() {
           "INSERT INTO Extension (cntExtension, cntBox, sExtensionId, sName, bFlagDelete) "
           "VALUES (?, ?, ?, ?, 0)",
           {i + 1, i % kNodes + 1, std::to_string(10000 + i), "Extension " + std::to_string(i)});
-      db.Execute("INSERT INTO TSPLink (cntTsp, cntLink, iType, iFlag, bFlagDelete) "
-                 "VALUES (1, ?, 0, 0, 0)",
-                 {i + 1});
+      db.Execute(
+          "INSERT INTO TSPLink (cntTsp, cntLink, iType, iFlag, bFlagDelete) "
+          "VALUES (1, ?, 0, 0, 0)",
+          {i + 1});
     }
     db.Execute("COMMIT");
     return true;

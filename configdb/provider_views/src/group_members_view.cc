@@ -3,7 +3,8 @@
 namespace korvane::configdb {
 namespace {
 
-constexpr int kColumns = 0 KORVANE_PROVIDER_VIEWS_GROUP_MEMBER_COLUMNS(KORVANE_PROVIDER_VIEWS_COUNT);
+constexpr int kColumns =
+    0 KORVANE_PROVIDER_VIEWS_GROUP_MEMBER_COLUMNS(KORVANE_PROVIDER_VIEWS_COUNT);
 static_assert(kColumns == 47);
 
 void StartAtZero(DateField& date) { date.Reset(DateTime{}); }
@@ -18,6 +19,10 @@ CAllMulapGroupMembers::CAllMulapGroupMembers(CDatabase* pDatabase) : CRecordset(
   m_nFields = kColumns;
   m_nDefaultType = snapshot;
   KORVANE_PROVIDER_VIEWS_GROUP_MEMBER_COLUMNS(KORVANE_PROVIDER_VIEWS_START_AT_ZERO)
+}
+
+void CAllMulapGroupMembers::DoFieldExchange(CFieldExchange* pFX) {
+  KORVANE_PROVIDER_VIEWS_GROUP_MEMBER_COLUMNS(KORVANE_PROVIDER_VIEWS_EXCHANGE);
 }
 
 }  // namespace korvane::configdb

@@ -7,4 +7,8 @@ CIniTableRecordset::CIniTableRecordset(CDatabase* pDatabase) : CRecordset(pDatab
   m_nDefaultType = dynaset;
 }
 
+void CIniTableRecordset::DoFieldExchange(CFieldExchange* pFX) {
+  KORVANE_PROVIDER_VIEWS_INI_COLUMNS(KORVANE_PROVIDER_VIEWS_EXCHANGE);
+}
+
 }  // namespace korvane::configdb

@@ -1,8 +1,9 @@
 // The [INI] record set reads the configuration manager's flag by its three-part address.
+#include "korvane/provider_views/ini_table_recordset.h"
+
 #include <gtest/gtest.h>
 
 #include "korvane/configdb/configdb.h"
-#include "korvane/provider_views/ini_table_recordset.h"
 
 namespace korvane::configdb {
 namespace {

@@ -79,9 +79,8 @@ void WaitForConfigurationManager(CXeltReg& store) {
           "database. Data will be read anyway.\n");
     }
   } catch (const configdb::CDBException& e) {
-    ReportDatabaseError(
-        "Xelt_3rd DBA: Database Exception while waiting for GotQuombData flag:\n" + e.m_strError +
-        "\n");
+    ReportDatabaseError("Xelt_3rd DBA: Database Exception while waiting for GotQuombData flag:\n" +
+                        e.m_strError + "\n");
     store.m_bLoaded = 0;
   } catch (...) {
     Trace(

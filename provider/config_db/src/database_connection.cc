@@ -13,7 +13,8 @@ void CXeltReg::OpenDatabase() {
   std::lock_guard lock(m_csLock);
   try {
     if (!m_pDatabase) m_pDatabase = std::make_unique<configdb::CDatabase>();
-    if (!m_pDatabase->IsOpen()) m_pDatabase->OpenEx(config_db::ConnectString(), configdb::CDatabase::noOdbcDialog);
+    if (!m_pDatabase->IsOpen())
+      m_pDatabase->OpenEx(config_db::ConnectString(), configdb::CDatabase::noOdbcDialog);
   } catch (const configdb::CDBException& e) {
     // The connection stays closed; the record sets on it fail when opened.
     config_db::Trace("Xelt_3rd DBA: Caught exception opening the database\n");

@@ -66,7 +66,8 @@ void LoadAnnouncements(CXeltReg& store) {
     const std::string callNumber = announcements.sCallNumber.value().empty()
                                        ? ExtensionNumberOf(db, announcements.cntExtension)
                                        : announcements.sCallNumber.value();
-    WriteSnapshotText(record.szCallNumber, std::string_view(callNumber).substr(0, kCallNumberLength));
+    WriteSnapshotText(record.szCallNumber,
+                      std::string_view(callNumber).substr(0, kCallNumberLength));
     record.iType = announcements.iType;
     record.iObject = announcements.iObject;
     record.iIndex = announcements.iIndex;

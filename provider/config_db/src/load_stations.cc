@@ -21,8 +21,8 @@ constexpr std::size_t kDeviceNumberLength = 12;
 
 // What a station and its record take from one row of a view.
 struct StationTexts {
-  std::string id;       // the station's device number
-  std::string name;     // the station's name
+  std::string id;    // the station's device number
+  std::string name;  // the station's name
   std::string recordName;
   std::string duWaNumber;
 };
@@ -58,9 +58,7 @@ void AppendStations(CXeltReg& store, const char* filter, std::int32_t type, Text
   }
 }
 
-std::string ShortNumber(const std::string& number) {
-  return number.substr(0, kDeviceNumberLength);
-}
+std::string ShortNumber(const std::string& number) { return number.substr(0, kDeviceNumberLength); }
 
 // The neutral line in front of the stations, from the provider's first neutral-line row (a
 // surplus row is soft-deleted), or from a new row.

@@ -27,8 +27,8 @@ std::string DeviceNumberKey(const std::string& number) {
 // Reads the view of the objects with their node, joined by `join`, into a fresh map of
 // key(row) to value(row), and swaps it into `map` when the read succeeded.
 template <class View, class Map, class KeyOf, class ValueOf>
-void FillNodeMap(CXeltReg& store, std::string_view operation, const char* join, Map& map,
-                 KeyOf key, ValueOf value) {
+void FillNodeMap(CXeltReg& store, std::string_view operation, const char* join, Map& map, KeyOf key,
+                 ValueOf value) {
   try {
     store.OpenDatabase();
     View view(store.m_pDatabase.get());
@@ -77,7 +77,9 @@ void CXeltReg::FillTrunksMap() {
   FillNodeMap<configdb::CTrkBoxJoinRecordSet>(
       *this, "FillTrunksMap", "Trunk.cntBox = Box.cntBox", m_mapTrunk,
       [](const auto& view) { return view.sTrunk.value(); },
-      [](const auto& view) { return TrunkNodeEntry{view.iVNode, view.iTransport}; });
+      [](const auto& view) {
+        return TrunkNodeEntry{view.iVNode, view.iTransport};
+      });
 }
 
 void CXeltReg::FillVirtualGroupMembersMap() {

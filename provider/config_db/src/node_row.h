@@ -25,8 +25,9 @@ struct NodeRow {
 // with the node), the address read from the given member.
 template <class Row>
 NodeRow NodeRowOf(const Row& row, const std::string& address) {
-  return NodeRow{row.iVNode,         row.sBoxName,   address, row.sCountryCode,
-                 row.sLocalAreaCode, row.sPBXNumber, row.bLCRFlag ? 1 : 0, row.sCurrencyType};
+  return NodeRow{row.iVNode,           row.sBoxName,       address,
+                 row.sCountryCode,     row.sLocalAreaCode, row.sPBXNumber,
+                 row.bLCRFlag ? 1 : 0, row.sCurrencyType};
 }
 
 // Reads node rows by key on one [Box] record set, again only when the key changes: callers

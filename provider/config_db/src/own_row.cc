@@ -1,5 +1,4 @@
 #include "own_row_columns.h"
-
 #include "stored_address.h"
 
 namespace korvane::provider::config_db {

@@ -7,16 +7,15 @@
 #include "db_trace.h"
 #include "korvane/configdb/node_tables.h"
 #include "korvane/provider_config/xelt_reg.h"
+#include "row_edit.h"
 #include "stored_address.h"
 
 namespace korvane::provider {
 
 namespace {
 
+using config_db::AssignIfDifferent;
 using configdb::DateTime;
-
-constexpr const char* kDispatcherRowFilter =
-    "biQVRIPAddress = ? AND iQVRListenerPort = ? AND cntBox = ?";
 
 // The key of the live [Box] row of the node number; a row with only that number is added
 // when there is none.
@@ -28,15 +27,27 @@ std::int32_t BoxKeyOf(configdb::CDatabase* db, std::int32_t nodeNumber) {
   box.AddNew();
   box.iVNode = nodeNumber;
   box.Update();
-  box.MoveLast();
+  box.MoveLast();  // the new row (or the soft-deleted one taken back)
   return box.cntBox;
 }
 
-void OpenDispatcherRow(configdb::CQVRRecordSet& qvr, const CNodeIDInfo& node,
-                       std::int32_t cntBox) {
-  qvr.SetFilter(kDispatcherRowFilter, config_db::NumberToStoredAddress(node.m_dwIPAddress),
-                node.m_iIPPort, cntBox);
-  qvr.Open();
+// Writes the node's address and port and the node key into the [QVR] row the record set
+// shows, or into a new one; the row's key.
+std::int32_t WriteDispatcherRow(configdb::CQVRRecordSet& qvr, const CNodeIDInfo& node,
+                                std::int32_t cntBox) {
+  const bool added = config_db::EditOrAddNew(qvr);
+  bool changed = AssignIfDifferent(qvr.biQVRIPAddress,
+                                   config_db::NumberToStoredAddress(node.m_dwIPAddress), added);
+  changed |= AssignIfDifferent(qvr.iQVRListenerPort, node.m_iIPPort, added);
+  changed |= AssignIfDifferent(qvr.cntBox, cntBox, added);
+  if (!changed) {
+    qvr.CancelUpdate();
+    return qvr.cntQVR;
+  }
+  qvr.dtLastLocalModified = DateTime::Now();
+  qvr.Update();
+  if (added) qvr.MoveLast();  // the new row (or the soft-deleted one taken back)
+  return qvr.cntQVR;
 }
 
 }  // namespace
@@ -57,65 +68,32 @@ void CXeltReg::SaveNodes() {
 }
 
 void CXeltReg::DeleteRemovedNodeLinks() {
-  while (!m_arrRemovedNodes.empty()) {
-    const CNodeIDInfo& node = *m_arrRemovedNodes.front();
-    if (node.m_cntTSPQVRLink >= 0) {
-      configdb::CQVRLinkRecordSet link(m_pDatabase.get());
-      link.SetFilter("cntTSPQVRLink = ?", node.m_cntTSPQVRLink);
-      link.Open();
-      if (!link.IsEOF()) link.Delete();
-    }
-    m_arrRemovedNodes.erase(m_arrRemovedNodes.begin());
-  }
+  config_db::DeleteLinksOfRemoved<configdb::CQVRLinkRecordSet>(
+      m_pDatabase.get(), m_arrRemovedNodes, "cntTSPQVRLink = ?", &CNodeIDInfo::m_cntTSPQVRLink);
 }
 
 void CXeltReg::AddNode(CNodeIDInfo& node) {
   config_db::Trace("Xelt DBA: > AddNode\n");
   configdb::CDatabase* db = m_pDatabase.get();
   const std::int32_t cntBox = BoxKeyOf(db, node.nVNodeID);
-  const double address = config_db::NumberToStoredAddress(node.m_dwIPAddress);
-
   configdb::CQVRRecordSet qvr(db);
-  OpenDispatcherRow(qvr, node, cntBox);
-  const bool added = qvr.IsEOF();
-  if (added) {
-    qvr.AddNew();
-  } else {
-    qvr.Edit();
-  }
-  bool changed = added;
-  if (added || qvr.cntBox.value() != cntBox) {
-    qvr.cntBox = cntBox;
-    changed = true;
-  }
-  if (added || qvr.biQVRIPAddress.value() != address) {
-    qvr.biQVRIPAddress = address;
-    changed = true;
-  }
-  if (added || qvr.iQVRListenerPort.value() != node.m_iIPPort) {
-    qvr.iQVRListenerPort = node.m_iIPPort;
-    changed = true;
-  }
-  if (changed) {
-    qvr.dtLastLocalModified = DateTime::Now();
-    qvr.Update();
-    if (added) qvr.MoveLast();
-  } else {
-    qvr.CancelUpdate();
-  }
+  qvr.SetFilter("biQVRIPAddress = ? AND iQVRListenerPort = ? AND cntBox = ?",
+                config_db::NumberToStoredAddress(node.m_dwIPAddress), node.m_iIPPort, cntBox);
+  qvr.Open();
+  const std::int32_t cntQVR = WriteDispatcherRow(qvr, node, cntBox);
 
   configdb::CQVRLinkRecordSet link(db);
-  link.m_strFilter = "1 = 0";
+  link.m_strFilter = "1 = 0";  // no rows: only to add one
   link.Open();
   link.AddNew();
   link.cntTSP = m_cntTSP;
-  link.cntQVR = qvr.cntQVR;
+  link.cntQVR = cntQVR;
   link.dtLastLocalModified = DateTime::Now();
   link.Update();
-  link.MoveLast();
+  link.MoveLast();  // the new row (or the soft-deleted one taken back)
   node.m_cntTSPQVRLink = link.cntTSPQVRLink;
-  // Kept so that a later change of the entry edits these rows instead of adding others.
-  node.m_cntQVR = qvr.cntQVR;
+  // Kept, so that a later change of the entry edits these rows instead of adding others.
+  node.m_cntQVR = cntQVR;
   node.m_cntBox = cntBox;
   node.m_bChanged = 0;
   config_db::Trace("Xelt DBA: < AddNode\n");
@@ -128,41 +106,12 @@ void CXeltReg::ChangeNode(CNodeIDInfo& node) {
   link.SetFilter("cntTSPQVRLink = ?", node.m_cntTSPQVRLink);
   link.Open();
   const std::int32_t cntBox = BoxKeyOf(db, node.nVNodeID);
-
   if (!link.IsEOF()) {
-    const double address = config_db::NumberToStoredAddress(node.m_dwIPAddress);
     configdb::CQVRRecordSet qvr(db);
     qvr.SetFilter("cntQVR = ?", node.m_cntQVR);
     qvr.Open();
-    const bool added = qvr.IsEOF();
-    if (added) {
-      qvr.AddNew();
-    } else {
-      qvr.Edit();
-    }
-    bool moved = false;
-    if (added || qvr.biQVRIPAddress.value() != address) {
-      qvr.biQVRIPAddress = address;
-      moved = true;
-    }
-    if (added || qvr.iQVRListenerPort.value() != node.m_iIPPort) {
-      qvr.iQVRListenerPort = node.m_iIPPort;
-      moved = true;
-    }
-    if (added || qvr.cntBox.value() != cntBox) {
-      qvr.cntBox = cntBox;
-      moved = true;
-    }
-    if (moved) {
-      qvr.dtLastLocalModified = DateTime::Now();
-      qvr.Update();
-      if (added) qvr.MoveLast();  // the new row (or the soft-deleted one taken back)
-    } else {
-      qvr.CancelUpdate();
-    }
-    node.m_cntQVR = qvr.cntQVR;
+    node.m_cntQVR = WriteDispatcherRow(qvr, node, cntBox);
     node.m_cntBox = cntBox;
-
     if (link.cntQVR.value() != node.m_cntQVR) {
       link.Edit();
       link.cntQVR = node.m_cntQVR;

@@ -6,21 +6,16 @@
 
 #include "korvane/configdb/object_tables.h"
 #include "korvane/provider_config/xelt_reg.h"
+#include "row_edit.h"
 
 namespace korvane::provider {
 
 namespace {
 
+using config_db::AssignIfDifferent;
 using configdb::DateTime;
 
 enum StationType : std::int32_t { kExtension = 0, kTrunk = 1, kACDGroup = 2, kGroup = 3 };
-
-// Opens a record set on no rows, to add one.
-template <class RecordSet>
-void OpenForAdding(RecordSet& rows) {
-  rows.m_strFilter = "1 = 0";
-  rows.Open();
-}
 
 // The key of the live row with the device number, or -1 (no row is made).
 template <class RecordSet>
@@ -32,27 +27,14 @@ std::int32_t FindKeyByNumber(configdb::CDatabase* db, const char* filter,
   return rows.IsEOF() ? -1 : rows.Key().value();
 }
 
-// Writes the entry's device number and (unless the row has no name) name into the object
-// row that `rows` shows, or into a new one when it shows none; returns the row's key.
-// Nothing is written when the row holds both already.
+// Writes the entry's device number and (where the table has one) name into the object row
+// the record set shows, or into a new row when it shows none; returns the row's key.
 template <class RecordSet>
 std::int32_t WriteObjectRow(RecordSet& rows, configdb::TextField RecordSet::*numberColumn,
                             configdb::TextField RecordSet::*nameColumn, const CStation& entry) {
-  const bool added = rows.IsEOF();
-  if (added) {
-    rows.AddNew();
-  } else {
-    rows.Edit();
-  }
-  bool changed = false;
-  if (added || (rows.*numberColumn).value() != entry.m_strID) {
-    rows.*numberColumn = entry.m_strID;
-    changed = true;
-  }
-  if (nameColumn != nullptr && (added || (rows.*nameColumn).value() != entry.m_strName)) {
-    rows.*nameColumn = entry.m_strName;
-    changed = true;
-  }
+  const bool added = config_db::EditOrAddNew(rows);
+  bool changed = AssignIfDifferent(rows.*numberColumn, entry.m_strID, added);
+  if (nameColumn != nullptr) changed |= AssignIfDifferent(rows.*nameColumn, entry.m_strName, added);
   if (!changed) {
     rows.CancelUpdate();
     return rows.Key();
@@ -63,31 +45,48 @@ std::int32_t WriteObjectRow(RecordSet& rows, configdb::TextField RecordSet::*num
   return rows.Key();
 }
 
-// The extension row with the entry's device number, found or made.
-std::int32_t ExtensionKeyByNumber(configdb::CDatabase* db, const CStation& entry) {
-  configdb::CExtRecordSet rows(db);
-  rows.SetFilter("sExtensionId = ?", entry.m_strID);
-  rows.Open();
-  return WriteObjectRow(rows, &configdb::CExtRecordSet::sExtensionId,
-                        &configdb::CExtRecordSet::sName, entry);
-}
-
-// The object row of the entry by its key m_cntLink, found or made, with the entry's number
-// and name; the row's key.
-template <class RecordSet>
-std::int32_t UpdateObjectRow(configdb::CDatabase* db, const char* keyFilter,
-                             configdb::TextField RecordSet::*numberColumn,
-                             configdb::TextField RecordSet::*nameColumn, const CStation& entry) {
+// The object row chosen by the filter and its one value, found or made, with the entry's
+// number and name; the row's key.
+template <class RecordSet, class Value>
+std::int32_t WriteObjectRowOf(configdb::CDatabase* db, const char* filter, const Value& value,
+                              configdb::TextField RecordSet::*numberColumn,
+                              configdb::TextField RecordSet::*nameColumn, const CStation& entry) {
   RecordSet rows(db);
-  rows.SetFilter(keyFilter, entry.m_cntLink);
+  rows.SetFilter(filter, value);
   rows.Open();
   return WriteObjectRow(rows, numberColumn, nameColumn, entry);
+}
+
+// The row of the entry's object by its key m_cntLink (made when missing), written as the
+// entry says; its key, or m_cntLink unchanged for a kind without a table.
+std::int32_t UpdateObjectRow(configdb::CDatabase* db, const CStation& entry) {
+  using configdb::CAcdGroupRecordSet;
+  using configdb::CExtRecordSet;
+  using configdb::CGroupRecordSet;
+  using configdb::CTrunkRecordSet;
+  switch (entry.m_iType) {
+    case kExtension:
+      return WriteObjectRowOf(db, "cntExtension = ?", entry.m_cntLink, &CExtRecordSet::sExtensionId,
+                              &CExtRecordSet::sName, entry);
+    case kACDGroup:
+      return WriteObjectRowOf(db, "cntACDGroup = ?", entry.m_cntLink,
+                              &CAcdGroupRecordSet::sExtensionId, &CAcdGroupRecordSet::sName, entry);
+    case kGroup:
+      return WriteObjectRowOf(db, "cntExtensionGroup = ?", entry.m_cntLink,
+                              &CGroupRecordSet::sExtensionId, &CGroupRecordSet::sName, entry);
+    case kTrunk:
+      return WriteObjectRowOf<CTrunkRecordSet>(db, "cntTrunk = ?", entry.m_cntLink,
+                                               &CTrunkRecordSet::sTrunk, nullptr, entry);
+    default:
+      return entry.m_cntLink;
+  }
 }
 
 // Adds the entry's [TSPLink] row, pointing to cntLink, and takes its key.
 void AddStationLink(CXeltReg& store, CStation& entry, std::int32_t cntLink) {
   configdb::CExtLinkRecordSet link(store.m_pDatabase.get());
-  OpenForAdding(link);
+  link.m_strFilter = "1 = 0";  // no rows: only to add one
+  link.Open();
   link.AddNew();
   link.iFlag = static_cast<std::int32_t>(entry.m_dwFlag);
   link.cntTsp = store.m_cntTSP;
@@ -95,7 +94,7 @@ void AddStationLink(CXeltReg& store, CStation& entry, std::int32_t cntLink) {
   link.cntLink = cntLink;
   link.dtLastLocalModified = DateTime::Now();
   link.Update();
-  link.MoveLast();
+  link.MoveLast();  // the new row (or the soft-deleted one taken back)
   entry.m_cntTSPLink = link.cntTSPLink;
   entry.m_bChanged = 0;
   entry.m_cntLink = cntLink;
@@ -136,16 +135,8 @@ void CXeltReg::SaveStations() {
 }
 
 void CXeltReg::DeleteRemovedStationLinks() {
-  while (!m_arrRemovedStations.empty()) {
-    const CStation& entry = *m_arrRemovedStations.front();
-    if (entry.m_cntTSPLink >= 0) {
-      configdb::CExtLinkRecordSet link(m_pDatabase.get());
-      link.SetFilter("cntTSPLink = ?", entry.m_cntTSPLink);
-      link.Open();
-      if (!link.IsEOF()) link.Delete();
-    }
-    m_arrRemovedStations.erase(m_arrRemovedStations.begin());
-  }
+  config_db::DeleteLinksOfRemoved<configdb::CExtLinkRecordSet>(
+      m_pDatabase.get(), m_arrRemovedStations, "cntTSPLink = ?", &CStation::m_cntTSPLink);
 }
 
 void CXeltReg::SaveNewStation(CStation& entry) {
@@ -154,7 +145,9 @@ void CXeltReg::SaveNewStation(CStation& entry) {
   if (entry.IsNeutralLine()) {
     key = 0;
   } else if (entry.m_iType == kExtension) {
-    key = ExtensionKeyByNumber(db, entry);
+    key = WriteObjectRowOf(db, "sExtensionId = ?", entry.m_strID,
+                           &configdb::CExtRecordSet::sExtensionId, &configdb::CExtRecordSet::sName,
+                           entry);
   } else if (entry.m_iType == kTrunk) {
     key = FindKeyByNumber<configdb::CTrunkRecordSet>(db, "sTrunk = ?", entry.m_strID);
   } else if (entry.m_iType == kGroup) {
@@ -171,48 +164,11 @@ void CXeltReg::UpdateStation(CStation& entry) {
   link.SetFilter("cntTSPLink = ? AND iType = ?", entry.m_cntTSPLink, entry.m_iType);
   link.Open();
   if (!link.IsEOF()) {
-    if (!entry.IsNeutralLine()) {
-      using configdb::CAcdGroupRecordSet;
-      using configdb::CExtRecordSet;
-      using configdb::CGroupRecordSet;
-      using configdb::CTrunkRecordSet;
-      switch (entry.m_iType) {
-        case kExtension:
-          entry.m_cntLink = UpdateObjectRow(db, "cntExtension = ?", &CExtRecordSet::sExtensionId,
-                                            &CExtRecordSet::sName, entry);
-          break;
-        case kACDGroup:
-          entry.m_cntLink = UpdateObjectRow(db, "cntACDGroup = ?", &CAcdGroupRecordSet::sExtensionId,
-                                            &CAcdGroupRecordSet::sName, entry);
-          break;
-        case kGroup:
-          entry.m_cntLink = UpdateObjectRow(db, "cntExtensionGroup = ?",
-                                            &CGroupRecordSet::sExtensionId,
-                                            &CGroupRecordSet::sName, entry);
-          break;
-        case kTrunk:
-          entry.m_cntLink = UpdateObjectRow<CTrunkRecordSet>(db, "cntTrunk = ?",
-                                                             &CTrunkRecordSet::sTrunk, nullptr,
-                                                             entry);
-          break;
-        default:
-          break;
-      }
-    }
+    if (!entry.IsNeutralLine()) entry.m_cntLink = UpdateObjectRow(db, entry);
     link.Edit();
-    bool changed = false;
-    if (link.cntLink.value() != entry.m_cntLink) {
-      link.cntLink = entry.m_cntLink;
-      changed = true;
-    }
-    if (link.iFlag.value() != static_cast<std::int32_t>(entry.m_dwFlag)) {
-      link.iFlag = static_cast<std::int32_t>(entry.m_dwFlag);
-      changed = true;
-    }
-    if (link.iType.value() != entry.m_iType) {
-      link.iType = entry.m_iType;
-      changed = true;
-    }
+    bool changed = AssignIfDifferent(link.cntLink, entry.m_cntLink, false);
+    changed |= AssignIfDifferent(link.iFlag, static_cast<std::int32_t>(entry.m_dwFlag), false);
+    changed |= AssignIfDifferent(link.iType, entry.m_iType, false);
     if (changed) {
       link.dtLastLocalModified = DateTime::Now();
       link.Update();

@@ -23,9 +23,10 @@ class LoadStationsTest : public korvane::testing::ProviderDatabaseTest {
     return ids;
   }
   std::int64_t NeutralRows(bool deleted) {
-    return Scalar("SELECT COUNT(*) FROM TSPLink WHERE cntTsp = ? AND cntLink = 0 AND iType = 0 "
-                  "AND bFlagDelete = ?",
-                  {tsp, deleted});
+    return Scalar(
+        "SELECT COUNT(*) FROM TSPLink WHERE cntTsp = ? AND cntLink = 0 AND iType = 0 "
+        "AND bFlagDelete = ?",
+        {tsp, deleted});
   }
 
   std::int32_t tsp = 0;

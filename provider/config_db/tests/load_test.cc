@@ -108,16 +108,16 @@ TEST_P(ManagerWaitTest, WaitsOnlyWhileTheStartedManagerStillWrites) {
   EXPECT_EQ(Traced("Waited 15 minutes for Brusk"), c.timedOut);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Load, ManagerWaitTest,
-    ::testing::Values(WaitCase{"no_item", std::nullopt, true, 0, 0, false},
-                      WaitCase{"two_zeros", "00", true, 0, 0, false},
-                      WaitCase{"blank_and_zero", " 0", true, 0, 0, false},
-                      WaitCase{"zero_without_the_service", "0", false, 0, 0, false},
-                      WaitCase{"zero_until_written", "0", true, 4, 4, false},
-                      // 300 sleeps of 3 s are the 15 minutes.
-                      WaitCase{"zero_never_written", "0", true, 0, 300, true}),
-    korvane::testing::CaseNames());
+INSTANTIATE_TEST_SUITE_P(Load, ManagerWaitTest,
+                         ::testing::Values(WaitCase{"no_item", std::nullopt, true, 0, 0, false},
+                                           WaitCase{"two_zeros", "00", true, 0, 0, false},
+                                           WaitCase{"blank_and_zero", " 0", true, 0, 0, false},
+                                           WaitCase{"zero_without_the_service", "0", false, 0, 0,
+                                                    false},
+                                           WaitCase{"zero_until_written", "0", true, 4, 4, false},
+                                           // 300 sleeps of 3 s are the 15 minutes.
+                                           WaitCase{"zero_never_written", "0", true, 0, 300, true}),
+                         korvane::testing::CaseNames());
 
 // ---- This PC's address ------------------------------------------------------------------
 
@@ -129,9 +129,9 @@ struct AddressCase {
   const char* name;
   std::string hostName;
   std::vector<std::uint32_t> addresses;
-  std::uint32_t selectedIP;            // 0: no "SelectedIP"
-  std::vector<std::uint32_t> rows;     // addresses with a [TSP] row
-  std::string rememberedIP;            // "IP_ADDRESS" before the load; empty: none
+  std::uint32_t selectedIP;         // 0: no "SelectedIP"
+  std::vector<std::uint32_t> rows;  // addresses with a [TSP] row
+  std::string rememberedIP;         // "IP_ADDRESS" before the load; empty: none
   std::uint32_t chosen;
   std::int32_t fallback;               // m_bIPFallback after the load
   std::optional<std::string> written;  // "IP_ADDRESS" after the load
@@ -162,22 +162,63 @@ TEST_P(AddressTest, ChoosesThisPCsAddressAndFindsItsRow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Load, AddressTest,
-    ::testing::Values(
-        AddressCase{"selected_ip_wins_over_an_earlier_row", "pc", {kFirst, kSecond}, kSecond,
-                    {kFirst}, "", kSecond, 0, "10.0.0.2"},
-        AddressCase{"selected_loopback_is_ignored", "pc", {kFirst, kSecond}, kLoopback,
-                    {kSecond}, "", kSecond, 0, "10.0.0.2"},
-        AddressCase{"selected_ip_of_another_pc_is_ignored", "pc", {kFirst, kSecond},
-                    Ip(10, 9, 9, 9), {}, "", kFirst, 0, "10.0.0.1"},
-        AddressCase{"unresolvable_host_uses_the_loopback_row", "pc", {}, 0, {kLoopback}, "",
-                    kLoopback, 1, std::nullopt},
-        AddressCase{"no_host_name_uses_the_loopback_row", "", {kFirst}, 0, {kLoopback}, "",
-                    kLoopback, 1, std::nullopt},
-        AddressCase{"unresolvable_host_uses_the_remembered_address", "pc", {}, 0, {kSecond},
-                    "10.0.0.2", kSecond, 0, "10.0.0.2"}),
-    korvane::testing::CaseNames());
+INSTANTIATE_TEST_SUITE_P(Load, AddressTest,
+                         ::testing::Values(AddressCase{"selected_ip_wins_over_an_earlier_row",
+                                                       "pc",
+                                                       {kFirst, kSecond},
+                                                       kSecond,
+                                                       {kFirst},
+                                                       "",
+                                                       kSecond,
+                                                       0,
+                                                       "10.0.0.2"},
+                                           AddressCase{"selected_loopback_is_ignored",
+                                                       "pc",
+                                                       {kFirst, kSecond},
+                                                       kLoopback,
+                                                       {kSecond},
+                                                       "",
+                                                       kSecond,
+                                                       0,
+                                                       "10.0.0.2"},
+                                           AddressCase{"selected_ip_of_another_pc_is_ignored",
+                                                       "pc",
+                                                       {kFirst, kSecond},
+                                                       Ip(10, 9, 9, 9),
+                                                       {},
+                                                       "",
+                                                       kFirst,
+                                                       0,
+                                                       "10.0.0.1"},
+                                           AddressCase{"unresolvable_host_uses_the_loopback_row",
+                                                       "pc",
+                                                       {},
+                                                       0,
+                                                       {kLoopback},
+                                                       "",
+                                                       kLoopback,
+                                                       1,
+                                                       std::nullopt},
+                                           AddressCase{"no_host_name_uses_the_loopback_row",
+                                                       "",
+                                                       {kFirst},
+                                                       0,
+                                                       {kLoopback},
+                                                       "",
+                                                       kLoopback,
+                                                       1,
+                                                       std::nullopt},
+                                           AddressCase{
+                                               "unresolvable_host_uses_the_remembered_address",
+                                               "pc",
+                                               {},
+                                               0,
+                                               {kSecond},
+                                               "10.0.0.2",
+                                               kSecond,
+                                               0,
+                                               "10.0.0.2"}),
+                         korvane::testing::CaseNames());
 
 using PresetAddressTest = korvane::testing::ProviderDatabaseTest;
 
@@ -246,14 +287,13 @@ TEST_F(OwnRowTest, MissingRowIsCreatedFromTheStoresValues) {
   ASSERT_TRUE(store.Load());
   EXPECT_EQ(store.m_bLoaded, 1);
   EXPECT_EQ(store.m_bLoadFailed, 0);
-  EXPECT_EQ(Scalar("SELECT cntTSP FROM TSP WHERE biTSPIPAddress = ?",
-                   {static_cast<double>(kOwnAddress)}),
-            store.m_cntTSP);
+  EXPECT_EQ(
+      Scalar("SELECT cntTSP FROM TSP WHERE biTSPIPAddress = ?", {static_cast<double>(kOwnAddress)}),
+      store.m_cntTSP);
   EXPECT_EQ(Scalar("SELECT iGarbage FROM TSP WHERE cntTSP = ?", {store.m_cntTSP}), 77);
   // The new row's neutral line.
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TSPLink WHERE cntTsp = ? AND cntLink = 0",
-                   {store.m_cntTSP}),
-            1);
+  EXPECT_EQ(
+      Scalar("SELECT COUNT(*) FROM TSPLink WHERE cntTsp = ? AND cntLink = 0", {store.m_cntTSP}), 1);
   ASSERT_EQ(store.m_arrStations.size(), 1u);
   EXPECT_TRUE(store.m_arrStations[0]->IsNeutralLine());
 }
@@ -331,8 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredCase{"not_a_number", std::numeric_limits<double>::quiet_NaN(), 0},
                       StoredCase{"infinity", std::numeric_limits<double>::infinity(), 0},
                       StoredCase{"minus_infinity", -std::numeric_limits<double>::infinity(), 0},
-                      StoredCase{"above_64_bits", 1e19, 0},
-                      StoredCase{"below_64_bits", -1e19, 0}),
+                      StoredCase{"above_64_bits", 1e19, 0}, StoredCase{"below_64_bits", -1e19, 0}),
     korvane::testing::CaseNames());
 
 }  // namespace

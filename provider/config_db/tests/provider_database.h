@@ -92,9 +92,8 @@ class ProviderDatabaseTest : public ::testing::Test {
   }
   std::int32_t AddTrunk(const std::string& number, std::int32_t box, std::int32_t transport = 0,
                         bool deleted = false) {
-    return Insert(
-        "INSERT INTO Trunk (sTrunk, cntBox, iTransport, bFlagDelete) VALUES (?, ?, ?, ?)",
-        number, box, transport, deleted);
+    return Insert("INSERT INTO Trunk (sTrunk, cntBox, iTransport, bFlagDelete) VALUES (?, ?, ?, ?)",
+                  number, box, transport, deleted);
   }
   std::int32_t AddMember(std::int32_t group, std::int32_t extension, std::int32_t box,
                          const std::string& type = "0", bool deleted = false) {

@@ -25,9 +25,10 @@ class SaveTest : public korvane::testing::ProviderDatabaseTest {
   }
 
   void SetSyncCounter(std::int32_t value) {
-    db.Execute("UPDATE SyncDatabase SET iValue = ? WHERE sTopic = 'Global' AND "
-               "sItem = 'SyncCounter'",
-               {value});
+    db.Execute(
+        "UPDATE SyncDatabase SET iValue = ? WHERE sTopic = 'Global' AND "
+        "sItem = 'SyncCounter'",
+        {value});
   }
   // Rows of the table stamped with the sync counter value.
   std::int64_t Stamped(const std::string& table, std::int32_t counter) {
@@ -72,10 +73,12 @@ TEST_F(SaveTest, NewStationsFindOrMakeTheirObjectRows) {
   NewStation("203", 0);   // a new extension
   ASSERT_TRUE(store.Save(1));
   EXPECT_EQ(Scalar("SELECT cntLink FROM TSPLink WHERE cntTsp = ? AND iType = 1 "
-                   "ORDER BY cntTSPLink", {tsp}),
+                   "ORDER BY cntTSPLink",
+                   {tsp}),
             trunk);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TSPLink WHERE cntTsp = ? AND iType = 1 AND "
-                   "cntLink = -1", {tsp}),
+                   "cntLink = -1",
+                   {tsp}),
             1);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Trunk"), 1);  // no trunk row is made
   const std::int64_t made = Scalar("SELECT cntExtension FROM Extension WHERE sExtensionId = '203'");
@@ -108,10 +111,10 @@ TEST_F(SaveTest, NodeOfAnUnknownNumberGetsItsBoxRow) {
   ASSERT_TRUE(store.Save(1));
   const std::int64_t newBox = Scalar("SELECT cntBox FROM Box WHERE iVNode = 42");
   ASSERT_GT(newBox, 0);
-  const std::int64_t qvr =
-      Scalar("SELECT cntQVR FROM QVR WHERE cntBox = ? AND biQVRIPAddress = ? AND "
-             "iQVRListenerPort = 8002",
-             {newBox, static_cast<double>(Ip(10, 1, 1, 2))});
+  const std::int64_t qvr = Scalar(
+      "SELECT cntQVR FROM QVR WHERE cntBox = ? AND biQVRIPAddress = ? AND "
+      "iQVRListenerPort = 8002",
+      {newBox, static_cast<double>(Ip(10, 1, 1, 2))});
   ASSERT_GT(qvr, 0);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TSPQVRLink WHERE cntTSP = ? AND cntQVR = ? AND "
                    "bFlagDelete = 0",
@@ -186,23 +189,36 @@ TEST_F(SaveTest, SettingsComeBackFromALoad) {
   ASSERT_TRUE(loaded.Load());
   EXPECT_EQ(loaded.m_cntTSP, tsp);
   std::vector<std::pair<std::int64_t, std::int64_t>> numbers = {
-      {loaded.m_iSystem, 5},          {loaded.m_iPort, 3},
-      {loaded.m_iBaudRate, 19200},    {loaded.m_iCAPIcontroller, 2},
-      {loaded.m_dwIPaddress00, Ip(10, 9, 8, 7)}, {loaded.m_iIPport00, 7002},
-      {loaded.m_iCheckInterval, 11},  {loaded.m_iCheckTimeOut, 16},
-      {loaded.m_iGarbage, 61},        {loaded.m_iEstablishCSTA, 21},
-      {loaded.m_iMaxInvokeTimeOut, 121}, {loaded.m_iTransmissionInterval, 51},
-      {loaded.m_iSkivlo, 1},          {loaded.m_bACDSignal, 1},
-      {loaded.m_bACDFunction, 1},     {loaded.m_iRCAByIndex, 0},
-      {loaded.m_byIsMorvaVostrim, 1}, {loaded.m_iTSPSyncPort, 8504},
-      {loaded.m_iMaxInvokePercentage, 91}, {loaded.m_iMaxEstablishPercentage, 51},
-      {loaded.m_iMaxGarbagePercentage, 52}, {loaded.m_iMaxQueryPercentage, 53},
-      {loaded.m_iInitialPhoneQueryTimeoutTickcountMulti, 4}, {loaded.m_iTrace, 0},
+      {loaded.m_iSystem, 5},
+      {loaded.m_iPort, 3},
+      {loaded.m_iBaudRate, 19200},
+      {loaded.m_iCAPIcontroller, 2},
+      {loaded.m_dwIPaddress00, Ip(10, 9, 8, 7)},
+      {loaded.m_iIPport00, 7002},
+      {loaded.m_iCheckInterval, 11},
+      {loaded.m_iCheckTimeOut, 16},
+      {loaded.m_iGarbage, 61},
+      {loaded.m_iEstablishCSTA, 21},
+      {loaded.m_iMaxInvokeTimeOut, 121},
+      {loaded.m_iTransmissionInterval, 51},
+      {loaded.m_iSkivlo, 1},
+      {loaded.m_bACDSignal, 1},
+      {loaded.m_bACDFunction, 1},
+      {loaded.m_iRCAByIndex, 0},
+      {loaded.m_byIsMorvaVostrim, 1},
+      {loaded.m_iTSPSyncPort, 8504},
+      {loaded.m_iMaxInvokePercentage, 91},
+      {loaded.m_iMaxEstablishPercentage, 51},
+      {loaded.m_iMaxGarbagePercentage, 52},
+      {loaded.m_iMaxQueryPercentage, 53},
+      {loaded.m_iInitialPhoneQueryTimeoutTickcountMulti, 4},
+      {loaded.m_iTrace, 0},
       {loaded.m_iCreateDispatchThreadTimeOut, 21000},
       {loaded.m_iReleaseDispatchThreadTimeOut, 3100},
       {loaded.m_iCreateTimerThreadTimeOut, 22000},
       {loaded.m_iReleaseTimerThreadTimeOut, 3200},
-      {loaded.m_iEstablishCSTATimeOut, 25}, {loaded.m_iEstablishCSTAMode, 1},
+      {loaded.m_iEstablishCSTATimeOut, 25},
+      {loaded.m_iEstablishCSTAMode, 1},
       {loaded.m_dwTSPIPAddress, kOwnAddress}};
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     EXPECT_EQ(numbers[i].first, numbers[i].second) << "number " << i;

@@ -47,9 +47,8 @@ class StoreProcessesTest : public korvane::testing::ProviderDatabaseTest {
   std::unique_ptr<XELT_CFG_t> LoadInAnotherProcess(const std::string& name) {
     const auto file = platform::RootDirectory() / (name + ".snapshot");
     const auto output = platform::RootDirectory() / (name + ".out");
-    const int status =
-        korvane::testing::RunChild({KORVANE_STORE_PROCESS, "snapshot", "192.168.1.30", file},
-                                   output);
+    const int status = korvane::testing::RunChild(
+        {KORVANE_STORE_PROCESS, "snapshot", "192.168.1.30", file}, output);
     EXPECT_EQ(status, 0) << korvane::testing::ReadWholeFile(output);
     const std::string bytes = korvane::testing::ReadWholeFile(file);
     if (status != 0 || bytes.size() != sizeof(XELT_CFG_t)) return nullptr;

@@ -8,32 +8,23 @@
 #include "korvane/provider_views/view_columns.h"
 
 // [ACDGroup],[Box]: the ACD group, then the node block.
-#define KORVANE_PROVIDER_VIEWS_ACD_GROUP_BOX_COLUMNS(X)                       \
-  X(Long, cntACDGroup, "[cntACDGroup]")     /* key of the ACD group row */    \
-  X(Text, sExtensionId, "[sExtensionId]")   /* ACD group's device number */   \
-  X(Long, ACDGroup_cntBox, "[ACDGroup].[cntBox]")                             \
-  X(Text, sName, "[sName]")                 /* ACD group name */              \
-  X(Bool, ACDGroup_bFlagDelete, "[ACDGroup].[bFlagDelete]")                   \
-  X(Date, ACDGroup_dtLastLocalModified, "[ACDGroup].[dtLastLocalModified]")   \
-  X(Date, ACDGroup_dtLastModified, "[ACDGroup].[dtLastModified]")             \
-  X(Long, ACDGroup_iSyncCounter, "[ACDGroup].[iSyncCounter]")                 \
+#define KORVANE_PROVIDER_VIEWS_ACD_GROUP_BOX_COLUMNS(X)                   \
+  X(Long, cntACDGroup, "[cntACDGroup]")   /* key of the ACD group row */  \
+  X(Text, sExtensionId, "[sExtensionId]") /* ACD group's device number */ \
+  X(Long, ACDGroup_cntBox, "[ACDGroup].[cntBox]")                         \
+  X(Text, sName, "[sName]") /* ACD group name */                          \
+  KORVANE_PROVIDER_VIEWS_ROW_STATE_COLUMNS(X, ACDGroup)                   \
   KORVANE_PROVIDER_VIEWS_NODE_COLUMNS(X, sIP, "[sIP]")
 
 // [ACDGroup],[TSPLink].
-#define KORVANE_PROVIDER_VIEWS_ACD_GROUP_LINK_COLUMNS(X)                      \
-  X(Long, cntACDGroup, "[cntACDGroup]")                                       \
-  X(Text, sExtensionId, "[sExtensionId]")                                     \
-  X(Long, cntBox, "[cntBox]")                                                 \
-  X(Text, sName, "[sName]")                                                   \
-  X(Bool, TSPLink_bFlagDelete, "[TSPLink].[bFlagDelete]")                     \
-  X(Date, ACDGroup_dtLastLocalModified, "[ACDGroup].[dtLastLocalModified]")   \
-  X(Date, ACDGroup_dtLastModified, "[ACDGroup].[dtLastModified]")             \
-  X(Long, cntTSPLink, "[cntTSPLink]")                                         \
-  X(Long, cntTsp, "[cntTsp]")                                                 \
-  X(Long, cntLink, "[cntLink]")                                               \
-  X(Long, iFlag, "[iFlag]")                                                   \
-  X(Date, TSPLink_dtLastLocalModified, "[TSPLink].[dtLastLocalModified]")     \
-  X(Date, TSPLink_dtLastModified, "[TSPLink].[dtLastModified]")               \
+#define KORVANE_PROVIDER_VIEWS_ACD_GROUP_LINK_COLUMNS(X)  \
+  X(Long, cntACDGroup, "[cntACDGroup]")                   \
+  X(Text, sExtensionId, "[sExtensionId]")                 \
+  X(Long, cntBox, "[cntBox]")                             \
+  X(Text, sName, "[sName]")                               \
+  X(Bool, TSPLink_bFlagDelete, "[TSPLink].[bFlagDelete]") \
+  KORVANE_PROVIDER_VIEWS_DATE_COLUMNS(X, ACDGroup)        \
+  KORVANE_PROVIDER_VIEWS_ASSIGNMENT_COLUMNS(X)            \
   X(Long, iType, "[iType]")
 
 namespace korvane::configdb {
@@ -44,9 +35,7 @@ class CACDGrpBoxJoinRecordSet : public CJoinRecordSet {
   explicit CACDGrpBoxJoinRecordSet(CDatabase* pDatabase = nullptr);
 
   std::string GetDefaultSQL() const override { return "[ACDGroup],[Box]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_PROVIDER_VIEWS_ACD_GROUP_BOX_COLUMNS(KORVANE_PROVIDER_VIEWS_EXCHANGE)
-  }
+  void DoFieldExchange(CFieldExchange* pFX) override;
 
   KORVANE_PROVIDER_VIEWS_ACD_GROUP_BOX_COLUMNS(KORVANE_PROVIDER_VIEWS_MEMBER)
 };
@@ -58,9 +47,7 @@ class CACDGrpJoinRecordSet : public CJoinRecordSet {
   explicit CACDGrpJoinRecordSet(CDatabase* pDatabase = nullptr);
 
   std::string GetDefaultSQL() const override { return "[ACDGroup],[TSPLink]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_PROVIDER_VIEWS_ACD_GROUP_LINK_COLUMNS(KORVANE_PROVIDER_VIEWS_EXCHANGE)
-  }
+  void DoFieldExchange(CFieldExchange* pFX) override;
 
   KORVANE_PROVIDER_VIEWS_ACD_GROUP_LINK_COLUMNS(KORVANE_PROVIDER_VIEWS_MEMBER)
 };

@@ -11,43 +11,33 @@
 #include "korvane/configdb/recordset.h"
 #include "korvane/provider_views/view_columns.h"
 
-#define KORVANE_PROVIDER_VIEWS_GROUP_MEMBER_COLUMNS(X)                                         \
-  X(Long, Extension_cntExtension, "[Extension].[cntExtension]")                                \
-  X(Text, Extension_sExtensionId, "[Extension].[sExtensionId]") /* member's device number */  \
-  X(Long, Extension_cntBox, "[Extension].[cntBox]")                                            \
-  X(Long, cntNode0, "[cntNode0]")                                                              \
-  X(Text, sGroup, "[sGroup]")                                                                  \
-  X(Text, sIP, "[sIP]")                                                                        \
-  X(Text, sTxt, "[sTxt]")                                                                      \
-  X(Text, Extension_sName, "[Extension].[sName]")                                              \
-  KORVANE_PROVIDER_VIEWS_EXTENSION_OPTION_COLUMNS(X)                                           \
-  X(Text, Extension_sDuwaNumber, "[Extension].[sDuwaNumber]")                                  \
-  KORVANE_PROVIDER_VIEWS_EXTENSION_DEVICE_COLUMNS(X)                                           \
-  X(Bool, Extension_bFlagDelete, "[Extension].[bFlagDelete]")                                  \
-  X(Date, Extension_dtLastLocalModified, "[Extension].[dtLastLocalModified]")                  \
-  X(Date, Extension_dtLastModified, "[Extension].[dtLastModified]")                            \
-  X(Long, Extension_iSyncCounter, "[Extension].[iSyncCounter]")                                \
-  X(Long, ExtensionGroup_cntExtensionGroup, "[ExtensionGroup].[cntExtensionGroup]")            \
-  X(Text, ExtensionGroup_sName, "[ExtensionGroup].[sName]")                                    \
-  X(Text, ExtensionGroup_sExtensionId, "[ExtensionGroup].[sExtensionId]") /* group number */  \
-  X(Long, ExtensionGroup_cntBox, "[ExtensionGroup].[cntBox]")                                  \
-  X(Text, ExtensionGroup_sDuwaNumber, "[ExtensionGroup].[sDuwaNumber]")                        \
-  X(Long, iType, "[iType]") /* group type */                                                   \
-  X(Bool, ExtensionGroup_bFlagDelete, "[ExtensionGroup].[bFlagDelete]")                        \
-  X(Date, ExtensionGroup_dtLastLocalModified, "[ExtensionGroup].[dtLastLocalModified]")        \
-  X(Date, ExtensionGroup_dtLastModified, "[ExtensionGroup].[dtLastModified]")                  \
-  X(Long, ExtensionGroup_iSyncCounter, "[ExtensionGroup].[iSyncCounter]")                      \
-  X(Long, cntExtensionGroupMember, "[cntExtensionGroupMember]") /* key of the membership */   \
+#define KORVANE_PROVIDER_VIEWS_GROUP_MEMBER_COLUMNS(X)                                          \
+  X(Long, Extension_cntExtension, "[Extension].[cntExtension]")                                 \
+  X(Text, Extension_sExtensionId, "[Extension].[sExtensionId]") /* member's device number */    \
+  X(Long, Extension_cntBox, "[Extension].[cntBox]")                                             \
+  X(Long, cntNode0, "[cntNode0]")                                                               \
+  X(Text, sGroup, "[sGroup]")                                                                   \
+  X(Text, sIP, "[sIP]")                                                                         \
+  X(Text, sTxt, "[sTxt]")                                                                       \
+  X(Text, Extension_sName, "[Extension].[sName]")                                               \
+  KORVANE_PROVIDER_VIEWS_EXTENSION_OPTION_COLUMNS(X)                                            \
+  X(Text, Extension_sDuwaNumber, "[Extension].[sDuwaNumber]")                                   \
+  KORVANE_PROVIDER_VIEWS_EXTENSION_DEVICE_COLUMNS(X)                                            \
+  KORVANE_PROVIDER_VIEWS_ROW_STATE_COLUMNS(X, Extension)                                        \
+  X(Long, ExtensionGroup_cntExtensionGroup, "[ExtensionGroup].[cntExtensionGroup]")             \
+  X(Text, ExtensionGroup_sName, "[ExtensionGroup].[sName]")                                     \
+  X(Text, ExtensionGroup_sExtensionId, "[ExtensionGroup].[sExtensionId]") /* group number */    \
+  X(Long, ExtensionGroup_cntBox, "[ExtensionGroup].[cntBox]")                                   \
+  X(Text, ExtensionGroup_sDuwaNumber, "[ExtensionGroup].[sDuwaNumber]")                         \
+  X(Long, iType, "[iType]") /* group type */                                                    \
+  KORVANE_PROVIDER_VIEWS_ROW_STATE_COLUMNS(X, ExtensionGroup)                                   \
+  X(Long, cntExtensionGroupMember, "[cntExtensionGroupMember]") /* key of the membership */     \
   X(Long, ExtensionGroupMember_cntExtensionGroup, "[ExtensionGroupMember].[cntExtensionGroup]") \
-  X(Text, ExtensionGroupMember_sName, "[ExtensionGroupMember].[sName]")                        \
-  X(Long, ExtensionGroupMember_cntExtension, "[ExtensionGroupMember].[cntExtension]")          \
-  X(Long, ExtensionGroupMember_cntBox, "[ExtensionGroupMember].[cntBox]")                      \
-  X(Text, sType, "[sType]") /* kind of membership; '1' a virtual member */                     \
-  X(Bool, ExtensionGroupMember_bFlagDelete, "[ExtensionGroupMember].[bFlagDelete]")            \
-  X(Date, ExtensionGroupMember_dtLastLocalModified,                                            \
-    "[ExtensionGroupMember].[dtLastLocalModified]")                                            \
-  X(Date, ExtensionGroupMember_dtLastModified, "[ExtensionGroupMember].[dtLastModified]")      \
-  X(Long, ExtensionGroupMember_iSyncCounter, "[ExtensionGroupMember].[iSyncCounter]")
+  X(Text, ExtensionGroupMember_sName, "[ExtensionGroupMember].[sName]")                         \
+  X(Long, ExtensionGroupMember_cntExtension, "[ExtensionGroupMember].[cntExtension]")           \
+  X(Long, ExtensionGroupMember_cntBox, "[ExtensionGroupMember].[cntBox]")                       \
+  X(Text, sType, "[sType]") /* kind of membership; '1' a virtual member */                      \
+  KORVANE_PROVIDER_VIEWS_ROW_STATE_COLUMNS(X, ExtensionGroupMember)
 
 namespace korvane::configdb {
 
@@ -58,9 +48,7 @@ class CAllMulapGroupMembers : public CRecordset {
   std::string GetDefaultSQL() const override {
     return "[Extension],[ExtensionGroup],[ExtensionGroupMember]";
   }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_PROVIDER_VIEWS_GROUP_MEMBER_COLUMNS(KORVANE_PROVIDER_VIEWS_EXCHANGE)
-  }
+  void DoFieldExchange(CFieldExchange* pFX) override;
 
   KORVANE_PROVIDER_VIEWS_GROUP_MEMBER_COLUMNS(KORVANE_PROVIDER_VIEWS_MEMBER)
 };

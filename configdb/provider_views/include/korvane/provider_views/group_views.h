@@ -8,36 +8,27 @@
 #include "korvane/provider_views/view_columns.h"
 
 // [Box],[ExtensionGroup]: the node block, then the group.
-#define KORVANE_PROVIDER_VIEWS_GROUP_BOX_COLUMNS(X)                                     \
-  KORVANE_PROVIDER_VIEWS_NODE_COLUMNS(X, sIP, "[sIP]")                                  \
-  X(Long, cntExtensionGroup, "[cntExtensionGroup]") /* key of the group row */          \
-  X(Text, sName, "[sName]")                         /* group name */                    \
-  X(Text, sExtensionId, "[sExtensionId]")           /* group's device number */         \
-  X(Long, ExtensionGroup_cntBox, "[ExtensionGroup].[cntBox]")                           \
-  X(Text, sDuwaNumber, "[sDuwaNumber]")                                                 \
-  X(Long, iType, "[iType]")                         /* group type */                    \
-  X(Bool, ExtensionGroup_bFlagDelete, "[ExtensionGroup].[bFlagDelete]")                 \
-  X(Date, ExtensionGroup_dtLastLocalModified, "[ExtensionGroup].[dtLastLocalModified]") \
-  X(Date, ExtensionGroup_dtLastModified, "[ExtensionGroup].[dtLastModified]")           \
-  X(Long, ExtensionGroup_iSyncCounter, "[ExtensionGroup].[iSyncCounter]")
+#define KORVANE_PROVIDER_VIEWS_GROUP_BOX_COLUMNS(X)                             \
+  KORVANE_PROVIDER_VIEWS_NODE_COLUMNS(X, sIP, "[sIP]")                          \
+  X(Long, cntExtensionGroup, "[cntExtensionGroup]") /* key of the group row */  \
+  X(Text, sName, "[sName]")                         /* group name */            \
+  X(Text, sExtensionId, "[sExtensionId]")           /* group's device number */ \
+  X(Long, ExtensionGroup_cntBox, "[ExtensionGroup].[cntBox]")                   \
+  X(Text, sDuwaNumber, "[sDuwaNumber]")                                         \
+  X(Long, iType, "[iType]") /* group type */                                    \
+  KORVANE_PROVIDER_VIEWS_ROW_STATE_COLUMNS(X, ExtensionGroup)
 
 // [ExtensionGroup],[TSPLink]. Both tables have iType, so the callers' filter qualifies it.
-#define KORVANE_PROVIDER_VIEWS_GROUP_LINK_COLUMNS(X)                                    \
-  X(Long, cntExtensionGroup, "[cntExtensionGroup]")                                     \
-  X(Text, sName, "[sName]")                                                             \
-  X(Text, sExtensionId, "[sExtensionId]")                                               \
-  X(Long, cntBox, "[cntBox]")                                                           \
-  X(Text, sDuwaNumber, "[sDuwaNumber]")                                                 \
-  X(Long, ExtensionGroup_iType, "[ExtensionGroup].[iType]") /* group type */            \
-  X(Bool, TSPLink_bFlagDelete, "[TSPLink].[bFlagDelete]")                               \
-  X(Date, ExtensionGroup_dtLastLocalModified, "[ExtensionGroup].[dtLastLocalModified]") \
-  X(Date, ExtensionGroup_dtLastModified, "[ExtensionGroup].[dtLastModified]")           \
-  X(Long, cntTSPLink, "[cntTSPLink]")                                                   \
-  X(Long, cntTsp, "[cntTsp]")                                                           \
-  X(Long, cntLink, "[cntLink]")                                                         \
-  X(Long, iFlag, "[iFlag]")                                                             \
-  X(Date, TSPLink_dtLastLocalModified, "[TSPLink].[dtLastLocalModified]")               \
-  X(Date, TSPLink_dtLastModified, "[TSPLink].[dtLastModified]")                         \
+#define KORVANE_PROVIDER_VIEWS_GROUP_LINK_COLUMNS(X)                         \
+  X(Long, cntExtensionGroup, "[cntExtensionGroup]")                          \
+  X(Text, sName, "[sName]")                                                  \
+  X(Text, sExtensionId, "[sExtensionId]")                                    \
+  X(Long, cntBox, "[cntBox]")                                                \
+  X(Text, sDuwaNumber, "[sDuwaNumber]")                                      \
+  X(Long, ExtensionGroup_iType, "[ExtensionGroup].[iType]") /* group type */ \
+  X(Bool, TSPLink_bFlagDelete, "[TSPLink].[bFlagDelete]")                    \
+  KORVANE_PROVIDER_VIEWS_DATE_COLUMNS(X, ExtensionGroup)                     \
+  KORVANE_PROVIDER_VIEWS_ASSIGNMENT_COLUMNS(X)                               \
   X(Long, TSPLink_iType, "[TSPLink].[iType]") /* kind of the assigned object */
 
 namespace korvane::configdb {
@@ -48,9 +39,7 @@ class CGrpBoxJoinRecordSet : public CJoinRecordSet {
   explicit CGrpBoxJoinRecordSet(CDatabase* pDatabase = nullptr);
 
   std::string GetDefaultSQL() const override { return "[Box],[ExtensionGroup]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_PROVIDER_VIEWS_GROUP_BOX_COLUMNS(KORVANE_PROVIDER_VIEWS_EXCHANGE)
-  }
+  void DoFieldExchange(CFieldExchange* pFX) override;
 
   KORVANE_PROVIDER_VIEWS_GROUP_BOX_COLUMNS(KORVANE_PROVIDER_VIEWS_MEMBER)
 };
@@ -62,9 +51,7 @@ class CGrpJoinRecordSet : public CJoinRecordSet {
   explicit CGrpJoinRecordSet(CDatabase* pDatabase = nullptr);
 
   std::string GetDefaultSQL() const override { return "[ExtensionGroup],[TSPLink]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_PROVIDER_VIEWS_GROUP_LINK_COLUMNS(KORVANE_PROVIDER_VIEWS_EXCHANGE)
-  }
+  void DoFieldExchange(CFieldExchange* pFX) override;
 
   KORVANE_PROVIDER_VIEWS_GROUP_LINK_COLUMNS(KORVANE_PROVIDER_VIEWS_MEMBER)
 };

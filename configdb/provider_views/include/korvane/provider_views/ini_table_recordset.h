@@ -25,9 +25,7 @@ class CIniTableRecordset : public CRecordset {
   explicit CIniTableRecordset(CDatabase* pDatabase = nullptr);
 
   std::string GetDefaultSQL() const override { return "[INI]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_PROVIDER_VIEWS_INI_COLUMNS(KORVANE_PROVIDER_VIEWS_EXCHANGE)
-  }
+  void DoFieldExchange(CFieldExchange* pFX) override;
 
   KORVANE_PROVIDER_VIEWS_INI_COLUMNS(KORVANE_PROVIDER_VIEWS_MEMBER)
 };

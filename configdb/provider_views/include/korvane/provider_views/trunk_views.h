@@ -9,44 +9,35 @@
 #include "korvane/provider_views/view_columns.h"
 
 // [Box],[Trunk]: the node block, then the trunk.
-#define KORVANE_PROVIDER_VIEWS_TRUNK_BOX_COLUMNS(X)                         \
-  KORVANE_PROVIDER_VIEWS_NODE_COLUMNS(X, sIP, "[sIP]")                      \
-  X(Long, cntTrunk, "[cntTrunk]")           /* key of the trunk row */      \
-  X(Long, Trunk_cntBox, "[Trunk].[cntBox]")                                 \
-  X(Long, iTrunk, "[iTrunk]")                                               \
-  X(Text, sTrunk, "[sTrunk]")               /* trunk number */              \
-  X(Text, sCountryId, "[sCountryId]")                                       \
-  X(Text, sAreaId, "[sAreaId]")                                             \
-  X(Long, iStatus, "[iStatus]")                                             \
-  X(Long, iTransport, "[iTransport]")       /* the trunk's transport kind */ \
-  X(Long, iVBZGrp, "[iVBZGrp]")                                             \
-  X(Long, iDeviceTyp, "[iDeviceTyp]")                                       \
-  X(Bool, Trunk_bFlagDelete, "[Trunk].[bFlagDelete]")                       \
-  X(Date, Trunk_dtLastLocalModified, "[Trunk].[dtLastLocalModified]")       \
-  X(Date, Trunk_dtLastModified, "[Trunk].[dtLastModified]")                 \
-  X(Long, Trunk_iSyncCounter, "[Trunk].[iSyncCounter]")
+#define KORVANE_PROVIDER_VIEWS_TRUNK_BOX_COLUMNS(X)                    \
+  KORVANE_PROVIDER_VIEWS_NODE_COLUMNS(X, sIP, "[sIP]")                 \
+  X(Long, cntTrunk, "[cntTrunk]") /* key of the trunk row */           \
+  X(Long, Trunk_cntBox, "[Trunk].[cntBox]")                            \
+  X(Long, iTrunk, "[iTrunk]")                                          \
+  X(Text, sTrunk, "[sTrunk]") /* trunk number */                       \
+  X(Text, sCountryId, "[sCountryId]")                                  \
+  X(Text, sAreaId, "[sAreaId]")                                        \
+  X(Long, iStatus, "[iStatus]")                                        \
+  X(Long, iTransport, "[iTransport]") /* the trunk's transport kind */ \
+  X(Long, iVBZGrp, "[iVBZGrp]")                                        \
+  X(Long, iDeviceTyp, "[iDeviceTyp]")                                  \
+  KORVANE_PROVIDER_VIEWS_ROW_STATE_COLUMNS(X, Trunk)
 
 // [Trunk],[TSPLink]. iTrunk takes the short-integer binding here.
-#define KORVANE_PROVIDER_VIEWS_TRUNK_LINK_COLUMNS(X)                        \
-  X(Long, cntTrunk, "[cntTrunk]")                                           \
-  X(Long, cntBox, "[cntBox]")                                               \
-  X(Int, iTrunk, "[iTrunk]")                                                \
-  X(Text, sTrunk, "[sTrunk]")                                               \
-  X(Text, sCountryId, "[sCountryId]")                                       \
-  X(Text, sAreaId, "[sAreaId]")                                             \
-  X(Long, iStatus, "[iStatus]")                                             \
-  X(Long, iTransport, "[iTransport]")                                       \
-  X(Long, iVBZGrp, "[iVBZGrp]")                                             \
-  X(Long, iDeviceTyp, "[iDeviceTyp]")                                       \
-  X(Bool, TSPLink_bFlagDelete, "[TSPLink].[bFlagDelete]")                   \
-  X(Date, Trunk_dtLastLocalModified, "[Trunk].[dtLastLocalModified]")       \
-  X(Date, Trunk_dtLastModified, "[Trunk].[dtLastModified]")                 \
-  X(Long, cntTSPLink, "[cntTSPLink]")                                       \
-  X(Long, cntTsp, "[cntTsp]")                                               \
-  X(Long, cntLink, "[cntLink]")                                             \
-  X(Long, iFlag, "[iFlag]")                                                 \
-  X(Date, TSPLink_dtLastLocalModified, "[TSPLink].[dtLastLocalModified]")   \
-  X(Date, TSPLink_dtLastModified, "[TSPLink].[dtLastModified]")             \
+#define KORVANE_PROVIDER_VIEWS_TRUNK_LINK_COLUMNS(X)      \
+  X(Long, cntTrunk, "[cntTrunk]")                         \
+  X(Long, cntBox, "[cntBox]")                             \
+  X(Int, iTrunk, "[iTrunk]")                              \
+  X(Text, sTrunk, "[sTrunk]")                             \
+  X(Text, sCountryId, "[sCountryId]")                     \
+  X(Text, sAreaId, "[sAreaId]")                           \
+  X(Long, iStatus, "[iStatus]")                           \
+  X(Long, iTransport, "[iTransport]")                     \
+  X(Long, iVBZGrp, "[iVBZGrp]")                           \
+  X(Long, iDeviceTyp, "[iDeviceTyp]")                     \
+  X(Bool, TSPLink_bFlagDelete, "[TSPLink].[bFlagDelete]") \
+  KORVANE_PROVIDER_VIEWS_DATE_COLUMNS(X, Trunk)           \
+  KORVANE_PROVIDER_VIEWS_ASSIGNMENT_COLUMNS(X)            \
   X(Long, iType, "[iType]")
 
 namespace korvane::configdb {
@@ -57,9 +48,7 @@ class CTrkBoxJoinRecordSet : public CJoinRecordSet {
   explicit CTrkBoxJoinRecordSet(CDatabase* pDatabase = nullptr);
 
   std::string GetDefaultSQL() const override { return "[Box],[Trunk]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_PROVIDER_VIEWS_TRUNK_BOX_COLUMNS(KORVANE_PROVIDER_VIEWS_EXCHANGE)
-  }
+  void DoFieldExchange(CFieldExchange* pFX) override;
 
   KORVANE_PROVIDER_VIEWS_TRUNK_BOX_COLUMNS(KORVANE_PROVIDER_VIEWS_MEMBER)
 };
@@ -70,9 +59,7 @@ class CTrkJoinRecordSet : public CJoinRecordSet {
   explicit CTrkJoinRecordSet(CDatabase* pDatabase = nullptr);
 
   std::string GetDefaultSQL() const override { return "[Trunk],[TSPLink]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_PROVIDER_VIEWS_TRUNK_LINK_COLUMNS(KORVANE_PROVIDER_VIEWS_EXCHANGE)
-  }
+  void DoFieldExchange(CFieldExchange* pFX) override;
 
   KORVANE_PROVIDER_VIEWS_TRUNK_LINK_COLUMNS(KORVANE_PROVIDER_VIEWS_MEMBER)
 };

@@ -19,44 +19,61 @@
 // Counts the columns: (0 KORVANE_..._COLUMNS(KORVANE_PROVIDER_VIEWS_COUNT)).
 #define KORVANE_PROVIDER_VIEWS_COUNT(kind, member, column) +1
 
+// The two dates of a table's row: "[<Table>].[dtLastLocalModified]", "[<Table>].[dtLastModified]".
+#define KORVANE_PROVIDER_VIEWS_DATE_COLUMNS(X, Table)                        \
+  X(Date, Table##_dtLastLocalModified, "[" #Table "].[dtLastLocalModified]") \
+  X(Date, Table##_dtLastModified, "[" #Table "].[dtLastModified]")
+
+// A table's soft-delete mark, its dates and its sync counter, in this order.
+#define KORVANE_PROVIDER_VIEWS_ROW_STATE_COLUMNS(X, Table)   \
+  X(Bool, Table##_bFlagDelete, "[" #Table "].[bFlagDelete]") \
+  KORVANE_PROVIDER_VIEWS_DATE_COLUMNS(X, Table)              \
+  X(Long, Table##_iSyncCounter, "[" #Table "].[iSyncCounter]")
+
+// The columns of this provider's assignment row that the ACD group, group and trunk views
+// bind in one run: its key, the provider's and the object's keys, the station flag, its dates.
+#define KORVANE_PROVIDER_VIEWS_ASSIGNMENT_COLUMNS(X)                        \
+  X(Long, cntTSPLink, "[cntTSPLink]") /* key of the assignment row */       \
+  X(Long, cntTsp, "[cntTsp]")         /* key of the provider's [TSP] row */ \
+  X(Long, cntLink, "[cntLink]")       /* key of the assigned object row */  \
+  X(Long, iFlag, "[iFlag]")           /* the provider's station flag */     \
+  KORVANE_PROVIDER_VIEWS_DATE_COLUMNS(X, TSPLink)
+
 // The node block: the 18 [Box] columns that every view of an object with its node binds, in
 // this order. Only the address column's name differs: "[Box].[sIP]" beside [Extension], whose
 // table has an sIP of its own, else "[sIP]".
 #define KORVANE_PROVIDER_VIEWS_NODE_COLUMNS(X, sIPMember, sIPColumn) \
-  X(Long, Box_cntBox, "[Box].[cntBox]")                /* key of the node row */ \
-  X(Long, iVNode, "[iVNode]")                          /* PBX node number */ \
-  X(Text, sBoxName, "[sBoxName]")                                                \
-  X(Text, sIPMember, sIPColumn)                        /* node address, dotted */ \
-  X(Text, sCurrencyType, "[sCurrencyType]")                                      \
-  X(Long, iMaxACDGrps, "[iMaxACDGrps]")                                          \
-  X(Long, iMaxACDGrpMember, "[iMaxACDGrpMember]")                                \
-  X(Text, sLocalAreaCode, "[sLocalAreaCode]")                                    \
-  X(Text, sCountryCode, "[sCountryCode]")                                        \
-  X(Text, sPBXNumber, "[sPBXNumber]")                                            \
-  X(Long, iSystemLanguage, "[iSystemLanguage]")                                  \
-  X(Long, iIPPort, "[iIPPort]")                        /* node's TCP port */ \
-  X(Text, sCanonicalNumber, "[sCanonicalNumber]")                                \
-  X(Bool, bLCRFlag, "[bLCRFlag]")                                                \
-  X(Bool, Box_bFlagDelete, "[Box].[bFlagDelete]")                                \
-  X(Date, Box_dtLastLocalModified, "[Box].[dtLastLocalModified]")                \
-  X(Date, Box_dtLastModified, "[Box].[dtLastModified]")                          \
-  X(Long, Box_iSyncCounter, "[Box].[iSyncCounter]")
+  X(Long, Box_cntBox, "[Box].[cntBox]") /* key of the node row */    \
+  X(Long, iVNode, "[iVNode]")           /* PBX node number */        \
+  X(Text, sBoxName, "[sBoxName]")                                    \
+  X(Text, sIPMember, sIPColumn) /* node address, dotted */           \
+  X(Text, sCurrencyType, "[sCurrencyType]")                          \
+  X(Long, iMaxACDGrps, "[iMaxACDGrps]")                              \
+  X(Long, iMaxACDGrpMember, "[iMaxACDGrpMember]")                    \
+  X(Text, sLocalAreaCode, "[sLocalAreaCode]")                        \
+  X(Text, sCountryCode, "[sCountryCode]")                            \
+  X(Text, sPBXNumber, "[sPBXNumber]")                                \
+  X(Long, iSystemLanguage, "[iSystemLanguage]")                      \
+  X(Long, iIPPort, "[iIPPort]") /* node's TCP port */                \
+  X(Text, sCanonicalNumber, "[sCanonicalNumber]")                    \
+  X(Bool, bLCRFlag, "[bLCRFlag]")                                    \
+  KORVANE_PROVIDER_VIEWS_ROW_STATE_COLUMNS(X, Box)
 
 // Two runs of [Extension] columns that the view of extensions with their node and the view of
 // group members bind alike (the view with the assignments binds them in another order).
 #define KORVANE_PROVIDER_VIEWS_EXTENSION_OPTION_COLUMNS(X) \
-  X(Long, iOpt, "[iOpt]")                                   \
-  X(Long, iOptL, "[iOptL]")                                 \
-  X(Long, iExtensionNr, "[iExtensionNr]")                   \
-  X(Byte, byPrintOut, "[byPrintOut]")                       \
-  X(Byte, bySurppressDest, "[bySurppressDest]")             \
-  X(Byte, byPrivateDigits, "[byPrivateDigits]")             \
-  X(Byte, byBusinessDigits, "[byBusinessDigits]")           \
+  X(Long, iOpt, "[iOpt]")                                  \
+  X(Long, iOptL, "[iOptL]")                                \
+  X(Long, iExtensionNr, "[iExtensionNr]")                  \
+  X(Byte, byPrintOut, "[byPrintOut]")                      \
+  X(Byte, bySurppressDest, "[bySurppressDest]")            \
+  X(Byte, byPrivateDigits, "[byPrivateDigits]")            \
+  X(Byte, byBusinessDigits, "[byBusinessDigits]")          \
   X(Byte, byStoreSurppressDest, "[byStoreSurppressDest]")
-#define KORVANE_PROVIDER_VIEWS_EXTENSION_DEVICE_COLUMNS(X) \
-  X(Long, iVBZGrp, "[iVBZGrp]")                             \
+#define KORVANE_PROVIDER_VIEWS_EXTENSION_DEVICE_COLUMNS(X)           \
+  X(Long, iVBZGrp, "[iVBZGrp]")                                      \
   X(Long, iDeviceType, "[iDeviceType]") /* 50: not a group member */ \
-  X(Long, iStatus, "[iStatus]")                             \
-  X(Long, iAUNGrp, "[iAUNGrp]")                             \
-  X(Long, iDeviceLanguage, "[iDeviceLanguage]")             \
+  X(Long, iStatus, "[iStatus]")                                      \
+  X(Long, iAUNGrp, "[iAUNGrp]")                                      \
+  X(Long, iDeviceLanguage, "[iDeviceLanguage]")                      \
   X(Long, iPortType, "[iPortType]")
