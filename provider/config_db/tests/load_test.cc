@@ -340,12 +340,7 @@ TEST_F(OwnRowTest, DatabaseErrorIsReportedAndTheLoadStillSucceeds) {
   CXeltReg store;
   EXPECT_TRUE(store.Load());
   EXPECT_EQ(store.m_bLoaded, 0);
-  bool reported = false;
-  for (const auto& record : events.Records()) {
-    reported |= record.event_id == 1025 && record.category == 21 &&
-                record.strings.front().find("Database Exception") != std::string::npos;
-  }
-  EXPECT_TRUE(reported);
+  EXPECT_TRUE(Reported(1025, 21, "Database Exception"));
 }
 
 // ---- Stored addresses -------------------------------------------------------------------

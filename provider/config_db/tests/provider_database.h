@@ -137,6 +137,16 @@ class ProviderDatabaseTest : public ::testing::Test {
     sqlite3_finalize(stmt);
     return value;
   }
+  // An event of the provider's source with the id and category whose text holds `text`.
+  bool Reported(std::uint32_t id, std::uint16_t category, std::string_view text = "") const {
+    for (const auto& record : events.Records()) {
+      if (record.source == "Xelt_3rd.TSP" && record.event_id == id && record.category == category &&
+          !record.strings.empty() && record.strings.front().find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
   bool Traced(std::string_view text) const {
     for (const std::string& line : trace.Lines()) {
       if (line.find(text) != std::string::npos) return true;

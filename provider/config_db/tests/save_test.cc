@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "korvane/platform/event_log.h"
 #include "korvane/provider_config/xelt_reg.h"
 #include "provider_database.h"
 
@@ -275,12 +274,7 @@ TEST_F(SaveTest, SaveHandsTheSnapshotToTheRunningProvider) {
   EXPECT_EQ(handed.size, 279772u);
   EXPECT_EQ(handed.system, 5u);
   EXPECT_EQ(handed.stations, 1u);
-  bool reported = false;
-  for (const auto& record : events.Records()) {
-    reported |= record.event_id == 4038 && record.category == 19 &&
-                record.type == platform::EVENTLOG_INFORMATION_TYPE;
-  }
-  EXPECT_TRUE(reported);
+  EXPECT_TRUE(Reported(4038, 19, "TSP's OnConfigChange callback function called"));
 }
 
 }  // namespace
