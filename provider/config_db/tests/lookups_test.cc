@@ -45,6 +45,9 @@ TEST_F(LookupsTest, NodeFindersAnswerFromTheMaps) {
   AddAcdGroup("400", north);
   AddTrunk("7801", south, /*transport=*/2);
   AddExtension("999", south, "", 0, /*deleted=*/true);
+  const std::int32_t gone = AddBox(7, "10.0.0.7", /*deleted=*/true);
+  AddAcdGroup("470", gone);
+  AddExtension("270", gone);
   CXeltReg& s = Loaded();
 
   EXPECT_EQ(s.FindExtensionNode("123456789012"), 2);
@@ -53,6 +56,8 @@ TEST_F(LookupsTest, NodeFindersAnswerFromTheMaps) {
   EXPECT_EQ(s.FindGroupNode("300"), 5);
   EXPECT_EQ(s.FindACDGroupNode("400"), 2);
   EXPECT_EQ(s.FindACDGroupNode("300"), -1);
+  EXPECT_EQ(s.FindACDGroupNode("470"), -1);  // on a soft-deleted node
+  EXPECT_EQ(s.FindExtensionNode("270"), -1);
   EXPECT_EQ(s.FindTrunkNode("7801", 0, false), 5);
   EXPECT_EQ(s.FindTrunkNode("7801", 2, true), 5);
   EXPECT_EQ(s.FindTrunkNode("7801", 1, true), -1);
