@@ -109,7 +109,9 @@ class CXeltReg {
   // provider's row was missing and could not be created.
   virtual bool Load();
   // Database side: saves the store; bCloseDatabase 1 closes the connection afterwards.
-  // Ends with NotifyProvider. False when the save failed.
+  // Ends with NotifyProvider. The database store raises configdb::CDBException when the
+  // database refuses a write (the rows written up to there stay) and answers true otherwise;
+  // the registry store answers false when the save failed.
   virtual bool Save(int bCloseDatabase);
   // Index of the first entry with exactly this device number, or -1.
   virtual int FindStation(std::string_view deviceNumber) const;
@@ -166,6 +168,49 @@ class CXeltReg {
   int FindAllGroupMembers(std::string_view groupNumber, std::vector<std::string>* members);
   // Hands a fresh snapshot to the running provider through m_pfnUIDLLCallback, when set.
   void NotifyProvider();
+  // The address the next Load takes as this PC's (the configuration UI's choice when the
+  // load fell back, m_bIPFallback); clears m_bIPFallback.
+  void SetPresetIPAddress(std::string_view address);
+  // This PC's address as dotted text: "SelectedIP" when it is one of the host's addresses,
+  // else the first of them with a [TSP] row, else the first; empty (and m_bIPFallback set)
+  // when the host's name or addresses cannot be read.
+  std::string GetLocalIPAddress();
+  // a.b.c.d as a * 2^24 + b * 2^16 + c * 2^8 + d, each part's low 8 bits.
+  static std::uint32_t IPStringToNumber(std::string_view address);
+  // A string value of the provider key, stored without a terminating zero.
+  bool WriteRegString(std::string_view name, std::string_view text) const;
+  // True when the configuration manager's service "BruskService" runs or is starting, or
+  // (bStart) was started now.
+  bool StartBruskService(bool bStart);
+  // Stores the version in this provider's [TSP] row when it differs (own connection).
+  void WriteVersionToDatabase(const std::string& version);
+  // The module's file version with every "." written ", ".
+  static std::string GetFileVersionString(std::string_view moduleFile);
+  // m_arrQVRNodes afresh: the dispatchers of this provider's [TSPQVRLink] rows.
+  void LoadQVRNodes();
+  // The name maps afresh, each swapped in only when its whole read succeeded (Load only).
+  void FillACDGroupsMap();
+  void FillGroupsMap();
+  void FillTrunksMap();
+  void FillExtensionsMap();
+  void FillVirtualGroupMembersMap();
+  // The station list afresh with its device-specific records (Load only): the neutral line,
+  // then this provider's extensions, ACD groups, groups and trunks, each kind by node.
+  void LoadStations();
+  void LoadExtensionStations();
+  void LoadACDGroupStations();
+  void LoadGroupStations();
+  void LoadTrunkStations();
+  // The two halves of Save: the station entries' [TSPLink] rows with their object rows, and
+  // the dispatcher entries' [TSPQVRLink] rows with their [QVR] and [Box] rows.
+  void SaveStations();
+  void SaveNewStation(CStation& entry);
+  void UpdateStation(CStation& entry);
+  void DeleteRemovedStationLinks();
+  void SaveNodes();
+  void AddNode(CNodeIDInfo& entry);
+  void ChangeNode(CNodeIDInfo& entry);
+  void DeleteRemovedNodeLinks();
 
   // Settings, with the registry value / [TSP] column behind them.
   std::int32_t m_iSystem = 3;             // "System" / iSystem
@@ -230,6 +275,9 @@ class CXeltReg {
   std::int32_t m_bLoaded = 0;
   std::int32_t m_bLoadFailed = 0;
   std::int32_t m_bIPFallback = 0;
+  // The configuration UI's preset address (SetPresetIPAddress); the provider never sets one.
+  std::int32_t m_bPresetIP = 0;
+  std::string m_strPresetIP;
 
   // Set by the configuration UI before a save; null in the provider.
   tapi::TUISPIDLLCALLBACK m_pfnUIDLLCallback = nullptr;

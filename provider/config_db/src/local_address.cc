@@ -1,0 +1,101 @@
+// This PC's address, by which the provider finds its own [TSP] row: the user interface's
+// preset, the registry's choice among the host's addresses, the first of them with a row,
+// or the first of them; remembered in the registry for the times none can be read.
+#include <mutex>
+#include <span>
+
+#include "db_trace.h"
+#include "korvane/configdb/node_tables.h"
+#include "korvane/dispatcher_config/ip_address_text.h"
+#include "korvane/platform/host_addresses.h"
+#include "korvane/provider_config/xelt_reg.h"
+#include "load_steps.h"
+#include "stored_address.h"
+
+namespace korvane::provider {
+
+namespace {
+
+constexpr std::string_view kLoopback = "127.0.0.1";
+constexpr std::string_view kAnyAddress = "0.0.0.0";
+
+}  // namespace
+
+std::uint32_t CXeltReg::IPStringToNumber(std::string_view address) {
+  return configdb::IpStringToNumber(address);
+}
+
+bool CXeltReg::WriteRegString(std::string_view name, std::string_view text) const {
+  const auto key = CreateProviderKey();
+  if (!key) return false;
+  // The stored length is the text's, without a terminating zero.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  return key->SetValue(name, platform::REG_SZ, std::span(bytes, text.size())) ==
+         platform::ERROR_SUCCESS;
+}
+
+void CXeltReg::SetPresetIPAddress(std::string_view address) {
+  std::lock_guard lock(m_csLock);
+  m_bPresetIP = 1;
+  m_strPresetIP = address;
+  m_bIPFallback = 0;
+}
+
+std::string CXeltReg::GetLocalIPAddress() {
+  std::uint32_t selected = 0;
+  ReadRegDword("SelectedIP", selected);
+
+  platform::HostAddresses& host = platform::CurrentHostAddresses();
+  if (host.HostName().empty()) {
+    config_db::Trace("Xelt_3rd DBA: Could not read the host name - using IP=127.0.0.1\n");
+    m_bIPFallback = 1;
+    return {};
+  }
+  const std::vector<std::uint32_t> addresses = host.IPv4Addresses();
+  if (addresses.empty()) {
+    config_db::Trace("Xelt_3rd DBA: Could not read the IP Address - using IP=127.0.0.1\n");
+    m_bIPFallback = 1;
+    return {};
+  }
+
+  if (selected != 0 && selected != IPStringToNumber(kLoopback)) {
+    for (std::uint32_t address : addresses) {
+      if (address != selected) continue;
+      config_db::Trace("'SelectedIP' configured in registry matches one IP from this computer.\n");
+      return IPNumberToString(address);
+    }
+  }
+  for (std::uint32_t address : addresses) {
+    OpenDatabase();
+    configdb::CTSPRecordSet tsp(m_pDatabase.get());
+    tsp.SetFilter("biTSPIPAddress = ?", config_db::NumberToStoredAddress(address));
+    tsp.Open();
+    if (!tsp.IsEOF()) return IPNumberToString(address);
+  }
+  return IPNumberToString(addresses.front());
+}
+
+namespace config_db {
+
+void ChooseLocalIPAddress(CXeltReg& store) {
+  std::string address = store.m_bPresetIP ? store.m_strPresetIP : store.GetLocalIPAddress();
+  if (!address.empty() && address != kLoopback && address != kAnyAddress) {
+    store.WriteRegString("IP_ADDRESS", address);
+    store.m_bIPFallback = 0;
+  } else {
+    store.m_bIPFallback = 1;
+    std::string remembered;
+    if (!store.ReadRegString("IP_ADDRESS", remembered).empty()) {
+      Trace("Xelt_3rd DBA: Found IP Address in the registry. Using " + remembered + "\n");
+      store.m_bIPFallback = 0;
+      address = remembered;
+    } else {
+      address = kLoopback;
+    }
+  }
+  Trace("Xelt_3rd DBA: IP Successfully read - IP=" + address + "\n");
+  store.m_dwTSPIPAddress = CXeltReg::IPStringToNumber(address);
+}
+
+}  // namespace config_db
+}  // namespace korvane::provider

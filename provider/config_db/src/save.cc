@@ -1,0 +1,97 @@
+// Save: the store written back into the configuration database -- this provider's [TSP]
+// row, its station assignments and, for the dispatchers it uses, their rows -- then handed
+// to the running provider when the user interface set its callback. A database error ends
+// the save with its CDBException; the rows written up to there stay.
+#include <mutex>
+#include <new>
+
+#include "connection.h"
+#include "db_trace.h"
+#include "korvane/configdb/node_tables.h"
+#include "korvane/dispatcher_config/file_version.h"
+#include "korvane/platform/event_log.h"
+#include "korvane/provider/event_log.h"
+#include "korvane/provider/safe_format.h"
+#include "korvane/provider_config/xelt_reg.h"
+#include "own_row_columns.h"
+
+namespace korvane::provider {
+
+namespace {
+
+constexpr const char* kProviderModule = "Xelt_3rd.tsp";
+constexpr tapi::DWORD kProviderObjectType = 3;
+
+// This provider's [TSP] row, edited or added, from the store; the row's key into m_cntTSP.
+void SaveOwnRow(CXeltReg& store) {
+  configdb::CTSPRecordSet tsp(store.m_pDatabase.get());
+  tsp.SetFilter("biTSPIPAddress = ?", static_cast<double>(store.m_dwTSPIPAddress));
+  tsp.Open();
+  if (tsp.IsEOF()) {
+    tsp.AddNew();
+  } else {
+    tsp.Edit();
+  }
+  config_db::WriteOwnRow(store, tsp);
+  tsp.sVersion = CXeltReg::GetFileVersionString(kProviderModule);
+  tsp.dtLastLocalModified = configdb::DateTime::Now();
+  tsp.Update();
+  tsp.Requery();
+  if (!tsp.IsEOF()) store.m_cntTSP = tsp.cntTSP;
+}
+
+}  // namespace
+
+bool CXeltReg::Save(int bCloseDatabase) {
+  std::lock_guard lock(m_csLock);
+  config_db::Trace("Xelt_3rd DBA: > Save\n");
+  if (m_iSystem == 3) m_iPort = 9;  // system type 3 reaches its nodes over TCP/IP
+  if (!m_pDatabase || !m_pDatabase->IsOpen()) {
+    m_pDatabase = std::make_unique<configdb::CDatabase>();
+    m_pDatabase->OpenEx(config_db::ConnectString(), configdb::CDatabase::noOdbcDialog);
+  }
+  SaveOwnRow(*this);
+  SaveStations();
+  SaveNodes();
+  if (bCloseDatabase == 1) CloseDatabase();
+  NotifyProvider();
+  config_db::Trace("Xelt_3rd DBA: < Save\n");
+  return true;
+}
+
+void CXeltReg::NotifyProvider() {
+  if (m_pfnUIDLLCallback == nullptr) return;
+  std::unique_ptr<XELT_CFG_t> cfg(new (std::nothrow) XELT_CFG_t);
+  if (!cfg) {
+    config_db::Trace(
+        "Xelt_3rd_UI: Could not allocate memory             for the structure XELT_CFG_t\n"
+        "The TSP will not be notified of the configuration changes");
+    return;
+  }
+  FillConfigStruct(cfg.get());
+  const tapi::LONG result =
+      m_pfnUIDLLCallback(m_dwObjectID, kProviderObjectType, cfg.get(), sizeof(XELT_CFG_t));
+  WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 19, 4038,
+                "TSP's OnConfigChange callback function called", 0, nullptr);
+  if (result != 0) {
+    char text[kFormatBufferSize];
+    wsprintf_PS(text, "\n\nXelt_3rd_UI.dll: TUISPI_providerConfig, lCallBackResult = %08lxH\n",
+                static_cast<std::uint32_t>(result));
+    config_db::Trace(text);
+  }
+}
+
+std::string CXeltReg::GetFileVersionString(std::string_view moduleFile) {
+  const std::string version = configdb::GetFileVersionText(moduleFile);
+  std::string text;
+  for (char c : version) {
+    if (c == '.') {
+      text += ", ";
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+}  // namespace korvane::provider
