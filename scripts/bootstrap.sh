@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config   # toolchain (g++ is the default compiler)
   python3                                        # the layering check
+  clang-format                                   # the format check
   clang libclang-rt-14-dev                       # second compiler, libFuzzer and sanitizers
   libgtest-dev libgmock-dev libbenchmark-dev     # tests and benchmarks
   libasio-dev                                    # event loops, sockets, serial ports

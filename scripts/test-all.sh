@@ -43,6 +43,9 @@ run_fuzzers() {
   done
 }
 
+step "check the format of the sources"
+"$root/scripts/check-format.sh"
+
 step "build and test with g++"
 configure_and_build "$out/gcc" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 step "check the layers and the shared objects"
