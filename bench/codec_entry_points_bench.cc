@@ -7,9 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "korvane/codec.h"
-
 #include "alloc_counter.h"
+#include "korvane/codec.h"
 
 namespace {
 
@@ -19,7 +18,8 @@ std::vector<unsigned char> Hex(std::string_view text) {
   std::vector<unsigned char> out;
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] == ' ') continue;
-    out.push_back(static_cast<unsigned char>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+    out.push_back(
+        static_cast<unsigned char>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
     ++i;
   }
   return out;
@@ -34,8 +34,9 @@ constexpr const char* kError = "A3 0B 02 01 05 02 01 01 A0 03 0A 01 03";
 constexpr const char* kReject = "A4 06 02 01 09 81 01 01";
 
 void ReportAllocations(benchmark::State& state, long before) {
-  state.counters["allocs"] = benchmark::Counter(
-      static_cast<double>(korvane::bench::Allocations() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(korvane::bench::Allocations() - before),
+                         benchmark::Counter::kAvgIterations);
 }
 
 void BM_Encode(benchmark::State& state, const char* hex) {

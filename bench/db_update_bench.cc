@@ -66,8 +66,9 @@ std::filesystem::path BenchDirectory() {
                 "dtLastLocalModified, iSyncCounter, biIPAddress, sTxt) SELECT i % 64, "
                 "CAST(10000 + i AS TEXT), 'Extension ' || i, i % 7, '2024-05-01 12:00:00', i, "
                 "3232235520.0 + i, 'a station of the test' FROM n;");
-    Execute(dir / kUpdateFile, std::string(kTable) + "ALTER TABLE Extension ADD COLUMN "
-                                                     "sDisplayName TEXT NOT NULL DEFAULT '';");
+    Execute(dir / kUpdateFile, std::string(kTable) +
+                                   "ALTER TABLE Extension ADD COLUMN "
+                                   "sDisplayName TEXT NOT NULL DEFAULT '';");
     return dir;
   }();
   return directory;

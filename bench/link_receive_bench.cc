@@ -10,10 +10,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
-
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -33,12 +32,16 @@ using namespace korvane;
 class CountingSink final : public link::IAsn1ConnectionEvent {
  public:
   platform::HRESULT QueryInterface(const platform::IID& iid, void** object) override {
-    *object = iid == link::IID_IAsn1ConnectionEvent || iid == platform::IID_IUnknown ? this : nullptr;
+    *object =
+        iid == link::IID_IAsn1ConnectionEvent || iid == platform::IID_IUnknown ? this : nullptr;
     return *object != nullptr ? platform::S_OK : platform::E_NOINTERFACE;
   }
   std::uint32_t AddRef() override { return 2; }
   std::uint32_t Release() override { return 1; }
-  platform::HRESULT Connect() override { connected = true; return 0; }
+  platform::HRESULT Connect() override {
+    connected = true;
+    return 0;
+  }
   platform::HRESULT Disconnect(platform::HRESULT) override { return 0; }
   platform::HRESULT Send(platform::HRESULT, std::uint32_t) override { return 0; }
   platform::HRESULT Receive(platform::HRESULT, unsigned char*, std::int32_t size) override {
@@ -47,7 +50,10 @@ class CountingSink final : public link::IAsn1ConnectionEvent {
     return 0;
   }
   platform::HRESULT Error(platform::HRESULT) override { return 0; }
-  platform::HRESULT Phase2Login(platform::BSTR, platform::BSTR, platform::DATE, platform::DATE) override { return 0; }
+  platform::HRESULT Phase2Login(platform::BSTR, platform::BSTR, platform::DATE,
+                                platform::DATE) override {
+    return 0;
+  }
   platform::HRESULT RawTxBuffer(unsigned char*, std::int32_t) override { return 0; }
   platform::HRESULT RawRxBuffer(unsigned char*, std::int32_t) override { return 0; }
 
@@ -170,7 +176,8 @@ void BM_ReceivePath(benchmark::State& state) {
   auto& loop = platform::EventLoop::OfCurrentThread();
   CountingSink sink;
   link::IAsn1Connection* connection = nullptr;
-  link::CAsn1Connection::CreateInstance(link::IID_IAsn1Connection, reinterpret_cast<void**>(&connection));
+  link::CAsn1Connection::CreateInstance(link::IID_IAsn1Connection,
+                                        reinterpret_cast<void**>(&connection));
   connection->put_EventSink(&sink);
   platform::UniqueBstr host(platform::BstrFromAnsi("127.0.0.1"));
   connection->ReqTcpConnection(acceptor.local_endpoint().port(), host.get());
@@ -202,6 +209,11 @@ BENCHMARK(BM_RawReaderBaseline)
     ->Arg(2000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReceivePath)->Arg(40)->Arg(250)->Arg(2000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivePath)
+    ->Arg(40)
+    ->Arg(250)
+    ->Arg(2000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

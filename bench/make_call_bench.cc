@@ -9,9 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "korvane/codec.h"
-
 #include "alloc_counter.h"
+#include "korvane/codec.h"
 
 namespace {
 
@@ -45,9 +44,9 @@ void BuildMakeCall(CSTAMsg& message) {
 }
 
 void ReportAllocations(benchmark::State& state, long before) {
-  state.counters["allocs"] = benchmark::Counter(
-      static_cast<double>(korvane::bench::Allocations() - before),
-      benchmark::Counter::kAvgIterations);
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(korvane::bench::Allocations() - before),
+                         benchmark::Counter::kAvgIterations);
 }
 
 void BM_MakeCallBuild(benchmark::State& state) {

@@ -71,9 +71,12 @@ void ReadPrimitives(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvane::asn1;
   ReadPrimitives(data, size);
-  RoundTrip<AsnInt>(data, size, [](const AsnInt& a, const AsnInt& b) { return a.Value() == b.Value(); });
-  RoundTrip<AsnEnum>(data, size, [](const AsnEnum& a, const AsnEnum& b) { return a.Value() == b.Value(); });
-  RoundTrip<AsnBool>(data, size, [](const AsnBool& a, const AsnBool& b) { return a.Value() == b.Value(); });
+  RoundTrip<AsnInt>(data, size,
+                    [](const AsnInt& a, const AsnInt& b) { return a.Value() == b.Value(); });
+  RoundTrip<AsnEnum>(data, size,
+                     [](const AsnEnum& a, const AsnEnum& b) { return a.Value() == b.Value(); });
+  RoundTrip<AsnBool>(data, size,
+                     [](const AsnBool& a, const AsnBool& b) { return a.Value() == b.Value(); });
   RoundTrip<AsnNull>(data, size, [](const AsnNull&, const AsnNull&) { return true; });
   RoundTrip<AsnOcts>(data, size, [](const AsnOcts& a, const AsnOcts& b) {
     return a == b && a.Octets()[a.Length()] == 0;

@@ -1,6 +1,6 @@
-#include <cstring>
-
 #include "korvane/codec/password_mask.h"
+
+#include <cstring>
 
 namespace korvane::codec {
 namespace {
@@ -125,14 +125,17 @@ class Masker {
       masked += n;
       return true;
     }
-    return ForEachChild(e, depth, [&](const Element& c, std::size_t) { return Secret(c, depth + 1); });
+    return ForEachChild(e, depth,
+                        [&](const Element& c, std::size_t) { return Secret(c, depth + 1); });
   }
 
   bool AuthenticationValue(const Element& wrapper, int depth) {
     return ForEachChild(wrapper, depth, [&](const Element& c, std::size_t) {
       switch (c.first) {
-        case 0x80: case 0xA0:  // charstring
-        case 0x81: case 0xA1:  // bitstring
+        case 0x80:
+        case 0xA0:  // charstring
+        case 0x81:
+        case 0xA1:  // bitstring
           return Secret(c, depth + 1);
         case 0xA2:  // external: an EXTERNAL's content
           return External(c, depth + 1);
@@ -149,8 +152,10 @@ class Masker {
           return ForEachChild(c, depth + 1, [&](const Element& a, std::size_t) {
             return a.first != 0xA0 || SenderAuthentication(a, depth + 2);
           });
-        case 0x81: case 0xA1:  // octet-aligned
-        case 0x82: case 0xA2:  // arbitrary
+        case 0x81:
+        case 0xA1:  // octet-aligned
+        case 0x82:
+        case 0xA2:  // arbitrary
           return Secret(c, depth + 1);
         default:
           return true;

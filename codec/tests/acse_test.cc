@@ -46,8 +46,7 @@ TEST(AcseTest, RefusedLoginAare) {
   aare->result_source_diagnostic->choiceId = Associate_source_diagnostic::acse_service_userCid;
   aare->result_source_diagnostic->acse_service_user =
       new Associate_source_diagnosticInt(Associate_source_diagnosticInt::authentication_failure);
-  const char* kOctets =
-      "61 15 A1 07 06 05 2B 0C 00 81 5A A2 03 02 01 02 A3 05 A1 03 02 01 0D";
+  const char* kOctets = "61 15 A1 07 06 05 2B 0C 00 81 5A A2 03 02 01 02 A3 05 A1 03 02 01 0D";
   EXPECT_EQ(EncodeHex(m), kOctets);
   std::string printed = Print(m);
   EXPECT_NE(printed.find("result = 2 (rejected_transient)"), std::string::npos) << printed;
@@ -169,8 +168,7 @@ constexpr char kLength[] = "ERROR - Length discrepancy on sequence.\n";
 INSTANTIATE_TEST_SUITE_P(
     Units, AcseUnitTest,
     ::testing::Values(
-        AcseCase{"EmptyRlrq", "62 00", true, ""},
-        AcseCase{"EmptyRlre", "63 00", true, ""},
+        AcseCase{"EmptyRlrq", "62 00", true, ""}, AcseCase{"EmptyRlre", "63 00", true, ""},
         AcseCase{"IndefiniteRlre", "63 80 80 01 00 00 00", true, ""},
         AcseCase{"IndefiniteRlreOddEnd", "63 80 80 01 00 00 01", true, ""},
         AcseCase{"Abort", "64 06 80 01 01 81 01 05", true, ""},
@@ -195,8 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "ERROR - unexpected tag in CHOICE\n"},
         AcseCase{"CallingTitle", "60 12 A1 07 06 05 2B 0C 00 81 5A A6 07 06 05 2B 0C 00 81 5A",
                  true, ""},
-        AcseCase{"IndefiniteContextName", "60 80 A1 80 06 05 2B 0C 00 81 5A 00 00 00 00", true,
-                 ""},
+        AcseCase{"IndefiniteContextName", "60 80 A1 80 06 05 2B 0C 00 81 5A 00 00 00 00", true, ""},
         AcseCase{"ContextNameLongerThanItsWrapper", "60 09 A1 03 06 05 2B 0C 00 81 5A", false,
                  kLength},
         AcseCase{"DiagnosticWrapperLongerThanItsValue",
@@ -241,17 +238,17 @@ TEST_P(UserInformationCaseTest, Decodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, UserInformationCaseTest,
-    ::testing::Values(
-        InfoCase{"OnlySupplied", "A0 07 03 03 00 10 00 A1 00", true, ""},
-        InfoCase{"SuppliedThenRequired", "A0 09 03 03 00 10 00 A1 00 A0 00", false, kLength},
-        InfoCase{"EmptyVersionList", "A0 07 03 03 00 10 00 A2 00", true, ""},
-        InfoCase{"VersionList", "A0 0A 03 03 00 10 00 A2 03 02 01 05", true, ""},
-        InfoCase{"OldLayout", "30 09 03 03 00 10 00 30 00 30 00", true, ""},
-        // The octets after the value stand for what follows it in the enclosing unit.
-        InfoCase{"OldLayoutOneList", "30 07 03 03 00 10 00 30 00 05 00", false,
-                 "ERROR - SEQUENCE is missing non-optional elmt "
-                 "'cSTAFunctionsThatCanBeSupplied'.\n"},
-        InfoCase{"ForeignTag", "31 00", false, "ERROR - unexpected tag in CHOICE\n"}),
+    ::testing::Values(InfoCase{"OnlySupplied", "A0 07 03 03 00 10 00 A1 00", true, ""},
+                      InfoCase{"SuppliedThenRequired", "A0 09 03 03 00 10 00 A1 00 A0 00", false,
+                               kLength},
+                      InfoCase{"EmptyVersionList", "A0 07 03 03 00 10 00 A2 00", true, ""},
+                      InfoCase{"VersionList", "A0 0A 03 03 00 10 00 A2 03 02 01 05", true, ""},
+                      InfoCase{"OldLayout", "30 09 03 03 00 10 00 30 00 30 00", true, ""},
+                      // The octets after the value stand for what follows it in the enclosing unit.
+                      InfoCase{"OldLayoutOneList", "30 07 03 03 00 10 00 30 00 05 00", false,
+                               "ERROR - SEQUENCE is missing non-optional elmt "
+                               "'cSTAFunctionsThatCanBeSupplied'.\n"},
+                      InfoCase{"ForeignTag", "31 00", false, "ERROR - unexpected tag in CHOICE\n"}),
     korvane::testing::CaseNames());
 
 TEST(UserInformationTest, FunctionalityAndPhaseTwoVersion) {

@@ -130,17 +130,14 @@ TEST_P(OperationNameTest, PrintsTheTableName) {
   EXPECT_EQ(PrintOf(Operation_Value(GetParam().value)), GetParam().printed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, OperationNameTest,
-                         ::testing::Values(NameCase{10, " = 10 (makeCall)"},
-                                           NameCase{1, " = 1 (alternateCall)"},
-                                           NameCase{21, " = 21 (cSTAEventReport)"},
-                                           NameCase{507, " = 507 (setVoiceAttribute)"},
-                                           NameCase{511, " = 511 (recordMessage)"},
-                                           NameCase{999, " = 999"}, NameCase{3, " = 3"},
-                                           NameCase{0, " = 0"}, NameCase{-5, " = -5"}),
-                         korvane::testing::CaseNames([](const NameCase& c) {
-                           return OperationCaseName(c.value);
-                         }));
+INSTANTIATE_TEST_SUITE_P(
+    Values, OperationNameTest,
+    ::testing::Values(NameCase{10, " = 10 (makeCall)"}, NameCase{1, " = 1 (alternateCall)"},
+                      NameCase{21, " = 21 (cSTAEventReport)"},
+                      NameCase{507, " = 507 (setVoiceAttribute)"},
+                      NameCase{511, " = 511 (recordMessage)"}, NameCase{999, " = 999"},
+                      NameCase{3, " = 3"}, NameCase{0, " = 0"}, NameCase{-5, " = -5"}),
+    korvane::testing::CaseNames([](const NameCase& c) { return OperationCaseName(c.value); }));
 
 TEST(OperationNameTest, TableHasAllRows) {
   int rows = 0;

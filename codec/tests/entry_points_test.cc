@@ -57,17 +57,14 @@ TEST_P(CapacityTest, WritesTheUnitOnlyWhenItFits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, CapacityTest,
-                         ::testing::Values(CapacityCase{4097, 8192, 0},
-                                           CapacityCase{4096, 8192, 4096},
-                                           CapacityCase{3001, 3000, 0},
-                                           CapacityCase{3000, 3000, 3000},
-                                           CapacityCase{257, 256, 0},
-                                           CapacityCase{256, 256, 256}),
-                         korvane::testing::CaseNames([](const CapacityCase& c) {
-                           return "unit_" + std::to_string(c.unit) + "_in_" +
-                                  std::to_string(c.capacity);
-                         }));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, CapacityTest,
+    ::testing::Values(CapacityCase{4097, 8192, 0}, CapacityCase{4096, 8192, 4096},
+                      CapacityCase{3001, 3000, 0}, CapacityCase{3000, 3000, 3000},
+                      CapacityCase{257, 256, 0}, CapacityCase{256, 256, 256}),
+    korvane::testing::CaseNames([](const CapacityCase& c) {
+      return "unit_" + std::to_string(c.unit) + "_in_" + std::to_string(c.capacity);
+    }));
 
 TEST(EntryPointsTest, LargeUnitDecodesBack) {
   CSTAMsg m = AarqOfSize(3000);

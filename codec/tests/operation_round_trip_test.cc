@@ -2,13 +2,14 @@
 // an invoke carrying its argument and a return result carrying its result decode to the
 // classes the table names, encode back to the same octets, survive copies of the whole
 // message and print under the operation's name. The rows cover the table, whatever it holds.
+#include "operation_round_trip.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "korvane/testing/case_name.h"
-#include "operation_round_trip.h"
 
 namespace korvane::codec {
 namespace {
@@ -42,16 +43,17 @@ TEST(OperationTable, CoverageFaultsNameTheOperation) {
   EXPECT_EQ(CoverageFaults(table, {{1, "30 00", "05 00"}, {21, "30 00", ""}, {31, "30 00", ""}}),
             std::vector<std::string>{});
   table.push_back({0, "41 twoWords", "", ""});  // a line that does not read as a row
-  EXPECT_EQ(CoverageFaults(table, {{1, "30 00", ""}, {21, "30 00", "05 00"}, {21, "30 00", ""},
-                                   {99, "30 00", ""}}),
-            (std::vector<std::string>{
-                "operation 21 has two rows",
-                "operation 1 alternateCall has no result (AlternateCallResult)",
-                "operation 21 cSTAEventReport has a result but the table gives it no result class",
-                "operation 31 routeRequest (RouteRequestArgument) has no row",
-                "table line that does not read: 41 twoWords",
-                "operation 99 is not in the table",
-            }));
+  EXPECT_EQ(
+      CoverageFaults(
+          table, {{1, "30 00", ""}, {21, "30 00", "05 00"}, {21, "30 00", ""}, {99, "30 00", ""}}),
+      (std::vector<std::string>{
+          "operation 21 has two rows",
+          "operation 1 alternateCall has no result (AlternateCallResult)",
+          "operation 21 cSTAEventReport has a result but the table gives it no result class",
+          "operation 31 routeRequest (RouteRequestArgument) has no row",
+          "table line that does not read: 41 twoWords",
+          "operation 99 is not in the table",
+      }));
 }
 
 // A return result of an operation without a result class carries no result: bare it goes

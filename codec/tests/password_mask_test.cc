@@ -39,8 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MaskCase{"Charstring", "60 06 AC 04 80 02 41 42", "60 06 AC 04 80 02 2A 2A"},
         MaskCase{"IndefiniteConstructedPassword",
-                 "60 80 AC 80 A2 80 A0 80 A0 80 04 01 61 24 80 04 01 70 00 00 00 00 00 00 00 00 00 00 00 00",
-                 "60 80 AC 80 A2 80 A0 80 A0 80 04 01 61 24 80 04 01 2A 00 00 00 00 00 00 00 00 00 00 00 00"},
+                 "60 80 AC 80 A2 80 A0 80 A0 80 04 01 61 24 80 04 01 70 00 00 00 00 00 00 00 00 00 "
+                 "00 00 00",
+                 "60 80 AC 80 A2 80 A0 80 A0 80 04 01 61 24 80 04 01 2A 00 00 00 00 00 00 00 00 00 "
+                 "00 00 00"},
         MaskCase{"OctetAligned", "60 07 AC 05 A2 03 81 01 41", "60 07 AC 05 A2 03 81 01 2A"},
         // The decoders end an indefinite content at a 0 identifier whatever the octet after
         // it (they only warn); the pieces of the password after that end are masked too.

@@ -58,7 +58,8 @@ inline Octets RoseInvoke(int invokeId, int operation, const Octets& argument) {
 
 // A return result of operation carrying the result's complete encoding (none when empty).
 inline Octets RoseResult(int invokeId, int operation, const Octets& result) {
-  return Tlv(0xA2, Concat(RoseInteger(invokeId), Tlv(0x30, Concat(RoseInteger(operation), result))));
+  return Tlv(0xA2,
+             Concat(RoseInteger(invokeId), Tlv(0x30, Concat(RoseInteger(operation), result))));
 }
 
 // EncodeMessage into its block, as hex; "" when it encodes nothing.
@@ -76,11 +77,11 @@ inline std::string PrintMessageText(const CSTAMsg& message) {
 
 struct RoseTrip {
   bool decoded = false;
-  std::string errorText;       // what DecodeMessage wrote
-  std::string reencoded;       // the decoded message, encoded again
+  std::string errorText;  // what DecodeMessage wrote
+  std::string reencoded;  // the decoded message, encoded again
   std::string printed;
-  std::string afterCopyGone;   // the message encoded again once a copy of it is destroyed
-  std::string copyReencoded;   // a copy, encoded after the original is destroyed
+  std::string afterCopyGone;  // the message encoded again once a copy of it is destroyed
+  std::string copyReencoded;  // a copy, encoded after the original is destroyed
   std::string copyPrinted;
 };
 
@@ -96,9 +97,7 @@ inline RoseTrip RoseRoundTrip(const Octets& wire,
   if (inspect) inspect(*message);
   trip.reencoded = EncodeMessageHex(*message);
   trip.printed = PrintMessageText(*message);
-  {
-    CSTAMsg passing(*message);
-  }
+  { CSTAMsg passing(*message); }
   trip.afterCopyGone = EncodeMessageHex(*message);
   CSTAMsg copy(*message);
   message.reset();  // the copy owns its own argument or result

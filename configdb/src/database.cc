@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 #include "korvane/configdb/database_location.h"
 #include "korvane/configdb/db_exception.h"
@@ -40,8 +40,8 @@ bool CreateFileIfMissing(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kDatabaseFileMode);
   if (fd < 0) {
     if (errno == EEXIST) return false;
-    throw CDBException(SQLITE_CANTOPEN, "cannot create the database file " + file.string() +
-                                            ": " + std::strerror(errno));
+    throw CDBException(SQLITE_CANTOPEN, "cannot create the database file " + file.string() + ": " +
+                                            std::strerror(errno));
   }
   // The process's umask may have taken the group's bits away; the group needs them.
   ::fchmod(fd, kDatabaseFileMode);
@@ -65,8 +65,8 @@ bool CDatabase::OpenFile(const std::filesystem::path& file, std::uint32_t option
   const bool readOnly = (options & openReadOnly) != 0;
   const bool created = !readOnly && CreateFileIfMissing(file);
 
-  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                    SQLITE_OPEN_NOFOLLOW;
+  const int flags =
+      (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -133,9 +133,8 @@ void CDatabase::Execute(std::string_view sql, const std::vector<SqlValue>& value
   Statement statement(db_, sql);
   if (statement.ParameterCount() != static_cast<int>(values.size())) {
     throw CDBException(SQLITE_MISUSE, "the statement takes " +
-                                          std::to_string(statement.ParameterCount()) +
-                                          " values, " + std::to_string(values.size()) +
-                                          " given");
+                                          std::to_string(statement.ParameterCount()) + " values, " +
+                                          std::to_string(values.size()) + " given");
   }
   statement.Bind(values);
   while (statement.Step()) {

@@ -4,9 +4,7 @@
 
 namespace korvane::configdb {
 
-std::filesystem::path DatabaseFilePath() {
-  return platform::SystemDirectory() / kDatabaseFileName;
-}
+std::filesystem::path DatabaseFilePath() { return platform::SystemDirectory() / kDatabaseFileName; }
 
 std::string DefaultConnectString() {
   return "ODBC;DSN=MS Access Database;DBQ=" + DatabaseFilePath().string() + ";";

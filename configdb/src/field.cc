@@ -17,7 +17,8 @@ std::int64_t AsInteger(const SqlValue& value) {
     if (*d <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(*d);
   }
-  if (const auto* s = std::get_if<std::string>(&value)) return std::strtoll(s->c_str(), nullptr, 10);
+  if (const auto* s = std::get_if<std::string>(&value))
+    return std::strtoll(s->c_str(), nullptr, 10);
   return 0;
 }
 

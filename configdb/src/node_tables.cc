@@ -5,10 +5,10 @@
 
 namespace korvane::configdb {
 
-#define KORVANE_CONFIGDB_CONSTRUCTOR(Class, Base, COLUMNS)       \
-  Class::Class(CDatabase* pDatabase) : Base(pDatabase) {         \
-    m_nFields = 0 COLUMNS(KORVANE_CONFIGDB_COUNT);               \
-    m_nDefaultType = dynaset;                                    \
+#define KORVANE_CONFIGDB_CONSTRUCTOR(Class, Base, COLUMNS) \
+  Class::Class(CDatabase* pDatabase) : Base(pDatabase) {   \
+    m_nFields = 0 COLUMNS(KORVANE_CONFIGDB_COUNT);         \
+    m_nDefaultType = dynaset;                              \
   }
 
 KORVANE_CONFIGDB_CONSTRUCTOR(CBoxRecordSet, CSoftDeleteRecordSet, KORVANE_CONFIGDB_BOX_COLUMNS)

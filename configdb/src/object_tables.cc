@@ -16,10 +16,10 @@ void StartDatesAtZero(Table& table) {
 }  // namespace
 
 #define KORVANE_CONFIGDB_CONSTRUCTOR(Class, Base, COLUMNS, ...) \
-  Class::Class(CDatabase* pDatabase) : Base(pDatabase) {         \
-    m_nFields = 0 COLUMNS(KORVANE_CONFIGDB_COUNT);               \
-    m_nDefaultType = dynaset;                                    \
-    __VA_ARGS__                                                  \
+  Class::Class(CDatabase* pDatabase) : Base(pDatabase) {        \
+    m_nFields = 0 COLUMNS(KORVANE_CONFIGDB_COUNT);              \
+    m_nDefaultType = dynaset;                                   \
+    __VA_ARGS__                                                 \
   }
 
 KORVANE_CONFIGDB_CONSTRUCTOR(CExtRecordSet, CSoftDeleteRecordSet,
@@ -33,8 +33,7 @@ KORVANE_CONFIGDB_CONSTRUCTOR(CAcdGroupRecordSet, CSoftDeleteRecordSet,
                              KORVANE_CONFIGDB_ACDGROUP_COLUMNS, StartDatesAtZero(*this);)
 KORVANE_CONFIGDB_CONSTRUCTOR(CACDGroupMemberRecordSet, CSoftDeleteRecordSet,
                              KORVANE_CONFIGDB_ACDGROUPMEMBER_COLUMNS)
-KORVANE_CONFIGDB_CONSTRUCTOR(CTrunkRecordSet, CSoftDeleteRecordSet,
-                             KORVANE_CONFIGDB_TRUNK_COLUMNS)
+KORVANE_CONFIGDB_CONSTRUCTOR(CTrunkRecordSet, CSoftDeleteRecordSet, KORVANE_CONFIGDB_TRUNK_COLUMNS)
 KORVANE_CONFIGDB_CONSTRUCTOR(CExtLinkRecordSet, CSoftDeleteRecordSet,
                              KORVANE_CONFIGDB_TSPLINK_COLUMNS)
 KORVANE_CONFIGDB_CONSTRUCTOR(CAnnouncementRecordSet, CFilteringRecordSet,
@@ -52,17 +51,14 @@ void CExtRecordSet::DeleteDependents() {
 
 void CGroupRecordSet::DeleteDependents() {
   const std::vector<SqlValue> group = {ToSqlValue(cntExtensionGroup)};
-  ForEachLiveRow<CGroupMemberRecordSet>(m_pDatabase, "cntExtensionGroup = ?", group,
-                                        kDeleteRow);
-  ForEachLiveRow<CExtLinkRecordSet>(m_pDatabase, "cntLink = ? AND iType = 3", group,
-                                    kDeleteRow);
+  ForEachLiveRow<CGroupMemberRecordSet>(m_pDatabase, "cntExtensionGroup = ?", group, kDeleteRow);
+  ForEachLiveRow<CExtLinkRecordSet>(m_pDatabase, "cntLink = ? AND iType = 3", group, kDeleteRow);
 }
 
 void CAcdGroupRecordSet::DeleteDependents() {
   const std::vector<SqlValue> group = {ToSqlValue(cntACDGroup)};
   ForEachLiveRow<CACDGroupMemberRecordSet>(m_pDatabase, "cntACDGroup = ?", group, kDeleteRow);
-  ForEachLiveRow<CExtLinkRecordSet>(m_pDatabase, "cntLink = ? AND iType = 2", group,
-                                    kDeleteRow);
+  ForEachLiveRow<CExtLinkRecordSet>(m_pDatabase, "cntLink = ? AND iType = 2", group, kDeleteRow);
 }
 
 void CTrunkRecordSet::DeleteDependents() {

@@ -16,8 +16,7 @@ void RaiseDatabaseError(sqlite3* db, int code, std::string_view what) {
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), sql_(sql) {
   const char* tail = nullptr;
-  const int rc = sqlite3_prepare_v2(db_, sql_.data(), static_cast<int>(sql_.size()), &stmt_,
-                                    &tail);
+  const int rc = sqlite3_prepare_v2(db_, sql_.data(), static_cast<int>(sql_.size()), &stmt_, &tail);
   if (rc != SQLITE_OK) RaiseDatabaseError(db_, rc, "cannot prepare \"" + sql_ + "\"");
   RefuseSecondStatement(tail);
 }

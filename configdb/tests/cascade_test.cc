@@ -63,12 +63,10 @@ TEST_F(CascadeTest, NodeDeleteReachesEverythingOfTheNode) {
   SetSyncCounter(77);
   DeleteWhere<CBoxRecordSet>("cntBox = ?", 1);
 
-  for (const char* table :
-       {"Extension", "ExtensionGroup", "ExtensionGroupMember", "ACDGroup", "ACDGroupMember",
-        "Trunk"}) {
+  for (const char* table : {"Extension", "ExtensionGroup", "ExtensionGroupMember", "ACDGroup",
+                            "ACDGroupMember", "Trunk"}) {
     EXPECT_EQ(Live(table, "cntBox = 1"), 0) << table;
-    EXPECT_EQ(Scalar(std::string("SELECT MIN(iSyncCounter) FROM ") + table +
-                     " WHERE cntBox = 1"),
+    EXPECT_EQ(Scalar(std::string("SELECT MIN(iSyncCounter) FROM ") + table + " WHERE cntBox = 1"),
               77)
         << table;
   }

@@ -70,11 +70,12 @@ TEST(Concurrency, TwoProcessesWritingAtOnceBothSucceedOrFailClearly) {
       EXPECT_EQ(testing::ScalarOf(db, "SELECT COUNT(*)" + mine), kRowsPerWriter);
     }
     // Nothing half-written: every row that exists has all that was written with it.
-    EXPECT_EQ(testing::ScalarOf(db, "SELECT COUNT(*)" + mine +
-                                        " AND (sBoxName IS NOT 'node ' || iVNode OR "
-                                        "sIP IS NOT '10.0.0." + std::to_string(w + 1) +
-                                        "' OR dtLastLocalModified IS NULL)"),
-              0);
+    EXPECT_EQ(
+        testing::ScalarOf(db, "SELECT COUNT(*)" + mine +
+                                  " AND (sBoxName IS NOT 'node ' || iVNode OR "
+                                  "sIP IS NOT '10.0.0." +
+                                  std::to_string(w + 1) + "' OR dtLastLocalModified IS NULL)"),
+        0);
   }
   EXPECT_EQ(succeeded[0] + succeeded[1], 2) << "a writer gave up on a lock; see its output";
 }

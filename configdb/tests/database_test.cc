@@ -101,8 +101,8 @@ TEST(DateTimeText, RoundTripsInLocalTime) {
   const auto text = t.ToText();
   ASSERT_EQ(text.size(), 19u);
   EXPECT_EQ(DateTime::FromText(text), t);
-  for (const char* bad : {"", "2024-01-01", "2024-13-01 00:00:00", "2024-01-01T00:00:00",
-                          "abcd-ef-gh ij:kl:mn"}) {
+  for (const char* bad :
+       {"", "2024-01-01", "2024-13-01 00:00:00", "2024-01-01T00:00:00", "abcd-ef-gh ij:kl:mn"}) {
     EXPECT_FALSE(DateTime::FromText(bad)) << bad;
   }
 }

@@ -95,8 +95,9 @@ TEST_F(RecordSetTest, NoMatchingRowIsBothEnds) {
 
 // A value in a filter is data, whatever it holds.
 TEST_F(RecordSetTest, HostileFilterValuesCannotChangeTheStatement) {
-  db.Execute("INSERT INTO [Extension] (sExtensionId, sName) VALUES ('4711', 'plain'), "
-             "('12''34', 'quote')");
+  db.Execute(
+      "INSERT INTO [Extension] (sExtensionId, sName) VALUES ('4711', 'plain'), "
+      "('12''34', 'quote')");
   const std::vector<std::string> hostile = {
       "' OR '1'='1",
       "4711' OR 1=1 --",

@@ -138,8 +138,9 @@ TEST_F(SoftDeleteTest, ProviderRowIsTakenBackByAddress) {
 }
 
 TEST_F(SoftDeleteTest, DeletedAgentMovesToTheNewGroup) {
-  db.Execute("INSERT INTO ACDGroupMember (cntACDGroup, sAgentID, bFlagDelete) VALUES "
-             "(1, 'A7', 1), (2, 'A7', 1)");
+  db.Execute(
+      "INSERT INTO ACDGroupMember (cntACDGroup, sAgentID, bFlagDelete) VALUES "
+      "(1, 'A7', 1), (2, 'A7', 1)");
   const auto key = Insert<CACDGroupMemberRecordSet>([](CACDGroupMemberRecordSet& rs) {
     rs.cntACDGroup = 3;
     rs.sAgentID = "A7";
@@ -198,8 +199,9 @@ TEST_F(SoftDeleteTest, AnnouncementsAreNeitherStampedNorReusedAndDeleteRemovesTh
 }
 
 TEST_F(SoftDeleteTest, GlobalItemsAreNeitherFilteredNorStamped) {
-  db.Execute("INSERT INTO INI (sAppId, sTopic, sItem, sTxt) VALUES "
-             "('Global', 'System', 'GotQuombData', '0')");
+  db.Execute(
+      "INSERT INTO INI (sAppId, sTopic, sItem, sTxt) VALUES "
+      "('Global', 'System', 'GotQuombData', '0')");
   CIniRecordSet rs(&db);
   rs.m_strFilter = "sAppId='Global' AND sTopic='System' AND sItem='GotQuombData'";
   rs.Open();

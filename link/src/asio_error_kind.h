@@ -4,7 +4,6 @@
 #pragma once
 
 #include <asio/error.hpp>
-
 #include <cstring>
 #include <system_error>
 

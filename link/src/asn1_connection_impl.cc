@@ -170,8 +170,8 @@ HRESULT CAsn1Connection::get_EventSink(IUnknown** pVal) {
   return CallAtComEdge([&] {
     if (pVal == nullptr) return E_POINTER;
     std::lock_guard guard(lock_);
-    IUnknown* sink = sink_ ? static_cast<IUnknown*>(sink_.Get())
-                           : static_cast<IUnknown*>(dispatchSink_.Get());
+    IUnknown* sink =
+        sink_ ? static_cast<IUnknown*>(sink_.Get()) : static_cast<IUnknown*>(dispatchSink_.Get());
     if (sink != nullptr) sink->AddRef();
     *pVal = sink;
     return S_OK;
@@ -325,9 +325,8 @@ HRESULT CAsn1Connection::put_TransmissionInterval(std::int32_t newVal) {
 // --- IAsn1Connection: links and sends ------------------------------------------------------
 
 HRESULT CAsn1Connection::ReqTcpConnection(std::int32_t lHostPort, BSTR strHostIp) {
-  return CallAtComEdge([&] {
-    return engine_->ConnectTcp(lHostPort, platform::AnsiFromBstr(strHostIp));
-  });
+  return CallAtComEdge(
+      [&] { return engine_->ConnectTcp(lHostPort, platform::AnsiFromBstr(strHostIp)); });
 }
 
 HRESULT CAsn1Connection::ReqV24Connection(BSTR strCommPort, std::int32_t lBaudRate) {

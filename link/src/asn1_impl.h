@@ -34,9 +34,9 @@
 #include <vector>
 
 #include "buffer_pool.h"
-#include "korvane/platform/unknown.h"
 #include "event_log_limit.h"
 #include "event_window.h"
+#include "korvane/platform/unknown.h"
 #include "layer_interfaces.h"
 #include "link_interfaces.h"
 #include "send_budget.h"

@@ -6,9 +6,7 @@
 
 namespace korvane::link {
 
-ICstaRawBufferTracer* CCstaAsn1Impl::RawTracer() {
-  return GetRawDataEvents() ? this : nullptr;
-}
+ICstaRawBufferTracer* CCstaAsn1Impl::RawTracer() { return GetRawDataEvents() ? this : nullptr; }
 
 HRESULT CCstaAsn1Impl::JoinTransport(bool overV24, const TransportSteps& steps) {
   platform::ComPtr<ICstaLayer> oldLayer;

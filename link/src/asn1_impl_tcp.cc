@@ -10,19 +10,20 @@ platform::ComPtr<ICstaTcpLink> CCstaAsn1Impl::CreateTcpLink() {
 
 HRESULT CCstaAsn1Impl::ConnectTcp(long port, const std::string& host) {
   platform::ComPtr<ICstaTcpLink> transport;
-  return JoinTransport(
-      false, {.create = [&]() -> ICstaLink* {
-                transport = CreateTcpLink();
-                return transport.Get();
-              },
-              .setSink = [&](ICstaLinkSink* sink, const ICstaPhaseStrategy* strategy) {
-                return transport->SetSink(sink, RawTracer(), strategy);
-              },
-              .open = [&] {
-                HRESULT hr = transport->Connect(port, host);
-                transport.Reset();  // the phase object keeps its own reference
-                return hr;
-              }});
+  return JoinTransport(false, {.create = [&]() -> ICstaLink* {
+                                 transport = CreateTcpLink();
+                                 return transport.Get();
+                               },
+                               .setSink =
+                                   [&](ICstaLinkSink* sink, const ICstaPhaseStrategy* strategy) {
+                                     return transport->SetSink(sink, RawTracer(), strategy);
+                                   },
+                               .open =
+                                   [&] {
+                                     HRESULT hr = transport->Connect(port, host);
+                                     transport.Reset();  // the phase object keeps its own reference
+                                     return hr;
+                                   }});
 }
 
 }  // namespace korvane::link

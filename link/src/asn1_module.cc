@@ -31,7 +31,8 @@ class Asn1ConnectionFactory final : public platform::IClassFactory {
   std::uint32_t AddRef() override { return 2; }
   std::uint32_t Release() override { return 1; }
 
-  HRESULT CreateInstance(platform::IUnknown* outer, const platform::IID& iid, void** object) override {
+  HRESULT CreateInstance(platform::IUnknown* outer, const platform::IID& iid,
+                         void** object) override {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
     if (outer != nullptr) return platform::CLASS_E_NOAGGREGATION;

@@ -13,8 +13,8 @@
 #define KORVANE_ASN1_EXPORT __attribute__((visibility("default")))
 
 extern "C" {
-KORVANE_ASN1_EXPORT korvane::platform::HRESULT DllGetClassObject(const korvane::platform::CLSID& clsid,
-                                             const korvane::platform::IID& iid, void** object);
+KORVANE_ASN1_EXPORT korvane::platform::HRESULT DllGetClassObject(
+    const korvane::platform::CLSID& clsid, const korvane::platform::IID& iid, void** object);
 KORVANE_ASN1_EXPORT korvane::platform::HRESULT DllCanUnloadNow();
 KORVANE_ASN1_EXPORT korvane::platform::HRESULT DllRegisterServer();
 KORVANE_ASN1_EXPORT korvane::platform::HRESULT DllUnregisterServer();

@@ -20,7 +20,8 @@ platform::MessageTable Asn1MessageTable() {
 
 bool CEventLogSource::Open(const char* server, std::string_view source) {
   static std::once_flag registered;
-  std::call_once(registered, [] { platform::RegisterMessageTable(kAsn1EventSource, Asn1MessageTable()); });
+  std::call_once(registered,
+                 [] { platform::RegisterMessageTable(kAsn1EventSource, Asn1MessageTable()); });
   return source_.Open(server, source);
 }
 

@@ -37,7 +37,8 @@ HRESULT CCstaLayer5Phase3::SendSegmentLocked() {
   HRESULT hr = phase3::WriteHeader(length, frame);
   if (hr == S_OK) {
     if (length > 0) {
-      std::memcpy(frame + phase3::kHeaderSize, outgoing_->GetData(), static_cast<std::size_t>(length));
+      std::memcpy(frame + phase3::kHeaderSize, outgoing_->GetData(),
+                  static_cast<std::size_t>(length));
     }
     ++piecesSent_;
     hr = transport_->Send(frame, length + phase3::kHeaderSize);

@@ -15,8 +15,8 @@
 #include <mutex>
 #include <utility>
 
-#include "korvane/platform/unknown.h"
 #include "korvane/link/asn1_errors.h"
+#include "korvane/platform/unknown.h"
 #include "link_interfaces.h"
 #include "link_worker.h"
 

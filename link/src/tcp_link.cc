@@ -1,6 +1,5 @@
 #include "tcp_link.h"
 
-
 namespace korvane::link {
 
 HRESULT CCstaTcpLink::SetSink(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer,
@@ -10,8 +9,8 @@ HRESULT CCstaTcpLink::SetSink(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer,
 
 HRESULT CCstaTcpLink::Connect(long port, const std::string& host) {
   return OpenWorker(true, [&](const OpenParts& parts, HRESULT* error) {
-    return CCstaTcpThread::StartWorker(port, host, parts.sink.Get(), parts.tracer,
-                                       *parts.strategy, error);
+    return CCstaTcpThread::StartWorker(port, host, parts.sink.Get(), parts.tracer, *parts.strategy,
+                                       error);
   });
 }
 

@@ -16,7 +16,6 @@
 #pragma once
 
 #include <asio/ip/tcp.hpp>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>

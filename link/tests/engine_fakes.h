@@ -63,7 +63,7 @@ class FakeTcpLink final : public link::ICstaTcpLink {
   void Abort() override { ++aborts; }
   void HoldReceive(bool hold) override { holds.push_back(hold); }
   platform::HRESULT SetSink(link::ICstaLinkSink* newSink, link::ICstaRawBufferTracer* newTracer,
-                  const link::ICstaPhaseStrategy* newStrategy) override {
+                            const link::ICstaPhaseStrategy* newStrategy) override {
     if (newSink) newSink->AddRef();
     if (sink) sink->Release();
     sink = newSink;
@@ -84,7 +84,9 @@ class FakeTcpLink final : public link::ICstaTcpLink {
   void Up() { sink->OnConnect(); }
   void Complete() { sink->OnSendComplete(); }
   void Down(long cause) { sink->OnDisconnect(cause); }
-  void Receive(const Bytes& frame) { sink->OnReceive(frame.data(), static_cast<long>(frame.size())); }
+  void Receive(const Bytes& frame) {
+    sink->OnReceive(frame.data(), static_cast<long>(frame.size()));
+  }
   void BeginBurst() { sink->OnReceiveBegin(); }
   void EndBurst() { sink->OnReceiveEnd(); }
 

@@ -10,9 +10,9 @@
 namespace korvane::link {
 namespace {
 
-using ::testing::ElementsAre;
 using korvane::testing::Bytes;
 using korvane::testing::RecordingEngine;
+using ::testing::ElementsAre;
 
 class Engine : public ::testing::Test {
  protected:
@@ -180,8 +180,7 @@ TEST_F(Engine, LinkDownDropsTheQueueWithOneEvent) {
   engine.link.Down(10054);
   EXPECT_EQ(engine.GetQueueCount(), 0);
   Pump();
-  EXPECT_THAT(engine.events,
-              ElementsAre("Connect", "Disconnect(10054)", "Send(80041015,1)"));
+  EXPECT_THAT(engine.events, ElementsAre("Connect", "Disconnect(10054)", "Send(80041015,1)"));
 }
 
 TEST_F(Engine, ReceivedMessageStillListedWhenTheLinkGoesDownIsDropped) {
@@ -334,8 +333,8 @@ TEST_F(Engine, FramesReadTogetherWakeTheDeliveryOnceAtTheirEnd) {
   EXPECT_EQ(engine.window->deliveries, 1);
   engine.link.EndBurst();
   Pump();
-  EXPECT_THAT(engine.events, ElementsAre("Connect", "Receive(1)", "Receive(1)", "Receive(1)",
-                                         "Error(8004100F)"));
+  EXPECT_THAT(engine.events,
+              ElementsAre("Connect", "Receive(1)", "Receive(1)", "Receive(1)", "Error(8004100F)"));
 }
 
 TEST_F(Engine, ACloseDropsWhatAHeldFloodLeftUndelivered) {

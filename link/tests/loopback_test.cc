@@ -19,8 +19,8 @@
 namespace korvane::link {
 namespace {
 
-using ::testing::ElementsAre;
 using korvane::testing::TestPbxNode;
+using ::testing::ElementsAre;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Frame(std::uint8_t b1, std::uint8_t b2, std::size_t body, std::uint8_t fill) {
@@ -49,10 +49,11 @@ TEST_F(Loopback, ServerIsRegisteredUnderItsClassIdAndEventSource) {
   EXPECT_EQ(key.QueryString("ThreadingModel", &threading), 0);
   EXPECT_EQ(threading, "Both");
   platform::RegKey source;
-  ASSERT_EQ(platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE,
-                                   "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Asn1",
-                                   platform::RegAccess::Read, &source),
-            0);
+  ASSERT_EQ(
+      platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE,
+                             "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Asn1",
+                             platform::RegAccess::Read, &source),
+      0);
   std::uint32_t types = 0;
   EXPECT_EQ(source.QueryDword("TypesSupported", &types), 0);
   EXPECT_EQ(types, 7u);
@@ -112,7 +113,8 @@ TEST_F(Loopback, ExchangesUnitsBothWaysWithEveryEventOnTheSinkThreadInOrder) {
   ASSERT_TRUE(RunUntilEvents(5));
 
   Bytes stream = Frame(0x81, 0x2C, 300, 0x11);
-  for (const Bytes& part : {Frame(0x02, 0xFA, 250, 1), Frame(0x01, 0xFA, 250, 2), Frame(0x00, 0x0A, 10, 3)}) {
+  for (const Bytes& part :
+       {Frame(0x02, 0xFA, 250, 1), Frame(0x01, 0xFA, 250, 2), Frame(0x00, 0x0A, 10, 3)}) {
     stream.insert(stream.end(), part.begin(), part.end());
   }
   pbx.Write(stream);
@@ -120,9 +122,9 @@ TEST_F(Loopback, ExchangesUnitsBothWaysWithEveryEventOnTheSinkThreadInOrder) {
   pbx.Close();
   ASSERT_TRUE(RunUntilEvents(8));
 
-  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Send(0,1)", "Send(0,2)", "Send(0,3)",
-                                         "Send(0,4)", "Receive(300)", "Receive(510)",
-                                         "Disconnect(10054)"));
+  EXPECT_THAT(sink_.Texts(),
+              ElementsAre("Connect", "Send(0,1)", "Send(0,2)", "Send(0,3)", "Send(0,4)",
+                          "Receive(300)", "Receive(510)", "Disconnect(10054)"));
   for (const auto& event : sink_.Events()) {
     EXPECT_EQ(event.thread, std::this_thread::get_id()) << event.text;
   }
@@ -325,12 +327,12 @@ TEST_P(HostilePrefix, EndsTheLinkWithOneErrorAndANewConnectionExchangesUnits) {
   EXPECT_EQ(log.Records().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Peers, HostilePrefix,
-    ::testing::Values(HostileCase{"HttpRequestLine", Text("GET / HTTP/1.0\r\n\r\n")},
-                      HostileCase{"ZeroOctets", Bytes(1 << 20, 0x00)},
-                      HostileCase{"RandomOctets", RandomOctets(4096, 20)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Peers, HostilePrefix,
+                         ::testing::Values(HostileCase{"HttpRequestLine",
+                                                       Text("GET / HTTP/1.0\r\n\r\n")},
+                                           HostileCase{"ZeroOctets", Bytes(1 << 20, 0x00)},
+                                           HostileCase{"RandomOctets", RandomOctets(4096, 20)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvane::link

@@ -40,9 +40,9 @@ TEST(OutOfMemory, AtAnyStepOfCreateInstanceIsEOutOfMemoryAndLeavesNoObject) {
 
 TEST(OutOfMemory, InsideAnInterfaceCallIsEOutOfMemoryAndChangesNothing) {
   IAsn1Connection* connection = nullptr;
-  ASSERT_EQ(CAsn1Connection::CreateInstance(IID_IAsn1Connection,
-                                            reinterpret_cast<void**>(&connection)),
-            S_OK);
+  ASSERT_EQ(
+      CAsn1Connection::CreateInstance(IID_IAsn1Connection, reinterpret_cast<void**>(&connection)),
+      S_OK);
   platform::UniqueBstr name(platform::BstrFromAnsi("libcapi20-of-another-vendor.so"));
   HRESULT hr = E_FAIL;
   {

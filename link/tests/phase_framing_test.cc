@@ -13,9 +13,9 @@
 namespace korvane::link {
 namespace {
 
-using ::testing::ElementsAre;
 using korvane::testing::Bytes;
 using korvane::testing::RecordingEngine;
+using ::testing::ElementsAre;
 
 Bytes Filled(std::uint8_t first, std::size_t size) {
   Bytes bytes(size, 0x33);
@@ -69,17 +69,16 @@ TEST_P(PhaseSend, PutsTheHeaderOfThePhaseInFront) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, PhaseSend,
-    ::testing::Values(
-        SendCase{"H_Five", 4, Filled(0xA1, 5), {0x00, 0x05}},
-        SendCase{"H_ThreeHundred", 4, Filled(0xA1, 300), {0x01, 0x2C}},
-        SendCase{"H_Empty", 4, {}, {0x00, 0x00}},
-        SendCase{"X_AcseShortForm", 5, Filled(0x60, 40), {0x00, 0x28}},
-        SendCase{"X_AbortShortForm", 5, Filled(0x64, 3), {0x00, 0x03}},
-        SendCase{"X_RoseLongForm", 5, Filled(0xA1, 40), {0x00, 0x00, 0x00, 0x2C}},
-        SendCase{"X_0x65IsLongForm", 5, Filled(0x65, 1), {0x00, 0x00, 0x00, 0x05}},
-        SendCase{"X_EmptyLongForm", 5, {}, {0x00, 0x00, 0x00, 0x04}},
-        SendCase{"Two_Data", 2, Filled(0xA1, 4), {0x20, 0x03, 0x04}},
-        SendCase{"Two_Empty", 2, {}, {0x20, 0x03, 0x00}}),
+    ::testing::Values(SendCase{"H_Five", 4, Filled(0xA1, 5), {0x00, 0x05}},
+                      SendCase{"H_ThreeHundred", 4, Filled(0xA1, 300), {0x01, 0x2C}},
+                      SendCase{"H_Empty", 4, {}, {0x00, 0x00}},
+                      SendCase{"X_AcseShortForm", 5, Filled(0x60, 40), {0x00, 0x28}},
+                      SendCase{"X_AbortShortForm", 5, Filled(0x64, 3), {0x00, 0x03}},
+                      SendCase{"X_RoseLongForm", 5, Filled(0xA1, 40), {0x00, 0x00, 0x00, 0x2C}},
+                      SendCase{"X_0x65IsLongForm", 5, Filled(0x65, 1), {0x00, 0x00, 0x00, 0x05}},
+                      SendCase{"X_EmptyLongForm", 5, {}, {0x00, 0x00, 0x00, 0x04}},
+                      SendCase{"Two_Data", 2, Filled(0xA1, 4), {0x20, 0x03, 0x04}},
+                      SendCase{"Two_Empty", 2, {}, {0x20, 0x03, 0x00}}),
     korvane::testing::CaseNames());
 
 TEST_F(PhaseLink, LengthLimitsOfThePhases) {
@@ -162,22 +161,22 @@ TEST_P(PhaseReceive, DeliversTheBodyOrLogsABadFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, PhaseReceive,
-    ::testing::Values(
-        ReceiveCase{"H_Good", 4, {0x00, 0x02, 0xA1, 0x00}, 2},
-        ReceiveCase{"H_Empty", 4, {0x00, 0x00}, 0},
-        ReceiveCase{"H_LengthOne", 4, {0x00}, -1},
-        ReceiveCase{"H_LengthMismatch", 4, {0x00, 0x03, 0xA1, 0x00}, -1},
-        ReceiveCase{"X_Short", 5, {0x00, 0x02, 0x60, 0x00}, 2},
-        ReceiveCase{"X_Long", 5, {0x00, 0x00, 0x00, 0x06, 0xA1, 0x00}, 2},
-        ReceiveCase{"X_LongEmpty", 5, {0x00, 0x00, 0x00, 0x04}, 0},
-        ReceiveCase{"X_LongLengthMismatch", 5, {0x00, 0x00, 0x00, 0x07, 0xA1, 0x00}, -1},
-        ReceiveCase{"X_ShortLengthMismatch", 5, {0x00, 0x05, 0x60, 0x00}, -1},
-        ReceiveCase{"Two_Data", 2, {0x20, 0x03, 0x02, 0xA1, 0x00}, 2},
-        ReceiveCase{"Two_Truncated", 2, {0x20, 0x03, 0x05, 0xA1, 0x00}, -1},
-        ReceiveCase{"Two_UnknownClass", 2, {0x20, 0x04, 0x00}, -1},
-        ReceiveCase{"Two_LogoffClassFromPeer", 2, {0x20, 0x02, 0x00}, -1},
-        ReceiveCase{"Two_WrongStartByte", 2, {0x21, 0x03, 0x00}, -1},
-        ReceiveCase{"Two_ShortHeader", 2, {0x20, 0x03}, -1}),
+    ::testing::Values(ReceiveCase{"H_Good", 4, {0x00, 0x02, 0xA1, 0x00}, 2},
+                      ReceiveCase{"H_Empty", 4, {0x00, 0x00}, 0},
+                      ReceiveCase{"H_LengthOne", 4, {0x00}, -1},
+                      ReceiveCase{"H_LengthMismatch", 4, {0x00, 0x03, 0xA1, 0x00}, -1},
+                      ReceiveCase{"X_Short", 5, {0x00, 0x02, 0x60, 0x00}, 2},
+                      ReceiveCase{"X_Long", 5, {0x00, 0x00, 0x00, 0x06, 0xA1, 0x00}, 2},
+                      ReceiveCase{"X_LongEmpty", 5, {0x00, 0x00, 0x00, 0x04}, 0},
+                      ReceiveCase{
+                          "X_LongLengthMismatch", 5, {0x00, 0x00, 0x00, 0x07, 0xA1, 0x00}, -1},
+                      ReceiveCase{"X_ShortLengthMismatch", 5, {0x00, 0x05, 0x60, 0x00}, -1},
+                      ReceiveCase{"Two_Data", 2, {0x20, 0x03, 0x02, 0xA1, 0x00}, 2},
+                      ReceiveCase{"Two_Truncated", 2, {0x20, 0x03, 0x05, 0xA1, 0x00}, -1},
+                      ReceiveCase{"Two_UnknownClass", 2, {0x20, 0x04, 0x00}, -1},
+                      ReceiveCase{"Two_LogoffClassFromPeer", 2, {0x20, 0x02, 0x00}, -1},
+                      ReceiveCase{"Two_WrongStartByte", 2, {0x21, 0x03, 0x00}, -1},
+                      ReceiveCase{"Two_ShortHeader", 2, {0x20, 0x03}, -1}),
     korvane::testing::CaseNames());
 
 TEST_F(PhaseLink, LoginResponseBecomesPhase2LoginOrAnError) {

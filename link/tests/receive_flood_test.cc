@@ -6,7 +6,6 @@
 
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
-
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -115,9 +114,9 @@ TEST(ReceiveFlood, HeldSinkLoopHoldsThePeerBackAndEveryFrameArrivesInOrder) {
   platform::EventLoop& loop = platform::EventLoop::OfCurrentThread();
   OrderCheckingSink sink;
   IAsn1Connection* connection = nullptr;
-  ASSERT_EQ(CAsn1Connection::CreateInstance(IID_IAsn1Connection,
-                                            reinterpret_cast<void**>(&connection)),
-            S_OK);
+  ASSERT_EQ(
+      CAsn1Connection::CreateInstance(IID_IAsn1Connection, reinterpret_cast<void**>(&connection)),
+      S_OK);
   ASSERT_EQ(connection->put_EventSink(&sink), S_OK);
   platform::UniqueBstr host(platform::BstrFromAnsi("127.0.0.1"));
   ASSERT_EQ(connection->ReqTcpConnection(acceptor.local_endpoint().port(), host.get()), S_OK);

@@ -11,21 +11,21 @@
 #include <vector>
 
 #include "korvane/link/asn1_connection.h"
+#include "korvane/link_testing/recording_sink.h"
+#include "korvane/link_testing/test_pbx_node.h"
 #include "korvane/platform/bstr.h"
 #include "korvane/platform/com.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/unknown.h"
-#include "korvane/link_testing/recording_sink.h"
-#include "korvane/link_testing/test_pbx_node.h"
 
 namespace korvane::link {
 namespace {
 
-using ::testing::Each;
-using ::testing::ElementsAre;
 using korvane::testing::RecordingSink;
 using korvane::testing::TestPbxNode;
+using ::testing::Each;
+using ::testing::ElementsAre;
 
 // What an installer does: load the library and call its DllRegisterServer. The handle is
 // returned for dlclose; the COM-like layer keeps its own.

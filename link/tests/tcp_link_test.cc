@@ -1,5 +1,7 @@
 // The TCP transport on its own: a real loopback peer and a sink that records the worker's
 // notices (they arrive on the worker thread).
+#include "tcp_link.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,7 +15,6 @@
 
 #include "korvane/link/asn1_errors.h"
 #include "korvane/link_framing/phase3_frame.h"
-#include "tcp_link.h"
 #include "korvane/link_testing/test_pbx_node.h"
 
 namespace korvane::link {
@@ -41,7 +42,8 @@ class NoticeSink final : public ICstaLinkSink {
 
   bool WaitFor(std::size_t count) {
     std::unique_lock guard(mutex_);
-    return changed_.wait_for(guard, std::chrono::seconds(5), [&] { return notices.size() >= count; });
+    return changed_.wait_for(guard, std::chrono::seconds(5),
+                             [&] { return notices.size() >= count; });
   }
   std::vector<std::string> Notices() {
     std::lock_guard guard(mutex_);
@@ -93,7 +95,8 @@ TEST_F(TcpLink, CutsFramesWhateverHowTheBytesArrive) {
   for (std::uint8_t byte : big) pbx_.Write({byte});
   pbx_.Write({0x26, 0x80, 0x01, 'a', 0x26, 0x80, 0x00, 0x26, 0x80, 0x01, 'b'});
   ASSERT_TRUE(sink_.WaitFor(5));
-  EXPECT_THAT(sink_.Notices(), ElementsAre("Connect", "Receive(263)", "Receive(4)", "Receive(3)", "Receive(4)"));
+  EXPECT_THAT(sink_.Notices(),
+              ElementsAre("Connect", "Receive(263)", "Receive(4)", "Receive(3)", "Receive(4)"));
   EXPECT_EQ(sink_.frames[0], big);
 }
 
@@ -122,8 +125,9 @@ TEST_F(TcpLink, WorkerRunsOneStepAboveTheThreadThatOpenedIt) {
   int opener = ThisThreadsNice();
   // Whether this process may raise a thread's priority at all (root, or RLIMIT_NICE).
   bool mayRaise = false;
-  std::thread([&] { mayRaise = ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), opener - 1) == 0; })
-      .join();
+  std::thread([&] {
+    mayRaise = ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), opener - 1) == 0;
+  }).join();
   std::atomic<int> worker{opener + 100};
   sink_.inside = [&](const std::string& notice) {
     if (notice == "Connect") worker = ThisThreadsNice();
@@ -199,9 +203,9 @@ TEST_F(TcpLink, HeaderAnnouncingMoreThanABufferHoldsClosesTheLink) {
   ASSERT_TRUE(pbx_.WaitForAccept());
   pbx_.Write({0x00, 0x01, 0x55, 0x80, 0x00, 0x01});
   ASSERT_TRUE(sink_.WaitFor(4));
-  EXPECT_THAT(sink_.Notices(), ElementsAre("Connect", "Receive(3)",
-                                           "Error(" + std::to_string(E_ASN1_BAD_FRAME) + ")",
-                                           "Disconnect(10053)"));
+  EXPECT_THAT(sink_.Notices(),
+              ElementsAre("Connect", "Receive(3)",
+                          "Error(" + std::to_string(E_ASN1_BAD_FRAME) + ")", "Disconnect(10053)"));
 }
 
 TEST_F(TcpLink, WorkerThatOutlivesTheStopWaitLeavesNothingDangling) {

@@ -43,9 +43,11 @@ void AppendUtf16(char32_t c, std::u16string* out) {
 char32_t DecodeUtf8(std::string_view text, size_t* pos) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char lead = byte(*pos);
-  int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
-            : lead >= 0xF0 && lead < 0xF5                   ? 3
-                                                            : -1;
+  int extra = lead < 0x80                   ? 0
+              : lead >= 0xC2 && lead < 0xE0 ? 1
+              : lead >= 0xE0 && lead < 0xF0 ? 2
+              : lead >= 0xF0 && lead < 0xF5 ? 3
+                                            : -1;
   if (extra < 0) {
     ++*pos;
     return kReplacement;
@@ -69,7 +71,8 @@ char32_t DecodeUtf8(std::string_view text, size_t* pos) {
 
 BSTR SysAllocString(const OLECHAR* text) {
   if (text == nullptr) return nullptr;
-  return SysAllocStringLen(text, static_cast<std::uint32_t>(std::char_traits<char16_t>::length(text)));
+  return SysAllocStringLen(text,
+                           static_cast<std::uint32_t>(std::char_traits<char16_t>::length(text)));
 }
 
 BSTR SysAllocStringLen(const OLECHAR* text, std::uint32_t length) {

@@ -14,19 +14,27 @@ bool syslog_quiet = false;
 
 const char* TypeName(std::uint16_t type) {
   switch (type) {
-    case EVENTLOG_ERROR_TYPE: return "error";
-    case EVENTLOG_WARNING_TYPE: return "warning";
-    case EVENTLOG_INFORMATION_TYPE: return "information";
-    case EVENTLOG_SUCCESS: return "success";
-    default: return "event";
+    case EVENTLOG_ERROR_TYPE:
+      return "error";
+    case EVENTLOG_WARNING_TYPE:
+      return "warning";
+    case EVENTLOG_INFORMATION_TYPE:
+      return "information";
+    case EVENTLOG_SUCCESS:
+      return "success";
+    default:
+      return "event";
   }
 }
 
 int PriorityOf(std::uint16_t type) {
   switch (type) {
-    case EVENTLOG_ERROR_TYPE: return LOG_ERR;
-    case EVENTLOG_WARNING_TYPE: return LOG_WARNING;
-    default: return LOG_INFO;
+    case EVENTLOG_ERROR_TYPE:
+      return LOG_ERR;
+    case EVENTLOG_WARNING_TYPE:
+      return LOG_WARNING;
+    default:
+      return LOG_INFO;
   }
 }
 
@@ -71,7 +79,8 @@ std::string FormatEventLine(const EventRecord& record) {
           c != table->second.categories.end()) {
         category_name = Expand(c->second, {});
       }
-      if (auto m = table->second.messages.find(record.event_id); m != table->second.messages.end()) {
+      if (auto m = table->second.messages.find(record.event_id);
+          m != table->second.messages.end()) {
         message = Expand(m->second, record.strings);
         have_message = true;
       }
@@ -131,7 +140,10 @@ bool EventSource::Open(const char* server, std::string_view source) {
 bool EventSource::Report(std::uint16_t type, std::uint16_t category, std::uint32_t event_id,
                          std::span<const std::string> strings, std::span<const std::uint8_t> data) {
   if (!open_) return false;
-  EventRecord record{source_, type, category, event_id,
+  EventRecord record{source_,
+                     type,
+                     category,
+                     event_id,
                      std::vector<std::string>(strings.begin(), strings.end()),
                      std::vector<std::uint8_t>(data.begin(), data.end())};
   return ReportEvent(record);

@@ -117,7 +117,9 @@ void EventLoop::KillTimers(std::uint64_t owner) { timers_->KillOwner(owner); }
 
 std::uint64_t EventLoop::NewTimerOwner() { return next_owner_++; }
 
-bool EventLoop::IsInLoopThread() const { return running_thread_.load() == std::this_thread::get_id(); }
+bool EventLoop::IsInLoopThread() const {
+  return running_thread_.load() == std::this_thread::get_id();
+}
 
 // Loop thread only: one wake-up for the earliest deadline.
 void EventLoop::ArmWakeTimer() {

@@ -31,7 +31,9 @@ bool PostHandle::Post(std::function<void()> event) const {
 bool PostHandle::IsAlive() const { return core_ && core_->alive.load(); }
 
 MessageTarget::MessageTarget(EventLoop& loop)
-    : loop_(loop), timer_owner_(loop.NewTimerOwner()), core_(std::make_shared<MessageTargetCore>()) {
+    : loop_(loop),
+      timer_owner_(loop.NewTimerOwner()),
+      core_(std::make_shared<MessageTargetCore>()) {
   core_->io = loop.SharedContext();
 }
 
@@ -55,7 +57,9 @@ bool MessageTarget::SetTimer(std::uint32_t id, std::chrono::milliseconds period,
 
 bool MessageTarget::KillTimer(std::uint32_t id) { return loop_.KillTimer(timer_owner_, id); }
 
-bool MessageTarget::IsTimerSet(std::uint32_t id) const { return loop_.IsTimerSet(timer_owner_, id); }
+bool MessageTarget::IsTimerSet(std::uint32_t id) const {
+  return loop_.IsTimerSet(timer_owner_, id);
+}
 
 void MessageTarget::Destroy() {
   if (!core_->alive.exchange(false, std::memory_order_acq_rel)) return;

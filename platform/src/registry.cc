@@ -31,7 +31,8 @@ LSTATUS CreatePath(RegRoot root, const std::vector<std::string>& path) {
 std::string RegValue::AsString() const {
   const char* begin = reinterpret_cast<const char*>(data.data());
   const void* zero = std::memchr(begin, 0, data.size());
-  size_t length = zero == nullptr ? data.size() : static_cast<size_t>(static_cast<const char*>(zero) - begin);
+  size_t length =
+      zero == nullptr ? data.size() : static_cast<size_t>(static_cast<const char*>(zero) - begin);
   return std::string(begin, length);
 }
 
@@ -155,7 +156,8 @@ LSTATUS RegKey::SetString(std::string_view name, std::string_view text, RegType 
 
 LSTATUS RegKey::SetDword(std::string_view name, std::uint32_t value) const {
   std::uint8_t data[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                          static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+                          static_cast<std::uint8_t>(value >> 16),
+                          static_cast<std::uint8_t>(value >> 24)};
   return SetValue(name, REG_DWORD, data);
 }
 

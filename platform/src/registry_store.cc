@@ -82,8 +82,8 @@ void TraceSkippedLines(const std::filesystem::path& file,
                     std::to_string(problems.size()) +
                     "); the file is not written until they are mended\n");
   for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) {
-    OutputDebugString("registry: " + file.string() + ":" + std::to_string(problems[i].line) +
-                      ": " + problems[i].reason + "\n");
+    OutputDebugString("registry: " + file.string() + ":" + std::to_string(problems[i].line) + ": " +
+                      problems[i].reason + "\n");
   }
   if (problems.size() > kShown) {
     OutputDebugString("registry: " + file.string() + ": and " +
@@ -144,15 +144,22 @@ void KeepDirectoryPrivate(const std::filesystem::path& dir) {
 
 LSTATUS ErrorFromErrno(int error) {
   switch (error) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case 0:
+      return ERROR_SUCCESS;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_WRITE_FAULT;
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_WRITE_FAULT;
   }
 }
 

@@ -20,7 +20,9 @@ extern char** environ;
 namespace korvane::platform {
 namespace {
 
-std::string KeyOf(std::string_view name) { return std::string(kServicesKey) + "\\" + std::string(name); }
+std::string KeyOf(std::string_view name) {
+  return std::string(kServicesKey) + "\\" + std::string(name);
+}
 
 bool ProcessAlive(std::uint32_t pid) {
   if (pid == 0 || ::kill(static_cast<pid_t>(pid), 0) != 0) return errno == EPERM;
@@ -60,10 +62,13 @@ void ReportStartPendingInChild(const char* status_path, const char* temporary_pa
 LSTATUS ErrorOfExec(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_FILE_NOT_FOUND;
     case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    default: return ERROR_SERVICE_NO_THREAD;
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    default:
+      return ERROR_SERVICE_NO_THREAD;
   }
 }
 
@@ -141,7 +146,8 @@ LSTATUS InstallService(const ServiceConfig& config) {
     if (status == ERROR_SUCCESS) status = next;
   };
   if (status != ERROR_SUCCESS) return status;
-  then(key.SetString("DisplayName", config.display_name.empty() ? config.name : config.display_name));
+  then(key.SetString("DisplayName",
+                     config.display_name.empty() ? config.name : config.display_name));
   then(key.SetString("ImagePath", config.image_path, REG_EXPAND_SZ));
   // Zero-terminated strings in a binary value with their count, so empty arguments survive.
   std::vector<std::uint8_t> args;
@@ -153,7 +159,8 @@ LSTATUS InstallService(const ServiceConfig& config) {
   then(key.SetDword("ArgumentCount", static_cast<std::uint32_t>(config.arguments.size())));
   then(key.SetDword("Start", config.start_type));
   then(key.SetDword("Type", SERVICE_WIN32_OWN_PROCESS));
-  if (!config.dependencies.empty()) then(key.SetMultiString("DependOnService", config.dependencies));
+  if (!config.dependencies.empty())
+    then(key.SetMultiString("DependOnService", config.dependencies));
   if (!config.description.empty()) then(key.SetString("Description", config.description));
   if (status != ERROR_SUCCESS) RegDeleteTree(HKEY_LOCAL_MACHINE, KeyOf(config.name));
   return status;
@@ -182,7 +189,8 @@ LSTATUS DeleteService(std::string_view name) {
 LSTATUS QueryServiceConfig(std::string_view name, ServiceConfig* config) {
   if (!IsServiceInstalled(name)) return ERROR_SERVICE_DOES_NOT_EXIST;
   RegKey key;
-  if (LSTATUS s = RegKey::Open(HKEY_LOCAL_MACHINE, KeyOf(name), RegAccess::Read, &key); s != 0) return s;
+  if (LSTATUS s = RegKey::Open(HKEY_LOCAL_MACHINE, KeyOf(name), RegAccess::Read, &key); s != 0)
+    return s;
   ServiceConfig out;
   out.name = name;
   key.QueryString("DisplayName", &out.display_name);
@@ -286,10 +294,12 @@ LSTATUS ControlService(std::string_view name, std::uint32_t control, ServiceStat
   if (fd < 0) return errno == ENXIO ? ERROR_SERVICE_NOT_ACTIVE : ErrorFromErrno(errno);
   ssize_t written = ::write(fd, &control, sizeof control);
   ::close(fd);
-  return written == static_cast<ssize_t>(sizeof control) ? ERROR_SUCCESS : ERROR_SERVICE_REQUEST_TIMEOUT;
+  return written == static_cast<ssize_t>(sizeof control) ? ERROR_SUCCESS
+                                                         : ERROR_SERVICE_REQUEST_TIMEOUT;
 }
 
-LSTATUS StopService(std::string_view name, std::chrono::milliseconds timeout, ServiceStatus* status) {
+LSTATUS StopService(std::string_view name, std::chrono::milliseconds timeout,
+                    ServiceStatus* status) {
   ServiceStatus current;
   if (LSTATUS s = ControlService(name, SERVICE_CONTROL_STOP, &current); s != ERROR_SUCCESS) {
     if (status != nullptr) *status = current;

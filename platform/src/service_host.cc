@@ -68,7 +68,8 @@ LSTATUS StartServiceCtrlDispatcher(std::string_view name, ServiceMainFunction se
   return ERROR_SUCCESS;
 }
 
-ServiceStatusHandle* RegisterServiceCtrlHandler(std::string_view name, ServiceHandlerFunction handler) {
+ServiceStatusHandle* RegisterServiceCtrlHandler(std::string_view name,
+                                                ServiceHandlerFunction handler) {
   std::lock_guard lock(host_mutex);
   if (dispatcher_name.empty() || name != dispatcher_name) {
     SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);

@@ -43,23 +43,36 @@ std::string_view SystemMessageText(std::uint32_t error) {
 
 std::uint32_t WindowsErrorFromErrno(int error) {
   switch (error) {
-    case 0: return 0;
-    case ENOENT: return 2;   // ERROR_FILE_NOT_FOUND
-    case ENOTDIR: return 3;  // ERROR_PATH_NOT_FOUND
+    case 0:
+      return 0;
+    case ENOENT:
+      return 2;  // ERROR_FILE_NOT_FOUND
+    case ENOTDIR:
+      return 3;  // ERROR_PATH_NOT_FOUND
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return 5;   // ERROR_ACCESS_DENIED
+    case EISDIR:
+      return 5;  // ERROR_ACCESS_DENIED
     case ENOMEM:
-    case EAGAIN: return 8;   // ERROR_NOT_ENOUGH_MEMORY
-    case ETXTBSY: return 32; // ERROR_SHARING_VIOLATION
-    case ENOSPC: return 112; // ERROR_DISK_FULL
-    case EINVAL: return 87;  // ERROR_INVALID_PARAMETER
-    case EEXIST: return 183; // ERROR_ALREADY_EXISTS
-    case ENOEXEC: return 193;       // ERROR_BAD_EXE_FORMAT
-    case ENAMETOOLONG: return 206;  // ERROR_FILENAME_EXCED_RANGE
-    case EIO: return 1117;          // ERROR_IO_DEVICE
-    default: return 31;             // ERROR_GEN_FAILURE
+    case EAGAIN:
+      return 8;  // ERROR_NOT_ENOUGH_MEMORY
+    case ETXTBSY:
+      return 32;  // ERROR_SHARING_VIOLATION
+    case ENOSPC:
+      return 112;  // ERROR_DISK_FULL
+    case EINVAL:
+      return 87;  // ERROR_INVALID_PARAMETER
+    case EEXIST:
+      return 183;  // ERROR_ALREADY_EXISTS
+    case ENOEXEC:
+      return 193;  // ERROR_BAD_EXE_FORMAT
+    case ENAMETOOLONG:
+      return 206;  // ERROR_FILENAME_EXCED_RANGE
+    case EIO:
+      return 1117;  // ERROR_IO_DEVICE
+    default:
+      return 31;  // ERROR_GEN_FAILURE
   }
 }
 

@@ -70,11 +70,13 @@ TEST(Com, RegisteredClassIsCreatedByClsidRefcountedAndReleased) {
 
 TEST(Com, UnregisteredClassIsRefused) {
   void* object = reinterpret_cast<void*>(1);
-  EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, IID_IUnknown, &object),
+            REGDB_E_CLASSNOTREG);
   EXPECT_EQ(object, nullptr);
   ASSERT_EQ(CallServerExport("DllRegisterServer"), S_OK);
   ASSERT_EQ(CallServerExport("DllUnregisterServer"), S_OK);
-  EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, IID_IUnknown, &object),
+            REGDB_E_CLASSNOTREG);
   RegKey clsid_root;
   EXPECT_EQ(RegKey::Open(HKEY_CLASSES_ROOT, "CLSID", RegAccess::Read, &clsid_root), ERROR_SUCCESS);
   EXPECT_EQ(RegKey::Open(HKEY_CLASSES_ROOT, "Korvane.TestCounter", RegAccess::Read, &clsid_root),

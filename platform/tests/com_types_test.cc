@@ -10,7 +10,8 @@
 namespace korvane::platform {
 namespace {
 
-constexpr GUID kLinkClass{0x24ECA933, 0x8151, 0x11D3, {0xA3, 0x92, 0x00, 0x10, 0x4B, 0x4D, 0xFB, 0x35}};
+constexpr GUID kLinkClass{
+    0x24ECA933, 0x8151, 0x11D3, {0xA3, 0x92, 0x00, 0x10, 0x4B, 0x4D, 0xFB, 0x35}};
 
 TEST(Guid, TextFormRoundTrips) {
   EXPECT_EQ(GuidToString(kLinkClass), "{24ECA933-8151-11D3-A392-00104B4DFB35}");
@@ -20,9 +21,9 @@ TEST(Guid, TextFormRoundTrips) {
 }
 
 TEST(Guid, RefusesMalformedText) {
-  for (const char* bad : {"", "{}", "{24ECA933-8151-11D3-A392-00104B4DFB3}",
-                          "{24ECA933-8151-11D3-A392-00104B4DFB35", "{24ECA933x8151-11D3-A392-00104B4DFB35}",
-                          "{24ECA93G-8151-11D3-A392-00104B4DFB35}"}) {
+  for (const char* bad :
+       {"", "{}", "{24ECA933-8151-11D3-A392-00104B4DFB3}", "{24ECA933-8151-11D3-A392-00104B4DFB35",
+        "{24ECA933x8151-11D3-A392-00104B4DFB35}", "{24ECA93G-8151-11D3-A392-00104B4DFB35}"}) {
     EXPECT_FALSE(GuidFromString(bad).has_value()) << bad;
   }
 }
@@ -55,7 +56,9 @@ TEST(Bstr, AnsiConversionIsUtf8BothWays) {
 }
 
 TEST(Bstr, MalformedInputBecomesReplacementCharacters) {
-  EXPECT_EQ(AnsiToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(AnsiToUtf16("a\xFF"
+                        "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(AnsiToUtf16("\xE2\x82"), u"\uFFFD");
   EXPECT_EQ(AnsiToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");  // overlong
   EXPECT_EQ(Utf16ToAnsi(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
@@ -68,10 +71,8 @@ struct DateCase {
 
 TEST(OleDate, ConvertsBothWays) {
   const DateCase cases[] = {
-      {{1899, 12, 6, 30, 0, 0, 0, 0}, 0.0},
-      {{1899, 12, 5, 29, 6, 0, 0, 0}, -1.25},
-      {{1900, 1, 1, 1, 12, 0, 0, 0}, 2.5},
-      {{2000, 1, 6, 1, 0, 0, 0, 0}, 36526.0},
+      {{1899, 12, 6, 30, 0, 0, 0, 0}, 0.0},      {{1899, 12, 5, 29, 6, 0, 0, 0}, -1.25},
+      {{1900, 1, 1, 1, 12, 0, 0, 0}, 2.5},       {{2000, 1, 6, 1, 0, 0, 0, 0}, 36526.0},
       {{2024, 2, 4, 29, 18, 0, 0, 0}, 45351.75},
   };
   for (const DateCase& c : cases) {

@@ -41,10 +41,13 @@ TEST(EventLog, RemoteServersAndClosedSourcesWriteNothing) {
 }
 
 TEST(EventLog, SyslogLineNamesSourceCategoryAndIdAndFillsTheMessage) {
-  RegisterMessageTable("QVRService", {{{4, "NeedAttention\r\n"}}, {{0xC0000FA7, "Failure: %1\r\n"}}});
-  EventRecord record{"QVRService", EVENTLOG_ERROR_TYPE, 4, 0xC0000FA7, {"Handler not installed"}, {}};
+  RegisterMessageTable("QVRService",
+                       {{{4, "NeedAttention\r\n"}}, {{0xC0000FA7, "Failure: %1\r\n"}}});
+  EventRecord record{"QVRService", EVENTLOG_ERROR_TYPE,       4,
+                     0xC0000FA7,   {"Handler not installed"}, {}};
   EXPECT_EQ(FormatEventLine(record),
-            "QVRService[category 4 \"NeedAttention\"] error id 0xC0000FA7: Failure: Handler not installed");
+            "QVRService[category 4 \"NeedAttention\"] error id 0xC0000FA7: Failure: Handler not "
+            "installed");
   EventRecord unknown{"Other", EVENTLOG_WARNING_TYPE, 2, 2001, {"a", "b"}, {0xAB}};
   EXPECT_EQ(FormatEventLine(unknown), "Other[category 2] warning id 0x000007D1: a | b [data AB]");
 }
@@ -99,7 +102,8 @@ TEST(HostAddresses, TestsReplaceTheResolver) {
   FixedAddresses fixed;
   {
     ScopedHostAddressesForTest use(fixed);
-    EXPECT_EQ(CurrentHostAddresses().IPv4Addresses(), (std::vector<std::uint32_t>{0xC0A80102, 0x0A000001}));
+    EXPECT_EQ(CurrentHostAddresses().IPv4Addresses(),
+              (std::vector<std::uint32_t>{0xC0A80102, 0x0A000001}));
   }
   EXPECT_NE(&CurrentHostAddresses(), &fixed);
   EXPECT_EQ(FormatIPv4(0xC0A80102), "192.168.1.2");

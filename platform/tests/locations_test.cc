@@ -1,7 +1,6 @@
 #include "korvane/platform/locations.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>

@@ -59,7 +59,8 @@ TEST(Registry, ValuesOfEveryTypeReadBackAsWritten) {
       {"", REG_SZ, Bytes(std::string_view("default\0", 8))},
       {"name with = and [brackets] and \\ and %", REG_BINARY, {}},
   };
-  for (const Case& c : cases) ASSERT_EQ(key.SetValue(c.name, c.type, c.data), ERROR_SUCCESS) << c.name;
+  for (const Case& c : cases)
+    ASSERT_EQ(key.SetValue(c.name, c.type, c.data), ERROR_SUCCESS) << c.name;
 
   RegKey reader;
   ASSERT_EQ(RegKey::Open(HKEY_LOCAL_MACHINE, "software\\KORVANE\\qvr", RegAccess::Read, &reader),
@@ -122,7 +123,8 @@ TEST(Registry, OpenForReadingNeitherCreatesNorWrites) {
   RegKey sub;
   EXPECT_EQ(key.CreateSubKey("Sub", &sub), ERROR_ACCESS_DENIED);
   RegKey other_root;
-  EXPECT_EQ(RegKey::Open(HKEY_CLASSES_ROOT, kQvr, RegAccess::Read, &other_root), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegKey::Open(HKEY_CLASSES_ROOT, kQvr, RegAccess::Read, &other_root),
+            ERROR_FILE_NOT_FOUND);
 }
 
 TEST(Registry, DeletingKeysAndValues) {

@@ -17,8 +17,13 @@ TEST(ManualResetEvent, StaysSetForEveryWaiterUntilReset) {
   ManualResetEvent event;
   EXPECT_FALSE(event.WaitFor(10ms));
   std::atomic<int> woke{0};
-  std::thread a([&] { event.Wait(); ++woke; });
-  std::thread b([&] { if (event.WaitFor(5s)) ++woke; });
+  std::thread a([&] {
+    event.Wait();
+    ++woke;
+  });
+  std::thread b([&] {
+    if (event.WaitFor(5s)) ++woke;
+  });
   event.Set();
   a.join();
   b.join();

@@ -1,8 +1,9 @@
 // A test in-process server: one class, its factory and the four exports.
+#include "test_com_server.h"
+
 #include <atomic>
 
 #include "korvane/platform/com.h"
-#include "test_com_server.h"
 
 namespace korvane::platform::testserver {
 namespace {
@@ -100,4 +101,6 @@ extern "C" HRESULT DllCanUnloadNow() {
 
 extern "C" HRESULT DllRegisterServer() { return RegisterInprocServer(testserver::Registration()); }
 
-extern "C" HRESULT DllUnregisterServer() { return UnregisterInprocServer(testserver::Registration()); }
+extern "C" HRESULT DllUnregisterServer() {
+  return UnregisterInprocServer(testserver::Registration());
+}

@@ -10,8 +10,8 @@
 
 #include "korvane/platform/registry.h"
 #include "korvane/testing/temp_root.h"
-#include "korvane/ui_testing/ui_answerers.h"
 #include "korvane/testing/unprivileged_child.h"
+#include "korvane/ui_testing/ui_answerers.h"
 
 namespace korvane::provider_ui {
 namespace {

@@ -9,10 +9,10 @@ namespace package_check {
 // False, with `what` on standard error, when `condition` does not hold.
 bool Expect(bool condition, std::string_view what);
 
-bool CheckCodec();          // korvane::codec and the CSTA type libraries
-bool CheckRegistry();       // korvane::platform's registry
-bool CheckConfigDb();       // korvane::configdb over a SQLite file, korvane::dispatcher_config
-bool CheckDispatcher();     // korvane::dispatcher_eventlog, _proxy, _module
-bool CheckLinkServer();     // korvane::link, korvane::link_framing, the plug-in, korvane::regsvr
+bool CheckCodec();       // korvane::codec and the CSTA type libraries
+bool CheckRegistry();    // korvane::platform's registry
+bool CheckConfigDb();    // korvane::configdb over a SQLite file, korvane::dispatcher_config
+bool CheckDispatcher();  // korvane::dispatcher_eventlog, _proxy, _module
+bool CheckLinkServer();  // korvane::link, korvane::link_framing, the plug-in, korvane::regsvr
 
 }  // namespace package_check

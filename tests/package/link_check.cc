@@ -47,16 +47,16 @@ std::string RegisteredPath() {
 
 bool CheckObject() {
   link::IAsn1Connection* connection = nullptr;
-  if (!Expect(platform::CoCreateInstance(link::CLSID_Asn1Connection, nullptr,
-                                         link::IID_IAsn1Connection,
-                                         reinterpret_cast<void**>(&connection)) == platform::S_OK,
-              "the link server's object is created by its class id")) {
+  if (!Expect(
+          platform::CoCreateInstance(link::CLSID_Asn1Connection, nullptr, link::IID_IAsn1Connection,
+                                     reinterpret_cast<void**>(&connection)) == platform::S_OK,
+          "the link server's object is created by its class id")) {
     return false;
   }
   std::int32_t version = 0;
-  const bool ok = Expect(connection->get_Version(&version) == platform::S_OK &&
-                             version == link::kAsn1Version,
-                         "the link server reports its file version 1.9.9.33");
+  const bool ok =
+      Expect(connection->get_Version(&version) == platform::S_OK && version == link::kAsn1Version,
+             "the link server reports its file version 1.9.9.33");
   connection->Release();
   platform::EventLoop::OfCurrentThread().RunFor(std::chrono::milliseconds(10));
   return ok;
@@ -97,9 +97,9 @@ bool CheckFraming() {
 bool CheckLinkServer() {
   bool ok = CheckFraming() & CheckVersionStamp();
   ok &= Expect(RunRegsvr(KORVANE_LINK_SERVER) == 0, "korvane_regsvr registers the link server");
-  ok &= Expect(RegisteredPath() == std::filesystem::canonical(KORVANE_LINK_SERVER).string(),
-               "the registration names the plug-in's own file, " +
-                   std::string(KORVANE_LINK_SERVER));
+  ok &=
+      Expect(RegisteredPath() == std::filesystem::canonical(KORVANE_LINK_SERVER).string(),
+             "the registration names the plug-in's own file, " + std::string(KORVANE_LINK_SERVER));
   return CheckObject() && ok;
 }
 

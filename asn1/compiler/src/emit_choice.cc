@@ -113,7 +113,9 @@ void $cls$::BDecContent(AsnBuf& buf, AsnTag tag, AsnLen length, AsnLen& bytesDec
     for (size_t i = 0; i < Alts().size(); ++i) {
       const Member& a = Alts()[i];
       Wire w = model_.WireOf(a.type.get());
-      Vars v = {{"cid", Cid(a)}, {"self", Self(a)}, {"type", MemberCppType(model_, a)},
+      Vars v = {{"cid", Cid(a)},
+                {"self", Self(a)},
+                {"type", MemberCppType(model_, a)},
                 {"test", TagTest(model_.FirstTags(w), "tag")}};
       p.Emit(R"(  if ($test$) {
     choiceId = $cid$;

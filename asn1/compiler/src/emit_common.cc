@@ -68,8 +68,9 @@ void EmitDecodeValue(Printer& p, const Model& model, const Wire& w, const std::s
     lens.push_back(l);
     starts.push_back(s);
   }
-  p.Emit("$i$$target$BDecContent(buf, $t$, $l$, $n$, failure);\n",
-         {{"i", indent}, {"target", target}, {"t", tags.back()}, {"l", lens.back()}, {"n", counter}});
+  p.Emit(
+      "$i$$target$BDecContent(buf, $t$, $l$, $n$, failure);\n",
+      {{"i", indent}, {"target", target}, {"t", tags.back()}, {"l", lens.back()}, {"n", counter}});
   for (size_t k = w.layers.size(); k-- > 0;) {
     p.Emit(R"($i$if ($l$ == IndefiniteLength) {
 $i$  BDecEoc(buf, $n$, failure);

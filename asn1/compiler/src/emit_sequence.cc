@@ -68,9 +68,9 @@ $cls$& $cls$::operator=(const $cls$& other) {
         p.Emit("  Copy$cap$(other);\n", OpenVars(m));
         continue;
       }
-      p.Emit(IsPointer(m) ? "  CopyMember($self$, other.$field$);\n"
-                          : "  $self$ = other.$field$;\n",
-             {{"self", Self(m)}, {"field", m.field}});
+      p.Emit(
+          IsPointer(m) ? "  CopyMember($self$, other.$field$);\n" : "  $self$ = other.$field$;\n",
+          {{"self", Self(m)}, {"field", m.field}});
     }
     p.Emit("  return *this;\n}\n\n");
     for (const Member& m : Members()) {
@@ -217,11 +217,13 @@ void $cls$::BDecContent(AsnBuf& buf, AsnTag /*tag*/, AsnLen length, AsnLen& byte
       const Member& m = Members()[i];
       Wire w = model_.WireOf(m.type.get());
       std::string next = i + 1 < Members().size() ? ReadNext(i + 1) : "";
-      Vars v = {{"self", Self(m)}, {"type", MemberCppType(model_, m)},
+      Vars v = {{"self", Self(m)},
+                {"type", MemberCppType(model_, m)},
                 {"name", Quote(m.printName.empty() ? m.field : m.printName)},
                 {"test", TagTest(model_.FirstTags(w), "seq.tag")},
                 {"missing", std::to_string(info_.Code(SiteKind::kMissing, static_cast<int>(i)))},
-                {"lc", LengthCode()}, {"cap", Capitalised(m.field)}};
+                {"lc", LengthCode()},
+                {"cap", Capitalised(m.field)}};
       if (w.innerIsAny) {
         p.Emit(R"(  if (seq.AtEndBeforeOpenType()) return seq.Finish(bytesDecoded, $lc$);
   $self$ = New$cap$();

@@ -1,10 +1,9 @@
 // Operation tables in generated code: a dense, constant array with one row per value from 1
 // to the table's highest value, and the lookup that the dispatch methods and the operation
 // name printing share. One bound test and one index select a row.
-#include "emitter.h"
-
 #include <algorithm>
 
+#include "emitter.h"
 #include "text.h"
 
 namespace korvane::asn1c {
@@ -16,9 +15,7 @@ std::string Ops(const std::string& cpp) {
 
 }  // namespace
 
-std::string TableIdent(const OpTable& t) {
-  return Capitalised(CppName(t.name));
-}
+std::string TableIdent(const OpTable& t) { return Capitalised(CppName(t.name)); }
 
 std::vector<std::string> TableHeaders(const Model& model, const SourceFile& file) {
   std::vector<std::string> out;
@@ -59,9 +56,10 @@ constexpr $T$Row k$T$[$n$] = {
       p.Emit("    {nullptr, nullptr, nullptr},\n");
       continue;
     }
-    p.Emit("    {$name$, $arg$, $res$},  // $v$\n",
-           {{"name", Quote(row->name)}, {"arg", Ops(row->argumentCpp)}, {"res", Ops(row->resultCpp)},
-            {"v", std::to_string(row->value)}});
+    p.Emit("    {$name$, $arg$, $res$},  // $v$\n", {{"name", Quote(row->name)},
+                                                     {"arg", Ops(row->argumentCpp)},
+                                                     {"res", Ops(row->resultCpp)},
+                                                     {"v", std::to_string(row->value)}});
   }
   p.Emit(R"(};
 

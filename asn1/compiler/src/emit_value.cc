@@ -5,15 +5,23 @@ namespace {
 
 const char* PrimitiveBadTag(Kind k) {
   switch (k) {
-    case Kind::kBitString: return "kBitsBadTag";
-    case Kind::kBoolean: return "kBoolBadTag";
-    case Kind::kEnumerated: return "kEnumBadTag";
-    case Kind::kNull: return "kNullBadTag";
-    case Kind::kObjectIdentifier: return "kOidBadTag";
+    case Kind::kBitString:
+      return "kBitsBadTag";
+    case Kind::kBoolean:
+      return "kBoolBadTag";
+    case Kind::kEnumerated:
+      return "kEnumBadTag";
+    case Kind::kNull:
+      return "kNullBadTag";
+    case Kind::kObjectIdentifier:
+      return "kOidBadTag";
     case Kind::kSequenceOf:
-    case Kind::kSetOf: return "kSequenceOfBadTag";
-    case Kind::kInteger: return "kIntBadTag";
-    default: return "kOctsBadTag";
+    case Kind::kSetOf:
+      return "kSequenceOfBadTag";
+    case Kind::kInteger:
+      return "kIntBadTag";
+    default:
+      return "kOctsBadTag";
   }
 }
 

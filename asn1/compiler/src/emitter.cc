@@ -104,10 +104,9 @@ class FileEmitter {
   }
   // The source line that a class comes from, with its place.
   void Origin(Printer& p, const ClassInfo* c) const {
-    p.Emit("// $file$:$line$: $text$",
-           {{"file", CommentText(FileName(file_.path))},
-            {"line", std::to_string(c->type->pos.line)},
-            {"text", CommentText(c->type->sourceLine)}});
+    p.Emit("// $file$:$line$: $text$", {{"file", CommentText(FileName(file_.path))},
+                                        {"line", std::to_string(c->type->pos.line)},
+                                        {"text", CommentText(c->type->sourceLine)}});
   }
 
   std::string Header() const {

@@ -82,16 +82,16 @@ struct Type {
   Kind kind = Kind::kNull;
   SourcePos pos;
   std::optional<Tag> tag;
-  std::string refName;                  // kReference
-  std::vector<Member> members;          // kSequence, kChoice
-  std::unique_ptr<Type> element;        // kSequenceOf, kSetOf
-  std::vector<NamedNumber> named;       // kEnumerated, kInteger, kBitString
-  std::optional<uint32_t> sizeBits;     // BIT STRING (SIZE (n))
-  std::string definedBy;                // kAny
+  std::string refName;               // kReference
+  std::vector<Member> members;       // kSequence, kChoice
+  std::unique_ptr<Type> element;     // kSequenceOf, kSetOf
+  std::vector<NamedNumber> named;    // kEnumerated, kInteger, kBitString
+  std::optional<uint32_t> sizeBits;  // BIT STRING (SIZE (n))
+  std::string definedBy;             // kAny
   // resolved
-  TypeDef* target = nullptr;    // kReference
-  std::string className;        // set when this type is a class of its own
-  std::string sourceLine;       // the text line the class comes from
+  TypeDef* target = nullptr;  // kReference
+  std::string className;      // set when this type is a class of its own
+  std::string sourceLine;     // the text line the class comes from
 };
 
 struct Module;

@@ -12,15 +12,15 @@
 namespace korvane::asn1c {
 
 enum class TokenKind {
-  kIdentifier,   // starts with a lower-case letter
-  kTypeRef,      // starts with an upper-case letter (keywords included)
+  kIdentifier,  // starts with a lower-case letter
+  kTypeRef,     // starts with an upper-case letter (keywords included)
   kNumber,
-  kString,       // "..." (quotes removed)
-  kAssign,       // ::=
-  kEllipsis,     // ...
-  kRange,        // ..
-  kPunct,        // one of { } ( ) [ ] , ; | . -
-  kAnnotation,   // --@ text (text = rest of the line, trimmed)
+  kString,      // "..." (quotes removed)
+  kAssign,      // ::=
+  kEllipsis,    // ...
+  kRange,       // ..
+  kPunct,       // one of { } ( ) [ ] , ; | . -
+  kAnnotation,  // --@ text (text = rest of the line, trimmed)
   kEnd,
 };
 

@@ -18,11 +18,16 @@ std::string Describe(const Model& model, const ClassInfo& c, const FailureSite& 
     return m.printName.empty() ? m.field : m.printName;
   };
   switch (s.kind) {
-    case SiteKind::kUnexpectedTag: return memberName(s.member) + ": Unexpected Tag";
-    case SiteKind::kMissing: return memberName(s.member) + ": missing non-optional member";
-    case SiteKind::kUnexpectedTagInChoice: return "unexpected tag in CHOICE";
-    case SiteKind::kLengthDiscrepancy: return "length discrepancy";
-    case SiteKind::kWrongTag: return "BDec: wrong tag";
+    case SiteKind::kUnexpectedTag:
+      return memberName(s.member) + ": Unexpected Tag";
+    case SiteKind::kMissing:
+      return memberName(s.member) + ": missing non-optional member";
+    case SiteKind::kUnexpectedTagInChoice:
+      return "unexpected tag in CHOICE";
+    case SiteKind::kLengthDiscrepancy:
+      return "length discrepancy";
+    case SiteKind::kWrongTag:
+      return "BDec: wrong tag";
     case SiteKind::kWrapperLength:
       if (s.member < 0) return "BDec: length discrepancy inside " + WrapperTag(c.ownWire, s.layer);
       return memberName(s.member) + ": length discrepancy inside " +

@@ -49,17 +49,27 @@ std::string Model::CppType(const Type* t) const {
 
 std::string Model::BaseCppType(const Type* t) const {
   switch (t->kind) {
-    case Kind::kReference: return CppName(t->target->name);
+    case Kind::kReference:
+      return CppName(t->target->name);
     case Kind::kSequenceOf:
-    case Kind::kSetOf: return "AsnList<" + CppType(t->element.get()) + ">";
-    case Kind::kEnumerated: return "AsnEnum";
-    case Kind::kInteger: return "AsnInt";
-    case Kind::kBitString: return "AsnBits";
-    case Kind::kBoolean: return "AsnBool";
-    case Kind::kNull: return "AsnNull";
-    case Kind::kObjectIdentifier: return "AsnOid";
-    case Kind::kAny: return "AsnType";
-    default: return "AsnOcts";
+    case Kind::kSetOf:
+      return "AsnList<" + CppType(t->element.get()) + ">";
+    case Kind::kEnumerated:
+      return "AsnEnum";
+    case Kind::kInteger:
+      return "AsnInt";
+    case Kind::kBitString:
+      return "AsnBits";
+    case Kind::kBoolean:
+      return "AsnBool";
+    case Kind::kNull:
+      return "AsnNull";
+    case Kind::kObjectIdentifier:
+      return "AsnOid";
+    case Kind::kAny:
+      return "AsnType";
+    default:
+      return "AsnOcts";
   }
 }
 

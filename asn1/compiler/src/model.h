@@ -45,11 +45,11 @@ struct FailureSite {
 // A generated class: a named type assignment or an inner type written in place.
 struct ClassInfo {
   std::string name;
-  Type* type = nullptr;        // its definition
-  TypeDef* def = nullptr;      // set for named types
+  Type* type = nullptr;    // its definition
+  TypeDef* def = nullptr;  // set for named types
   Module* module = nullptr;
   SourceFile* file = nullptr;
-  Wire ownWire;                // the class's own tags (BEnc, BDec)
+  Wire ownWire;  // the class's own tags (BEnc, BDec)
   std::vector<FailureSite> sites;
   std::set<std::string> custom;  // methods written by hand (--@ custom)
   bool external = false;         // --@ extern: no class is generated
@@ -101,8 +101,7 @@ class Model {
   // Classes and fields (model_names.cc).
   std::vector<ClassInfo*> NameClasses(SourceFile& file, Module& m);
   void NameInnerClasses(Type& t, const std::string& listClass, InnerNaming& naming);
-  ClassInfo& AddClass(Type& t, const std::string& name, Module& m, SourceFile& file,
-                      TypeDef* def);
+  ClassInfo& AddClass(Type& t, const std::string& name, Module& m, SourceFile& file, TypeDef* def);
   void NameMembers(Type& t) const;
 
   std::vector<std::unique_ptr<SourceFile>>* files_ = nullptr;

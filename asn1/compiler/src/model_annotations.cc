@@ -12,9 +12,12 @@ enum class Item { kType, kMember, kNamedNumber };
 
 const char* ItemName(Item item) {
   switch (item) {
-    case Item::kType: return "type";
-    case Item::kMember: return "member";
-    case Item::kNamedNumber: return "named number";
+    case Item::kType:
+      return "type";
+    case Item::kMember:
+      return "member";
+    case Item::kNamedNumber:
+      return "named number";
   }
   return "";
 }

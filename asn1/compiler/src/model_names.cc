@@ -12,14 +12,17 @@ namespace {
 
 const std::set<std::string>& CppKeywords() {
   static const std::set<std::string> k = {
-      "alignas", "alignof", "and", "asm", "auto", "bool", "break", "case", "catch", "char",
-      "class", "const", "constexpr", "continue", "default", "delete", "do", "double", "else",
-      "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto", "if",
-      "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "nullptr",
-      "operator", "or", "private", "protected", "public", "register", "return", "short",
-      "signed", "sizeof", "static", "struct", "switch", "template", "this", "throw", "true",
-      "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void",
-      "volatile", "while", "xor", "concept", "requires", "co_await", "co_return", "co_yield"};
+      "alignas",   "alignof",  "and",      "asm",      "auto",     "bool",      "break",
+      "case",      "catch",    "char",     "class",    "const",    "constexpr", "continue",
+      "default",   "delete",   "do",       "double",   "else",     "enum",      "explicit",
+      "export",    "extern",   "false",    "float",    "for",      "friend",    "goto",
+      "if",        "inline",   "int",      "long",     "mutable",  "namespace", "new",
+      "noexcept",  "not",      "nullptr",  "operator", "or",       "private",   "protected",
+      "public",    "register", "return",   "short",    "signed",   "sizeof",    "static",
+      "struct",    "switch",   "template", "this",     "throw",    "true",      "try",
+      "typedef",   "typeid",   "typename", "union",    "unsigned", "using",     "virtual",
+      "void",      "volatile", "while",    "xor",      "concept",  "requires",  "co_await",
+      "co_return", "co_yield"};
   return k;
 }
 
@@ -27,20 +30,28 @@ bool WantsClass(const Type& t) {
   switch (t.kind) {
     case Kind::kSequence:
     case Kind::kChoice:
-    case Kind::kEnumerated: return true;
+    case Kind::kEnumerated:
+      return true;
     case Kind::kInteger:
-    case Kind::kBitString: return !t.named.empty();
-    default: return false;
+    case Kind::kBitString:
+      return !t.named.empty();
+    default:
+      return false;
   }
 }
 
 const char* InnerSuffix(Kind k) {
   switch (k) {
-    case Kind::kSequence: return "Seq";
-    case Kind::kChoice: return "Choice";
-    case Kind::kEnumerated: return "Enum";
-    case Kind::kInteger: return "Int";
-    default: return "Bits";
+    case Kind::kSequence:
+      return "Seq";
+    case Kind::kChoice:
+      return "Choice";
+    case Kind::kEnumerated:
+      return "Enum";
+    case Kind::kInteger:
+      return "Int";
+    default:
+      return "Bits";
   }
 }
 

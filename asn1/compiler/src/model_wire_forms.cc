@@ -17,19 +17,32 @@ uint32_t TagWord(TagClass c, uint32_t number) {
 uint32_t UniversalTag(Kind k) {
   switch (k) {
     case Kind::kSequence:
-    case Kind::kSequenceOf: return 0x30000000;
-    case Kind::kSetOf: return 0x31000000;
-    case Kind::kEnumerated: return 0x0A000000;
-    case Kind::kInteger: return 0x02000000;
-    case Kind::kBitString: return 0x03000000;
-    case Kind::kBoolean: return 0x01000000;
-    case Kind::kNull: return 0x05000000;
-    case Kind::kOctetString: return 0x04000000;
-    case Kind::kObjectIdentifier: return 0x06000000;
-    case Kind::kIA5String: return 0x16000000;
-    case Kind::kGeneralizedTime: return 0x18000000;
-    case Kind::kObjectDescriptor: return 0x07000000;
-    default: return 0;
+    case Kind::kSequenceOf:
+      return 0x30000000;
+    case Kind::kSetOf:
+      return 0x31000000;
+    case Kind::kEnumerated:
+      return 0x0A000000;
+    case Kind::kInteger:
+      return 0x02000000;
+    case Kind::kBitString:
+      return 0x03000000;
+    case Kind::kBoolean:
+      return 0x01000000;
+    case Kind::kNull:
+      return 0x05000000;
+    case Kind::kOctetString:
+      return 0x04000000;
+    case Kind::kObjectIdentifier:
+      return 0x06000000;
+    case Kind::kIA5String:
+      return 0x16000000;
+    case Kind::kGeneralizedTime:
+      return 0x18000000;
+    case Kind::kObjectDescriptor:
+      return 0x07000000;
+    default:
+      return 0;
   }
 }
 

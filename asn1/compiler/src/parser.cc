@@ -35,7 +35,8 @@ Annotation ParseAnnotation(const Token& token) {
     std::string w;
     if (s[i] == '"') {
       size_t end = s.find('"', i + 1);
-      if (end == std::string::npos) throw CompileError(token.pos, "unterminated string in annotation");
+      if (end == std::string::npos)
+        throw CompileError(token.pos, "unterminated string in annotation");
       w = s.substr(i + 1, end - i - 1);
       i = end + 1;
     } else {
@@ -60,8 +61,8 @@ int64_t NumberIn(const Token& num, bool negative, int64_t lo, int64_t hi, const 
   bool fits = negative ? lo <= 0 && num.number <= static_cast<uint64_t>(-lo)
                        : hi >= 0 && num.number <= static_cast<uint64_t>(hi);
   if (!fits) {
-    throw CompileError(num.pos, std::string(what) + " lie in " + std::to_string(lo) + ".." +
-                                    std::to_string(hi));
+    throw CompileError(
+        num.pos, std::string(what) + " lie in " + std::to_string(lo) + ".." + std::to_string(hi));
   }
   int64_t value = static_cast<int64_t>(num.number);
   return negative ? -value : value;
@@ -156,9 +157,8 @@ class Parser {
   void NoPending(const char* where) {
     Peek();
     if (!pending_.empty()) {
-      throw CompileError(pending_.front().pos,
-                         "annotation '" + pending_.front().word + "' belongs to nothing (before " +
-                             where + ")");
+      throw CompileError(pending_.front().pos, "annotation '" + pending_.front().word +
+                                                   "' belongs to nothing (before " + where + ")");
     }
   }
 
@@ -341,8 +341,8 @@ class Parser {
       return;
     }
     if (s == "REAL" || s == "UTCTime" || s == "PrintableString" || s == "VisibleString" ||
-               s == "UTF8String" || s == "GraphicString" || s == "TeletexString" ||
-               s == "NumericString" || s == "RELATIVE-OID" || s == "EMBEDDED") {
+        s == "UTF8String" || s == "GraphicString" || s == "TeletexString" || s == "NumericString" ||
+        s == "RELATIVE-OID" || s == "EMBEDDED") {
       throw CompileError(w.pos, "type '" + s + "' is not supported");
     }
     t.kind = Kind::kReference;
@@ -442,7 +442,8 @@ class Parser {
     int depth = 1;
     while (depth > 0) {
       const Token& t = Peek();
-      if (t.kind == TokenKind::kEnd) throw CompileError(pos, std::string("unbalanced '") + open + "'");
+      if (t.kind == TokenKind::kEnd)
+        throw CompileError(pos, std::string("unbalanced '") + open + "'");
       if (t.kind == TokenKind::kPunct && t.text == open) ++depth;
       if (t.kind == TokenKind::kPunct && t.text == close) --depth;
       Take();

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "korvane/codec_testing/fuzz_round_trip.h"
 #include "korvane/gen/csta_errors.h"
 #include "korvane/gen/csta_security.h"
-#include "korvane/codec_testing/fuzz_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   korvane::testing::FuzzDecodeAnyway<CSTA3V6::UniversalFailure>(data, size);

@@ -8,8 +8,8 @@
 
 #include "korvane/asn1/support/asn_list.h"
 #include "korvane/asn1/warnings.h"
-#include "korvane/gen/csta_security.h"
 #include "korvane/codec_testing/decode.h"
+#include "korvane/gen/csta_security.h"
 
 namespace CSTA3V6 {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "korvane/codec_testing/decode.h"
 #include "korvane/asn1/warnings.h"
+#include "korvane/codec_testing/decode.h"
 #include "korvane/gen/csta_security.h"
 
 namespace CSTA3V6 {

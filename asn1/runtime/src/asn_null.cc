@@ -21,7 +21,9 @@ void AsnNull::BDec(AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure
 
 void AsnNull::Print(obgstream& os) const {
   if (os.tagMode) {
-    os << "<NULL>" << " NULL" << "</NULL>";
+    os << "<NULL>"
+       << " NULL"
+       << "</NULL>";
   } else {
     os << " NULL";
   }

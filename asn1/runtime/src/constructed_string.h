@@ -10,16 +10,17 @@ namespace korvane::asn1::internal {
 struct StringForm {
   AsnTag primitiveTag;
   AsnTag constructedTag;
-  int truncatedCode;          // a fragment runs past the end, or nesting too deep
-  int badTagCode;             // a fragment tag of another kind
+  int truncatedCode;            // a fragment runs past the end, or nesting too deep
+  int badTagCode;               // a fragment tag of another kind
   int fragmentAfterUnusedCode;  // BIT STRING only
-  bool hasUnusedBitsOctet;    // BIT STRING fragments start with their unused-bits count
+  bool hasUnusedBitsOctet;      // BIT STRING fragments start with their unused-bits count
 };
 
-inline constexpr StringForm kOctetStringForm{0x04000000u, 0x24000000u, kOctsFragmentTruncated,
-                                             kOctsFragmentBadTag, 0, false};
-inline constexpr StringForm kBitStringForm{0x03000000u, 0x23000000u, kBitsFragmentTruncated,
-                                           kBitsFragmentBadTag, kBitsFragmentAfterUnused, true};
+inline constexpr StringForm kOctetStringForm{
+    0x04000000u, 0x24000000u, kOctsFragmentTruncated, kOctsFragmentBadTag, 0, false};
+inline constexpr StringForm kBitStringForm{
+    0x03000000u, 0x23000000u, kBitsFragmentTruncated, kBitsFragmentBadTag, kBitsFragmentAfterUnused,
+    true};
 
 // Appends the fragments of one constructed string of the given length (definite
 // or IndefiniteLength) to buf.fragments, adding the octets read to bytesDecoded.

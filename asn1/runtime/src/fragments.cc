@@ -1,6 +1,6 @@
-#include <cstring>
-
 #include "korvane/asn1/fragments.h"
+
+#include <cstring>
 
 namespace korvane::asn1 {
 

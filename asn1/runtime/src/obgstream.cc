@@ -18,10 +18,7 @@ std::streamsize FixedArrayStreamBuf::xsputn(const char* s, std::streamsize n) {
 }
 
 obgstream::obgstream(char* array, std::size_t size, bool tagMode, std::uint16_t indentStep)
-    : std::ostream(nullptr),
-      tagMode(tagMode),
-      indentStep(indentStep),
-      buffer_(array, size) {
+    : std::ostream(nullptr), tagMode(tagMode), indentStep(indentStep), buffer_(array, size) {
   rdbuf(&buffer_);
 }
 
@@ -62,7 +59,8 @@ obgstream& DecIndent(obgstream& os) {
 }
 
 obgstream& Indent(obgstream& os) {
-  static constexpr char kBlanks[] = "                                                                ";
+  static constexpr char kBlanks[] =
+      "                                                                ";
   constexpr std::size_t kRun = sizeof kBlanks - 1;
   for (std::size_t left = os.indent; left > 0;) {
     std::size_t n = std::min(left, kRun);

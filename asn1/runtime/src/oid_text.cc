@@ -54,7 +54,9 @@ void AsnOid::Print(obgstream& os) const {
     os << "{iso(1) identified-organization(3) icd-ecma(12) standard(2) ("
        << PrivateDataManufacturerArc << ") (15)}";
   } else if (length_ == 0) {
-    os << "{" << "-- void --" << "}";
+    os << "{"
+       << "-- void --"
+       << "}";
   } else {
     PrintGeneric(os, octets_.get(), octets_.get() + length_);
   }

@@ -19,14 +19,19 @@ struct DefLenCase {
 
 TEST(BEncDefLen, WritesTheFewestOctets) {
   const DefLenCase cases[] = {
-      {0, "00", 1},           {127, "7F", 1},           {128, "81 80", 2},
-      {255, "81 FF", 2},      {256, "82 01 00", 3},     {65535, "82 FF FF", 3},
-      {65536, "83 01 00 00", 4}, {16777215, "83 FF FF FF", 4}, {16777216, "84 01 00 00 00", 5},
+      {0, "00", 1},
+      {127, "7F", 1},
+      {128, "81 80", 2},
+      {255, "81 FF", 2},
+      {256, "82 01 00", 3},
+      {65535, "82 FF FF", 3},
+      {65536, "83 01 00 00", 4},
+      {16777215, "83 FF FF FF", 4},
+      {16777216, "84 01 00 00 00", 5},
   };
   for (const auto& c : cases) {
     AsnLen returned = 0;
-    EXPECT_EQ(EncodeHex([&](AsnBuf& buf) { returned = BEncDefLen(buf, c.len); }), c.wire)
-        << c.len;
+    EXPECT_EQ(EncodeHex([&](AsnBuf& buf) { returned = BEncDefLen(buf, c.len); }), c.wire) << c.len;
     EXPECT_EQ(returned, c.returned) << c.len;
   }
 }
@@ -135,8 +140,8 @@ TEST(BDecTag, ReadsTheWholeIdentifierAndFailsWithItsCode) {
 }
 
 TEST(BEncTag, WritesWhatBDecTagReads) {
-  for (AsnTag tag : {0x30000000u, 0xA1000000u, 0x6B000000u, 0x9F1F0000u, 0xBF810200u,
-                     0x9F818203u}) {
+  for (AsnTag tag :
+       {0x30000000u, 0xA1000000u, 0x6B000000u, 0x9F1F0000u, 0xBF810200u, 0x9F818203u}) {
     std::vector<unsigned char> block(8);
     AsnBuf out;
     out.InitForEncode(block.data(), block.size());

@@ -67,8 +67,8 @@ TEST(AsnBits, DecodesBothFormsAndFailsWithItsCode) {
     EXPECT_EQ(DecodeValue(Hex(c.wire), value), c.code) << c.wire;
     if (c.code != 0) continue;
     EXPECT_EQ(value.BitLen(), c.bitCount) << c.wire;
-    EXPECT_EQ(PrintText(value), std::string(" = '") + c.bits + "'B -- NrBits = " +
-                                    std::to_string(c.bitCount) + " --")
+    EXPECT_EQ(PrintText(value),
+              std::string(" = '") + c.bits + "'B -- NrBits = " + std::to_string(c.bitCount) + " --")
         << c.wire;
   }
 }

@@ -165,8 +165,8 @@ TEST(AsnOcts, InitAssignAndCopyKeepTheZeroOctet) {
 // Values on either side of the inline size behave alike: kept, terminated, copied, moved,
 // and assigned from a part of their own octets.
 TEST(AsnOcts, ShortAndLongValuesBehaveAlike) {
-  for (std::size_t n : {std::size_t{1}, AsnOcts::kInlineOctets, AsnOcts::kInlineOctets + 1,
-                        std::size_t{200}}) {
+  for (std::size_t n :
+       {std::size_t{1}, AsnOcts::kInlineOctets, AsnOcts::kInlineOctets + 1, std::size_t{200}}) {
     SCOPED_TRACE(n);
     std::string text(n, 'a');
     for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 26);

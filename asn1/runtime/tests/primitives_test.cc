@@ -18,10 +18,17 @@ TEST(AsnInt, EncodesInTheFewestOctets) {
     std::int32_t value;
     const char* wire;
   } cases[] = {
-      {0, "02 01 00"},          {127, "02 01 7F"},          {128, "02 02 00 80"},
-      {-128, "02 01 80"},       {-129, "02 02 FF 7F"},      {-1, "02 01 FF"},
-      {256, "02 02 01 00"},     {32767, "02 02 7F FF"},     {32768, "02 03 00 80 00"},
-      {-32769, "02 03 FF 7F FF"}, {INT32_MAX, "02 04 7F FF FF FF"},
+      {0, "02 01 00"},
+      {127, "02 01 7F"},
+      {128, "02 02 00 80"},
+      {-128, "02 01 80"},
+      {-129, "02 02 FF 7F"},
+      {-1, "02 01 FF"},
+      {256, "02 02 01 00"},
+      {32767, "02 02 7F FF"},
+      {32768, "02 03 00 80 00"},
+      {-32769, "02 03 FF 7F FF"},
+      {INT32_MAX, "02 04 7F FF FF FF"},
       {INT32_MIN, "02 04 80 00 00 00"},
   };
   for (const auto& c : cases) {
@@ -73,8 +80,10 @@ TEST(AsnBool, EncodesAndDecodes) {
     int code;
     bool value;
   } cases[] = {
-      {"01 01 05", 0, true},           {"01 01 00", 0, false},
-      {"01 02 FF FF", kBoolBadLength, false}, {"01 01", kBoolTruncated, false},
+      {"01 01 05", 0, true},
+      {"01 01 00", 0, false},
+      {"01 02 FF FF", kBoolBadLength, false},
+      {"01 01", kBoolTruncated, false},
       {"02 01 FF", kBoolBadTag, false},
   };
   for (const auto& c : cases) {

@@ -72,9 +72,8 @@ int DecodeCode(const Octets& input, Read read) {
 template <typename T>
 int DecodeValue(const Octets& input, T& value, AsnLen* bytesDecoded = nullptr) {
   AsnLen count = 0;
-  int code = DecodeCode(input, [&](AsnBuf& buf, AsnFailureContext& failure) {
-    value.BDec(buf, count, failure);
-  });
+  int code = DecodeCode(
+      input, [&](AsnBuf& buf, AsnFailureContext& failure) { value.BDec(buf, count, failure); });
   if (bytesDecoded) *bytesDecoded = count;
   return code;
 }

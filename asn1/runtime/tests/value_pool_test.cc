@@ -1,5 +1,7 @@
 // The value pool: blocks of every size are whole and apart, a block may die on another
 // thread than its own, and value objects created with new live on it.
+#include "korvane/asn1/value_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "korvane/asn1/runtime.h"
-#include "korvane/asn1/value_pool.h"
 
 namespace korvane::asn1 {
 namespace {

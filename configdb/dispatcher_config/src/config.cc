@@ -21,7 +21,8 @@ std::optional<std::uint32_t> DwordOf(const std::optional<RegKey>& key, std::stri
   RegValue value;
   if (!key || key->QueryValue(name, &value) != ERROR_SUCCESS) return std::nullopt;
   if (value.type != platform::REG_DWORD || value.data.size() != 4) return std::nullopt;
-  return static_cast<std::uint32_t>(value.data[0]) | static_cast<std::uint32_t>(value.data[1]) << 8 |
+  return static_cast<std::uint32_t>(value.data[0]) |
+         static_cast<std::uint32_t>(value.data[1]) << 8 |
          static_cast<std::uint32_t>(value.data[2]) << 16 |
          static_cast<std::uint32_t>(value.data[3]) << 24;
 }

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "config_trace.h"
+#include "korvane/configdb/default_logins.h"
 #include "korvane/dispatcher_config/file_version.h"
 #include "korvane/dispatcher_config/ip_address_text.h"
-#include "korvane/configdb/default_logins.h"
 #include "korvane/dispatcher_config/qvr_config_defaults.h"
 
 namespace korvane::configdb {
@@ -128,7 +128,8 @@ bool CQVRConfig::HasNodeNumber(std::int32_t number) const {
 std::int32_t CQVRConfig::GetNextListenerPort() const {
   if (m_mapNodes.empty()) return 8001;
   std::int64_t highest = 8000;
-  for (const auto& [key, node] : m_mapNodes) highest = std::max<std::int64_t>(highest, node.iQVRListenerPort);
+  for (const auto& [key, node] : m_mapNodes)
+    highest = std::max<std::int64_t>(highest, node.iQVRListenerPort);
   return static_cast<std::int32_t>(std::min<std::int64_t>(highest + 1, INT32_MAX));
 }
 

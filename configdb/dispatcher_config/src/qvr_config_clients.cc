@@ -5,8 +5,8 @@
 #include "korvane/configdb/date_time.h"
 #include "korvane/configdb/node_tables.h"
 #include "korvane/configdb/object_tables.h"
-#include "korvane/dispatcher_config/qvr_config.h"
 #include "korvane/configdb/tsp1l_join_recordset.h"
+#include "korvane/dispatcher_config/qvr_config.h"
 
 namespace korvane::configdb {
 

@@ -12,8 +12,9 @@ class OwnAddressTest : public testing::QvrConfigTest {
  protected:
   void SetSelectedIP(std::uint32_t value) {
     platform::RegKey key;
-    ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Xelt_3rd", &key),
-              platform::ERROR_SUCCESS);
+    ASSERT_EQ(
+        platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Xelt_3rd", &key),
+        platform::ERROR_SUCCESS);
     ASSERT_EQ(key.SetDword("SelectedIP", value), platform::ERROR_SUCCESS);
   }
   std::string StoredAddress() {
@@ -26,8 +27,8 @@ class OwnAddressTest : public testing::QvrConfigTest {
 struct SelectionCase {
   const char* what;
   std::vector<std::uint32_t> addresses;
-  std::uint32_t selectedIP;             // 0: not stored
-  std::uint32_t addressWithRows;        // 0: no rows
+  std::uint32_t selectedIP;       // 0: not stored
+  std::uint32_t addressWithRows;  // 0: no rows
   std::uint32_t expected;
 };
 
@@ -62,7 +63,8 @@ TEST_F(OwnAddressTest, MatchingSelectedIPIsTraced) {
   SetSelectedIP(Ip(10, 0, 0, 6));
   CQVRConfig config;
   config.Load();
-  EXPECT_EQ(CountLines("'SelectedIP' configured in registry matches one IP from this computer.\n"), 1);
+  EXPECT_EQ(CountLines("'SelectedIP' configured in registry matches one IP from this computer.\n"),
+            1);
 }
 
 TEST_F(OwnAddressTest, LoopbackOnlyPcUsesTheStoredAddress) {

@@ -15,7 +15,9 @@ TEST_F(EditTest, DatabaseVersionShowsCommas) {
   CQVRConfig config;
   db.Execute("DELETE FROM INI WHERE sItem = 'DBVersion'");
   EXPECT_EQ(config.GetDBVersion(), "");
-  db.Execute("INSERT INTO INI (sAppId, sTopic, sItem, sTxt) VALUES ('Global', 'System', 'DBVersion', '1.2.3')");
+  db.Execute(
+      "INSERT INTO INI (sAppId, sTopic, sItem, sTxt) VALUES ('Global', 'System', 'DBVersion', "
+      "'1.2.3')");
   EXPECT_EQ(config.GetDBVersion(), "1,2,3");
 }
 

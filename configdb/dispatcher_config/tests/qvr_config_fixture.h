@@ -63,7 +63,8 @@ class QvrConfigTest : public ::testing::Test {
 
   // A live [QVR] row of the address; returns its key.
   std::int32_t AddQvrRow(std::uint32_t address, std::int32_t cntBox, std::int32_t port,
-                         const std::string& extraColumns = "", const std::string& extraValues = "") {
+                         const std::string& extraColumns = "",
+                         const std::string& extraValues = "") {
     db.Execute("INSERT INTO QVR (biQVRIPAddress, cntBox, iQVRListenerPort, bFlagDelete" +
                    extraColumns + ") VALUES (?, ?, ?, 0" + extraValues + ")",
                {static_cast<double>(address), std::int64_t{cntBox}, std::int64_t{port}});
@@ -71,8 +72,9 @@ class QvrConfigTest : public ::testing::Test {
   }
   std::int32_t AddBox(std::int32_t node, const std::string& name, const std::string& ip,
                       std::int32_t port, bool deleted = false) {
-    db.Execute("INSERT INTO Box (iVNode, sBoxName, sIP, iIPPort, bFlagDelete) VALUES (?, ?, ?, ?, ?)",
-               {std::int64_t{node}, name, ip, std::int64_t{port}, std::int64_t{deleted ? 1 : 0}});
+    db.Execute(
+        "INSERT INTO Box (iVNode, sBoxName, sIP, iIPPort, bFlagDelete) VALUES (?, ?, ?, ?, ?)",
+        {std::int64_t{node}, name, ip, std::int64_t{port}, std::int64_t{deleted ? 1 : 0}});
     return static_cast<std::int32_t>(db.GetLastInsertRowId());
   }
   std::int32_t AddExtension(const std::string& id, bool deleted = false) {
@@ -80,9 +82,11 @@ class QvrConfigTest : public ::testing::Test {
                {id, std::int64_t{deleted ? 1 : 0}});
     return static_cast<std::int32_t>(db.GetLastInsertRowId());
   }
-  std::int32_t AddSingleLine(std::uint32_t address, std::int32_t extension, const std::string& text) {
-    db.Execute("INSERT INTO TSP1Line (biIPAddress, cntExtension, sTxt, bFlagDelete) VALUES (?, ?, ?, 0)",
-               {static_cast<double>(address), std::int64_t{extension}, text});
+  std::int32_t AddSingleLine(std::uint32_t address, std::int32_t extension,
+                             const std::string& text) {
+    db.Execute(
+        "INSERT INTO TSP1Line (biIPAddress, cntExtension, sTxt, bFlagDelete) VALUES (?, ?, ?, 0)",
+        {static_cast<double>(address), std::int64_t{extension}, text});
     return static_cast<std::int32_t>(db.GetLastInsertRowId());
   }
 

@@ -41,7 +41,9 @@ TEST_F(LoadTest, FirstStartCreatesTheGeneralRowWithTheDefaults) {
   EXPECT_EQ(Scalar("SELECT iCSTAInvokeTimeout " + row), 120);
   EXPECT_EQ(Text("SELECT sCapiDll " + row), "CAPI2032.DLL");
   EXPECT_EQ(Text("SELECT sVersion " + row), "4.2.0.17");
-  EXPECT_EQ(CountLines("CConfig:    No entries for this QVR found in the Databse. Creating an entry\n"), 1);
+  EXPECT_EQ(
+      CountLines("CConfig:    No entries for this QVR found in the Databse. Creating an entry\n"),
+      1);
 
   // The general row is the one node entry.
   EXPECT_EQ(config.nNodes, 1u);

@@ -22,7 +22,8 @@ constexpr uid_t kUnprivileged = 65534;  // nobody
 // Gives the test's root to the unprivileged user, so that only the database file's own
 // mode keeps it from writing.
 void HandRootTo(uid_t uid, gid_t gid) {
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(platform::RootDirectory())) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(platform::RootDirectory())) {
     (void)::chown(entry.path().c_str(), uid, gid);
   }
   (void)::chown(platform::RootDirectory().c_str(), uid, gid);
@@ -61,8 +62,8 @@ TEST_F(ReadOnlyDeathTest, MissingGeneralRowCannotBeCreated) {
         CQVRConfig config;
         config.Load();
         const auto nodes = config.GetNodes();
-        ExitWith(config.bReadOnly && !config.bRowCreated && config.bValid &&
-                     nodes.size() == 2 && nodes[0].cntBox == 0 && nodes[1].iVNode == 3 &&
+        ExitWith(config.bReadOnly && !config.bRowCreated && config.bValid && nodes.size() == 2 &&
+                     nodes[0].cntBox == 0 && nodes[1].iVNode == 3 &&
                      nodes[1].iQVRListenerPort == 8001 && !config.Save(),
                  "read-only without general row: readOnly " + std::to_string(config.bReadOnly) +
                      " rowCreated " + std::to_string(config.bRowCreated) + " valid " +
@@ -83,8 +84,8 @@ TEST_F(ReadOnlyDeathTest, EverythingIsReadAndTheFileIsMarkedReadOnly) {
         DropRights();
         CQVRConfig config;
         config.Load();
-        ExitWith(config.bReadOnly && config.bValid && !config.bRowCreated &&
-                     config.iSystem == 4 && config.IsTSPAddress(Ip(192, 168, 0, 5)),
+        ExitWith(config.bReadOnly && config.bValid && !config.bRowCreated && config.iSystem == 4 &&
+                     config.IsTSPAddress(Ip(192, 168, 0, 5)),
                  "read-only with general row");
       },
       ::testing::ExitedWithCode(0), "");

@@ -94,7 +94,8 @@ TEST_F(SaveTest, SettingsReachEveryRowOfThisPc) {
     EXPECT_EQ(Text("SELECT sCSTAPassword " + row), "new") << key;
     EXPECT_EQ(Text("SELECT sVersion " + row), "2.0") << key;
   }
-  EXPECT_EQ(Scalar("SELECT iHeartbeatPeriod FROM QVR WHERE cntQVR = " + std::to_string(foreign)), 15);
+  EXPECT_EQ(Scalar("SELECT iHeartbeatPeriod FROM QVR WHERE cntQVR = " + std::to_string(foreign)),
+            15);
 }
 
 TEST_F(SaveTest, RemovedNodesAreDeletedOnlyWhenStored) {
@@ -171,12 +172,14 @@ TEST_F(SaveTest, SingleLineClientsAreWrittenBack) {
   EXPECT_EQ(Text("SELECT sTxt " + row), "new desk");
   EXPECT_EQ(Scalar("SELECT cntQVR " + row), general);
   EXPECT_EQ(Text("SELECT e.sExtensionId FROM Extension e JOIN TSP1Line t ON t.cntExtension = "
-                 "e.cntExtension WHERE t.cntTSP1Line = " + std::to_string(saved.cntTSP1Line)),
+                 "e.cntExtension WHERE t.cntTSP1Line = " +
+                 std::to_string(saved.cntTSP1Line)),
             "it's 9");
   const std::string old = "FROM TSP1Line WHERE cntTSP1Line = " + std::to_string(storedLine);
   EXPECT_EQ(Scalar("SELECT bFlagDelete " + old), 1);
   EXPECT_EQ(Scalar("SELECT cntExtension " + old), 0);
-  EXPECT_EQ(Scalar("SELECT bFlagDelete FROM Extension WHERE cntExtension = " + std::to_string(kept)), 0);
+  EXPECT_EQ(
+      Scalar("SELECT bFlagDelete FROM Extension WHERE cntExtension = " + std::to_string(kept)), 0);
 
   config.Load();
   EXPECT_TRUE(config.IsTSP1LineDevice("it's 9", Ip(10, 0, 0, 60)));

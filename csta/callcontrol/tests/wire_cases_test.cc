@@ -26,7 +26,6 @@ namespace {
 
 #define TYPE(T) Of<CSTA3V6::T>(#T)
 
-
 const char* const kMissing = "ERROR - SEQUENCE is missing non-optional elmt '";
 const char* const kLength = "ERROR - Length discrepancy on sequence.\n";
 const char* const kUnexpected = "Unexpected Tag\n";
@@ -49,10 +48,10 @@ std::vector<WireCase> Cases() {
       {TYPE(DialDigitsResult), "05 00", 0, kSame},
       {TYPE(DialDigitsResult), "7E 00", 0, kSame},
       {TYPE(DialDigitsResult), "04 00", -104, kNoText},
-      {TYPE(MakeCallArgument),
-       "30 11 30 03 80 01 31 30 03 80 01 32 83 01 01 82 02 61 62", 0, kSame},
-      {TYPE(MakeCallArgument),
-       "30 11 30 03 80 01 31 30 03 80 01 32 82 02 61 62 83 01 01", -103, kNoText},
+      {TYPE(MakeCallArgument), "30 11 30 03 80 01 31 30 03 80 01 32 83 01 01 82 02 61 62", 0,
+       kSame},
+      {TYPE(MakeCallArgument), "30 11 30 03 80 01 31 30 03 80 01 32 82 02 61 62 83 01 01", -103,
+       kNoText},
       {TYPE(MakeCallArgument), "30 0E 30 03 80 01 31 30 03 80 01 32 7D 02 80 00", -102, kNoText},
       {TYPE(MakeCallArgument), "30 08 30 03 80 01 31 83 01 01", -101, kNoText},
       {TYPE(MakeCallResult), "30 05 6B 03 80 01 07", 0, kSame},
@@ -122,12 +121,13 @@ std::vector<WireCase> Cases() {
        0, kSame},
       {TYPE(MakePredictiveCallArgument),
        "30 1C 30 03 80 01 31 30 03 80 01 32 A1 10 31 06 0A 01 00 0A 01 01 30 06 0A 01 01 0A 01 00",
-       0, "30 1C 30 03 80 01 31 30 03 80 01 32 A1 10 30 06 0A 01 00 0A 01 01 30 06 0A 01 01 0A 01 00"},
-      {TYPE(MakePredictiveCallArgument), "30 10 30 03 80 01 31 30 03 80 01 32 82 01 01 86 01 14",
-       0, kSame},
+       0,
+       "30 1C 30 03 80 01 31 30 03 80 01 32 A1 10 30 06 0A 01 00 0A 01 01 30 06 0A 01 01 0A 01 00"},
+      {TYPE(MakePredictiveCallArgument), "30 10 30 03 80 01 31 30 03 80 01 32 82 01 01 86 01 14", 0,
+       kSame},
       {TYPE(MakePredictiveCallArgument), "30 08 30 03 80 01 31 85 01 01", -112, kNoText},
-      {TYPE(MakePredictiveCallArgument),
-       "30 0E 30 03 80 01 31 30 03 80 01 32 A0 02 80 00", -107, kNoText},
+      {TYPE(MakePredictiveCallArgument), "30 0E 30 03 80 01 31 30 03 80 01 32 A0 02 80 00", -107,
+       kNoText},
       // call associated
       {TYPE(GenerateDigitsArgument), "30 09 6B 03 80 01 01 16 02 31 32", 0, kSame},
       {TYPE(GenerateDigitsArgument), "30 0C 6B 03 80 01 01 0A 01 01 16 02 31 32", 0, kSame},
@@ -199,8 +199,7 @@ TEST(CallControlWire, FailureTexts) {
       {TYPE(DialDigitsArgument), "31 0D 6B 04 80 02 01 02 30 05 80 03 31 32 33",
        "DialDigitsArgument::BDec: ERROR - wrong tag\n"},
       {TYPE(DialDigitsResult), "04 00", kChoice},
-      {TYPE(MakeCallArgument), "30 11 30 03 80 01 31 30 03 80 01 32 82 02 61 62 83 01 01",
-       kLength},
+      {TYPE(MakeCallArgument), "30 11 30 03 80 01 31 30 03 80 01 32 82 02 61 62 83 01 01", kLength},
       {TYPE(ClearConnectionArgument), "30 0C 6B 03 80 01 01 7D 05 30 03 41 42 43", kUnexpected},
       {TYPE(ConsultationCallArgument), "30 05 6B 03 80 01 01", Missing("existingCall")},
       {TYPE(ConsultationCallArgument), "30 0A A0 03 80 01 01 A1 03 80 01 02", kUnexpected},

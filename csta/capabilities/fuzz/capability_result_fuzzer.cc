@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "korvane/gen/csta_switching_function_caps.h"
 #include "korvane/codec_testing/fuzz_round_trip.h"
+#include "korvane/gen/csta_switching_function_caps.h"
 
 namespace {
 

@@ -59,11 +59,11 @@ Octets Integers(int n, int base) {
 }
 
 Octets ServEvtsContent() {
-  const Octets statusReporting = Cat({Tlv(0xA0, BitMembers(3)), Tlv(0xA1, BitMembers(4)),
-                                      Tlv(0xA2, BitMembers(8))});
+  const Octets statusReporting =
+      Cat({Tlv(0xA0, BitMembers(3)), Tlv(0xA1, BitMembers(4)), Tlv(0xA2, BitMembers(8))});
   // Members [1] to [22]: the number of members of each list.
-  const int counts[] = {0, 8,  3,  4, 25, 18, 5,  5, 2, 2, 9, 23,
-                        11, 19, 14, 3, 13, 7, 12, 7, 5, 5, 1};
+  const int counts[] = {0,  8,  3,  4, 25, 18, 5,  5, 2, 2, 9, 23,
+                        11, 19, 14, 3, 13, 7,  12, 7, 5, 5, 1};
   Octets out = Tlv(0xA0, CapExchangeContent());
   for (int i = 1; i <= 22; ++i) {
     out = Cat({out, Tlv(static_cast<std::uint8_t>(0xA0 + i), BitMembers(counts[i]))});
@@ -78,10 +78,14 @@ Octets MediaServiceCaps() {
 
 Octets FullCapabilityRecord() {
   Octets content = Cat({
-      Tlv(0x16, Hex("53 57 31")),                    // "SW1"
-      Tlv(0x16, Hex("4B 6F 72 76 61 6E 65")),        // "Korvane"
-      Hex("03 02 06 C0"), Hex("03 05 01 FF 00 AA FE"), Hex("03 03 01 12 34"), Hex("03 02 06 40"),
-      Hex("03 02 02 FC"), Hex("0A 01 01"),
+      Tlv(0x16, Hex("53 57 31")),              // "SW1"
+      Tlv(0x16, Hex("4B 6F 72 76 61 6E 65")),  // "Korvane"
+      Hex("03 02 06 C0"),
+      Hex("03 05 01 FF 00 AA FE"),
+      Hex("03 03 01 12 34"),
+      Hex("03 02 06 40"),
+      Hex("03 02 02 FC"),
+      Hex("0A 01 01"),
       Hex("80 02 02 FC 81 02 03 F8 82 01 02 83 01 04 84 02 07 80"),
       Hex("A5 06 02 01 40 02 01 7F A6 03 02 01 0A 87 01 05 88 04 32 30 32 36"),
       Hex("89 02 05 E0 8A 02 05 A0 8B 01 02 8C 02 04 F0 8D 02 04 30 8E 02 03 F8"),

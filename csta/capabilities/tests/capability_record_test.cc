@@ -1,6 +1,8 @@
 // The capability record of a switching function, about 2 kB with every member and every
 // capability list present: decoded, copied, assigned and encoded again it gives the same
 // octets. Every list class copies deeply, reuses, creates and releases its members.
+#include "korvane/csta_capabilities_testing/capability_record.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "korvane/codec_testing/decode.h"
-#include "korvane/csta_capabilities_testing/capability_record.h"
 #include "korvane/gen/csta_capability_lists.h"
 #include "korvane/gen/csta_device_information.h"
 #include "korvane/gen/csta_switching_function_caps.h"
@@ -35,7 +36,8 @@ TEST(SwitchingFunctionCapsResult, FullRecordRoundTripsThroughDecodeCopyAndAssign
   CSTA3V6::GetSwitchingFunctionCapsResult copy(*decoded);
   CSTA3V6::GetSwitchingFunctionCapsResult assigned;
   ASSERT_EQ(DecodeForTest(assigned, Hex("30 1C 16 00 16 00 03 01 00 03 01 00 03 01 00 03 01 00 "
-                                 "03 01 00 0A 01 00 0A 01 00 30 02 05 00")).code,
+                                        "03 01 00 0A 01 00 0A 01 00 30 02 05 00"))
+                .code,
             -159);  // a partly decoded value is a fine destination as well
   assigned = *decoded;
   decoded.reset();  // the copies own everything they hold
@@ -71,8 +73,9 @@ TEST(SwitchingFunctionCapsResult, MandatoryMembersOnly) {
   const std::string expected =
       "30 4B 16 02 53 57 16 01 4B 03 02 06 00 03 05 01 00 00 00 00 03 03 01 00 00 03 02 06 00 "
       "03 02 02 00 0A 01 00 0A 01 01 30 24" +
-      std::string(" 02 01 00 02 01 00 02 01 00 02 01 00 02 01 00 02 01 00 02 01 00 02 01 00 "
-                  "02 01 00 02 01 00 02 01 00 02 01 00");
+      std::string(
+          " 02 01 00 02 01 00 02 01 00 02 01 00 02 01 00 02 01 00 02 01 00 02 01 00 "
+          "02 01 00 02 01 00 02 01 00 02 01 00");
   EXPECT_EQ(ToHex(Encode(result)), ToHex(Hex(expected)));
   CSTA3V6::GetSwitchingFunctionCapsResult decoded;
   ASSERT_EQ(DecodeForTest(decoded, Hex(expected)).code, 0);
@@ -80,10 +83,10 @@ TEST(SwitchingFunctionCapsResult, MandatoryMembersOnly) {
   // Printed: the eight leading members, connectionView and maxLengthParameters.
   const std::string text = PrintText(decoded);
   int members = 0;
-  for (const char* name : {"switchingSubDomainName", "manufacturerName", "profiles",
-                           "deviceIDFormat", "swDomainFeatures", "swAppearanceAddressability",
-                           "swAppearanceTypes", "ignoreUnsupportedParameters", "connectionView",
-                           "maxLengthParameters"}) {
+  for (const char* name :
+       {"switchingSubDomainName", "manufacturerName", "profiles", "deviceIDFormat",
+        "swDomainFeatures", "swAppearanceAddressability", "swAppearanceTypes",
+        "ignoreUnsupportedParameters", "connectionView", "maxLengthParameters"}) {
     members += text.find(std::string("\n    ") + name) != std::string::npos;
   }
   EXPECT_EQ(members, 10) << text;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "korvane/codec_testing/wire_case.h"
 #include "korvane/asn1/warnings.h"
+#include "korvane/codec_testing/wire_case.h"
 #include "korvane/gen/csta_capability_lists.h"
 #include "korvane/gen/csta_device_information.h"
 #include "korvane/gen/csta_switching_function_caps.h"
@@ -27,15 +27,12 @@ const char* const kLength = "ERROR - Length discrepancy on sequence.\n";
 std::string Missing(const char* member) {
   return std::string("ERROR - SEQUENCE is missing non-optional elmt '") + member + "'.\n";
 }
-std::string WrongTag(const char* type) {
-  return std::string(type) + "::BDec: ERROR - wrong tag\n";
-}
+std::string WrongTag(const char* type) { return std::string(type) + "::BDec: ERROR - wrong tag\n"; }
 std::string Repeat(const char* octets, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += std::string(" ") + octets;
   return out;
 }
-
 
 std::vector<WireCase> Cases() {
   const std::string maxLengthZeros = "30 24" + Repeat("02 01 00", 12);
@@ -51,7 +48,7 @@ std::vector<WireCase> Cases() {
       {TYPE(CallControlServList), "31 00", -105, WrongTag("CallControlServList")},
       {TYPE(CallControlServList), "30 06 91 01 00 82 01 00", -104, kLength},
       {TYPE(CallControlServList), "30 06 AB 04 03 02 03 90", 0, "30 04 8B 02 03 90"},
-      {TYPE(CallControlServList), "30 03 98 01 00", 0, kSame},  // [24] transferCall
+      {TYPE(CallControlServList), "30 03 98 01 00", 0, kSame},   // [24] transferCall
       {TYPE(CallControlServList), "30 04 80 02 08 00", -1, ""},  // unused-bits octet above 7
       // a tag that fits no later member is read without its length: when it is the last
       // octet of the content the length still matches, otherwise the end-of-contents fails
@@ -106,23 +103,21 @@ std::vector<WireCase> Cases() {
       {TYPE(FilterThreshold), "30 82 01 B3" + thresholds144 + " 0A 01 00", -317,
        Missing("privateDataVersion")},
       {TYPE(FilterThreshold), "30 82 01 B4" + thresholds144 + " 02 01 00 00", -318, kLength},
-      {TYPE(FilterThreshold), "30 82 01 B3 0A 01 00", -173,
-       Missing("getLogicalDeviceInformation")},
+      {TYPE(FilterThreshold), "30 82 01 B3 0A 01 00", -173, Missing("getLogicalDeviceInformation")},
       // device information
-      {TYPE(GetLogicalDeviceInformationResult), "30 0D 01 01 00 03 02 06 00 01 01 00 0A 01 02",
-       0, kSame},
+      {TYPE(GetLogicalDeviceInformationResult), "30 0D 01 01 00 03 02 06 00 01 01 00 0A 01 02", 0,
+       kSame},
       {TYPE(GetLogicalDeviceInformationResult),
        "30 11 A3 02 04 00 01 01 00 03 02 06 00 01 01 00 0A 01 02", -103, "Unexpected Tag\n"},
       {TYPE(GetLogicalDeviceInformationResult),
        "30 16 A3 07 30 05 80 03 31 32 33 01 01 00 03 02 06 00 01 01 00 0A 01 02", 0, kSame},
       {TYPE(GetLogicalDeviceInformationResult),
        "30 10 01 01 00 03 02 06 00 01 01 00 0A 01 02 9E 01 00", -108, kLength},
+      {TYPE(GetLogicalDeviceInformationResult), "30 0E 01 01 00 03 02 06 00 01 01 00 02 01 02",
+       -107, Missing("appearanceType")},
       {TYPE(GetLogicalDeviceInformationResult),
-       "30 0E 01 01 00 03 02 06 00 01 01 00 02 01 02", -107,
-       Missing("appearanceType")},
-      {TYPE(GetLogicalDeviceInformationResult),
-       "30 0F 01 01 00 23 04 03 02 06 00 01 01 00 0A 01 09",
-       0, "30 0D 01 01 00 03 02 06 00 01 01 00 0A 01 09"},
+       "30 0F 01 01 00 23 04 03 02 06 00 01 01 00 0A 01 09", 0,
+       "30 0D 01 01 00 03 02 06 00 01 01 00 0A 01 09"},
       {TYPE(GetPhysicalDeviceInformationResult), "30 03 01 01 FF", 0, kSame},
       {TYPE(GetPhysicalDeviceInformationResult), "30 03 83 01 00", -103,
        Missing("hasLogicalElement")},

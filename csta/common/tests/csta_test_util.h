@@ -3,8 +3,8 @@
 #pragma once
 
 #include "korvane/asn1/runtime.h"
-#include "korvane/csta/common.h"
 #include "korvane/codec_testing/value_checks.h"
+#include "korvane/csta/common.h"
 
 namespace korvane::csta::testing {
 

@@ -200,9 +200,8 @@ TEST(Identifiers, FailWithTheirCodesAndTexts) {
        "ConnectionID::BDec: ERROR - wrong tag"},
       {"ConnectionID tag 0x82", DecodeHex<ConnectionID>, "6B 03 82 01 05", -105, choice},
       {"LocalDeviceID tag 0x84", DecodeHex<ConnectionID>, "6B 05 A1 03 84 01 05", -100, choice},
-      {"ConnectionIDSeq without deviceID", DecodeHex<ConnectionIDSeq>,
-       "30 06 80 01 05 82 01 05", -102,
-       "ERROR - SEQUENCE is missing non-optional elmt 'deviceID'."},
+      {"ConnectionIDSeq without deviceID", DecodeHex<ConnectionIDSeq>, "30 06 80 01 05 82 01 05",
+       -102, "ERROR - SEQUENCE is missing non-optional elmt 'deviceID'."},
       {"ConnectionIDSeq without callID", DecodeHex<ConnectionIDSeq>, "30 03 81 01 05", -101,
        "ERROR - SEQUENCE is missing non-optional elmt 'callID'."},
       {"CSTAObject tag 0x80", DecodeHex<CSTAObject>, "80 01 05", -100, choice},
@@ -215,15 +214,14 @@ TEST(ConnectionStates, FailWithTheirCodesAndTexts) {
   const char* choice = "ERROR - unexpected tag in CHOICE";
   const char* length = "ERROR - Length discrepancy on sequence.";
   ExpectFailures({
-      {"bare call identifier in [0]", DecodeHex<ConnectionListSeq>, "30 05 A0 03 80 01 05",
-       -103, "Unexpected Tag"},
-      {"bare call identifier in [1]", DecodeHex<ConnectionListSeq>, "30 05 A1 03 80 01 05",
-       -104, "Unexpected Tag"},
+      {"bare call identifier in [0]", DecodeHex<ConnectionListSeq>, "30 05 A0 03 80 01 05", -103,
+       "Unexpected Tag"},
+      {"bare call identifier in [1]", DecodeHex<ConnectionListSeq>, "30 05 A1 03 80 01 05", -104,
+       "Unexpected Tag"},
       {"members out of order", DecodeHex<ConnectionListSeq>,
        "30 0D A1 04 6B 02 80 00 A0 05 6B 03 80 01 05", -105, length},
       {"endpoint tag 0x04", DecodeHex<ConnectionListSeq>, "30 04 A2 02 04 00", -102, choice},
-      {"associatedNID tag 0x04", DecodeHex<ConnectionListSeq>, "30 04 A3 02 04 00", -101,
-       choice},
+      {"associatedNID tag 0x04", DecodeHex<ConnectionListSeq>, "30 04 A3 02 04 00", -101, choice},
       {"LocalConnectionState wrong tag", DecodeHex<LocalConnectionState>, "0A 01 04", -100,
        "LocalConnectionState::BDec: ERROR - wrong tag"},
   });

@@ -41,7 +41,8 @@ TEST(CallLinkage, EncodesTheExamplesExactly) {
 TEST(CallLinkage, DecodesTheConstructedIdentifierAndWritesItPrimitive) {
   GlobalCallData data;
   ASSERT_EQ(DecodeInto(Hex("30 06 A1 04 04 02 01 02"), data).code, 0);
-  ASSERT_EQ(data.globalCallLinkageID->choiceId, GlobalCallLinkageID::globallyUniqueCallLinkageIDCid);
+  ASSERT_EQ(data.globalCallLinkageID->choiceId,
+            GlobalCallLinkageID::globallyUniqueCallLinkageIDCid);
   EXPECT_EQ(data.globalCallSwitchingSubDomainName, nullptr);
   EXPECT_EQ(data.callLinkageIDTimestamp, nullptr);
   EXPECT_EQ(EncodeHex(data), "30 04 81 02 01 02");
@@ -231,15 +232,13 @@ TEST(CSTACommonArguments, FailWithTheirCodesAndTexts) {
   const char* choice = "ERROR - unexpected tag in CHOICE";
   ExpectFailures({
       {"element with 0x30", DecodeHex<CSTACommonArguments>, "7E 04 A1 02 30 00", -112, choice},
-      {"comPrivateData starts with 0x04", DecodeHex<CSTACommonArguments>,
-       "7E 06 A1 04 E1 02 04 00", -100,
-       "ERROR - SEQUENCE is missing non-optional elmt 'manufacturer'."},
+      {"comPrivateData starts with 0x04", DecodeHex<CSTACommonArguments>, "7E 06 A1 04 E1 02 04 00",
+       -100, "ERROR - SEQUENCE is missing non-optional elmt 'manufacturer'."},
       {"comPrivateData without octets", DecodeHex<CSTACommonArguments>,
        "7E 09 A1 07 E1 05 06 01 2B 02 00", -101,
        "ERROR - SEQUENCE is missing non-optional elmt 'pnPrivateData'."},
       {"capPrivateData ends after manufacturer", DecodeHex<PrivateDataChoice>,
-       "BC 05 04 01 4D 02 00", -108,
-       "ERROR - SEQUENCE is missing non-optional elmt 'category'."},
+       "BC 05 04 01 4D 02 00", -108, "ERROR - SEQUENCE is missing non-optional elmt 'category'."},
       {"category 0xB1", DecodeHex<PrivateDataChoice>, "BC 05 04 01 4D B1 00", -108,
        "ERROR - SEQUENCE is missing non-optional elmt 'category'."},
       {"PrivateDataChoice 0xE2", DecodeHex<PrivateDataChoice>, "E2 00", -111, choice},

@@ -60,8 +60,9 @@ TEST(Snapshots, DecodeTheSharedTagByPosition) {
   info.localCallState->simpleCallState = new SimpleCallState(51);
   EXPECT_EQ(EncodeHex(info), "30 09 6B 04 80 02 01 02 81 01 33");
 
-  const char* twice = "30 26 6B 04 80 02 01 02 A0 03 4E 01 03 A0 19 03 05 07 00 00 00 00 "
-                      "03 02 03 00 03 02 06 00 03 03 07 00 00 03 03 04 00 00";
+  const char* twice =
+      "30 26 6B 04 80 02 01 02 A0 03 4E 01 03 A0 19 03 05 07 00 00 00 00 "
+      "03 02 03 00 03 02 06 00 03 03 07 00 00 03 03 04 00 00";
   SnapshotDeviceResponseInfo both;
   DecodeResult d = DecodeInto(Hex(twice), both);
   ASSERT_EQ(d.code, 0) << d.errorText;
@@ -91,8 +92,8 @@ TEST(StatusReporting, FailWithTheCodesOfTheirModule) {
   ExpectFailures({
       {"MonitorCrossRefID 0x04", DecodeHex<MonitorCrossRefID>, "04 01 00", -100,
        "MonitorCrossRefID::BDec: ERROR - wrong tag"},
-      {"CallMediaInfoListSeq without type", DecodeHex<CallMediaInfoListSeq>, "30 03 81 01 00",
-       -101, "ERROR - SEQUENCE is missing non-optional elmt 'mediaServiceType'."},
+      {"CallMediaInfoListSeq without type", DecodeHex<CallMediaInfoListSeq>, "30 03 81 01 00", -101,
+       "ERROR - SEQUENCE is missing non-optional elmt 'mediaServiceType'."},
       {"DeviceMediaInfoListSeq with 0x83", DecodeHex<DeviceMediaInfoListSeq>, "30 03 83 01 00",
        -104, length},
       {"CallState 0x83", DecodeHex<CallState>, "83 00", -106, "ERROR - unexpected tag in CHOICE"},
@@ -125,7 +126,8 @@ TEST(ChargingInfo, EncodesTheChosenUnitsWithoutATagOfTheirOwn) {
   ExpectRoundTrip<NumberUnits>("A0 00");
 
   NumberOfCurrencyUnits constructed;
-  ASSERT_EQ(DecodeInto(Hex("30 0E 24 06 04 01 45 04 01 55 02 01 64 0A 01 03"), constructed).code, 0);
+  ASSERT_EQ(DecodeInto(Hex("30 0E 24 06 04 01 45 04 01 55 02 01 64 0A 01 03"), constructed).code,
+            0);
   EXPECT_EQ(constructed.currencyType.View(), "EU");
 
   auto source = std::make_unique<NumberUnits>();
@@ -161,8 +163,9 @@ TEST(ChargingAndPhysicalDevice, FailWithTheirCodesAndTexts) {
        "NumberOfChargingUnitsSeq::BDec: ERROR - wrong tag"},
       {"currency without amount", DecodeHex<NumberOfCurrencyUnits>, "30 05 04 00 0A 01 03", -104,
        "ERROR - SEQUENCE is missing non-optional elmt 'currencyAmount'."},
-      {"currency without multiplier", DecodeHex<NumberOfCurrencyUnits>, "30 07 04 00 02 01 05 02 00",
-       -105, "ERROR - SEQUENCE is missing non-optional elmt 'currencyMultiplier'."},
+      {"currency without multiplier", DecodeHex<NumberOfCurrencyUnits>,
+       "30 07 04 00 02 01 05 02 00", -105,
+       "ERROR - SEQUENCE is missing non-optional elmt 'currencyMultiplier'."},
       {"NumberUnits 0xA2", DecodeHex<NumberUnits>, "A2 00", -108, choice},
       {"charging info reversed", DecodeHex<ChargingInfo>, "30 05 0A 01 01 A0 00", -109,
        "ERROR - SEQUENCE is missing non-optional elmt 'numberUnits'."},

@@ -80,11 +80,11 @@ TEST(BitStrings, EncodeTheirBitCountAndListSetBitsInPrintOrder) {
   EXPECT_LT(text.find("bridged"), text.find("callCleared")) << text;
 
   const std::pair<std::size_t, std::size_t> counts[] = {
-      {MonitorMediaClass().BitLen(), 5},       {ConnectionModeBMap().BitLen(), 10},
-      {CallOrigination().BitLen(), 2},         {TerminatingConditions().BitLen(), 4},
-      {NetworkCapabilityBits().BitLen(), 18},  {AuditoryApparatusListSeqBits2().BitLen(), 2},
-      {CallControlServices().BitLen(), 25},    {VoiceUnitServices().BitLen(), 12},
-      {CallControlEvents().BitLen(), 18},      {VendorSpecEvents().BitLen(), 1},
+      {MonitorMediaClass().BitLen(), 5},      {ConnectionModeBMap().BitLen(), 10},
+      {CallOrigination().BitLen(), 2},        {TerminatingConditions().BitLen(), 4},
+      {NetworkCapabilityBits().BitLen(), 18}, {AuditoryApparatusListSeqBits2().BitLen(), 2},
+      {CallControlServices().BitLen(), 25},   {VoiceUnitServices().BitLen(), 12},
+      {CallControlEvents().BitLen(), 18},     {VendorSpecEvents().BitLen(), 1},
   };
   for (const auto& [bits, expected] : counts) EXPECT_EQ(bits, expected);
   EXPECT_EQ(PrintText(CallOrigination()).find("true bits"), std::string::npos);
@@ -182,8 +182,8 @@ TEST(CommonTypes, FailWithTheCodesOfTheirModule) {
        "UserData::BDec: ERROR - wrong tag"},
       {"UserData inner tag", DecodeHex<UserData>, "7D 04 80 02 68 69", -102,
        "UserData::BDec: ERROR - wrong tag"},
-      {"ForwardListSeq without forwardStatus", DecodeHex<ForwardListSeq>, "30 03 02 01 03",
-       -103, "ERROR - SEQUENCE is missing non-optional elmt 'forwardStatus'."},
+      {"ForwardListSeq without forwardStatus", DecodeHex<ForwardListSeq>, "30 03 02 01 03", -103,
+       "ERROR - SEQUENCE is missing non-optional elmt 'forwardStatus'."},
       {"ForwardListSeq wrong tag", DecodeHex<ForwardListSeq>, "31 03 01 01 FF", -105,
        "ForwardListSeq::BDec: ERROR - wrong tag"},
       {"IOCrossRefID [0] holds INTEGER", DecodeHex<IOCrossRefID>, "A0 03 02 01 05", -106,

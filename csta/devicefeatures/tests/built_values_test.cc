@@ -182,7 +182,8 @@ TEST(DeviceFeatureBuilt, AgentStateListOfTwoEntries) {
 }
 
 TEST(DeviceFeatureBuilt, ForwardingAndDoNotDisturbResultsAsTheProviderReadsThem) {
-  auto forwarding = Decoded<GetForwardingResult>("30 0F 30 0D 30 0B 0A 01 00 01 01 FF 30 03 80 01 32");
+  auto forwarding =
+      Decoded<GetForwardingResult>("30 0F 30 0D 30 0B 0A 01 00 01 01 FF 30 03 80 01 32");
   ASSERT_EQ(forwarding.forwardingList.Count(), 1);
   const ForwardListSeq* entry = forwarding.forwardingList[0];
   ASSERT_NE(entry->forwardingType, nullptr);

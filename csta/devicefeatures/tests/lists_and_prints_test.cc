@@ -75,8 +75,7 @@ TEST(DeviceFeaturePrint, PasswordPrintsThePlaceholderOnly) {
 TEST(DeviceFeaturePrint, ResultChoiceAtLineStartAndAfterText) {
   EXPECT_EQ(PrintOf<SetForwardingResult>("05 00"), "noData NULL");
   // a CHOICE member continues its name's line after a "."
-  std::string volume =
-      PrintOf<SetSpeakerVolumeArgument>("30 0B 30 03 80 01 31 04 01 01 02 01 05");
+  std::string volume = PrintOf<SetSpeakerVolumeArgument>("30 0B 30 03 80 01 31 04 01 01 02 01 05");
   EXPECT_NE(volume.find("    speakerVolume.volAbs = 5\n"), std::string::npos) << volume;
 }
 
@@ -101,8 +100,7 @@ TEST(DeviceFeaturePrint, Lists) {
             "}");
   std::string agents = PrintOf<GetAgentStateResult>(
       "30 17 30 15 30 0E 04 02 31 32 01 01 FF 30 05 30 03 0A 01 02 30 03 01 01 00");
-  EXPECT_NE(agents.find("            agentState = 2 (agentReady)\n"), std::string::npos)
-      << agents;
+  EXPECT_NE(agents.find("            agentState = 2 (agentReady)\n"), std::string::npos) << agents;
   EXPECT_NE(agents.find("        loggedOnState = FALSE\n"), std::string::npos) << agents;
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "korvane/codec_testing/wire_case.h"
 #include "korvane/asn1/warnings.h"
+#include "korvane/codec_testing/wire_case.h"
 #include "korvane/gen/csta_agent_state_query.h"
 #include "korvane/gen/csta_auditory_apparatus_button_press.h"
 #include "korvane/gen/csta_auditory_settings.h"
@@ -43,7 +43,6 @@ std::string T(const char* tag, std::initializer_list<std::string> parts) {
 
 const std::string D1 = "30 03 80 01 31";  // a device in the dialling-number form: "1"
 const std::string D2 = "30 03 80 01 32";  // "2"
-
 
 std::string Missing(const char* member) {
   return std::string("ERROR - SEQUENCE is missing non-optional elmt '") + member + "'.\n";
@@ -84,8 +83,8 @@ std::vector<WireCase> LogicalSettingCases() {
       {TYPE(SetAgentStateArgument), T("30", {D1, "0A 01 05"}), 0, kSame},
       {TYPE(SetAgentStateArgument), T("30", {D1, "0A 01 00", "A2 04 04 02 31 32"}), 0,
        R(T("30", {D1, "0A 01 00", "82 02 31 32"}))},
-      {TYPE(SetAgentStateArgument), T("30", {D1, "0A 01 00", "82 02 31 32", "83 02 61 62", D2}),
-       0, kSame},
+      {TYPE(SetAgentStateArgument), T("30", {D1, "0A 01 00", "82 02 31 32", "83 02 61 62", D2}), 0,
+       kSame},
       {TYPE(SetAgentStateArgument), T("30", {"0A 01 03"}), -102, M("device")},
       {TYPE(SetAgentStateArgument), T("30", {D1, "01 01 FF"}), -103, M("requestedAgentState")},
       {TYPE(SetAgentStateArgument), T("30", {D1, "0A 01 03", "04 00"}), -104, L()},
@@ -106,8 +105,8 @@ std::vector<WireCase> LogicalSettingCases() {
       {TYPE(SetDoNotDisturbArgument), T("30", {D1, "01 01 00", "03 02 06 C0", T("30", {D1, D2})}),
        0, kSame},
       {TYPE(SetDoNotDisturbArgument), T("30", {D1, T("30", {D2})}), -102, M("doNotDisturbOn")},
-      {TYPE(SetDoNotDisturbArgument), T("30", {D1, "01 01 FF", T("30", {D2}), "03 02 06 80"}),
-       -103, L()},
+      {TYPE(SetDoNotDisturbArgument), T("30", {D1, "01 01 FF", T("30", {D2}), "03 02 06 80"}), -103,
+       L()},
       {TYPE(SetDoNotDisturbArgument), T("31", {D1, "01 01 FF"}), -104,
        W("SetDoNotDisturbArgument")},
       {TYPE(SetForwardingResult), "30 00", -104, C()},
@@ -228,8 +227,7 @@ std::vector<WireCase> AuditorySettingCases() {
        R(T("30", {D1, "04 01 01"}))},
       {TYPE(SetRingerStatusArgument), "30 80 " + D1 + " 04 01 01 A2 80 02 01 05 00 00 00 00", 0,
        R(T("30", {D1, "04 01 01", "A2 03 02 01 05"}))},
-      {TYPE(SetRingerStatusArgument), T("30", {D1, "04 01 01", "81 01 02", "0A 01 00"}), -102,
-       L()},
+      {TYPE(SetRingerStatusArgument), T("30", {D1, "04 01 01", "81 01 02", "0A 01 00"}), -102, L()},
       {TYPE(SetRingerStatusArgument), T("30", {D1, "01 01 00"}), -101, M("ringer")},
       {TYPE(SetRingerStatusArgument), T("31", {D1, "04 01 01"}), -103,
        W("SetRingerStatusArgument")},
@@ -344,10 +342,10 @@ std::vector<WireCase> DisplayButtonQueryCases() {
        0, kSame},
       {TYPE(DisplayListSeq), "30 13 04 01 01 02 01 02 02 01 18 02 01 05 16 02 41 42", -103,
        M("contentsOfDisplay")},
-      {TYPE(DisplayListSeq), "30 13 04 01 01 02 01 02 02 01 18 0A 01 00 80 01 01 16 02 41 42",
-       -103, M("contentsOfDisplay")},
-      {TYPE(DisplayListSeq), "30 13 04 01 01 02 01 02 02 01 18 0A 01 00 16 02 41 42 80 01 01",
-       -104, L()},
+      {TYPE(DisplayListSeq), "30 13 04 01 01 02 01 02 02 01 18 0A 01 00 80 01 01 16 02 41 42", -103,
+       M("contentsOfDisplay")},
+      {TYPE(DisplayListSeq), "30 13 04 01 01 02 01 02 02 01 18 0A 01 00 16 02 41 42 80 01 01", -104,
+       L()},
       {TYPE(DisplayListSeq), "30 06 04 01 01 02 01 02 16 00", -102, M("logicalColumns")},
       {TYPE(DisplayListSeq), "30 80 04 01 01 02 01 02 02 01 18 16 02 41 42 00 01", -12, kNoText},
       {TYPE(DisplayListSeq), "31 03 04 01 01", -105, W("DisplayListSeq")},
@@ -365,16 +363,15 @@ std::vector<WireCase> DisplayButtonQueryCases() {
        kSame},
       {TYPE(GetButtonInformationResult), "30 02 31 00", -106, M("buttonList")},
       {TYPE(GetButtonInformationArgument), T("30", {D1, "04 01 05", "7E 00"}), 0, kSame},
-      {TYPE(GetButtonInformationArgument), T("31", {D1}), -102,
-       W("GetButtonInformationArgument")},
+      {TYPE(GetButtonInformationArgument), T("31", {D1}), -102, W("GetButtonInformationArgument")},
   };
 }
 
 std::vector<WireCase> ApparatusAndButtonPressCases() {
-  std::string speaker = T("30", {"04 01 01", "0A 01 00", "03 02 03 F8", "03 02 03 00",
-                                 "03 02 06 00", "04 01 01"});
-  std::string handset = T("30", {"04 01 02", "0A 01 01", "03 02 03 A0", "03 02 03 88",
-                                 "03 02 06 40", "04 01 02"});
+  std::string speaker =
+      T("30", {"04 01 01", "0A 01 00", "03 02 03 F8", "03 02 03 00", "03 02 06 00", "04 01 01"});
+  std::string handset =
+      T("30", {"04 01 02", "0A 01 01", "03 02 03 A0", "03 02 03 88", "03 02 06 40", "04 01 02"});
   return {
       {TYPE(ButtonPressArgument), T("30", {D1, "04 01 05"}), 0, kSame},
       {TYPE(ButtonPressArgument), T("30", {D1, "24 03 04 01 05", "7E 00"}), 0,

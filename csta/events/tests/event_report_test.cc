@@ -40,14 +40,15 @@ TEST(EventReport, DeliveredReportDecodesEncodesAndPrints) {
   EXPECT_EQ(EncodeHex(report), NormalHex(kDeliveredReport));
 
   std::string text = PrintText(report);
-  EXPECT_NE(text.find("eventSpecificInfo.callControlEvents.delivered\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("eventSpecificInfo.callControlEvents.delivered\n"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("cause = 22 (newCall)"), std::string::npos) << text;
   EXPECT_NE(text.find("crossRefIdentifier = '00 01'H"), std::string::npos) << text;
 }
 
 TEST(EventReport, IndefiniteFormDecodesToTheSameValue) {
-  std::string indefinite = std::string("30 80 55 02 00 01 A0 80 A4 80 ") + kDeliveredMembers +
-                           " 00 00 00 00 00 00";
+  std::string indefinite =
+      std::string("30 80 55 02 00 01 A0 80 A4 80 ") + kDeliveredMembers + " 00 00 00 00 00 00";
   CSTAEventReportArgument report;
   DecodeResult d = DecodeInto(Hex(indefinite), report);
   ASSERT_EQ(d.code, 0) << d.errorText;
@@ -55,8 +56,8 @@ TEST(EventReport, IndefiniteFormDecodesToTheSameValue) {
   EXPECT_EQ(EncodeHex(report), NormalHex(kDeliveredReport));
 
   // The argument's end-of-contents is strict: 00 01 is a failure, not a warning.
-  std::string badEnd = std::string("30 80 55 02 00 01 A0 80 A4 80 ") + kDeliveredMembers +
-                       " 00 00 00 00 00 01";
+  std::string badEnd =
+      std::string("30 80 55 02 00 01 A0 80 A4 80 ") + kDeliveredMembers + " 00 00 00 00 00 01";
   AsnWarningCapture warnings;
   EXPECT_EQ(DecodeHex<CSTAEventReportArgument>(badEnd).code, -12);
 }
@@ -89,7 +90,8 @@ TEST(EventReport, EnvelopeFailures) {
       {"eventSpecificInfo missing at the end", "30 04 55 02 00 01", -22, ""},
       {"call control event B2", "30 08 55 02 00 01 A0 02 B2 00", -100,
        "ERROR - unexpected tag in CHOICE"},
-      {"vendor event A1", "30 08 55 02 00 01 A7 02 A1 00", -107, "ERROR - unexpected tag in CHOICE"},
+      {"vendor event A1", "30 08 55 02 00 01 A7 02 A1 00", -107,
+       "ERROR - unexpected tag in CHOICE"},
       {"call associated event A5", "30 08 55 02 00 01 A1 02 A5 00", -101,
        "ERROR - unexpected tag in CHOICE"},
       {"voice unit event A7", "30 08 55 02 00 01 A6 02 A7 00", -106,

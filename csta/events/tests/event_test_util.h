@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "korvane/asn1/runtime.h"
-#include "korvane/csta/events.h"
 #include "korvane/codec_testing/value_checks.h"
+#include "korvane/csta/events.h"
 
 namespace korvane::csta::events_testing {
 
-using namespace korvane::asn1;  // NOLINT: the runtime names are the vocabulary here
+using namespace korvane::asn1;     // NOLINT: the runtime names are the vocabulary here
 using namespace korvane::testing;  // NOLINT: and the shared test helpers
 
 // One element: the identifier octet, the shortest definite length of the content, the content.

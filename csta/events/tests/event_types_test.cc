@@ -124,9 +124,9 @@ TEST(EventTypes, ForwardingEventEnumerationsOnEitherSideOfTheStatus) {
 
 TEST(EventTypes, AgentLoggedOnTakesItsContextTaggedMembers) {
   AgentLoggedOnEvent on;
-  ASSERT_EQ(DecodeInto(Hex("30 14 63 02 87 00 82 06 61 67 65 6E 74 31 83 06 73 65 63 72 65 74"), on)
-                .code,
-            0);
+  ASSERT_EQ(
+      DecodeInto(Hex("30 14 63 02 87 00 82 06 61 67 65 6E 74 31 83 06 73 65 63 72 65 74"), on).code,
+      0);
   ASSERT_NE(on.agentID, nullptr);
   EXPECT_EQ(on.agentID->View(), "agent1");
   ASSERT_NE(on.agentPassword, nullptr);

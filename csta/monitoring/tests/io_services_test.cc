@@ -117,13 +117,15 @@ TEST(IOServiceTypes, EncodeExactlyAndDecodeBack) {
       {"sendMulticastData to two paths",
        [] {
          SendMulticastDataArgument arg;
-         *arg.ioCrossRefIDList.Append() = *std::unique_ptr<IOCrossRefID>(NewSwitchProvided(kOne, 1));
+         *arg.ioCrossRefIDList.Append() =
+             *std::unique_ptr<IOCrossRefID>(NewSwitchProvided(kOne, 1));
          *arg.ioCrossRefIDList.Append() =
              *std::unique_ptr<IOCrossRefID>(NewComputerProvided(kComputerRef + 1, 1));
          arg.ioData = new AsnOcts("A");
          return EncodeHex(arg);
        },
-       "30 0F 30 0A A0 03 04 01 01 A1 03 04 01 02 04 01 41", ExpectRoundTrip<SendMulticastDataArgument>},
+       "30 0F 30 0A A0 03 04 01 01 A1 03 04 01 02 04 01 41",
+       ExpectRoundTrip<SendMulticastDataArgument>},
       {"sendMulticastData to none", [] { return EncodeHex(SendMulticastDataArgument()); },
        "30 02 30 00", ExpectRoundTrip<SendMulticastDataArgument>},
       {"sendBroadcastData",
@@ -254,23 +256,21 @@ TEST(IOServiceTypes, FailWithTheListedCodes) {
        "30 09 A0 04 04 02 00 07 0A 01 0B", "CSTA-send-data", -101,
        "SendDataArgument ioData: missing non-optional member",
        "ERROR - SEQUENCE is missing non-optional elmt 'ioData'."},
-      {"sendData result from an OCTET STRING", DecodeHex<SendDataResult>, "04 00",
-       "CSTA-send-data", -104, "SendDataResult unexpected tag in CHOICE",
+      {"sendData result from an OCTET STRING", DecodeHex<SendDataResult>, "04 00", "CSTA-send-data",
+       -104, "SendDataResult unexpected tag in CHOICE", "ERROR - unexpected tag in CHOICE"},
+      {"sendMulticastData result from an OCTET STRING", DecodeHex<SendMulticastDataResult>, "04 00",
+       "CSTA-send-multicast-data", -100, "SendMulticastDataResult unexpected tag in CHOICE",
        "ERROR - unexpected tag in CHOICE"},
-      {"sendMulticastData result from an OCTET STRING", DecodeHex<SendMulticastDataResult>,
-       "04 00", "CSTA-send-multicast-data", -100,
-       "SendMulticastDataResult unexpected tag in CHOICE", "ERROR - unexpected tag in CHOICE"},
-      {"sendMulticastData without the list", DecodeHex<SendMulticastDataArgument>,
-       "30 03 04 01 41", "CSTA-send-multicast-data", -101,
+      {"sendMulticastData without the list", DecodeHex<SendMulticastDataArgument>, "30 03 04 01 41",
+       "CSTA-send-multicast-data", -101,
        "SendMulticastDataArgument ioCrossRefIDList: missing non-optional member",
        "ERROR - SEQUENCE is missing non-optional elmt 'ioCrossRefIDList'."},
       {"sendBroadcastData without data", DecodeHex<SendBroadcastDataArgument>, "30 03 0A 01 01",
        "CSTA-send-broadcast-data", -100,
        "SendBroadcastDataArgument ioData: missing non-optional member",
        "ERROR - SEQUENCE is missing non-optional elmt 'ioData'."},
-      {"fastData result from an OCTET STRING", DecodeHex<FastDataResult>, "04 00",
-       "CSTA-fast-data", -100, "FastDataResult unexpected tag in CHOICE",
-       "ERROR - unexpected tag in CHOICE"},
+      {"fastData result from an OCTET STRING", DecodeHex<FastDataResult>, "04 00", "CSTA-fast-data",
+       -100, "FastDataResult unexpected tag in CHOICE", "ERROR - unexpected tag in CHOICE"},
       {"display attribute with a stray element", DecodeHex<DisplayAttribute>, "30 03 0A 01 00",
        "CSTA-fast-data", -101, "DisplayAttribute length discrepancy",
        "ERROR - Length discrepancy on sequence."},

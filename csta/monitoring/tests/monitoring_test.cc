@@ -29,11 +29,9 @@ MonitorStartArgument StartOnDevice(const char* digits) {
 
 TEST(MonitoringTypes, EncodeExactlyAndDecodeBack) {
   ExpectEncodings({
-      {"monitorStop argument",
-       [] { return EncodeHex(StopFor(kCrossRef, 2)); },
-       "30 04 55 02 01 02", ExpectRoundTrip<MonitorStopArgument>},
-      {"monitorStart argument with only the device",
-       [] { return EncodeHex(StartOnDevice("123")); },
+      {"monitorStop argument", [] { return EncodeHex(StopFor(kCrossRef, 2)); }, "30 04 55 02 01 02",
+       ExpectRoundTrip<MonitorStopArgument>},
+      {"monitorStart argument with only the device", [] { return EncodeHex(StartOnDevice("123")); },
        "30 07 30 05 80 03 31 32 33", ExpectRoundTrip<MonitorStartArgument>},
       {"monitorStart argument on a call",
        [] {
@@ -52,9 +50,8 @@ TEST(MonitoringTypes, EncodeExactlyAndDecodeBack) {
          return EncodeHex(res);
        },
        "30 07 55 02 01 02 01 01 FF", ExpectRoundTrip<MonitorStartResult>},
-      {"monitorStop result noData",
-       [] { return EncodeHex(NoData<MonitorStopResult>()); },
-       "05 00", ExpectRoundTrip<MonitorStopResult>},
+      {"monitorStop result noData", [] { return EncodeHex(NoData<MonitorStopResult>()); }, "05 00",
+       ExpectRoundTrip<MonitorStopResult>},
       {"monitorStop result extensions",
        [] {
          MonitorStopResult res;
@@ -133,7 +130,8 @@ TEST(MonitoringTypes, IndefiniteFormsDecodeToTheDefiniteValue) {
 TEST(MonitoringTypes, FailWithTheListedCodes) {
   ExpectListedFailures({
       {"monitorStart without an object", DecodeHex<MonitorStartArgument>, "30 03 0A 01 01",
-       "CSTA-monitor-start", -100, "MonitorStartArgument monitorObject: missing non-optional member",
+       "CSTA-monitor-start", -100,
+       "MonitorStartArgument monitorObject: missing non-optional member",
        "ERROR - SEQUENCE is missing non-optional elmt 'monitorObject'."},
       {"monitorStart with a trailing stray element", DecodeHex<MonitorStartArgument>,
        "30 0A 30 05 80 03 31 32 33 04 01 00", "CSTA-monitor-start", -101,
@@ -156,7 +154,8 @@ TEST(MonitoringTypes, FailWithTheListedCodes) {
        "30 03 04 01 00", "CSTA-change-monitor-filter", -104,
        "ChangeMonitorFilterResult length discrepancy", "ERROR - Length discrepancy on sequence."},
       {"monitorStop without a cross reference", DecodeHex<MonitorStopArgument>, "30 02 7E 00",
-       "CSTA-monitor-stop", -100, "MonitorStopArgument crossRefIdentifier: missing non-optional member",
+       "CSTA-monitor-stop", -100,
+       "MonitorStopArgument crossRefIdentifier: missing non-optional member",
        "ERROR - SEQUENCE is missing non-optional elmt 'crossRefIdentifier'."},
       {"monitorStop with a stray element", DecodeHex<MonitorStopArgument>,
        "30 07 55 02 01 02 04 01 00", "CSTA-monitor-stop", -101,
@@ -169,14 +168,16 @@ TEST(MonitoringTypes, FailWithTheListedCodes) {
        "SnapshotDeviceResult crossRefIDorSnapshotData: missing non-optional member",
        "ERROR - SEQUENCE is missing non-optional elmt 'crossRefIDorSnapshotData'."},
       {"snapshotDevice argument without a device", DecodeHex<SnapshotDeviceArgument>, "30 02 7E 00",
-       "CSTA-snapshot-device", -101, "SnapshotDeviceArgument snapshotObject: missing non-optional member",
+       "CSTA-snapshot-device", -101,
+       "SnapshotDeviceArgument snapshotObject: missing non-optional member",
        "ERROR - SEQUENCE is missing non-optional elmt 'snapshotObject'."},
       {"snapshotCall result with a universal cross reference", DecodeHex<SnapshotCallResult>,
        "30 04 04 02 01 02", "CSTA-snapshot-call", -104,
        "SnapshotCallResult crossRefIDorSnapshotData: missing non-optional member",
        "ERROR - SEQUENCE is missing non-optional elmt 'crossRefIDorSnapshotData'."},
       {"snapshotCall argument without a connection", DecodeHex<SnapshotCallArgument>, "30 02 7E 00",
-       "CSTA-snapshot-call", -101, "SnapshotCallArgument snapshotObject: missing non-optional member",
+       "CSTA-snapshot-call", -101,
+       "SnapshotCallArgument snapshotObject: missing non-optional member",
        "ERROR - SEQUENCE is missing non-optional elmt 'snapshotObject'."},
       {"snapshotCall result under a wrong tag", DecodeHex<SnapshotCallResult>, "31 00",
        "CSTA-snapshot-call", -106, "SnapshotCallResult BDec: wrong tag",
@@ -206,13 +207,18 @@ TEST(MonitoringTypes, FailWithTheListedCodes) {
 
 TEST(MonitoringTypes, CopiesAreDeepAndIndependent) {
   SnapshotDeviceResult source;
-  ASSERT_EQ(DecodeInto(Hex("30 16 76 14 30 08 6B 03 80 01 01 81 01 33 30 08 6B 03 80 01 02 81 01 23"), source).code, 0);
+  ASSERT_EQ(
+      DecodeInto(Hex("30 16 76 14 30 08 6B 03 80 01 01 81 01 33 30 08 6B 03 80 01 02 81 01 23"),
+                 source)
+          .code,
+      0);
   auto copy = std::make_unique<SnapshotDeviceResult>(source);
   ASSERT_EQ(copy->crossRefIDorSnapshotData->snapshotData->Count(), 2);
   copy->crossRefIDorSnapshotData->snapshotData->RemoveAt(0);
   EXPECT_EQ(source.crossRefIDorSnapshotData->snapshotData->Count(), 2);
   copy.reset();
-  EXPECT_EQ(EncodeHex(source), "30 16 76 14 30 08 6B 03 80 01 01 81 01 33 30 08 6B 03 80 01 02 81 01 23");
+  EXPECT_EQ(EncodeHex(source),
+            "30 16 76 14 30 08 6B 03 80 01 01 81 01 33 30 08 6B 03 80 01 02 81 01 23");
 
   MonitorStartArgument start = StartOnDevice("123");
   MonitorStartArgument other;

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "korvane/csta/monitoring.h"
 #include "korvane/codec_testing/failure_listing.h"
 #include "korvane/codec_testing/value_checks.h"
+#include "korvane/csta/monitoring.h"
 #include "listing_command.h"
 
 namespace korvane::csta::testing {

@@ -21,8 +21,8 @@ bool Decode(const std::uint8_t* data, std::size_t size, asn1::AsnTag tag,
   asn1::AsnFailureContext failure;
   asn1::AsnLen decoded = 0;
   try {
-    privdata::DecodeOfficePrivateData(value, in, tag, tag == 0x24000000u ? asn1::IndefiniteLength : size,
-                                      decoded, failure);
+    privdata::DecodeOfficePrivateData(
+        value, in, tag, tag == 0x24000000u ? asn1::IndefiniteLength : size, decoded, failure);
   } catch (const asn1::AsnDecodeException&) {
     return false;
   }

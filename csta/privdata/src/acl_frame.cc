@@ -8,12 +8,24 @@ void UnpackAclFrame(ACL2& frame, std::span<const std::uint8_t> octets) {
   frame.Action = octets[3];
   const auto payload = octets.subspan(4);
   switch (frame.Application) {
-    case ACL2::AMHOSTApplication: frame.payload.emplace<AMHOST>().Unpack(payload); break;
-    case ACL2::MRApplication: frame.payload.emplace<MR>().Unpack(payload); break;
-    case ACL2::MAINTApplication: frame.payload.emplace<MAINT>().Unpack(payload); break;
-    case ACL2::CPSTREQApplication: frame.payload.emplace<CPSTREQ>().Unpack(payload); break;
-    case ACL2::SysTRACEApplication: frame.payload.emplace<SysTRACE>().Unpack(octets); break;
-    default: frame.payload.emplace<std::monostate>(); break;
+    case ACL2::AMHOSTApplication:
+      frame.payload.emplace<AMHOST>().Unpack(payload);
+      break;
+    case ACL2::MRApplication:
+      frame.payload.emplace<MR>().Unpack(payload);
+      break;
+    case ACL2::MAINTApplication:
+      frame.payload.emplace<MAINT>().Unpack(payload);
+      break;
+    case ACL2::CPSTREQApplication:
+      frame.payload.emplace<CPSTREQ>().Unpack(payload);
+      break;
+    case ACL2::SysTRACEApplication:
+      frame.payload.emplace<SysTRACE>().Unpack(octets);
+      break;
+    default:
+      frame.payload.emplace<std::monostate>();
+      break;
   }
 }
 
@@ -37,8 +49,10 @@ bool CarriesPayload(std::uint32_t application) {
     case ACL2::MRApplication:
     case ACL2::MAINTApplication:
     case ACL2::CPSTREQApplication:
-    case ACL2::SysTRACEApplication: return true;
-    default: return false;
+    case ACL2::SysTRACEApplication:
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -10,45 +10,74 @@ namespace pr = print;
 
 const char* ApplicationName(std::uint32_t v) {
   switch (v) {
-    case 1: return " (TDS)";
-    case 2: return " (AMHOST)";
-    case 3: return " (MR)";
-    case 6: return " (MAINT)";
-    case 7: return " (CPSTREQ)";
-    default: return nullptr;
+    case 1:
+      return " (TDS)";
+    case 2:
+      return " (AMHOST)";
+    case 3:
+      return " (MR)";
+    case 6:
+      return " (MAINT)";
+    case 7:
+      return " (CPSTREQ)";
+    default:
+      return nullptr;
   }
 }
 
 const char* ActionName(std::uint32_t v) {
   switch (v) {
-    case 162: return " TRACER_START ";
-    case 163: return " TRACER_STOP ";
-    case 164: return " QUEUE_STATUS ";
-    case 165: return " RESET_QUEUE ";
-    case 192: return "START";
-    case 193: return "STOP";
-    case 194: return "STARTACK";
-    case 195: return "STARTNACK";
-    case 196: return "AINFO";
-    default: return nullptr;
+    case 162:
+      return " TRACER_START ";
+    case 163:
+      return " TRACER_STOP ";
+    case 164:
+      return " QUEUE_STATUS ";
+    case 165:
+      return " RESET_QUEUE ";
+    case 192:
+      return "START";
+    case 193:
+      return "STOP";
+    case 194:
+      return "STARTACK";
+    case 195:
+      return "STARTNACK";
+    case 196:
+      return "AINFO";
+    default:
+      return nullptr;
   }
 }
 
 const char* MaintMessageName(std::uint32_t v) {
   switch (v) {
-    case 1: return " (LoopBackMessage)";
-    case 2: return " (HeartbeatMessage)";
-    case 3: return " (SwitchHeartbeatOn)";
-    case 4: return " (SwitchHeartbeatOff)";
-    default: return nullptr;
+    case 1:
+      return " (LoopBackMessage)";
+    case 2:
+      return " (HeartbeatMessage)";
+    case 3:
+      return " (SwitchHeartbeatOn)";
+    case 4:
+      return " (SwitchHeartbeatOff)";
+    default:
+      return nullptr;
   }
 }
 
 const char* CpStateName(std::uint32_t v) {
-  static constexpr const char* kNames[] = {
-      " (Idle)",        " (Dialing)",         " (DialingExternal)", " (RingBack)",
-      " (Ringing)",     " (TalkingInternal)", " (TalkingOutgoing)", " (TalkingIncoming)",
-      " (Busy)",        " (Held)",            " (LineLockout)",     " (Overriding)"};
+  static constexpr const char* kNames[] = {" (Idle)",
+                                           " (Dialing)",
+                                           " (DialingExternal)",
+                                           " (RingBack)",
+                                           " (Ringing)",
+                                           " (TalkingInternal)",
+                                           " (TalkingOutgoing)",
+                                           " (TalkingIncoming)",
+                                           " (Busy)",
+                                           " (Held)",
+                                           " (LineLockout)",
+                                           " (Overriding)"};
   if (v < std::size(kNames)) return kNames[v];
   return v == 255 ? " (Unknown)" : nullptr;
 }
@@ -62,28 +91,38 @@ const char* RedirectionReasonName(std::uint32_t v) {
 }
 
 const char* MrMessageName(std::uint32_t v) {
-  static constexpr const char* kNames[] = {
-      " (Register)", " (Register Acknowledge)", " (Register Reject)", " (Cancel)",
-      " (Cancel Acknowledge)", " (Data)", " (Data Acknowledge)", " (Data Negative Acknowledge)"};
+  static constexpr const char* kNames[] = {" (Register)",           " (Register Acknowledge)",
+                                           " (Register Reject)",    " (Cancel)",
+                                           " (Cancel Acknowledge)", " (Data)",
+                                           " (Data Acknowledge)",   " (Data Negative Acknowledge)"};
   return v >= 1 && v <= std::size(kNames) ? kNames[v - 1] : nullptr;
 }
 
 const char* MrCauseName(std::uint32_t v) {
   switch (v) {
-    case 1: return " (Database Can Not Be Activated)";
-    case 2: return " (MR Type Not Configured)";
-    case 3: return " (Wrong Version)";
-    default: return nullptr;
+    case 1:
+      return " (Database Can Not Be Activated)";
+    case 2:
+      return " (MR Type Not Configured)";
+    case 3:
+      return " (Wrong Version)";
+    default:
+      return nullptr;
   }
 }
 
 const char* TraceActionName(std::uint32_t v) {
   switch (v) {
-    case 162: return " Tracer Start";
-    case 163: return " Tracer Stop ";
-    case 164: return "  Queue Status Get  ";
-    case 165: return " Queue Status ReSet  ";
-    default: return nullptr;
+    case 162:
+      return " Tracer Start";
+    case 163:
+      return " Tracer Stop ";
+    case 164:
+      return "  Queue Status Get  ";
+    case 165:
+      return " Queue Status ReSet  ";
+    default:
+      return nullptr;
   }
 }
 
@@ -149,8 +188,10 @@ void CPSTREQ::Print(obgstream& os) const {
     block.Member() << "ActFeat = " << state->ActFeat;
     if (state->ActFeat != 0) {
       static constexpr std::pair<std::uint8_t, const char*> kBits[] = {
-          {0x02, "Call Forwarding Active"}, {0x04, "Do Not Disturb Active"},
-          {0x08, "Stop Hunt Active"}, {0x10, "Unavailable Active"}};
+          {0x02, "Call Forwarding Active"},
+          {0x04, "Do Not Disturb Active"},
+          {0x08, "Stop Hunt Active"},
+          {0x10, "Unavailable Active"}};
       os << asn1::EndLine << asn1::Indent << "{" << asn1::IncIndent;
       bool first = true;
       for (const auto& [bit, name] : kBits) {
@@ -183,8 +224,12 @@ void MR_Element::Print(obgstream& os) const {
   os << (name ? name : "???");
   switch (MrElementKinds[code]) {
     case 1:
-    case 4: pr::Integer(os, value); break;
-    case 2: pr::OctetString(os, octets); break;
+    case 4:
+      pr::Integer(os, value);
+      break;
+    case 2:
+      pr::OctetString(os, octets);
+      break;
     case 3:
       os << " = ";
       pr::ThreeOctets(os, time[0], time[1], time[2], ':');
@@ -193,7 +238,8 @@ void MR_Element::Print(obgstream& os) const {
       os << " = ";
       pr::ThreeOctets(os, date[0], date[1], date[2], '.');
       break;
-    default: break;
+    default:
+      break;
   }
   if (code == 0xD0) pr::Name(os, MrCauseName(value));
 }

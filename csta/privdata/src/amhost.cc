@@ -8,15 +8,23 @@ using Span = std::span<const std::uint8_t>;
 // Octets that each kind reads, from the code octet on.
 std::size_t OctetsRead(Span in, std::uint8_t kind) {
   switch (kind) {
-    case 1: return 3;
-    case 2: return in.size() >= 3 ? 3u + in[2] : 3;
-    case 3: return 4;
-    case 4: return 2u + in[1];
+    case 1:
+      return 3;
+    case 2:
+      return in.size() >= 3 ? 3u + in[2] : 3;
+    case 3:
+      return 4;
+    case 4:
+      return 2u + in[1];
     case 5:
-    case 6: return 6;
-    case 7: return in[1];
-    case 9: return 3;
-    default: return 2;
+    case 6:
+      return 6;
+    case 7:
+      return in[1];
+    case 9:
+      return 3;
+    default:
+      return 2;
   }
 }
 
@@ -40,11 +48,21 @@ std::size_t AMHOST_Element::Unpack(Span in) {
   code = in[0];
   kind = AmhostElementKinds[code];
   switch (kind) {
-    case 1: value = in[2]; break;
-    case 2: octets = Slice(in, 3, in[2]); break;
-    case 3: value = in[2] + 256u * in[3]; break;
-    case 4: octets = Slice(in, 2, in[1]); break;
-    case 5: time = {in[3], in[4], in[5]}; break;
+    case 1:
+      value = in[2];
+      break;
+    case 2:
+      octets = Slice(in, 3, in[2]);
+      break;
+    case 3:
+      value = in[2] + 256u * in[3];
+      break;
+    case 4:
+      octets = Slice(in, 2, in[1]);
+      break;
+    case 5:
+      time = {in[3], in[4], in[5]};
+      break;
     case 6:
       Bitfield.bits = static_cast<std::uint16_t>(in[2] | in[3] << 8);
       Mask.bits = static_cast<std::uint16_t>(in[4] | in[5] << 8);
@@ -54,8 +72,11 @@ std::size_t AMHOST_Element::Unpack(Span in) {
       mode = Slice(in, 3, 1);
       device = Slice(in, 4, in[1] - 4u);
       break;
-    case 9: dssStatus = in[2] != 0; break;
-    default: break;
+    case 9:
+      dssStatus = in[2] != 0;
+      break;
+    default:
+      break;
   }
   return Extent(in, static_cast<std::uint8_t>(kind));
 }
@@ -135,14 +156,9 @@ void AMHOST::Unpack(Span in) {
 
 std::size_t AMHOST::Pack(OctetWriter& out) const {
   const std::size_t start = out.Position();
-  const std::uint8_t header[] = {0x1E,
-                                 0x08,
-                                 static_cast<std::uint8_t>(NounNr),
-                                 static_cast<std::uint8_t>(VerbNr),
-                                 0x00,
-                                 0x00,
-                                 static_cast<std::uint8_t>(MessageType),
-                                 0x00};
+  const std::uint8_t header[] = {
+      0x1E, 0x08, static_cast<std::uint8_t>(NounNr),      static_cast<std::uint8_t>(VerbNr),
+      0x00, 0x00, static_cast<std::uint8_t>(MessageType), 0x00};
   out.Put(header);
   for (const AMHOST_Element& element : Elements) element.Pack(out);
   return out.Position() - start;

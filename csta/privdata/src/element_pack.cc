@@ -86,8 +86,10 @@ void PackTracerStatus(OctetWriter& out, const PrivTracerStatusInfo& s) {
 void PackButtonInformation(OctetWriter& out, const PrivButtonInformation& info) {
   if (!info.received.empty()) return out.Put(info.received);
   out.Put(0xEC);
-  if (info.buttonFunction.size() > 3) out.PutCount(info.buttonFunction.size(), 3);  // refused
-  else out.Put(0x03);  // a shorter function is padded: three octets always follow
+  if (info.buttonFunction.size() > 3)
+    out.PutCount(info.buttonFunction.size(), 3);  // refused
+  else
+    out.Put(0x03);  // a shorter function is padded: three octets always follow
   for (std::size_t i = 0; i < 3; ++i) {
     out.Put(i < info.buttonFunction.size() ? info.buttonFunction[i] : 0x00);
   }
@@ -109,11 +111,16 @@ struct ObjectPacker {
   void operator()(std::monostate) const {}
   void operator()(const Octets& value) const {
     switch (cid) {
-      case E::PrivAgentIDCid: return PackOctetString(out, 0x00, value, true);
-      case E::PrivDeviceIDCid: return PackOctetString(out, 0xD3, value, false);
-      case E::PrivNewMasterDeviceIDCid: return PackOctetString(out, 0xDC, value, true);
-      case E::PrivPartnerDeviceIDCid: return PackOctetString(out, 0xDD, value, false);
-      default: return;
+      case E::PrivAgentIDCid:
+        return PackOctetString(out, 0x00, value, true);
+      case E::PrivDeviceIDCid:
+        return PackOctetString(out, 0xD3, value, false);
+      case E::PrivNewMasterDeviceIDCid:
+        return PackOctetString(out, 0xDC, value, true);
+      case E::PrivPartnerDeviceIDCid:
+        return PackOctetString(out, 0xDD, value, false);
+      default:
+        return;
     }
   }
   void operator()(const PrivHCSD& v) const {
@@ -206,28 +213,46 @@ bool Matches(std::uint32_t cid, const E::Object& object) {
     case E::PrivAgentIDCid:
     case E::PrivDeviceIDCid:
     case E::PrivNewMasterDeviceIDCid:
-    case E::PrivPartnerDeviceIDCid: return std::holds_alternative<Octets>(object);
-    case E::PrivHCSDCid: return std::holds_alternative<PrivHCSD>(object);
-    case E::PrivCallQLenCid: return std::holds_alternative<std::int32_t>(object);
-    case E::PrivTDSCid: return std::holds_alternative<PrivTDS>(object);
-    case E::PrivPartnerConnectionCid: return std::holds_alternative<PrivPartnerConnection>(object);
-    case E::PrivDeviceIndicationCid: return std::holds_alternative<PrivDeviceIndication>(object);
-    case E::PrivSDConnectionIDCid: return std::holds_alternative<PrivSDConnectionID>(object);
-    case E::PrivTracerActionCid: return std::holds_alternative<PrivTracerAction>(object);
-    case E::PrivTracerStatusInfoCid: return std::holds_alternative<PrivTracerStatusInfo>(object);
-    case E::PrivButtonInformationCid: return std::holds_alternative<PrivButtonInformation>(object);
+    case E::PrivPartnerDeviceIDCid:
+      return std::holds_alternative<Octets>(object);
+    case E::PrivHCSDCid:
+      return std::holds_alternative<PrivHCSD>(object);
+    case E::PrivCallQLenCid:
+      return std::holds_alternative<std::int32_t>(object);
+    case E::PrivTDSCid:
+      return std::holds_alternative<PrivTDS>(object);
+    case E::PrivPartnerConnectionCid:
+      return std::holds_alternative<PrivPartnerConnection>(object);
+    case E::PrivDeviceIndicationCid:
+      return std::holds_alternative<PrivDeviceIndication>(object);
+    case E::PrivSDConnectionIDCid:
+      return std::holds_alternative<PrivSDConnectionID>(object);
+    case E::PrivTracerActionCid:
+      return std::holds_alternative<PrivTracerAction>(object);
+    case E::PrivTracerStatusInfoCid:
+      return std::holds_alternative<PrivTracerStatusInfo>(object);
+    case E::PrivButtonInformationCid:
+      return std::holds_alternative<PrivButtonInformation>(object);
     case E::PrivButtonInformationResultCid:
       return std::holds_alternative<PrivButtonInformationResult>(object);
     case E::PrivButtonPressEventInfoCid:
       return std::holds_alternative<PrivButtonPressEventInfo>(object);
-    case E::PrivCallLinkageCid: return std::holds_alternative<CPrivCallLinkage>(object);
-    case E::PrivTrunkInterfaceCid: return std::holds_alternative<CPrivTrunkInterface>(object);
-    case E::PrivInvolvedGroupCid: return std::holds_alternative<CPrivInvolvedGroup>(object);
-    case E::PrivCdrExtensionsCid: return std::holds_alternative<PrivCdrExtensions>(object);
-    case E::PrivExtendedRequestCid: return std::holds_alternative<ExtendedRequest>(object);
-    case E::PrivParkPositionCid: return std::holds_alternative<CPrivParkPosition>(object);
-    case E::PrivRoutingOptionsCid: return std::holds_alternative<CPrivRoutingOptions>(object);
-    default: return false;
+    case E::PrivCallLinkageCid:
+      return std::holds_alternative<CPrivCallLinkage>(object);
+    case E::PrivTrunkInterfaceCid:
+      return std::holds_alternative<CPrivTrunkInterface>(object);
+    case E::PrivInvolvedGroupCid:
+      return std::holds_alternative<CPrivInvolvedGroup>(object);
+    case E::PrivCdrExtensionsCid:
+      return std::holds_alternative<PrivCdrExtensions>(object);
+    case E::PrivExtendedRequestCid:
+      return std::holds_alternative<ExtendedRequest>(object);
+    case E::PrivParkPositionCid:
+      return std::holds_alternative<CPrivParkPosition>(object);
+    case E::PrivRoutingOptionsCid:
+      return std::holds_alternative<CPrivRoutingOptions>(object);
+    default:
+      return false;
   }
 }
 

@@ -11,55 +11,84 @@ namespace pr = print;
 
 const char* DisModName(std::uint32_t v) {
   switch (v) {
-    case 0: return " (DisplayText)";
-    case 1: return " (Display Text With Attention Ring)";
-    case 2: return " (Cancel Text)";
-    default: return nullptr;
+    case 0:
+      return " (DisplayText)";
+    case 1:
+      return " (Display Text With Attention Ring)";
+    case 2:
+      return " (Cancel Text)";
+    default:
+      return nullptr;
   }
 }
 
 const char* TdsCauseName(std::uint32_t v) {
   switch (v) {
-    case 109: return " (Not Enough Digits)";
-    case 116: return " (Destination Blocked)";
-    case 119: return " (Number Unobtainable)";
-    case 120: return " (Wrong Class Of Service)";
-    case 135: return " (Not Possible)";
-    case 244: return " (Try Again, No Ressources)";
-    case 245: return " (Next Parameter)";
-    case 246: return " (Last Parameter)";
-    case 255: return " (Not provided)";
-    default: return nullptr;
+    case 109:
+      return " (Not Enough Digits)";
+    case 116:
+      return " (Destination Blocked)";
+    case 119:
+      return " (Number Unobtainable)";
+    case 120:
+      return " (Wrong Class Of Service)";
+    case 135:
+      return " (Not Possible)";
+    case 244:
+      return " (Try Again, No Ressources)";
+    case 245:
+      return " (Next Parameter)";
+    case 246:
+      return " (Last Parameter)";
+    case 255:
+      return " (Not provided)";
+    default:
+      return nullptr;
   }
 }
 
 const char* InputCtrlName(std::uint32_t v) {
   switch (v) {
-    case 1: return " (Accept And Echo Input)";
-    case 2: return " (Input Is Ignored)";
-    case 3: return " (Accept Input And Echo Asterisks)";
-    case 255: return " (Not provided)";
-    default: return nullptr;
+    case 1:
+      return " (Accept And Echo Input)";
+    case 2:
+      return " (Input Is Ignored)";
+    case 3:
+      return " (Accept Input And Echo Asterisks)";
+    case 255:
+      return " (Not provided)";
+    default:
+      return nullptr;
   }
 }
 
 const char* TracerActionName(std::uint32_t v) {
   switch (v) {
-    case 162: return " (Tracer Start)";
-    case 163: return " (Tracer Stop)";
-    case 164: return " (Get Status Info)";
-    case 165: return " (Reset Status Info)";
-    default: return nullptr;
+    case 162:
+      return " (Tracer Start)";
+    case 163:
+      return " (Tracer Stop)";
+    case 164:
+      return " (Get Status Info)";
+    case 165:
+      return " (Reset Status Info)";
+    default:
+      return nullptr;
   }
 }
 
 const char* RoutingModeName(std::uint32_t v) {
   switch (v) {
-    case 0: return " (allow ServerRouting)";
-    case 1: return " (prevent ServerRouting)";
-    case 2: return " (allow ServerRouting if service fails)";
-    case 3: return " (prevent ServerRouting if service applies)";
-    default: return " (Not provided)";
+    case 0:
+      return " (allow ServerRouting)";
+    case 1:
+      return " (prevent ServerRouting)";
+    case 2:
+      return " (allow ServerRouting if service fails)";
+    case 3:
+      return " (prevent ServerRouting if service applies)";
+    default:
+      return " (Not provided)";
   }
 }
 
@@ -210,15 +239,24 @@ struct ObjectPrinter {
 
 const char* Label(std::uint32_t cid) {
   switch (cid) {
-    case E::PrivAgentIDCid: return "AgentID";
-    case E::PrivDeviceIDCid: return "DeviceID";
-    case E::PrivNewMasterDeviceIDCid: return "New Master DeviceID";
-    case E::PrivPartnerDeviceIDCid: return "PartnerDeviceID";
-    case E::PrivCallQLenCid: return "CallQLen";
-    case E::PrivDeviceIndicationCid: return "DeviceIndication";
-    case E::PrivTracerActionCid: return "Tracer Action";
-    case E::PrivExtendedRequestCid: return "ExtendedRequest";
-    default: return nullptr;
+    case E::PrivAgentIDCid:
+      return "AgentID";
+    case E::PrivDeviceIDCid:
+      return "DeviceID";
+    case E::PrivNewMasterDeviceIDCid:
+      return "New Master DeviceID";
+    case E::PrivPartnerDeviceIDCid:
+      return "PartnerDeviceID";
+    case E::PrivCallQLenCid:
+      return "CallQLen";
+    case E::PrivDeviceIndicationCid:
+      return "DeviceIndication";
+    case E::PrivTracerActionCid:
+      return "Tracer Action";
+    case E::PrivExtendedRequestCid:
+      return "ExtendedRequest";
+    default:
+      return nullptr;
   }
 }
 

@@ -115,9 +115,9 @@ std::size_t UnpackButtonInformationResult(E& e, Span in) {
 
 std::size_t UnpackTracerStatus(E& e, Span in) {
   if (in.size() < 24) return 0;
-  e.Set<E::PrivTracerStatusInfoCid>({BigEndian(in, 2, 2), BigEndian(in, 4, 2),
-                                     BigEndian(in, 8, 2), BigEndian(in, 10, 2),
-                                     BigEndian(in, 14, 4), BigEndian(in, 20, 4)});
+  e.Set<E::PrivTracerStatusInfoCid>({BigEndian(in, 2, 2), BigEndian(in, 4, 2), BigEndian(in, 8, 2),
+                                     BigEndian(in, 10, 2), BigEndian(in, 14, 4),
+                                     BigEndian(in, 20, 4)});
   return 24;
 }
 
@@ -127,10 +127,14 @@ std::size_t OfficePrivateDataElement::Unpack(Span in) {
   if (in.empty()) return 0;
   E& e = *this;
   switch (in[0]) {
-    case 0x00: return UnpackZeroEndedOctetString(e, PrivAgentIDCid, in);
-    case 0xD3: return UnpackOctetString(e, PrivDeviceIDCid, in);
-    case 0xDC: return UnpackZeroEndedOctetString(e, PrivNewMasterDeviceIDCid, in);
-    case 0xDD: return UnpackOctetString(e, PrivPartnerDeviceIDCid, in);
+    case 0x00:
+      return UnpackZeroEndedOctetString(e, PrivAgentIDCid, in);
+    case 0xD3:
+      return UnpackOctetString(e, PrivDeviceIDCid, in);
+    case 0xDC:
+      return UnpackZeroEndedOctetString(e, PrivNewMasterDeviceIDCid, in);
+    case 0xDD:
+      return UnpackOctetString(e, PrivPartnerDeviceIDCid, in);
     case 0x09:
       if (in.size() < 3) return 0;
       Set<PrivHCSDCid>({in[2]});
@@ -143,7 +147,8 @@ std::size_t OfficePrivateDataElement::Unpack(Span in) {
       if (in.size() < 5) return 0;
       Set<PrivTDSCid>({in[2], in[3], in[4]});
       return 5;
-    case 0xEF: return UnpackPartnerConnection(e, in);
+    case 0xEF:
+      return UnpackPartnerConnection(e, in);
     case 0xE8:
     case 0xC9:
       if (in.size() < 3) return 0;
@@ -161,27 +166,32 @@ std::size_t OfficePrivateDataElement::Unpack(Span in) {
       if (in.size() < 4) return 0;
       Set<PrivTracerActionCid>({in[3]});
       return 4;
-    case 0xB0: return UnpackTracerStatus(e, in);
+    case 0xB0:
+      return UnpackTracerStatus(e, in);
     case 0xEC:
       if (in.size() < 6) return 0;
-      Set<PrivButtonInformationCid>({Slice(in, 2, 3), Slice(in, 0, std::min<std::size_t>(8, in.size()))});
+      Set<PrivButtonInformationCid>(
+          {Slice(in, 2, 3), Slice(in, 0, std::min<std::size_t>(8, in.size()))});
       return 8;
-    case 0xED: return UnpackButtonInformationResult(e, in);
+    case 0xED:
+      return UnpackButtonInformationResult(e, in);
     case 0xEB:
       if (in.size() < 3) return 0;
       Set<PrivButtonPressEventInfoCid>({in[2] == 0x01, Tail(in, 4)});
       return in.size();
-    case 0xE7: return UnpackCallLinkage(e, in);
+    case 0xE7:
+      return UnpackCallLinkage(e, in);
     case 0xE6:
       if (in.size() < 4 || 4u + in[3] > in.size()) return 0;
-      Set<PrivTrunkInterfaceCid>(
-          {Slice(in, 0, 1), Slice(in, 1, 1), Slice(in, 2, 1), Slice(in, 4, in[3]), Tail(in, 4u + in[3])});
+      Set<PrivTrunkInterfaceCid>({Slice(in, 0, 1), Slice(in, 1, 1), Slice(in, 2, 1),
+                                  Slice(in, 4, in[3]), Tail(in, 4u + in[3])});
       return in.size();
     case 0xE5:
       if (in.size() < 2 || 2u + in[1] > in.size()) return 0;
       Set<PrivInvolvedGroupCid>({Slice(in, 2, in[1]), Tail(in, 2u + in[1])});
       return in.size();
-    case 0xE4: return UnpackCdrExtensions(e, in);
+    case 0xE4:
+      return UnpackCdrExtensions(e, in);
     case 0x05:
       if (in.size() < 3) return 0;
       Set<PrivParkPositionCid>({Slice(in, 0, 1), Slice(in, 1, 1), Slice(in, 2, 1), Tail(in, 3)});
@@ -190,7 +200,8 @@ std::size_t OfficePrivateDataElement::Unpack(Span in) {
       if (in.size() < 4) return 0;
       Set<PrivRoutingOptionsCid>({in[2], in[3]});
       return 4;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

@@ -6,12 +6,16 @@ namespace {
 // Octets that each kind reads, from the code octet on.
 std::size_t OctetsRead(std::span<const std::uint8_t> in) {
   switch (MrElementKinds[in[0]]) {
-    case 1: return 3;
-    case 2: return in.size() >= 3 ? 3u + in[2] : 3;
+    case 1:
+      return 3;
+    case 2:
+      return in.size() >= 3 ? 3u + in[2] : 3;
     case 3:
     case 4:
-    case 5: return 7;
-    default: return 2;
+    case 5:
+      return 7;
+    default:
+      return 2;
   }
 }
 
@@ -25,15 +29,24 @@ std::size_t MR_Element::Unpack(std::span<const std::uint8_t> in) {
   code = in[0];
   kind = MrElementKinds[code];
   switch (kind) {
-    case 1: value = in[2]; break;
-    case 2: octets.assign(in.begin() + 3, in.begin() + 3 + in[2]); break;
-    case 3: time = {in[4], in[5], in[6]}; break;
+    case 1:
+      value = in[2];
+      break;
+    case 2:
+      octets.assign(in.begin() + 3, in.begin() + 3 + in[2]);
+      break;
+    case 3:
+      time = {in[4], in[5], in[6]};
+      break;
     case 4:
       value = static_cast<std::uint32_t>(in[3]) | static_cast<std::uint32_t>(in[4]) << 8 |
               static_cast<std::uint32_t>(in[5]) << 16 | static_cast<std::uint32_t>(in[6]) << 24;
       break;
-    case 5: date = {in[4], in[5], in[6]}; break;
-    default: break;
+    case 5:
+      date = {in[4], in[5], in[6]};
+      break;
+    default:
+      break;
   }
   return in[1];
 }
@@ -66,7 +79,8 @@ std::size_t MR_Element::Pack(OctetWriter& out) const {
     case 4:
       out.Put(0x08);
       out.Put(0x00);
-      for (int shift = 0; shift < 32; shift += 8) out.Put(static_cast<std::uint8_t>(value >> shift));
+      for (int shift = 0; shift < 32; shift += 8)
+        out.Put(static_cast<std::uint8_t>(value >> shift));
       out.Put(0x00);
       break;
   }

@@ -1,7 +1,8 @@
 // ACL frames and their MAINT, CPSTREQ, MR and SysTRACE payloads.
+#include "korvane/privdata/acl_frame.h"
+
 #include <gtest/gtest.h>
 
-#include "korvane/privdata/acl_frame.h"
 #include "korvane/testing/case_name.h"
 #include "privdata_test_util.h"
 
@@ -53,8 +54,8 @@ const FrameCase kFrames[] = {
      nullptr},
     {"mr_kind_zero_not_written", "1A 04 03 C4 21 06 00 00 06 00 42 04 00 00 BA 04 02 00", 3,
      "1A 04 03 C4 21 06 00 00 06 00 BA 04 02 00"},
-    {"mr_time_and_date", "1A 04 03 C4 21 06 00 00 06 00 B9 08 00 00 0C 22 38 00 B8 08 00 00 11 05 18 00",
-     3, nullptr},
+    {"mr_time_and_date",
+     "1A 04 03 C4 21 06 00 00 06 00 B9 08 00 00 0C 22 38 00 B8 08 00 00 11 05 18 00", 3, nullptr},
     {"header_length_ignored", "1A 09 05 C0", 5, "1A 04 05 C0"},
     {"application_without_payload", "1A 04 05 C0 01 02 03", 5, "1A 04 05 C0"},
     {"tracer_plain", "1A 04 F0 A2", 240, nullptr},
@@ -123,7 +124,8 @@ TEST(AclFrame, MrElements) {
             0);
   // One whose length octet is 0 stays, and reading ends after it.
   EXPECT_EQ(Unpack("1A 04 03 C4 21 06 00 00 06 00 BA 00 02 00 BA 04 02 00")
-                .PayloadAs<MR>()->Elements.Count(),
+                .PayloadAs<MR>()
+                ->Elements.Count(),
             1);
 }
 

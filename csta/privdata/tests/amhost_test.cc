@@ -24,9 +24,9 @@ std::string Pack(const AMHOST& message) {
 
 struct ParamCase {
   const char* name;
-  const char* payload;    // after the 8-octet header
-  int elements;           // parameters read
-  const char* packed;     // nullptr: the same octets
+  const char* payload;  // after the 8-octet header
+  int elements;         // parameters read
+  const char* packed;   // nullptr: the same octets
 };
 
 class AmhostRoundTrip : public ::testing::TestWithParam<ParamCase> {};

@@ -13,10 +13,10 @@ using E = OfficePrivateDataElement;
 
 struct RoundTrip {
   const char* name;
-  const char* input;     // the octets left at the element
-  std::size_t taken;     // what Unpack reports (0: not taken)
-  std::uint32_t cid;     // the kind read
-  const char* packed;    // what Pack writes back
+  const char* input;   // the octets left at the element
+  std::size_t taken;   // what Unpack reports (0: not taken)
+  std::uint32_t cid;   // the kind read
+  const char* packed;  // what Pack writes back
 };
 
 class ElementRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
@@ -55,8 +55,7 @@ const RoundTrip kRoundTrips[] = {
     {"sd_connection_short", "E9 06 12 34 01", 0, 0, ""},
     {"tracer_action", "AF 04 F0 A3", 4, E::PrivTracerActionCid, "AF 04 F0 A3"},
     {"tracer_action_octet2_not_tested", "AF 04 00 A3", 4, E::PrivTracerActionCid, "AF 04 F0 A3"},
-    {"tracer_status",
-     "B0 06 00 01 00 02 00 00 00 03 00 04 00 00 00 01 00 00 00 00 00 00 00 07", 24,
+    {"tracer_status", "B0 06 00 01 00 02 00 00 00 03 00 04 00 00 00 01 00 00 00 00 00 00 00 07", 24,
      E::PrivTracerStatusInfoCid,
      "B0 06 00 01 00 02 B1 06 00 03 00 04 B2 06 00 01 00 00 B3 06 00 00 00 07"},
     {"cdr_ring_duration", "E4 04 C6 02 03 2A", 6, E::PrivCdrExtensionsCid, "E4 04 C6 02 03 2A"},
@@ -98,10 +97,10 @@ TEST(ElementUnpack, ReadsTheValuesOfTheLayout) {
   EXPECT_EQ(e.Get<E::PrivSDConnectionIDCid>()->CallID, Hex("12 34"));
   EXPECT_EQ(e.Get<E::PrivSDConnectionIDCid>()->Route, PrivSDConnectionID::outgoing);
 
-  ASSERT_EQ(e.Unpack(Hex("B0 06 00 01 00 02 B1 06 00 03 00 04 B2 06 00 01 00 00 B3 06 00 00 00 07")),
-            24u);
-  EXPECT_EQ(*e.Get<E::PrivTracerStatusInfoCid>(),
-            (PrivTracerStatusInfo{1, 2, 3, 4, 65536, 7}));
+  ASSERT_EQ(
+      e.Unpack(Hex("B0 06 00 01 00 02 B1 06 00 03 00 04 B2 06 00 01 00 00 B3 06 00 00 00 07")),
+      24u);
+  EXPECT_EQ(*e.Get<E::PrivTracerStatusInfoCid>(), (PrivTracerStatusInfo{1, 2, 3, 4, 65536, 7}));
 
   ASSERT_EQ(e.Unpack(Hex("E8 01 81")), 3u);
   const auto* flags = e.Get<E::PrivDeviceIndicationCid>();
@@ -144,26 +143,45 @@ TEST_P(BuiltElement, Packs) {
 
 const BuiltCase kBuilt[] = {
     {"extended_button_info_request",
-     [](E& e) { e.Set<E::PrivExtendedRequestCid>({}).SetBit(ExtendedRequest::ExtendedButtonInfoFlag); },
+     [](E& e) {
+       e.Set<E::PrivExtendedRequestCid>({}).SetBit(ExtendedRequest::ExtendedButtonInfoFlag);
+     },
      "C9 01 01"},
     {"button_information_as_unpack_reads_it",
-     [](E& e) { e.Set<E::PrivButtonInformationCid>({Hex("01 02 03"), {}}); },
+     [](E& e) {
+       e.Set<E::PrivButtonInformationCid>({Hex("01 02 03"), {}});
+     },
      "EC 03 01 02 03 00 00 00"},
     {"button_information_short_function_padded",
-     [](E& e) { e.Set<E::PrivButtonInformationCid>({Hex("01"), {}}); },
+     [](E& e) {
+       e.Set<E::PrivButtonInformationCid>({Hex("01"), {}});
+     },
      "EC 03 01 00 00 00 00 00"},
     {"button_information_function_too_long",
-     [](E& e) { e.Set<E::PrivButtonInformationCid>({Hex("01 02 03 04"), {}}); }, nullptr},
+     [](E& e) {
+       e.Set<E::PrivButtonInformationCid>({Hex("01 02 03 04"), {}});
+     },
+     nullptr},
     {"button_result_one_id",
-     [](E& e) { e.Set<E::PrivButtonInformationResultCid>({1, Hex("07"), {}, {}}); }, "ED 01 07"},
+     [](E& e) {
+       e.Set<E::PrivButtonInformationResultCid>({1, Hex("07"), {}, {}});
+     },
+     "ED 01 07"},
     {"button_result_two_ids",
-     [](E& e) { e.Set<E::PrivButtonInformationResultCid>({2, Hex("07"), Hex("08"), {}}); },
+     [](E& e) {
+       e.Set<E::PrivButtonInformationResultCid>({2, Hex("07"), Hex("08"), {}});
+     },
      "ED 02 07 08"},
     {"trunk_interface_counts_what_it_writes",
-     [](E& e) { e.Set<E::PrivTrunkInterfaceCid>({{}, {}, {}, Hex("31 32 33"), {}}); },
+     [](E& e) {
+       e.Set<E::PrivTrunkInterfaceCid>({{}, {}, {}, Hex("31 32 33"), {}});
+     },
      "E6 00 00 03 31 32 33"},
     {"park_position_counts_what_it_writes",
-     [](E& e) { e.Set<E::PrivParkPositionCid>({{}, {}, Hex("09"), {}}); }, "05 00 09"},
+     [](E& e) {
+       e.Set<E::PrivParkPositionCid>({{}, {}, Hex("09"), {}});
+     },
+     "05 00 09"},
     {"octet_string_without_value_writes_nothing", [](E& e) { e.choiceId = E::PrivDeviceIDCid; },
      ""},
     {"agent_without_value_writes_nothing", [](E&) {}, ""},
@@ -171,7 +189,10 @@ const BuiltCase kBuilt[] = {
     {"device_id_of_256_is_too_long", [](E& e) { e.Set<E::PrivDeviceIDCid>(Octets(256, 0x31)); },
      nullptr},
     {"partner_connection_over_255_is_too_long",
-     [](E& e) { e.Set<E::PrivPartnerConnectionCid>({Octets(200, 1), Octets(100, 2)}); }, nullptr},
+     [](E& e) {
+       e.Set<E::PrivPartnerConnectionCid>({Octets(200, 1), Octets(100, 2)});
+     },
+     nullptr},
     {"cdr_msn_of_256_is_too_long",
      [](E& e) { e.Set<E::PrivCdrExtensionsCid>({}).MSN = Octets(256, 1); }, nullptr},
     {"call_linkage_gid_of_256_is_too_long",

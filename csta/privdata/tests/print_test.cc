@@ -51,8 +51,7 @@ const TextCase kElementTexts[] = {
      "DeviceIndication = '10000000'B -- NrBits = 8 --\n{ -- true bits -- \n    User generated\n}"},
     {"trunk", "E6 06 01 04 31 32 33 34", " TrunkInterface : = \"1234\" '31 32 33 34'H"},
     {"button_press", "EB 02 01 FF", "ButtonMode Service = TRUE"},
-    {"button_result", "ED 02 05 06",
-     "number of BLFS  = 2\n id 1  = '05'H\n id 2  = '06'H"},
+    {"button_result", "ED 02 05 06", "number of BLFS  = 2\n id 1  = '05'H\n id 2  = '06'H"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Elements, ElementText, ::testing::ValuesIn(kElementTexts),
@@ -108,20 +107,21 @@ TEST(FrameText, Cpstreq) {
 }
 
 TEST(FrameText, MrElements) {
-  EXPECT_EQ(PrintFrame("1A 04 03 C4 21 06 00 00 06 00 79 07 03 '1 '2 '3 00 D0 04 02 00 42 04 00 00"),
-            "{ -- ACL --\n"
-            "    Action = AINFO,\n"
-            "    Application = 3 (MR)\n"
-            "    { -- MR --\n"
-            "        MessageType = 6 (Data),\n"
-            "        Elements\n"
-            "        { -- SEQUENCE OF --\n"
-            "            Calling Party Number = \"123\" '31 32 33'H, \n"
-            "            Cause = 2 (MR Type Not Configured), \n"
-            "            ???\n"
-            "        }\n"
-            "    }\n"
-            "}");
+  EXPECT_EQ(
+      PrintFrame("1A 04 03 C4 21 06 00 00 06 00 79 07 03 '1 '2 '3 00 D0 04 02 00 42 04 00 00"),
+      "{ -- ACL --\n"
+      "    Action = AINFO,\n"
+      "    Application = 3 (MR)\n"
+      "    { -- MR --\n"
+      "        MessageType = 6 (Data),\n"
+      "        Elements\n"
+      "        { -- SEQUENCE OF --\n"
+      "            Calling Party Number = \"123\" '31 32 33'H, \n"
+      "            Cause = 2 (MR Type Not Configured), \n"
+      "            ???\n"
+      "        }\n"
+      "    }\n"
+      "}");
 }
 
 TEST(FrameText, Tracer) {

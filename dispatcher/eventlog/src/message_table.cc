@@ -9,9 +9,12 @@ namespace korvane::dispatcher {
 platform::MessageTable ServiceMessageTable() {
   platform::MessageTable table;
   table.categories = {
-      {kCategoryService, "Service"},         {kCategoryActivity, "Activity"},
-      {kCategoryPerformance, "Performance"}, {kCategoryNeedAttention, "NeedAttention"},
-      {kCategoryLink, "Link"},               {kCategoryConfiguration, "Configuration"},
+      {kCategoryService, "Service"},
+      {kCategoryActivity, "Activity"},
+      {kCategoryPerformance, "Performance"},
+      {kCategoryNeedAttention, "NeedAttention"},
+      {kCategoryLink, "Link"},
+      {kCategoryConfiguration, "Configuration"},
   };
   table.messages = {
       {kEventText, "%1\n"},
@@ -42,9 +45,8 @@ platform::MessageTable ServiceMessageTable() {
 
 void RegisterServiceMessageTable() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    platform::RegisterMessageTable(kServiceEventSource, ServiceMessageTable());
-  });
+  std::call_once(
+      once, [] { platform::RegisterMessageTable(kServiceEventSource, ServiceMessageTable()); });
 }
 
 }  // namespace korvane::dispatcher

@@ -1,7 +1,8 @@
 // The dispatcher's event log: source, categories, message texts and the source's key.
-#include <gtest/gtest.h>
+#include "korvane/dispatcher/service_event.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -9,7 +10,6 @@
 #include <string>
 
 #include "korvane/dispatcher/message_table.h"
-#include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher/service_event_echo.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/registry.h"
@@ -40,8 +40,8 @@ TEST(ServiceEventTest, WritesOneEntryUnderTheServiceSourceWithItsText) {
 
 TEST(ServiceEventTest, TextWithPercentSignsIsCarriedAsItStands) {
   EventLogCaptureForTest capture;
-  LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryConfiguration,
-                  kEventConfigurationData, "100% %1 %s");
+  LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryConfiguration, kEventConfigurationData,
+                  "100% %1 %s");
   const auto records = capture.Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(platform::FormatEventLine(records[0]),
@@ -52,8 +52,8 @@ TEST(ServiceEventTest, TextWithPercentSignsIsCarriedAsItStands) {
 TEST(ServiceEventTest, TableHoldsTheSixCategoriesAndEveryMessageWithOneInsertion) {
   const platform::MessageTable table = ServiceMessageTable();
   const std::map<std::uint16_t, std::string> categories = {
-      {1, "Service"}, {2, "Activity"}, {3, "Performance"},
-      {4, "NeedAttention"}, {5, "Link"}, {6, "Configuration"}};
+      {1, "Service"},       {2, "Activity"}, {3, "Performance"},
+      {4, "NeedAttention"}, {5, "Link"},     {6, "Configuration"}};
   EXPECT_EQ(table.categories, categories);
   EXPECT_EQ(table.messages.size(), 22u);
   for (const auto& [id, text] : table.messages) {
@@ -71,9 +71,9 @@ TEST(ServiceEventTest, RemoteServerOrMissingSourceWritesNothing) {
   EXPECT_EQ(ReportEventWithUserSid("otherhost", "QVRService", platform::EVENTLOG_ERROR_TYPE, 1,
                                    kEventFailure, strings),
             0);
-  EXPECT_EQ(ReportEventWithUserSid(nullptr, "", platform::EVENTLOG_ERROR_TYPE, 1, kEventFailure,
-                                   strings),
-            0);
+  EXPECT_EQ(
+      ReportEventWithUserSid(nullptr, "", platform::EVENTLOG_ERROR_TYPE, 1, kEventFailure, strings),
+      0);
   EXPECT_TRUE(capture.Records().empty());
 }
 

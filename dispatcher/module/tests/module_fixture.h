@@ -10,11 +10,11 @@
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/service_identity.h"
 #include "korvane/dispatcher/service_module.h"
+#include "korvane/dispatcher_testing/dispatcher_database.h"
+#include "korvane/dispatcher_testing/recording_node.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/registry.h"
 #include "korvane/platform/trace.h"
-#include "korvane/dispatcher_testing/dispatcher_database.h"
-#include "korvane/dispatcher_testing/recording_node.h"
 
 namespace korvane::dispatcher {
 

@@ -9,10 +9,10 @@
 
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher_config/qvr_config.h"
-#include "korvane/platform/event_log.h"
-#include "korvane/platform/trace.h"
 #include "korvane/dispatcher_testing/dispatcher_database.h"
 #include "korvane/dispatcher_testing/recording_node.h"
+#include "korvane/platform/event_log.h"
+#include "korvane/platform/trace.h"
 
 namespace korvane::dispatcher {
 

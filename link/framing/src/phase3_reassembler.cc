@@ -7,7 +7,7 @@
 namespace korvane::link {
 
 CCstaPhase3Reassembler::Outcome CCstaPhase3Reassembler::ReceiveFrame(const std::uint8_t* frame,
-                                                                      long length) {
+                                                                     long length) {
   if (complete_) {
     Reset();
   }

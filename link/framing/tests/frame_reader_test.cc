@@ -99,13 +99,13 @@ TEST_P(FrameReaderLimits, RefusesHeadersItCannotFollow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Headers, FrameReaderLimits,
-    ::testing::Values(BadCase{"BelowHeader", {0, 0, 0, 3}, true},
-                      BadCase{"HeaderOnly", {0, 0, 0, 4}, false},
-                      BadCase{"LongestBody", {0, 0, 0x80, 0x03}, false},
-                      BadCase{"BodyOverTheBufferLimit", {0, 0, 0x80, 0x04}, true}),
-    korvane::testing::CaseNames());
+INSTANTIATE_TEST_SUITE_P(Headers, FrameReaderLimits,
+                         ::testing::Values(BadCase{"BelowHeader", {0, 0, 0, 3}, true},
+                                           BadCase{"HeaderOnly", {0, 0, 0, 4}, false},
+                                           BadCase{"LongestBody", {0, 0, 0x80, 0x03}, false},
+                                           BadCase{
+                                               "BodyOverTheBufferLimit", {0, 0, 0x80, 0x04}, true}),
+                         korvane::testing::CaseNames());
 
 TEST(FrameReader, MeasureReadsTheFrontOfHeldBytesWithoutTakingThem) {
   const auto& strategy = CCstaStrategyPhase3::Instance();
@@ -118,8 +118,7 @@ TEST(FrameReader, MeasureReadsTheFrontOfHeldBytesWithoutTakingThem) {
   auto whole = CCstaFrameReader::Measure(strategy, stream);
   EXPECT_EQ(whole.status, Status::kFrame);
   EXPECT_EQ(whole.used, 5u);
-  EXPECT_EQ(CCstaFrameReader::Measure(strategy, std::span(stream).subspan(1)).status,
-            Status::kBad);
+  EXPECT_EQ(CCstaFrameReader::Measure(strategy, std::span(stream).subspan(1)).status, Status::kBad);
 }
 
 TEST(FrameReader, WantedSaysHowMuchOfTheFrameIsMissing) {

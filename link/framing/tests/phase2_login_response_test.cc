@@ -49,11 +49,13 @@ Bytes ItemOf(std::size_t size) {
 INSTANTIATE_TEST_SUITE_P(
     Bodies, LoginResponse,
     ::testing::Values(
-        ResponseCase{"ResultAndStamp", {0x02, 0x01, 0x00, 0x03, 0x03, 'x', 'y', 'z'}, true, "xyz", "", 0},
+        ResponseCase{
+            "ResultAndStamp", {0x02, 0x01, 0x00, 0x03, 0x03, 'x', 'y', 'z'}, true, "xyz", "", 0},
         ResponseCase{"Refused", {0x02, 0x01, 0x01}, true, "", "", 1},
         ResponseCase{"Empty", {}, true, "", "", 0},
         ResponseCase{"ItemNumberCutTo20", ItemOf(25), true, "", "ABCDEFGHIJKLMNOPQRST", 0},
-        ResponseCase{"StampCutTo16", Cat({0x03, 0x11}, Bytes(17, 's')), true, std::string(16, 's'), "", 0},
+        ResponseCase{"StampCutTo16", Cat({0x03, 0x11}, Bytes(17, 's')), true, std::string(16, 's'),
+                     "", 0},
         ResponseCase{"IgnoredTags", {0x0C, 0x01, 0x09, 0x0D, 0x01, 0x09}, true, "", "", 0},
         ResponseCase{"ZeroLengthAtTheEnd", {0x0C, 0x00}, false, "", "", 0},
         ResponseCase{"TagWithoutLength", {0x02}, false, "", "", 0},

@@ -32,19 +32,18 @@ TEST_P(WriteHeader, FollowsTheLinkServersWritingRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, WriteHeader,
-    ::testing::Values(HeaderCase{10, S_OK, {0x26, 0x80, 0x0A}},
-                      HeaderCase{255, S_OK, {0x26, 0x80, 0xFF}},
-                      HeaderCase{300, S_OK, {0x26, 0xAD, 0xFF}},
-                      HeaderCase{0, S_OK, {0x26, 0x80, 0x00}},
-                      HeaderCase{256, S_OK, {0x26, 0x81, 0xFF}},
-                      HeaderCase{382, S_OK, {0x26, 0xFF, 0xFF}},
-                      // The rule cannot carry these lengths: refused, nothing corrupted.
-                      HeaderCase{383, E_ASN1_MESSAGE_TOO_LONG, {}},
-                      HeaderCase{31750, E_ASN1_MESSAGE_TOO_LONG, {}},
-                      HeaderCase{31751, E_ASN1_MESSAGE_TOO_LONG, {}},
-                      HeaderCase{-1, E_ASN1_MESSAGE_TOO_LONG, {}}),
-    korvane::testing::CaseNames(
-        [](const HeaderCase& c) { return "length_" + korvane::testing::CaseName(c.length); }));
+    ::testing::Values(
+        HeaderCase{10, S_OK, {0x26, 0x80, 0x0A}}, HeaderCase{255, S_OK, {0x26, 0x80, 0xFF}},
+        HeaderCase{300, S_OK, {0x26, 0xAD, 0xFF}}, HeaderCase{0, S_OK, {0x26, 0x80, 0x00}},
+        HeaderCase{256, S_OK, {0x26, 0x81, 0xFF}}, HeaderCase{382, S_OK, {0x26, 0xFF, 0xFF}},
+        // The rule cannot carry these lengths: refused, nothing corrupted.
+        HeaderCase{383, E_ASN1_MESSAGE_TOO_LONG, {}},
+        HeaderCase{31750, E_ASN1_MESSAGE_TOO_LONG, {}},
+        HeaderCase{31751, E_ASN1_MESSAGE_TOO_LONG, {}},
+        HeaderCase{-1, E_ASN1_MESSAGE_TOO_LONG, {}}),
+    korvane::testing::CaseNames([](const HeaderCase& c) {
+      return "length_" + korvane::testing::CaseName(c.length);
+    }));
 
 Bytes Frame(std::uint8_t b1, std::uint8_t b2, std::size_t body, std::uint8_t fill = 0x55) {
   Bytes frame = {0x26, b1, b2};
@@ -112,10 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                     4},
         ReceiveCase{"WrongStartByte", {Bytes{0x27, 0x80, 0x00}}, {Outcome::kBadFrame}, 0},
         ReceiveCase{"ShorterThanHeader", {Bytes{0x26, 0x80}}, {Outcome::kBadFrame}, 0},
-        ReceiveCase{"ShorterThanAnnounced",
-                    {Bytes{0x26, 0x80, 0x05, 1, 2}},
-                    {Outcome::kBadFrame},
-                    0},
+        ReceiveCase{
+            "ShorterThanAnnounced", {Bytes{0x26, 0x80, 0x05, 1, 2}}, {Outcome::kBadFrame}, 0},
         ReceiveCase{"BadFrameKeepsThePartialMessage",
                     {Frame(0x01, 0x03, 3), Bytes{0x00}, Frame(0x00, 0x02, 2)},
                     {Outcome::kSegment, Outcome::kBadFrame, Outcome::kMessage},

@@ -122,7 +122,8 @@ void CCstaCapi::Close() {
 }
 
 void CCstaCapi::WaitForDisconnect() {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(disconnectWaitMs.load());
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(disconnectWaitMs.load());
   ProcessMessages();  // the answer may be waiting already
   while (connected_ && WaitForSignal(deadline)) ProcessMessages();
 }
@@ -144,13 +145,18 @@ void CCstaCapi::ReleaseAll() {
 // --- Messages --------------------------------------------------------------------------
 
 CapiHeader CCstaCapi::RequestHeader(std::uint8_t command) {
-  return {0, static_cast<std::uint16_t>(applicationId_), command, capi::kReq, messageNumber_++,
-          address_};
+  return {
+      0,       static_cast<std::uint16_t>(applicationId_), command, capi::kReq, messageNumber_++,
+      address_};
 }
 
 CapiHeader CCstaCapi::ResponseHeader(const CapiHeader& indication) const {
-  return {0, static_cast<std::uint16_t>(applicationId_), indication.command, capi::kResp,
-          indication.number, address_};
+  return {0,
+          static_cast<std::uint16_t>(applicationId_),
+          indication.command,
+          capi::kResp,
+          indication.number,
+          address_};
 }
 
 HRESULT CCstaCapi::PutMessage(const CCstaCapiMessage& message) {
@@ -199,7 +205,8 @@ HRESULT CCstaCapi::Handle(std::span<const std::uint8_t> message) {
     case (capi::kListen << 8) | capi::kConf: {
       if (connected_) return S_OK;
       std::optional<CCstaCapiMessage> connect;
-      HRESULT hr = CCstaCapiMessage::ConnectReq(RequestHeader(capi::kConnect), calledNumber_, &connect);
+      HRESULT hr =
+          CCstaCapiMessage::ConnectReq(RequestHeader(capi::kConnect), calledNumber_, &connect);
       return hr == S_OK ? PutMessage(*connect) : hr;
     }
     case (capi::kInfo << 8) | capi::kConf:
@@ -209,7 +216,8 @@ HRESULT CCstaCapi::Handle(std::span<const std::uint8_t> message) {
       if (connected_) return S_OK;  // a second one is neither answered nor reported
       connected_ = true;
       address_ = header->address;
-      if (HRESULT hr = PutMessage(CCstaCapiMessage::Response(ResponseHeader(*header))); hr != S_OK) {
+      if (HRESULT hr = PutMessage(CCstaCapiMessage::Response(ResponseHeader(*header)));
+          hr != S_OK) {
         return hr;
       }
       OnConnected();

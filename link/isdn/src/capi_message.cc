@@ -54,9 +54,9 @@ void CCstaCapiMessage::SealLength() {
 
 CCstaCapiMessage CCstaCapiMessage::ListenReq(const CapiHeader& header) {
   CCstaCapiMessage message(header);
-  message.AddDword(9);  // info mask: cause and user-user information
-  message.AddDword(0);  // CIP mask
-  message.AddDword(0);  // CIP mask 2
+  message.AddDword(9);       // info mask: cause and user-user information
+  message.AddDword(0);       // CIP mask
+  message.AddDword(0);       // CIP mask 2
   message.AddEmptyStruct();  // calling party number
   message.AddEmptyStruct();  // calling party subaddress
   message.SealLength();

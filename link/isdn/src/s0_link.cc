@@ -1,6 +1,5 @@
 #include "s0_link.h"
 
-
 namespace korvane::link {
 
 HRESULT CCstaS0Link::SetSink(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer,

@@ -8,8 +8,7 @@
 
 namespace korvane::link {
 
-std::shared_ptr<CCstaS0Thread> CCstaS0Thread::StartWorker(const Target& target,
-                                                          ICstaLinkSink* sink,
+std::shared_ptr<CCstaS0Thread> CCstaS0Thread::StartWorker(const Target& target, ICstaLinkSink* sink,
                                                           ICstaRawBufferTracer* tracer,
                                                           HRESULT* error) {
   auto worker = std::make_shared<CCstaS0Thread>(sink, tracer);

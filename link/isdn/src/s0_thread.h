@@ -63,7 +63,8 @@ class CCstaS0Thread final : public CCstaCapi,
 
   void Post(Message message);
   // The next message, or nothing when `deadline` passed first.
-  std::optional<Message> WaitForMessage(std::optional<std::chrono::steady_clock::time_point> deadline);
+  std::optional<Message> WaitForMessage(
+      std::optional<std::chrono::steady_clock::time_point> deadline);
   HRESULT TrySend();
   bool Notifying() const { return running_.load() && sink_ != nullptr; }
 

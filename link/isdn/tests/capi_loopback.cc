@@ -175,7 +175,9 @@ CAPI_EXPORT unsigned capi20_get_message(unsigned applicationId, unsigned char** 
 CAPI_EXPORT unsigned capi20_waitformessage(unsigned applicationId, struct timeval* timeout) {
   Loopback& s = State();
   std::unique_lock guard(s.mutex);
-  auto settled = [&] { return !s.registered || applicationId != s.applicationId || !s.inbox.empty(); };
+  auto settled = [&] {
+    return !s.registered || applicationId != s.applicationId || !s.inbox.empty();
+  };
   if (timeout == nullptr) {
     s.arrived.wait(guard, settled);
   } else {

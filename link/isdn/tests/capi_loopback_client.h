@@ -35,7 +35,9 @@ class CapiLoopback {
     fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
     platform::RegKey key;
-    EXPECT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, link::CCstaCapiLibrary::kSettingsKey, &key), 0);
+    EXPECT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE,
+                                       link::CCstaCapiLibrary::kSettingsKey, &key),
+              0);
     EXPECT_EQ(key.SetString(link::CCstaCapiLibrary::kDirectoryValue, directory.string()), 0);
     handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(handle_, nullptr) << ::dlerror();

@@ -1,5 +1,7 @@
 // The CAPI messages of the ISDN S0 link byte by byte, the bounds of what is read back,
 // the send pause and the naming rules of the CAPI library.
+#include "capi_message.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "capi_library.h"
-#include "capi_message.h"
 #include "korvane/link/asn1_errors.h"
 #include "s0_pause.h"
 
@@ -20,7 +21,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr CapiHeader kRequest{0, 0x0102, 0, 0x80, 0x0304, {1, 0, 0}};
 
-Bytes Of(const CCstaCapiMessage& message) { return {message.bytes().begin(), message.bytes().end()}; }
+Bytes Of(const CCstaCapiMessage& message) {
+  return {message.bytes().begin(), message.bytes().end()};
+}
 
 CapiHeader Request(std::uint8_t command) {
   CapiHeader header = kRequest;
@@ -37,14 +40,13 @@ TEST(CapiMessage, ListenReqAsksForCauseAndUserUserInformation) {
 TEST(CapiMessage, ConnectReqPlacesAPacketModeCallOnTheDChannel) {
   std::optional<CCstaCapiMessage> message;
   ASSERT_EQ(CCstaCapiMessage::ConnectReq(Request(0x02), "12345", &message), S_OK);
-  EXPECT_THAT(Of(*message),
-              ElementsAre(39, 0, 0x02, 0x01, 0x02, 0x80, 0x04, 0x03, 1, 0, 0, 0,  //
-                          7, 0,                                                   // CIP
-                          6, 0x81, '1', '2', '3', '4', '5',                        // called
-                          0, 0, 0, 0,                          // calling, subaddresses, B protocol
-                          4, 0x88, 0xC0, 0xC2, 0xE2,           // BC
-                          0, 0,                                // LLC, HLC
-                          6, 2, 1, 0, 0, 0, 0));               // additional info
+  EXPECT_THAT(Of(*message), ElementsAre(39, 0, 0x02, 0x01, 0x02, 0x80, 0x04, 0x03, 1, 0, 0, 0,  //
+                                        7, 0,                              // CIP
+                                        6, 0x81, '1', '2', '3', '4', '5',  // called
+                                        0, 0, 0, 0,  // calling, subaddresses, B protocol
+                                        4, 0x88, 0xC0, 0xC2, 0xE2,  // BC
+                                        0, 0,                       // LLC, HLC
+                                        6, 2, 1, 0, 0, 0, 0));      // additional info
 }
 
 TEST(CapiMessage, CalledNumberLengthRules) {
@@ -53,11 +55,12 @@ TEST(CapiMessage, CalledNumberLengthRules) {
     HRESULT result;
     std::size_t total;
   };
-  for (const Case& c : {Case{0, S_OK, 34}, Case{178, S_OK, 212},
-                        Case{179, E_ASN1_MESSAGE_TOO_LONG, 0}}) {
+  for (const Case& c :
+       {Case{0, S_OK, 34}, Case{178, S_OK, 212}, Case{179, E_ASN1_MESSAGE_TOO_LONG, 0}}) {
     std::optional<CCstaCapiMessage> message;
     EXPECT_EQ(CCstaCapiMessage::ConnectReq(Request(0x02), std::string(c.digits, '9'), &message),
-              c.result) << c.digits;
+              c.result)
+        << c.digits;
     if (c.result != S_OK) continue;
     EXPECT_EQ(message->size(), c.total);
     EXPECT_EQ(message->data()[14], c.digits + 1) << "type of number and the digits";
@@ -169,11 +172,11 @@ TEST(CapiLibraryName, OnlyBareFileNamesAreAccepted) {
     HRESULT result;
     const char* file;
   };
-  for (const Case& c : {Case{"", S_OK, "libcapi20.so.3"}, Case{"CAPI2032.DLL", S_OK, "libcapi20.so.3"},
-                        Case{"Capi2032.dll", S_OK, "libcapi20.so.3"},
-                        Case{"libmycapi.so", S_OK, "libmycapi.so"},
-                        Case{"/usr/lib/libcapi20.so.3", 123, ""}, Case{"../libcapi20.so", 123, ""},
-                        Case{"sub/libcapi20.so", 123, ""}, Case{"..", 123, ""}, Case{".", 123, ""}}) {
+  for (const Case& c :
+       {Case{"", S_OK, "libcapi20.so.3"}, Case{"CAPI2032.DLL", S_OK, "libcapi20.so.3"},
+        Case{"Capi2032.dll", S_OK, "libcapi20.so.3"}, Case{"libmycapi.so", S_OK, "libmycapi.so"},
+        Case{"/usr/lib/libcapi20.so.3", 123, ""}, Case{"../libcapi20.so", 123, ""},
+        Case{"sub/libcapi20.so", 123, ""}, Case{"..", 123, ""}, Case{".", 123, ""}}) {
     std::string file;
     EXPECT_EQ(CCstaCapiLibrary::FileNameFor(c.configured, &file), c.result) << c.configured;
     if (c.result == S_OK) {

@@ -1,5 +1,7 @@
 // The ISDN S0 transport against the loopback CAPI library: the course of a call, the send
 // slot, the pause, closing, open failures and malformed input from the library.
+#include "s0_link.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,18 +13,17 @@
 
 #include "capi.h"
 #include "capi_loopback_client.h"
-#include "korvane/platform/unknown.h"
 #include "korvane/link/asn1_errors.h"
 #include "korvane/platform/clock.h"
-#include "s0_link.h"
+#include "korvane/platform/unknown.h"
 
 namespace korvane::link {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using korvane::testing::Bytes;
 using korvane::testing::CapiLoopback;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 std::string Hex(HRESULT code) {
   char text[16];
@@ -44,8 +45,12 @@ class NoticeSink final : public ICstaLinkSink, public ICstaRawBufferTracer {
     AddLocked("Receive(" + std::to_string(length) + ")");
   }
   void OnError(HRESULT code) override { Add("Error(" + Hex(code) + ")"); }
-  void TraceTxBuffer(const std::uint8_t*, long length) override { Add("Tx(" + std::to_string(length) + ")"); }
-  void TraceRxBuffer(const std::uint8_t*, long length) override { Add("Rx(" + std::to_string(length) + ")"); }
+  void TraceTxBuffer(const std::uint8_t*, long length) override {
+    Add("Tx(" + std::to_string(length) + ")");
+  }
+  void TraceRxBuffer(const std::uint8_t*, long length) override {
+    Add("Rx(" + std::to_string(length) + ")");
+  }
 
   std::vector<std::string> Texts() {
     std::lock_guard guard(mutex_);
@@ -53,7 +58,8 @@ class NoticeSink final : public ICstaLinkSink, public ICstaRawBufferTracer {
   }
   bool WaitFor(std::size_t count) {
     std::unique_lock guard(mutex_);
-    return changed_.wait_for(guard, std::chrono::seconds(5), [&] { return texts_.size() >= count; });
+    return changed_.wait_for(guard, std::chrono::seconds(5),
+                             [&] { return texts_.size() >= count; });
   }
   // True when no notice beyond `count` arrives within a short while.
   bool StaysAt(std::size_t count) {
@@ -98,7 +104,9 @@ class S0Link : public ::testing::Test {
     ASSERT_TRUE(sink_.WaitFor(1));
     ASSERT_EQ(sink_.Texts().at(0), "Connect");
   }
-  HRESULT Send(const Bytes& frame) { return link_->Send(frame.data(), static_cast<long>(frame.size())); }
+  HRESULT Send(const Bytes& frame) {
+    return link_->Send(frame.data(), static_cast<long>(frame.size()));
+  }
   std::size_t InfoReqCount() { return capi_.PutsOf(0x08, 0x80).size(); }
 
   CapiLoopback capi_;
@@ -149,7 +157,8 @@ TEST_F(S0Link, FramesGoOutAsInfoReqAndAreConfirmed) {
   Bytes frame(10, 0x5A);
   EXPECT_EQ(Send(frame), S_OK);
   ASSERT_TRUE(sink_.WaitFor(5));
-  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Tx(3)", "SendComplete", "Tx(10)", "SendComplete"));
+  EXPECT_THAT(sink_.Texts(),
+              ElementsAre("Connect", "Tx(3)", "SendComplete", "Tx(10)", "SendComplete"));
   auto infos = capi_.PutsOf(0x08, 0x80);
   ASSERT_EQ(infos.size(), 2u);
   const Bytes& info = infos[1];
@@ -204,8 +213,8 @@ TEST_F(S0Link, MalformedIndicationsAreRejectedWithoutReadingPastThem) {
   // A message that claims less than a header.
   capi_.SendRaw({4, 0, 1, 0});
   ASSERT_TRUE(sink_.WaitFor(4));
-  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Error(8004101A)", "Error(8004101A)",
-                                         "Error(8004101A)"));
+  EXPECT_THAT(sink_.Texts(),
+              ElementsAre("Connect", "Error(8004101A)", "Error(8004101A)", "Error(8004101A)"));
   EXPECT_EQ(capi_.PutsOf(0x08, 0x83).size(), 2u) << "each INFO_IND is still answered";
   // The link carries on.
   capi_.SendUserData({0x26, 0x80, 0x00});
@@ -223,7 +232,8 @@ TEST_F(S0Link, CongestionPausesUntilReceiverReady) {
   EXPECT_EQ(InfoReqCount(), 0u) << "held back while paused";
   capi_.SendInfo(0xB0, {});
   ASSERT_TRUE(sink_.WaitFor(4));
-  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Error(8004100E)", "Error(8004100F)", "SendComplete"));
+  EXPECT_THAT(sink_.Texts(),
+              ElementsAre("Connect", "Error(8004100E)", "Error(8004100F)", "SendComplete"));
   EXPECT_EQ(InfoReqCount(), 1u);
 }
 
@@ -334,13 +344,13 @@ TEST_F(S0Link, OpenFailuresLeaveTheLinkClosedAndReadyAgain) {
     std::string number, library;
     HRESULT result;
   };
-  for (const Case& c : {Case{0x1009, 0, 2, 1, "1", CapiLoopback::kFileName, 0x1009},
-                        Case{0, 0x1001, 2, 1, "1", CapiLoopback::kFileName, 0x1001},
-                        Case{0, 0, 1, 2, "1", CapiLoopback::kFileName, CCstaCapi::kIllegalController},
-                        Case{0, 0, 2, 1, std::string(179, '1'), CapiLoopback::kFileName,
-                             E_ASN1_MESSAGE_TOO_LONG},
-                        Case{0, 0, 2, 1, "1", "../capi/" + std::string(CapiLoopback::kFileName), 123},
-                        Case{0, 0, 2, 1, "1", "libkorvane-none.so", 126}}) {
+  for (const Case& c :
+       {Case{0x1009, 0, 2, 1, "1", CapiLoopback::kFileName, 0x1009},
+        Case{0, 0x1001, 2, 1, "1", CapiLoopback::kFileName, 0x1001},
+        Case{0, 0, 1, 2, "1", CapiLoopback::kFileName, CCstaCapi::kIllegalController},
+        Case{0, 0, 2, 1, std::string(179, '1'), CapiLoopback::kFileName, E_ASN1_MESSAGE_TOO_LONG},
+        Case{0, 0, 2, 1, "1", "../capi/" + std::string(CapiLoopback::kFileName), 123},
+        Case{0, 0, 2, 1, "1", "libkorvane-none.so", 126}}) {
     capi_.Configure(c.installed, c.registerResult, c.controllers);
     EXPECT_EQ(Connect(c.controller, c.number, c.library), c.result) << c.library;
     EXPECT_FALSE(capi_.Registered());

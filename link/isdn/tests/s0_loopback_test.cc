@@ -15,8 +15,8 @@
 namespace korvane::link {
 namespace {
 
-using ::testing::ElementsAre;
 using korvane::testing::CapiLoopback;
+using ::testing::ElementsAre;
 
 class S0Loopback : public korvane::testing::LinkObjectTest {
  protected:
@@ -39,7 +39,8 @@ class S0Loopback : public korvane::testing::LinkObjectTest {
   // The frames the far end received as user-user data of INFO_REQ.
   std::vector<Bytes> FramesAtFarEnd() {
     std::vector<Bytes> frames;
-    for (const Bytes& info : capi_.PutsOf(0x08, 0x80)) frames.emplace_back(info.begin() + 20, info.end() - 1);
+    for (const Bytes& info : capi_.PutsOf(0x08, 0x80))
+      frames.emplace_back(info.begin() + 20, info.end() - 1);
     return frames;
   }
 

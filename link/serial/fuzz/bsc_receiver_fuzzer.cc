@@ -20,7 +20,9 @@ class FuzzEngine final : public korvane::link::CBscEngine {
   void OnFrame(const std::uint8_t* data, long length) override {
     if (length <= 0 || length > kMaxBlock || data == nullptr) std::abort();
   }
-  bool Write(const std::uint8_t* data, long length) override { return data != nullptr && length > 0; }
+  bool Write(const std::uint8_t* data, long length) override {
+    return data != nullptr && length > 0;
+  }
   bool CanWrite() override { return true; }
   void StartAckTimer() override { expired = false; }
   bool AckTimerExpired() override { return expired; }

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <asio/steady_timer.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>

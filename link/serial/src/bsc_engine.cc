@@ -17,7 +17,8 @@ bool CBscEngine::SendFrame(const std::uint8_t* data, long length) {
   const std::uint8_t* end = data + length;
   while (data < end) {
     const std::uint8_t* dle = std::find(data, end, kDle);
-    for (const std::uint8_t* at = data; at < dle; ++at) outputBcc_ = static_cast<std::uint8_t>(outputBcc_ + *at);
+    for (const std::uint8_t* at = data; at < dle; ++at)
+      outputBcc_ = static_cast<std::uint8_t>(outputBcc_ + *at);
     output_.insert(output_.end(), data, dle);
     if (dle < end) {
       output_.push_back(kDle);

@@ -84,7 +84,9 @@ class CBscEngine {
   void ReceiveNak();
   void EndOfBlock(std::uint8_t bcc);
   void Collect(std::uint8_t byte);
-  static std::uint8_t Other(std::uint8_t ack) { return ack == bsc::kAck0 ? bsc::kAck1 : bsc::kAck0; }
+  static std::uint8_t Other(std::uint8_t ack) {
+    return ack == bsc::kAck0 ? bsc::kAck1 : bsc::kAck0;
+  }
 
   int sendState_ = kIdle;
   std::vector<std::uint8_t> output_;

@@ -1,12 +1,11 @@
 #include "comm_port.h"
 
-#include <asio/posix/stream_descriptor.hpp>
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <asio/posix/stream_descriptor.hpp>
 #include <cerrno>
 #include <cstring>
 
@@ -43,10 +42,9 @@ bool CCommPort::SpeedOf(long baudRate, unsigned* speed) {
     speed_t speed;
   };
   static constexpr Rate kRates[] = {
-      {110, B110},       {300, B300},       {600, B600},       {1200, B1200},
-      {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},
-      {38400, B38400},   {57600, B57600},   {115200, B115200}, {230400, B230400},
-      {460800, B460800}, {921600, B921600},
+      {110, B110},       {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
+      {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+      {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
   };
   for (const Rate& rate : kRates) {
     if (rate.baud == baudRate) {

@@ -22,8 +22,8 @@ LSTATUS ResolveSerialPort(std::string_view portName, std::string* devicePath) {
   std::string valueName = "COM" + std::to_string(number);
   platform::RegKey key;
   std::string entry;
-  if (platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE, kSerialPortsKey, platform::RegAccess::Read,
-                             &key) == ERROR_SUCCESS &&
+  if (platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE, kSerialPortsKey,
+                             platform::RegAccess::Read, &key) == ERROR_SUCCESS &&
       key.QueryString(valueName, &entry) == ERROR_SUCCESS) {
     if (entry.empty() || entry.front() != '/') return ERROR_FILE_NOT_FOUND;
     *devicePath = entry;

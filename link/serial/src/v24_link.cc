@@ -14,12 +14,12 @@ HRESULT CCstaV24Link::Open(const std::string& portName, long baudRate, std::uint
   settings.line.baudRate = baudRate;
   settings.ackTimeout = ackTimeout;
   settings.retryLimit = retryLimit;
-  return OpenWorker(false, [&](const OpenParts& parts,
-                               HRESULT* error) -> std::shared_ptr<CCstaLinkWorker> {
-    *error = ResolveSerialPort(portName, &settings.devicePath);
-    if (*error != S_OK) return nullptr;
-    return CCstaV24Thread::StartWorker(settings, parts.sink.Get(), error);
-  });
+  return OpenWorker(
+      false, [&](const OpenParts& parts, HRESULT* error) -> std::shared_ptr<CCstaLinkWorker> {
+        *error = ResolveSerialPort(portName, &settings.devicePath);
+        if (*error != S_OK) return nullptr;
+        return CCstaV24Thread::StartWorker(settings, parts.sink.Get(), error);
+      });
 }
 
 }  // namespace korvane::link

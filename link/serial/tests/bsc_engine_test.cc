@@ -1,12 +1,13 @@
 // The block protocol alone: framing and the sum check, with a fake port that records
 // writes and a timer the test expires.
+#include "bsc_engine.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "bsc_engine.h"
 #include "korvane/testing/case_name.h"
 
 namespace korvane::link {
@@ -74,7 +75,9 @@ TEST_P(BlockFraming, DoublesDleAndSumsTheBlock) {
 INSTANTIATE_TEST_SUITE_P(
     Blocks, BlockFraming,
     ::testing::Values(
-        BlockCase{"DleInside", {0x41, 0x10, 0x42}, {0x10, 0x02, 0x41, 0x10, 0x10, 0x42, 0x10, 0x03, 0xB6}},
+        BlockCase{"DleInside",
+                  {0x41, 0x10, 0x42},
+                  {0x10, 0x02, 0x41, 0x10, 0x10, 0x42, 0x10, 0x03, 0xB6}},
         BlockCase{"Abc", {'a', 'b', 'c'}, {0x10, 0x02, 0x61, 0x62, 0x63, 0x10, 0x03, 0x39}},
         BlockCase{"OneDle", {0x10}, {0x10, 0x02, 0x10, 0x10, 0x10, 0x03, 0x33}},
         BlockCase{"Empty", {}, {0x10, 0x02, 0x10, 0x03, 0x13}},
@@ -143,7 +146,8 @@ TEST(BscSender, ExpectsOneAfterTheResetAndZeroAfterThePeersEmptyBlock) {
   engine.SendFrame(&a, 1);
   engine.Feed({0x10, 0x02, 0x10, 0x03, 0x13});  // the peer restarts while we wait
   engine.Feed({0x10, 0x30});
-  EXPECT_THAT(engine.notices, ElementsAre("Established", "Acknowledged", "Established", "Acknowledged"));
+  EXPECT_THAT(engine.notices,
+              ElementsAre("Established", "Acknowledged", "Established", "Acknowledged"));
 }
 
 TEST(BscSender, TimeOutWritesEnqUntilTheRetriesAreSpent) {

@@ -1,26 +1,27 @@
 // The V.24 link over a pseudo-terminal: the test plays the PBX on the master side, byte
 // by byte, and the link's notices are recorded.
+#include "v24_link.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "korvane/platform/unknown.h"
 #include "korvane/link/asn1_errors.h"
 #include "korvane/platform/locations.h"
+#include "korvane/platform/unknown.h"
 #include "link_sink_recorder.h"
 #include "pty_pair.h"
 #include "serial_port_table.h"
-#include "v24_link.h"
 #include "v24_thread.h"
 
 namespace korvane::link {
 namespace {
 
-using ::testing::ElementsAre;
 using korvane::testing::Bytes;
 using korvane::testing::LinkSinkRecorder;
 using korvane::testing::PtyPair;
+using ::testing::ElementsAre;
 
 const Bytes kEmptyBlock = {0x10, 0x02, 0x10, 0x03, 0x13};
 const Bytes kAck0 = {0x10, 0x30};
@@ -49,7 +50,9 @@ class V24Link : public ::testing::Test {
     pty.Write(kAck0);
     ASSERT_TRUE(sink.WaitFor(1));
   }
-  HRESULT Send(const Bytes& data) { return link->Send(data.data(), static_cast<long>(data.size())); }
+  HRESULT Send(const Bytes& data) {
+    return link->Send(data.data(), static_cast<long>(data.size()));
+  }
 
   PtyPair pty;
   LinkSinkRecorder sink;

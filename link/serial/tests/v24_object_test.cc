@@ -70,7 +70,8 @@ TEST_F(V24Object, CarriesCstaUnitsBothWaysAndSurvivesASilentPeer) {
   EXPECT_EQ(phase, 3);
 
   // An invoke goes out and the peer's unit comes back.
-  const Bytes invoke = {0xA1, 0x0B, 0x02, 0x01, 0x01, 0x02, 0x01, 0x33, 0x30, 0x03, 0x0A, 0x01, 0x02};
+  const Bytes invoke = {0xA1, 0x0B, 0x02, 0x01, 0x01, 0x02, 0x01,
+                        0x33, 0x30, 0x03, 0x0A, 0x01, 0x02};
   ASSERT_EQ(Send(invoke, 1), S_OK);
   ASSERT_TRUE(RunUntilEvents(3));
   EXPECT_THAT(sink_.Texts(), ::testing::ElementsAre("Connect", "Send(0,1)", "Receive(13)"));
@@ -99,7 +100,8 @@ TEST_F(V24Object, CarriesCstaUnitsBothWaysAndSurvivesASilentPeer) {
   ASSERT_TRUE(delivered) << ::testing::PrintToString(sink_.Texts());
   ASSERT_TRUE(RunUntil([&] { return sink_.Texts().back() == "Receive(13)"; }));
   EXPECT_EQ(ReceivedData(sink_.Count() - 1), invoke);
-  for (const std::string& text : sink_.Texts()) EXPECT_EQ(text.rfind("Disconnect", 0), std::string::npos);
+  for (const std::string& text : sink_.Texts())
+    EXPECT_EQ(text.rfind("Disconnect", 0), std::string::npos);
 
   EXPECT_EQ(link_->CloseConnection(), S_OK);
   link_->get_CstaPhase(&phase);

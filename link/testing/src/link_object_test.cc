@@ -17,8 +17,7 @@ void LinkObjectTest::SetUp() {
   ASSERT_NE(registerServer, nullptr);
   ASSERT_EQ(registerServer(), platform::S_OK);
   ASSERT_EQ(platform::CoCreateInstance(link::CLSID_Asn1Connection, nullptr,
-                                       link::IID_IAsn1Connection,
-                                       reinterpret_cast<void**>(&link_)),
+                                       link::IID_IAsn1Connection, reinterpret_cast<void**>(&link_)),
             platform::S_OK);
 }
 

@@ -116,7 +116,8 @@ TEST_F(UiRoute, APeerOfAnotherUserIsCutOffWithoutAnAnswer) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
     // The host may cut the connection off before the frame is sent: that is the answer too.
-    if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) {
+    if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(frame.size())) {
       ::_exit(0);
     }
     char byte = 0;

@@ -27,8 +27,8 @@ void ReadText(const char (&field)[N], bool inUse, bool wellFormed) {
 }
 
 void ReadRecord(const XELT_CFG_t& cfg, bool wellFormed) {
-  for (const auto* field : {&cfg.szTrunkLow, &cfg.szTrunkHigh, &cfg.szMOH_RCA_Low,
-                            &cfg.szMOH_RCA_High}) {
+  for (const auto* field :
+       {&cfg.szTrunkLow, &cfg.szTrunkHigh, &cfg.szMOH_RCA_Low, &cfg.szMOH_RCA_High}) {
     ReadText(*field, true, wellFormed);
   }
   ReadText(cfg.szUSBSaddr, true, wellFormed);

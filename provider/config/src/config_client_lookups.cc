@@ -85,8 +85,8 @@ std::int32_t CConfigNotificationClient_TSP::FindGroup(std::string_view groupNumb
                     [&](CXeltReg& store) { return store.FindGroupNode(groupNumber); });
 }
 
-std::int32_t CConfigNotificationClient_TSP::FindAllGroupMembers(
-    std::string_view groupNumber, std::vector<std::string>* members) {
+std::int32_t CConfigNotificationClient_TSP::FindAllGroupMembers(std::string_view groupNumber,
+                                                                std::vector<std::string>* members) {
   const std::size_t before = members->size();
   const std::int32_t count = GuardedStoreCall("FindAllGroupMembers", std::int32_t{0}, [&] {
     return m_bInstance ? CXeltReg::GetInstance()->FindAllGroupMembers(groupNumber, members) : 0;
@@ -118,10 +118,11 @@ bool CConfigNotificationClient_TSP::SetACDautoFlag(int nStation, bool bSet) {
     store->SetStationFlagByNumber(nStation,
                                   bSet ? before | FLAG_ACD_AUTO : before & ~FLAG_ACD_AUTO);
     const bool saved = store->Save(1);
-    Trace("Xelt_3rd.TSP: CConfigNotificationClient_TSP::SetACDautoFlag(%d, %d): %lu, "
-          "flag %08lxH -> %08lxH\n",
-          static_cast<std::int32_t>(nStation), static_cast<std::int32_t>(bSet), FLAG_ACD_AUTO,
-          before, store->GetStationFlagByNumber(nStation));
+    Trace(
+        "Xelt_3rd.TSP: CConfigNotificationClient_TSP::SetACDautoFlag(%d, %d): %lu, "
+        "flag %08lxH -> %08lxH\n",
+        static_cast<std::int32_t>(nStation), static_cast<std::int32_t>(bSet), FLAG_ACD_AUTO, before,
+        store->GetStationFlagByNumber(nStation));
     return saved;
   });
 }

@@ -20,9 +20,9 @@ tapi::DWORD SaturatedProduct(tapi::DWORD a, tapi::DWORD b) {
 // One round of link establishment: every switch of a multi-node type once, each taking the
 // fixed 3 s of mode 2 or its establishment time-out (at least 3 s) otherwise.
 tapi::DWORD EstablishRound(const XELT_CFG_t& cfg) {
-  const tapi::DWORD perSwitch =
-      cfg.dwEstablishCSTAMode == 2 ? kMinEstablishPerNode
-                                   : std::max(cfg.dwEstablishCSTATimeOut, kMinEstablishPerNode);
+  const tapi::DWORD perSwitch = cfg.dwEstablishCSTAMode == 2
+                                    ? kMinEstablishPerNode
+                                    : std::max(cfg.dwEstablishCSTATimeOut, kMinEstablishPerNode);
   const bool multiNode = cfg.dwSystem == 3 || cfg.dwSystem == 5;
   return multiNode ? SaturatedProduct(perSwitch, cfg.dwNumNodes) : perSwitch;
 }

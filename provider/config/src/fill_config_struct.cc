@@ -105,8 +105,7 @@ void CXeltReg::FillConfigStruct(XELT_CFG_t* cfg) const {
   cfg->dwEstablishCSTAMode = static_cast<std::uint32_t>(m_iEstablishCSTAMode);
   cfg->dwRCAByIndex = static_cast<std::uint32_t>(m_iRCAByIndex);
   cfg->dwCreateDispatchThreadTimeOut = static_cast<std::uint32_t>(m_iCreateDispatchThreadTimeOut);
-  cfg->dwReleaseDispatchThreadTimeOut =
-      static_cast<std::uint32_t>(m_iReleaseDispatchThreadTimeOut);
+  cfg->dwReleaseDispatchThreadTimeOut = static_cast<std::uint32_t>(m_iReleaseDispatchThreadTimeOut);
   cfg->dwCreateTimerThreadTimeOut = static_cast<std::uint32_t>(m_iCreateTimerThreadTimeOut);
   cfg->dwReleaseTimerThreadTimeOut = static_cast<std::uint32_t>(m_iReleaseTimerThreadTimeOut);
   cfg->dwAsn1QueueMaxInvokePercentage = static_cast<std::uint32_t>(m_iMaxInvokePercentage);

@@ -23,14 +23,14 @@ void ReadSetting(const platform::RegKey& key, const OlmSetting& setting, CXeltRe
           if (read) store.*member = std::move(text);
         } else {
           std::uint32_t number = 0;
-          if (QueryDwordValue(key, setting.name, &number)) store.*member = static_cast<Value>(number);
+          if (QueryDwordValue(key, setting.name, &number))
+            store.*member = static_cast<Value>(number);
         }
       },
       setting.member);
 }
 
-bool WriteSetting(const platform::RegKey& key, const OlmSetting& setting,
-                  const CXeltReg& store) {
+bool WriteSetting(const platform::RegKey& key, const OlmSetting& setting, const CXeltReg& store) {
   return std::visit(
              [&](auto member) {
                const auto& value = store.*member;
@@ -87,8 +87,8 @@ bool COLMReg::WriteRegistry() {
     for (std::string_view name : OlmSettingNamesInWriteOrder()) {
       written = WriteSetting(*key, *FindOlmSetting(name), *this) && written;
     }
-    written = WriteStationValues(*key, 1, m_strStationID, m_strStationName, m_dwStationFlag) &&
-              written;
+    written =
+        WriteStationValues(*key, 1, m_strStationID, m_strStationName, m_dwStationFlag) && written;
   }
   // A store that cannot be written keeps the old configuration: the provider is not told
   // of one it would lose at its next start.

@@ -15,8 +15,8 @@ namespace korvane::provider {
 struct OlmSetting {
   // A DWORD value (into a signed or unsigned member), a REG_SZ text, or a text stored as
   // REG_BINARY bytes (the password).
-  using Member = std::variant<std::int32_t CXeltReg::*, std::uint32_t CXeltReg::*,
-                              std::string CXeltReg::*>;
+  using Member =
+      std::variant<std::int32_t CXeltReg::*, std::uint32_t CXeltReg::*, std::string CXeltReg::*>;
   std::string_view name;
   Member member;
   bool binary = false;

@@ -43,8 +43,7 @@ bool QueryTextValue(const platform::RegKey& key, std::string_view name, std::str
   return true;
 }
 
-bool QueryBinaryTextValue(const platform::RegKey& key, std::string_view name,
-                          std::string* text) {
+bool QueryBinaryTextValue(const platform::RegKey& key, std::string_view name, std::string* text) {
   platform::RegValue stored;
   if (!QueryTyped(key, name, platform::REG_BINARY, &stored)) return false;
   *text = TextOf(stored.data);

@@ -18,8 +18,7 @@ inline constexpr std::size_t kMaxRegistryText = 260;
 
 bool QueryDwordValue(const platform::RegKey& key, std::string_view name, std::uint32_t* value);
 bool QueryTextValue(const platform::RegKey& key, std::string_view name, std::string* text);
-bool QueryBinaryTextValue(const platform::RegKey& key, std::string_view name,
-                          std::string* text);
+bool QueryBinaryTextValue(const platform::RegKey& key, std::string_view name, std::string* text);
 
 platform::LSTATUS SetTextValue(const platform::RegKey& key, std::string_view name,
                                std::string_view text);

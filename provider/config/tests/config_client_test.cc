@@ -133,9 +133,10 @@ TEST_F(ConfigClientTest, WhatTheStoreThrowsIsReportedOnce) {
   EXPECT_EQ(records[0].type, platform::EVENTLOG_ERROR_TYPE);
   EXPECT_EQ(records[0].category, 21);
   EXPECT_EQ(records[0].event_id, 1025u);
-  EXPECT_EQ(records[0].strings,
-            (std::vector<std::string>{
-                "CConfigNotificationClient_TSP::InitConfigStructure catch(...): other than COM error"}));
+  EXPECT_EQ(
+      records[0].strings,
+      (std::vector<std::string>{
+          "CConfigNotificationClient_TSP::InitConfigStructure catch(...): other than COM error"}));
   EXPECT_EQ(records[1].strings[0],
             "CConfigNotificationClient_TSP::FindExtension catch(...): other than COM error");
   EXPECT_NE(TraceText().find("\n\nXelt_3rd.TSP: CConfigNotificationClient_TSP::InitConfigStructure "

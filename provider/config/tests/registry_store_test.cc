@@ -180,8 +180,7 @@ TEST_F(RegistryStoreTest, WhatWriteRegistryWritesReadsBackTheSame) {
 
   COLMReg read;
   ASSERT_TRUE(read.ReadRegistry());
-  EXPECT_EQ(std::memcmp(SnapshotOf(read).get(), SnapshotOf(written).get(), sizeof(XELT_CFG_t)),
-            0);
+  EXPECT_EQ(std::memcmp(SnapshotOf(read).get(), SnapshotOf(written).get(), sizeof(XELT_CFG_t)), 0);
   EXPECT_EQ(read.m_dwStationFlag, 2u);
   EXPECT_EQ(read.m_iCreateTimerThreadTimeOut, 12345);
   EXPECT_EQ(TraceText().find("pw1234"), std::string::npos) << "never traced";

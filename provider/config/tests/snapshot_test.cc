@@ -92,8 +92,7 @@ struct FillCase {
   std::function<void(const XELT_CFG_t&, const std::string& traces)> check;
 };
 
-FillCase MaskCase(const char* name, std::int32_t system, std::int32_t vostrim,
-                  std::uint32_t mask) {
+FillCase MaskCase(const char* name, std::int32_t system, std::int32_t vostrim, std::uint32_t mask) {
   return {name, false,
           [=](CXeltReg& store) {
             store.m_iSystem = system;
@@ -278,7 +277,8 @@ TEST(SnapshotTextTest, ReadersStayInsideTheirFields) {
   EXPECT_EQ(WriteSnapshotText(cfg->szPassWord, std::string_view("ab\0cd", 5)), 2u);
   cfg->byPassWordLength = 1;
   EXPECT_EQ(ReadSnapshotPassword(*cfg), "a");
-  EXPECT_EQ(std::string(cfg->szPassWord, sizeof cfg->szPassWord), std::string("ab") + std::string(13, '\0'));
+  EXPECT_EQ(std::string(cfg->szPassWord, sizeof cfg->szPassWord),
+            std::string("ab") + std::string(13, '\0'));
 }
 
 }  // namespace

@@ -61,8 +61,7 @@ std::unique_ptr<XELT_CFG_t> SnapshotOf(const CXeltReg& store) {
   return cfg;
 }
 
-std::unique_ptr<CStation> StationEntry(std::string_view id, std::string_view name,
-                                       bool neutral) {
+std::unique_ptr<CStation> StationEntry(std::string_view id, std::string_view name, bool neutral) {
   auto station = std::make_unique<CStation>();
   station->m_strID = id;
   station->m_strName = name;

@@ -94,8 +94,8 @@ TEST_F(StoreListsTest, RemoveAllKeepsOnlyTheNeutralLine) {
 
 TEST_F(StoreListsTest, NodesFollowTheSameIndexRules) {
   store_.SetNode(-1, 1, 0x0A000001, 8001);
-  store_.SetNode(5, 2, 0x0A000002, 8002);  // beyond the end: appended
-  store_.SetNode(0, 3, 0x0A000003, 8003);  // at the front
+  store_.SetNode(5, 2, 0x0A000002, 8002);   // beyond the end: appended
+  store_.SetNode(0, 3, 0x0A000003, 8003);   // at the front
   store_.SetNode(1, 11, 0x0A00000B, 8011);  // inside: updated
   ASSERT_EQ(store_.m_nNumNodes, 3);
   EXPECT_EQ(store_.GetNodeID(0), 3);

@@ -47,8 +47,9 @@ void SendPhase2Login(DWORD s) {
   platform::ComPtr<link::IAsn1Connection> object = LinkObjectOf(s);
   if (!object) {
     SwitchEvent(kErrorEvent, kLinkCategory, 1010, "OnConnect, ReqPhase2SysLogin", s);
-    DebugText("\n\nXelt_3rd.TSP: CCB3_ASN1Connector::OnConnect, "
-              "GetInterfacePtr()->ReqPhase2SysLogin\n\n");
+    DebugText(
+        "\n\nXelt_3rd.TSP: CCB3_ASN1Connector::OnConnect, "
+        "GetInterfacePtr()->ReqPhase2SysLogin\n\n");
     return;
   }
   unsigned char password[sizeof XeltCfg.szPassWord];
@@ -59,8 +60,9 @@ void SendPhase2Login(DWORD s) {
   if (platform::FAILED(hr)) {
     SwitchEvent(kErrorEvent, kLinkCategory, 1016,
                 "CCB3_ASN1Connector::OnConnect, ReqPhase2SysLogin", s);
-    DebugText("\n\nXelt_3rd.TSP: CCB3_ASN1Connector::OnConnect, FAILED(hr), "
-              "ReqPhase2SysLogin\n\n");
+    DebugText(
+        "\n\nXelt_3rd.TSP: CCB3_ASN1Connector::OnConnect, FAILED(hr), "
+        "ReqPhase2SysLogin\n\n");
   }
 }
 
@@ -93,9 +95,10 @@ void CCB3_ASN1Connector::OnConnect() {
 void CCB3_ASN1Connector::OnDisconnect(HRESULT hCause) {
   const DWORD s = FindSwitch("OnDisconnect");
   if (s == kNoSwitch) return;
-  DebugText("\nXelt_3rd.TSP: ASN1Connector::OnDisconnect FAILED, dwSwitchID: %lu, "
-            "dwCause: %lxH\n\n",
-            s, Hex(hCause));
+  DebugText(
+      "\nXelt_3rd.TSP: ASN1Connector::OnDisconnect FAILED, dwSwitchID: %lu, "
+      "dwCause: %lxH\n\n",
+      s, Hex(hCause));
   const bool closeExpected = LinkCloseExpected[s] != 0;
   if (!closeExpected && LinkLossReported[s] == 0) {
     SwitchEvent(kErrorEvent, kLinkCategory, 1009, FormatText("dwCause: %lxH", Hex(hCause)), s);
@@ -109,18 +112,20 @@ void CCB3_ASN1Connector::OnSend(HRESULT hResult, std::uint32_t ulReqId) {
   if (s == kNoSwitch) return;
   if (hResult != platform::S_OK) {
     // The request stays pending; the consistency check ends it.
-    DebugText("\n\nXelt_3rd.TSP: ASN1Connector::OnSend FAILED, dwSwitchID: %lu,  hResult: "
-              "%lxH,  ulReqId: %lxH\n\n",
-              s, Hex(hResult), ulReqId);
+    DebugText(
+        "\n\nXelt_3rd.TSP: ASN1Connector::OnSend FAILED, dwSwitchID: %lu,  hResult: "
+        "%lxH,  ulReqId: %lxH\n\n",
+        s, Hex(hResult), ulReqId);
     SwitchEvent(kErrorEvent, kLinkCategory, 1014,
                 FormatText("hResult: %lxH, ulReqId: %lxH", Hex(hResult), ulReqId), s);
     return;
   }
   if (IsCstaInvokeRequest(ulReqId)) {
     if (!TraceLibraryModeOn()) {
-      DebugText("\n\nXelt_3rd.TSP: ASN1Connector::OnSend ASN1_REQID_CSTA_INVOKE, dwSwitchID: "
-                "%lu,  hResult: %lxH,  ulReqId: %lxH,  invokeID: %lu\n\n",
-                s, Hex(hResult), ulReqId, ulReqId);
+      DebugText(
+          "\n\nXelt_3rd.TSP: ASN1Connector::OnSend ASN1_REQID_CSTA_INVOKE, dwSwitchID: "
+          "%lu,  hResult: %lxH,  ulReqId: %lxH,  invokeID: %lu\n\n",
+          s, Hex(hResult), ulReqId, ulReqId);
     }
     ResetInvokeIDtableTickCountOnSend(ulReqId);
     return;
@@ -138,9 +143,10 @@ void CCB3_ASN1Connector::OnReceive(HRESULT hResult, const unsigned char* data,
   const DWORD s = FindSwitch("OnReceive");
   if (s == kNoSwitch) return;
   if (hResult != platform::S_OK) {
-    DebugText("\n\nXelt_3rd.TSP: ASN1Connector::OnReceive FAILED, dwSwitchID: %lu,  hResult: "
-              "%lxH\n\n",
-              s, Hex(hResult));
+    DebugText(
+        "\n\nXelt_3rd.TSP: ASN1Connector::OnReceive FAILED, dwSwitchID: %lu,  hResult: "
+        "%lxH\n\n",
+        s, Hex(hResult));
     SwitchEvent(kErrorEvent, kLinkCategory, 1013, FormatText("hResult: %lxH", Hex(hResult)), s);
     return;
   }
@@ -150,9 +156,10 @@ void CCB3_ASN1Connector::OnReceive(HRESULT hResult, const unsigned char* data,
   try {
     GetCsta3Data(size, data, s);
   } catch (...) {
-    DebugText("\n\nXelt_3rd.TSP: ASN1Connector::OnReceive, exception was catched while "
-              "processing ASN1Stream, SwitchID: %lu, len: %i\n\n",
-              s, static_cast<std::int32_t>(size));
+    DebugText(
+        "\n\nXelt_3rd.TSP: ASN1Connector::OnReceive, exception was catched while "
+        "processing ASN1Stream, SwitchID: %lu, len: %i\n\n",
+        s, static_cast<std::int32_t>(size));
     const std::string text = FormatText("%lu", s);
     WriteEventLog(nullptr, kEventSourceName, kErrorEvent, 1, 1034, text.c_str(), size, data);
   }
@@ -161,21 +168,22 @@ void CCB3_ASN1Connector::OnReceive(HRESULT hResult, const unsigned char* data,
 void CCB3_ASN1Connector::OnError(HRESULT hError) {
   const DWORD s = FindSwitch("OnError");
   if (s == kNoSwitch) return;
-  DebugText("\n\nXelt_3rd.TSP: ASN1Connector::OnError FAILED, dwSwitchID: %lu, dwError: "
-            "%lxH\n\n",
-            s, Hex(hError));
+  DebugText(
+      "\n\nXelt_3rd.TSP: ASN1Connector::OnError FAILED, dwSwitchID: %lu, dwError: "
+      "%lxH\n\n",
+      s, Hex(hError));
   SwitchEvent(kWarningEvent, kLinkCategory, 2009, FormatText("dwError: %lxH", Hex(hError)), s);
 }
 
 void CCB3_ASN1Connector::OnPhase2Login(const std::string& apsStamp,
                                        const std::string& systemVersion,
-                                       const platform::SystemTime&,
-                                       const platform::SystemTime&) {
+                                       const platform::SystemTime&, const platform::SystemTime&) {
   const DWORD s = FindSwitch("OnPhase2Login");
   if (s == kNoSwitch) return;
-  DebugText("\n\nXelt_3rd.TSP: ASN1Connector::OnPhase2Login, dwSwitchID: %lu,  aps_stamp: %hs, "
-            "system_version: %hs\n\n",
-            s, apsStamp.c_str(), systemVersion.c_str());
+  DebugText(
+      "\n\nXelt_3rd.TSP: ASN1Connector::OnPhase2Login, dwSwitchID: %lu,  aps_stamp: %hs, "
+      "system_version: %hs\n\n",
+      s, apsStamp.c_str(), systemVersion.c_str());
   PlainEvent(kInformationEvent, 9, 4003, apsStamp);
   LinkEstablished[s] = 1;
   LinkEstablishedEvent[s].Set();

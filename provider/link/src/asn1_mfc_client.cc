@@ -91,9 +91,9 @@ HRESULT CAsn1MfcClient::RawRxBuffer(unsigned char* pData, std::int32_t lDataSize
 bool CAsn1MfcClient::CreateConnection() {
   ReleaseConnection();
   platform::ComPtr<platform::IUnknown> object;
-  HRESULT hr = platform::CoCreateInstance(link::CLSID_Asn1Connection, nullptr,
-                                          platform::IID_IUnknown,
-                                          object.ReleaseAndGetVoidAddressOf());
+  HRESULT hr =
+      platform::CoCreateInstance(link::CLSID_Asn1Connection, nullptr, platform::IID_IUnknown,
+                                 object.ReleaseAndGetVoidAddressOf());
   platform::ComPtr<link::IAsn1Connection> connection;
   if (platform::SUCCEEDED(hr)) hr = object.As(link::IID_IAsn1Connection, &connection);
   if (platform::FAILED(hr)) {

@@ -32,9 +32,7 @@ bool WaitForEventOnClock(platform::ManualResetEvent& event, std::uint64_t millis
     const std::uint64_t passed = clock.SteadyMilliseconds() - start;
     if (passed >= milliseconds) return false;
     RunSlice(clock, std::min(kSliceMilliseconds, milliseconds - passed),
-             [&](std::chrono::milliseconds slice) {
-               event.WaitFor(slice);
-             });
+             [&](std::chrono::milliseconds slice) { event.WaitFor(slice); });
   }
 }
 

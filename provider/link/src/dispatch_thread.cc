@@ -112,9 +112,7 @@ void ReleaseDispatchThread() {
 
 bool DispatchThreadStarted() { return Thread().Started(); }
 
-bool DispatchThreadStopping() {
-  return stopOfThisThread != nullptr && stopOfThisThread->IsSet();
-}
+bool DispatchThreadStopping() { return stopOfThisThread != nullptr && stopOfThisThread->IsSet(); }
 
 std::uintptr_t LinkServerLoadAddress() {
   std::uintptr_t address = 0;
@@ -122,7 +120,8 @@ std::uintptr_t LinkServerLoadAddress() {
       [](dl_phdr_info* info, std::size_t, void* found) {
         const std::string_view path = info->dlpi_name != nullptr ? info->dlpi_name : "";
         const std::size_t slash = path.rfind('/');
-        const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        const std::string_view file =
+            slash == std::string_view::npos ? path : path.substr(slash + 1);
         if (file != kLinkServerLibrary) return 0;
         *static_cast<std::uintptr_t*>(found) = info->dlpi_addr;
         return 1;
@@ -131,7 +130,9 @@ std::uintptr_t LinkServerLoadAddress() {
   return address;
 }
 
-bool WaitForDispatchThreadEndForTest(DWORD milliseconds) { return Thread().WaitForEnd(milliseconds); }
+bool WaitForDispatchThreadEndForTest(DWORD milliseconds) {
+  return Thread().WaitForEnd(milliseconds);
+}
 
 std::optional<DWORD> DispatchThreadExitCodeForTest() { return Thread().ExitCode(); }
 

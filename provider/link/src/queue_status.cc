@@ -45,17 +45,15 @@ int CallQueueInfo(DWORD dwSwitchID, const char* function, const char* member, co
 }  // namespace
 
 int ASN1Connector_GetQueueCurrentStatus(DWORD dwSwitchID) {
-  return CallQueueInfo(dwSwitchID, "ASN1Connector_GetQueueCurrentStatus", "GetQueueCurrentStatus",
-                       [](link::IQueueInfo& queue, int& value) {
-                         return queue.GetQueueCurrentStatus(&value);
-                       });
+  return CallQueueInfo(
+      dwSwitchID, "ASN1Connector_GetQueueCurrentStatus", "GetQueueCurrentStatus",
+      [](link::IQueueInfo& queue, int& value) { return queue.GetQueueCurrentStatus(&value); });
 }
 
 int ASN1Connector_GetQueueHighWaterMark(DWORD dwSwitchID) {
-  return CallQueueInfo(dwSwitchID, "ASN1Connector_GetQueueHighWaterMark", "GetQueueHighWaterMark",
-                       [](link::IQueueInfo& queue, int& value) {
-                         return queue.GetQueueHighWaterMark(&value);
-                       });
+  return CallQueueInfo(
+      dwSwitchID, "ASN1Connector_GetQueueHighWaterMark", "GetQueueHighWaterMark",
+      [](link::IQueueInfo& queue, int& value) { return queue.GetQueueHighWaterMark(&value); });
 }
 
 void ASN1Connector_ResetQueueHighWaterMark(DWORD dwSwitchID) {
@@ -70,14 +68,14 @@ DWORD GetQueueCurrentStatusPercentage(DWORD dwSwitchID) {
     // 64 bits: level × interval × 100 passes 32 bits long before the queue is full.
     const std::uint64_t needed =
         static_cast<std::uint64_t>(level) * XeltCfg.dwTransmissionInterval * 100;
-    const std::uint64_t allowed =
-        std::max<std::uint64_t>(XeltCfg.dwMaxInvokeTimeOut, 1) * 1000;
+    const std::uint64_t allowed = std::max<std::uint64_t>(XeltCfg.dwMaxInvokeTimeOut, 1) * 1000;
     percentage = static_cast<DWORD>(
         std::min<std::uint64_t>(needed / allowed, std::numeric_limits<DWORD>::max()));
   }
-  DebugText("\n\nXelt_3rd.TSP: GetQueueCurrentStatusPercentage, dwSwitchID: %lu, "
-            "GetQueueCurrentStatus: %i, Percentage: %lu\n\n",
-            dwSwitchID, static_cast<std::int32_t>(level), percentage);
+  DebugText(
+      "\n\nXelt_3rd.TSP: GetQueueCurrentStatusPercentage, dwSwitchID: %lu, "
+      "GetQueueCurrentStatus: %i, Percentage: %lu\n\n",
+      dwSwitchID, static_cast<std::int32_t>(level), percentage);
   return percentage;
 }
 

@@ -38,9 +38,10 @@ void HexTrace(const unsigned char* data, std::size_t length, DWORD dwSwitchID) {
               dwSwitchID, size, hex.c_str());
     return;
   }
-  DebugText("\n\nXelt_3rd.TSP: SendOutCstaData: SwitchID: %lu,  len: %i,  ASN1Stream(1st "
-            "part): %s\n",
-            dwSwitchID, size, hex.substr(0, piece).c_str());
+  DebugText(
+      "\n\nXelt_3rd.TSP: SendOutCstaData: SwitchID: %lu,  len: %i,  ASN1Stream(1st "
+      "part): %s\n",
+      dwSwitchID, size, hex.substr(0, piece).c_str());
   for (std::size_t at = piece; at < hex.size(); at += piece) {
     DebugText("Xelt_3rd.TSP: SendOutCstaData: ASN1Stream(continued): %s\n",
               hex.substr(at, piece).c_str());
@@ -78,8 +79,8 @@ bool SendOutCstaData(const unsigned char* data, std::int32_t length, DWORD dwSwi
     SwitchEvent(kErrorEvent, kLinkCategory, 1010, "SendOutCstaData, ReqSend", dwSwitchID);
     return false;
   }
-  const HRESULT hr = object->ReqSend(const_cast<unsigned char*>(data),
-                                     static_cast<std::int32_t>(size), ulReqId);
+  const HRESULT hr =
+      object->ReqSend(const_cast<unsigned char*>(data), static_cast<std::int32_t>(size), ulReqId);
   if (hr == platform::S_OK) return true;
 
   SwitchEvent(kErrorEvent, kLinkCategory, 1016,
@@ -95,17 +96,19 @@ void ResetInvokeIDtableTickCountOnSend(DWORD invokeID) {
   if (invokeID > kMaxInvokeId) return;
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
   const INVOKEID_ENTRY& entry = InvokeIDtable[invokeID];
-  DebugText("\n\nXelt_3rd.TSP: ResetInvokeIDtableTickCountOnSend: CSTA-Invoke Time-Out update "
-            "for: \n invokeID: %lu,\n Line/Phone: %u,\n operation_value: %ld,\n "
-            "RequestedFeature: %lxH,\n dwRequestID: %lxH \n",
-            invokeID, entry.dwLinePhone, static_cast<std::int32_t>(entry.operation_value),
-            entry.RequestedFeature, entry.dwRequestID);
+  DebugText(
+      "\n\nXelt_3rd.TSP: ResetInvokeIDtableTickCountOnSend: CSTA-Invoke Time-Out update "
+      "for: \n invokeID: %lu,\n Line/Phone: %u,\n operation_value: %ld,\n "
+      "RequestedFeature: %lxH,\n dwRequestID: %lxH \n",
+      invokeID, entry.dwLinePhone, static_cast<std::int32_t>(entry.operation_value),
+      entry.RequestedFeature, entry.dwRequestID);
   DebugText("\nXelt_3rd.TSP: ResetInvokeIDtableTickCountOnSend: old dwInvokeTickCount: %lxH \n",
             entry.dwTickCount);
   InvokeIDtable.RestartTickCount(invokeID, platform::TickCount());
-  DebugText("\nXelt_3rd.TSP: ResetInvokeIDtableTickCountOnSend: new dwInvokeTickCount: "
-            "%lxH \n\n",
-            InvokeIDtable[invokeID].dwTickCount);
+  DebugText(
+      "\nXelt_3rd.TSP: ResetInvokeIDtableTickCountOnSend: new dwInvokeTickCount: "
+      "%lxH \n\n",
+      InvokeIDtable[invokeID].dwTickCount);
 }
 
 }  // namespace korvane::provider

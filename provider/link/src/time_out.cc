@@ -26,10 +26,12 @@ constexpr std::uint64_t kPauseBeforeClose = 300;
 bool LinesStayOpen() { return XeltCfg.dwEstablishCSTAMode == kEstablishModeLineDevState; }
 
 void LineEvent(LINE_STRUCTURE& line, DWORD message, DWORD param1) {
-  if (line.lpfnEventProc != nullptr) line.lpfnEventProc(line.htLine, nullptr, message, param1, 0, 0);
+  if (line.lpfnEventProc != nullptr)
+    line.lpfnEventProc(line.htLine, nullptr, message, param1, 0, 0);
 }
 void LineEvent(EXT_LINE_STRUCTURE& line, DWORD message, DWORD param1) {
-  if (line.lpfnEventProc != nullptr) line.lpfnEventProc(line.htLine, nullptr, message, param1, 0, 0);
+  if (line.lpfnEventProc != nullptr)
+    line.lpfnEventProc(line.htLine, nullptr, message, param1, 0, 0);
 }
 template <typename Phone>
 void PhoneEvent(Phone& phone, DWORD message, DWORD param1) {
@@ -47,11 +49,12 @@ void ConsistencyCheck() {
     const int level = ASN1Connector_GetQueueCurrentStatus(s);
     const int highWaterMark = ASN1Connector_GetQueueHighWaterMark(s);
     ASN1Connector_ResetQueueHighWaterMark(s);
-    DebugText("\n\nXelt_3rd.TSP: ASN1Connector, HighWaterMark, dwSwitchID = %08lxH (%ld), "
-              "GetQueueCurrentStatus = %08lxH (%ld), GetQueueHighWaterMark = %08lxH (%ld) "
-              "resetting it to 0\n\n",
-              s, s, static_cast<DWORD>(level), static_cast<std::int32_t>(level),
-              static_cast<DWORD>(highWaterMark), static_cast<std::int32_t>(highWaterMark));
+    DebugText(
+        "\n\nXelt_3rd.TSP: ASN1Connector, HighWaterMark, dwSwitchID = %08lxH (%ld), "
+        "GetQueueCurrentStatus = %08lxH (%ld), GetQueueHighWaterMark = %08lxH (%ld) "
+        "resetting it to 0\n\n",
+        s, s, static_cast<DWORD>(level), static_cast<std::int32_t>(level),
+        static_cast<DWORD>(highWaterMark), static_cast<std::int32_t>(highWaterMark));
   }
 }
 

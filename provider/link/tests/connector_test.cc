@@ -65,8 +65,7 @@ TEST_F(ConnectorTest, ADisconnectIsALossUnlessTheProviderClosedTheLink) {
     DWORD lossReported;
     std::vector<std::uint32_t> events;
   };
-  for (const Case& c : {Case{"unexpected", 0, 0, {1009, 1001}},
-                        Case{"expected", 1, 0, {}},
+  for (const Case& c : {Case{"unexpected", 0, 0, {1009, 1001}}, Case{"expected", 1, 0, {}},
                         Case{"already reported", 0, 1, {}}}) {
     platform::EventLogCaptureForTest events;
     FakeLinkObject& object = GiveLinkObject(0);

@@ -1,9 +1,8 @@
 // The dispatch thread with the real link server, and a whole link: the server's library
 // registered in the test's root, switch 0 connected over loopback TCP to the simulated PBX
 // node.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>

@@ -23,11 +23,16 @@ std::string Hex(std::uint64_t value) {
 
 const char* LineMessageName(tapi::DWORD message) {
   switch (message) {
-    case tapi::LINE_LINEDEVSTATE: return "LINE_LINEDEVSTATE";
-    case tapi::LINE_CLOSE: return "LINE_CLOSE";
-    case tapi::PHONE_STATE: return "PHONE_STATE";
-    case tapi::PHONE_CLOSE: return "PHONE_CLOSE";
-    default: return "OTHER";
+    case tapi::LINE_LINEDEVSTATE:
+      return "LINE_LINEDEVSTATE";
+    case tapi::LINE_CLOSE:
+      return "LINE_CLOSE";
+    case tapi::PHONE_STATE:
+      return "PHONE_STATE";
+    case tapi::PHONE_CLOSE:
+      return "PHONE_CLOSE";
+    default:
+      return "OTHER";
   }
 }
 

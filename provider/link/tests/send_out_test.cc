@@ -1,5 +1,7 @@
 // Invoke ids, the way out of every unit, and the queue fill as a share of the invoke
 // time-out.
+#include "korvane/provider_link/send_out.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/queue_status.h"
 #include "korvane/provider_link/request_ids.h"
-#include "korvane/provider_link/send_out.h"
 #include "korvane/testing/case_name.h"
 #include "link_seams_recorder.h"
 #include "provider_link_fixture.h"
@@ -69,8 +70,8 @@ TEST_F(SendOutTest, UnitsAreHexTracedInPiecesOf300OctetsAndAnAarqNotAtAll) {
                                          {40, ASN1_REQID_AARQ, {}}}) {
     platform::TraceCaptureForTest trace;
     const std::vector<unsigned char> unit(c.octets, 0xA5);
-    EXPECT_TRUE(SendOutCstaData(unit.data(), static_cast<std::int32_t>(unit.size()), 0,
-                                c.requestId));
+    EXPECT_TRUE(
+        SendOutCstaData(unit.data(), static_cast<std::int32_t>(unit.size()), 0, c.requestId));
     platform::FlushTrace();
     std::string text;
     for (const std::string& line : trace.Lines()) text += line;
@@ -136,7 +137,7 @@ TEST_F(SendOutTest, TheSentReportRestartsTheTimeOutClockOfTheInvoke) {
   ResetInvokeIDtableTickCountOnSend(9);
   EXPECT_EQ(InvokeIDtable[9].dwTickCount, queuedAt + 2500);
   ResetInvokeIDtableTickCountOnSend(0x8000);  // not an invoke: nothing happens
-  EXPECT_NE(TraceText().find("new dwInvokeTickCount: " ), std::string::npos);
+  EXPECT_NE(TraceText().find("new dwInvokeTickCount: "), std::string::npos);
 }
 
 // --- the queue fill --------------------------------------------------------------------
@@ -212,10 +213,9 @@ TEST_F(SendOutTest, TheOtherQueueFunctionsNameThemselvesInTheirEvents) {
   object.queueResult = platform::E_FAIL;
   ASN1Connector_ResetQueueHighWaterMark(1);
   EXPECT_EQ(ASN1Connector_GetQueueHighWaterMark(1), kQueueCallFailed);
-  EXPECT_EQ(EventLines(),
-            (std::vector<std::string>{
-                "1016 ASN1Connector_ResetQueueHighWaterMark, ResetQueueHighWaterMark",
-                "1016 ASN1Connector_GetQueueHighWaterMark, GetQueueHighWaterMark"}));
+  EXPECT_EQ(EventLines(), (std::vector<std::string>{
+                              "1016 ASN1Connector_ResetQueueHighWaterMark, ResetQueueHighWaterMark",
+                              "1016 ASN1Connector_GetQueueHighWaterMark, GetQueueHighWaterMark"}));
 }
 
 }  // namespace

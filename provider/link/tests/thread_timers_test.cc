@@ -1,4 +1,6 @@
 // The countdown timers, their ticks (run directly), TimeOut and the link-loss handling.
+#include "korvane/provider_link/thread_timers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_link/link_state.h"
-#include "korvane/provider_link/thread_timers.h"
 #include "korvane/testing/case_name.h"
 #include "link_seams_recorder.h"
 #include "provider_link_fixture.h"
@@ -84,9 +85,8 @@ TEST_F(ThreadTimersTest, TheReestablishmentInModeTwoArmsTheConsistencyCheckOnce)
   XeltCfg.dwGarbage = 20;
   XeltCfg.dwEstablishCSTA = 10;
   TimeOut(TIMERMSG_REESTABLISH);
-  EXPECT_EQ(LinkSeamsRecorder::Calls(),
-            (std::vector<std::string>{"Reestablish_All_CSTA_Links()",
-                                      "Reestablish_All_Monitoring()"}));
+  EXPECT_EQ(LinkSeamsRecorder::Calls(), (std::vector<std::string>{"Reestablish_All_CSTA_Links()",
+                                                                  "Reestablish_All_Monitoring()"}));
   EXPECT_EQ(ThreadTimerTable[0].dwSecondsLeft, 20);
   EXPECT_EQ(ThreadTimerTable[1].dwSecondsLeft, 10);
   DeleteThreadTimer(TIMERMSG_GARBAGE);
@@ -95,8 +95,7 @@ TEST_F(ThreadTimersTest, TheReestablishmentInModeTwoArmsTheConsistencyCheckOnce)
   XeltCfg.dwEstablishCSTAMode = 1;
   LinkSeamsRecorder::Clear();
   TimeOut(TIMERMSG_REESTABLISH);
-  EXPECT_EQ(LinkSeamsRecorder::Calls(),
-            std::vector<std::string>{"Reestablish_All_CSTA_Links()"});
+  EXPECT_EQ(LinkSeamsRecorder::Calls(), std::vector<std::string>{"Reestablish_All_CSTA_Links()"});
 }
 
 // --- link loss -------------------------------------------------------------------------
@@ -146,16 +145,15 @@ TEST_P(LinkLossTest, EndsThePendingRequestsAndTakesTheDevicesOutOfService) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, LinkLossTest,
-    ::testing::Values(
-        LinkLossCase{"lines_stay_open_in_mode_2",
-                     2,
-                     {"PHONE_STATE(phone 0,4)", "LINE_LINEDEVSTATE(line 0,80)",
-                      "LINE_LINEDEVSTATE(line 0,8)"}},
-        LinkLossCase{"lines_close_in_other_modes",
-                     1,
-                     {"PHONE_STATE(phone 0,4)", "PHONE_CLOSE(phone 0,0)",
-                      "LINE_LINEDEVSTATE(line 0,80)", "LINE_LINEDEVSTATE(line 0,8)",
-                      "LINE_CLOSE(line 0,0)"}}),
+    ::testing::Values(LinkLossCase{"lines_stay_open_in_mode_2",
+                                   2,
+                                   {"PHONE_STATE(phone 0,4)", "LINE_LINEDEVSTATE(line 0,80)",
+                                    "LINE_LINEDEVSTATE(line 0,8)"}},
+                      LinkLossCase{"lines_close_in_other_modes",
+                                   1,
+                                   {"PHONE_STATE(phone 0,4)", "PHONE_CLOSE(phone 0,0)",
+                                    "LINE_LINEDEVSTATE(line 0,80)", "LINE_LINEDEVSTATE(line 0,8)",
+                                    "LINE_CLOSE(line 0,0)"}}),
     korvane::testing::CaseNames(&LinkLossCase::name));
 
 TEST_F(ThreadTimersTest, ALinkThatWasUpIsAbortedOrLoggedOffFirst) {
@@ -170,9 +168,9 @@ TEST_F(ThreadTimersTest, ALinkThatWasUpIsAbortedOrLoggedOffFirst) {
   bPhase3Csta = false;
   LinkEstablished[0] = 1;
   TimeOut(TIMERMSG_HEARTBEAT);
-  EXPECT_EQ(object.Calls(), (std::vector<std::string>{"CloseConnection",
-                                                      "ReqPhase2Logoff(80000001)",
-                                                      "CloseConnection"}));
+  EXPECT_EQ(object.Calls(),
+            (std::vector<std::string>{"CloseConnection", "ReqPhase2Logoff(80000001)",
+                                      "CloseConnection"}));
 }
 
 TEST_F(ThreadTimersTest, AReportedLossWritesNo1001AndAMissingLinkObjectIsLogged) {

@@ -12,8 +12,7 @@ namespace {
 
 // uname's machine names of the 64-bit kernels.
 bool IsMachineOf64BitKernel(std::string_view machine) {
-  return machine.find("64") != std::string_view::npos || machine == "s390x" ||
-         machine == "alpha";
+  return machine.find("64") != std::string_view::npos || machine == "s390x" || machine == "alpha";
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ TableDefinition DefinitionOf(std::string_view input) {
     ColumnDefinition column;
     column.name = fields[at];
     column.declaredType = fields[at + 1];
-    const unsigned flags = fields[at + 2].empty() ? 0 : static_cast<unsigned char>(fields[at + 2][0]);
+    const unsigned flags =
+        fields[at + 2].empty() ? 0 : static_cast<unsigned char>(fields[at + 2][0]);
     column.notNull = (flags & 1) != 0;
     if ((flags & 2) != 0) column.primaryKeyPosition = ++keyPosition;
     column.autoIncrement = (flags & 4) != 0;
@@ -93,8 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
 
   sqlite3_stmt* count = nullptr;
-  sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'",
-                     -1, &count, nullptr);
+  sqlite3_prepare_v2(
+      db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'", -1,
+      &count, nullptr);
   if (sqlite3_step(count) != SQLITE_ROW) std::abort();
   const std::string created(reinterpret_cast<const char*>(sqlite3_column_text(count, 0)),
                             static_cast<std::size_t>(sqlite3_column_bytes(count, 0)));

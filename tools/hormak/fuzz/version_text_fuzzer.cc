@@ -27,9 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (judged && (judged->major < 1 || judged->minor < 0 || judged->build < 15)) std::abort();
     if (judged) {
       // An update whose parts are the installed ones, as integers, is never newer.
-      const std::string same = std::to_string(judged->major) + "." +
-                               std::to_string(judged->minor) + "." +
-                               std::to_string(judged->build);
+      const std::string same = std::to_string(judged->major) + "." + std::to_string(judged->minor) +
+                               "." + std::to_string(judged->build);
       if (JudgeUpdateVersion(*judged, same) != CheckResult::kCurrent) std::abort();
       JudgeUpdateVersion(*judged, update);
     }

@@ -19,8 +19,8 @@ constexpr mode_t kDatabaseFileMode = 0660;
 
 [[noreturn]] void ThrowFileFailure(const std::filesystem::path& file, int errnoValue) {
   const std::uint32_t error = platform::WindowsErrorFromErrno(errnoValue);
-  throw UpdateFailure(error, std::string(platform::SystemMessageText(error)) + " (" +
-                                 file.string() + ")");
+  throw UpdateFailure(error,
+                      std::string(platform::SystemMessageText(error)) + " (" + file.string() + ")");
 }
 
 // The destination exists afterwards with the database's mode, whatever the umask.

@@ -164,9 +164,11 @@ void DatabaseUpdate::RebuildTable(const std::string& name) {
   }
   for (const ColumnDefinition& column : definition.columns) {
     host_.AddTrace("Create column " + column.name);
-    if (column.defaultValue) host_.AddTrace("Set Default = " + *LiteralDefault(*column.defaultValue));
+    if (column.defaultValue)
+      host_.AddTrace("Set Default = " + *LiteralDefault(*column.defaultValue));
   }
-  for (const IndexDefinition& index : definition.indexes) host_.AddTrace("Create index " + index.name);
+  for (const IndexDefinition& index : definition.indexes)
+    host_.AddTrace("Create index " + index.name);
   host_.AddTrace("Table " + name + " to database append");
   OldConnection.Execute(create);
   for (const IndexDefinition& index : definition.indexes) {

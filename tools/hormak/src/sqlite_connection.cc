@@ -61,16 +61,15 @@ void Connection::Execute(std::string_view sql) {
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   if (db_ == nullptr) throw UpdateFailure(SQLITE_MISUSE, "the database is not open", kSqliteSource);
-  const int rc =
-      sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
   if (rc != SQLITE_OK) ThrowSqliteFailure(db_, rc);
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 Statement& Statement::Bind(int index, std::string_view text) {
-  const int rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                                   SQLITE_TRANSIENT);
+  const int rc =
+      sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
   if (rc != SQLITE_OK) ThrowSqliteFailure(db_, rc);
   return *this;
 }

@@ -1,8 +1,9 @@
 // A table's definition, read from what the database reports of it.
+#include "korvane/hormak/table_definition.h"
+
 #include <sqlite3.h>
 
 #include "korvane/hormak/sqlite_connection.h"
-#include "korvane/hormak/table_definition.h"
 #include "korvane/hormak/update_error.h"
 
 namespace korvane::hormak {
@@ -28,9 +29,9 @@ void ReadColumns(sqlite3* db, TableDefinition& table) {
   for (ColumnDefinition& column : table.columns) {
     if (column.primaryKeyPosition == 0) continue;
     int autoIncrement = 0;
-    const int rc = sqlite3_table_column_metadata(db, "main", table.name.c_str(),
-                                                 column.name.c_str(), nullptr, nullptr, nullptr,
-                                                 nullptr, &autoIncrement);
+    const int rc =
+        sqlite3_table_column_metadata(db, "main", table.name.c_str(), column.name.c_str(), nullptr,
+                                      nullptr, nullptr, nullptr, &autoIncrement);
     if (rc != SQLITE_OK) ThrowSqliteFailure(db, rc);
     column.autoIncrement = autoIncrement != 0;
   }
@@ -63,8 +64,8 @@ void ReadIndexes(sqlite3* db, TableDefinition& table) {
     const std::string name = list.Text(0).value_or("");
     const std::string origin = list.Text(2).value_or("c");
     if (list.Integer(3) != 0) {
-      throw UpdateFailure(kErrorNotRebuildable, "The index " + name + " of table " +
-                                                    table.name + " is a partial index.");
+      throw UpdateFailure(kErrorNotRebuildable,
+                          "The index " + name + " of table " + table.name + " is a partial index.");
     }
     if (origin == "pk") continue;
     std::vector<std::string> columns = IndexColumns(db, table.name, name);

@@ -73,9 +73,8 @@ std::vector<std::string> PrimaryKeyOf(const TableDefinition& table) {
   for (const ColumnDefinition& column : table.columns) {
     if (column.primaryKeyPosition > 0) key.push_back(&column);
   }
-  std::sort(key.begin(), key.end(), [](auto* a, auto* b) {
-    return a->primaryKeyPosition < b->primaryKeyPosition;
-  });
+  std::sort(key.begin(), key.end(),
+            [](auto* a, auto* b) { return a->primaryKeyPosition < b->primaryKeyPosition; });
   std::vector<std::string> names;
   for (const ColumnDefinition* column : key) names.push_back(column->name);
   return names;
@@ -83,7 +82,8 @@ std::vector<std::string> PrimaryKeyOf(const TableDefinition& table) {
 
 std::string ColumnClause(const TableDefinition& table, const ColumnDefinition& column,
                          bool keyOfItsOwn) {
-  std::string clause = QuotedName(column.name) + " " + std::string(TypeOfAffinity(column.declaredType));
+  std::string clause =
+      QuotedName(column.name) + " " + std::string(TypeOfAffinity(column.declaredType));
   if (keyOfItsOwn) clause += column.autoIncrement ? " PRIMARY KEY AUTOINCREMENT" : " PRIMARY KEY";
   if (column.notNull) clause += " NOT NULL";
   if (column.defaultValue) {

@@ -23,7 +23,8 @@ constexpr const char* kIniTable =
 
 std::string VersionRow(const std::string& version) {
   return "INSERT INTO INI (sAppId, sItem, sTopic, sTxt) VALUES ('Global', 'DBVersion', "
-         "'System', '" + version + "');";
+         "'System', '" +
+         version + "');";
 }
 
 class HormakUpdate : public ::testing::Test {
@@ -46,8 +47,9 @@ class HormakUpdate : public ::testing::Test {
 
   Rows Installed(const std::string& sql) { return RowsOf(installed, sql); }
   Rows Tables() {
-    return Installed("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                     "'sqlite%' ORDER BY name");
+    return Installed(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+        "'sqlite%' ORDER BY name");
   }
 
   const fs::path installed = testing::SystemFile(kInstalledFile);
@@ -65,11 +67,12 @@ TEST_F(HormakUpdate, RebuildsEveryTableOfTheConfigurationSchemaKeepingItsRows) {
     configdb::CreateSchema(db);
     sqlite3_close(db);
   }
-  ExecuteOn(installed,
-            "INSERT INTO Box (cntBox, iVNode, sBoxName, bFlagDelete) VALUES (7, 1, 'North', 0),"
-            " (9, 2, 'South', 1);"
-            "INSERT INTO Extension (sExtensionId, cntBox) VALUES ('4711', 7);"
-            "DELETE FROM Extension; INSERT INTO Extension (sExtensionId, cntBox) VALUES ('4712', 9);");
+  ExecuteOn(
+      installed,
+      "INSERT INTO Box (cntBox, iVNode, sBoxName, bFlagDelete) VALUES (7, 1, 'North', 0),"
+      " (9, 2, 'South', 1);"
+      "INSERT INTO Extension (sExtensionId, cntBox) VALUES ('4711', 7);"
+      "DELETE FROM Extension; INSERT INTO Extension (sExtensionId, cntBox) VALUES ('4712', 9);");
   ExecuteOn(update,
             "UPDATE INI SET sTxt = '1.0.16';"
             "ALTER TABLE Box ADD COLUMN sRegion TEXT NOT NULL DEFAULT 'none';"
@@ -96,8 +99,9 @@ TEST_F(HormakUpdate, RebuildsEveryTableOfTheConfigurationSchemaKeepingItsRows) {
             Rows{"1"});
   EXPECT_EQ(Installed("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
                       "name LIKE 'IX_%'"),
-            RowsOf(update, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
-                           "name LIKE 'IX_%'"));
+            RowsOf(update,
+                   "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                   "name LIKE 'IX_%'"));
   Rows tablesAfter = tablesBefore;
   tablesAfter.push_back("Feature");
   std::sort(tablesAfter.begin(), tablesAfter.end());
@@ -130,10 +134,12 @@ TEST_F(HormakUpdate, TablesOfOneSideOnly) {
 // SQLite takes "box" and "Box" for one table: the installed one is rebuilt under the
 // update's spelling and keeps its rows. Its own indexes go with it, whatever they are.
 TEST_F(HormakUpdate, NameDifferingOnlyInCaseIsTheSameTable) {
-  Databases("4.0.15", "CREATE TABLE box (cntBox INTEGER PRIMARY KEY, sName TEXT);"
-                      "CREATE INDEX IX_old ON box (upper(sName)) WHERE sName <> '';"
-                      "INSERT INTO box VALUES (3, 'kept');",
-            "4.0.16", "CREATE TABLE Box (cntBox INTEGER PRIMARY KEY, SNAME TEXT, iNew INTEGER DEFAULT 0);");
+  Databases("4.0.15",
+            "CREATE TABLE box (cntBox INTEGER PRIMARY KEY, sName TEXT);"
+            "CREATE INDEX IX_old ON box (upper(sName)) WHERE sName <> '';"
+            "INSERT INTO box VALUES (3, 'kept');",
+            "4.0.16",
+            "CREATE TABLE Box (cntBox INTEGER PRIMARY KEY, SNAME TEXT, iNew INTEGER DEFAULT 0);");
   Update();
   EXPECT_EQ(host.errorBoxes, Rows{});
   EXPECT_EQ(Tables(), (Rows{"Box", "INI"}));
@@ -161,8 +167,8 @@ class HormakFailedCopyBack : public HormakUpdate {
  protected:
   void SetUp() override {
     HormakUpdate::SetUp();
-    Databases("4.0.15", "CREATE TABLE T (a INTEGER);INSERT INTO T VALUES (1), (2), (3);",
-              "4.0.16", "CREATE TABLE T (a INTEGER, b TEXT NOT NULL);CREATE TABLE U (c TEXT);");
+    Databases("4.0.15", "CREATE TABLE T (a INTEGER);INSERT INTO T VALUES (1), (2), (3);", "4.0.16",
+              "CREATE TABLE T (a INTEGER, b TEXT NOT NULL);CREATE TABLE U (c TEXT);");
   }
   void ExpectTableAsItWas() {
     EXPECT_EQ(Installed("SELECT * FROM T"), (Rows{"1", "2", "3"}));
@@ -253,14 +259,15 @@ TEST_F(HormakUpdate, InstalledDatabaseTooOldIsReplacedOnlyWhenTheUserAgrees) {
   for (bool agree : {false, true}) {
     fs::remove(installed);
     fs::remove(update);
-    Databases("4.0.14", "CREATE TABLE Mine (a TEXT);INSERT INTO Mine VALUES ('mine');",
-              "4.0.16", "CREATE TABLE Theirs (a TEXT);INSERT INTO Theirs VALUES ('theirs');");
+    Databases("4.0.14", "CREATE TABLE Mine (a TEXT);INSERT INTO Mine VALUES ('mine');", "4.0.16",
+              "CREATE TABLE Theirs (a TEXT);INSERT INTO Theirs VALUES ('theirs');");
     const Rows before = ContentOf(installed);
     host.yesNoAnswers = {agree};
     host.questions.clear();
     Update();
-    EXPECT_EQ(host.questions,
-              Rows{"Replace existing database by new database?\n\nConfiguration data will be lost!"});
+    EXPECT_EQ(
+        host.questions,
+        Rows{"Replace existing database by new database?\n\nConfiguration data will be lost!"});
     EXPECT_EQ(ContentOf(installed), agree ? ContentOf(update) : before) << agree;
     EXPECT_EQ(host.Traced("Copy new Database!"), agree);
   }
@@ -280,8 +287,8 @@ TEST_F(HormakUpdate, FailedCheckIgnoredSkipsEveryCase) {
   ExecuteOn(update, kIniTable + VersionRow("4.0.16"));
   host.errorAnswers = {ErrorAnswer::Retry, ErrorAnswer::Ignore};
   Update();
-  EXPECT_EQ(host.errorBoxes, (Rows{"1\nno such table: INI\n\nin SQLite",
-                                   "1\nno such table: INI\n\nin SQLite"}));
+  EXPECT_EQ(host.errorBoxes,
+            (Rows{"1\nno such table: INI\n\nin SQLite", "1\nno such table: INI\n\nin SQLite"}));
   EXPECT_EQ(host.traces, (Rows{"Check Database Version", "Check Database Version", ""}));
   EXPECT_EQ(host.questions, Rows{});
 }

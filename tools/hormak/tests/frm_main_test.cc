@@ -37,8 +37,9 @@ class HormakWindows : public ::testing::Test {
         "CREATE TABLE INI (cntIni INTEGER PRIMARY KEY AUTOINCREMENT, sAppId TEXT, sItem TEXT, "
         "sTopic TEXT, sTxt TEXT);"
         "INSERT INTO INI (sAppId, sItem, sTopic, sTxt) VALUES ('Global', 'DBVersion', 'System', ";
-    ExecuteOn(installed, ini + "'" + installedVersion + "');"
-                               "CREATE TABLE T (a TEXT); INSERT INTO T VALUES ('kept');");
+    ExecuteOn(installed, ini + "'" + installedVersion +
+                             "');"
+                             "CREATE TABLE T (a TEXT); INSERT INTO T VALUES ('kept');");
     ExecuteOn(update, ini + "'4.0.16');" + updateSql);
   }
 
@@ -110,7 +111,8 @@ TEST_F(HormakWindows, HelpOptionBoxEndsTheProgram) {
   form.Load("-?");
   ASSERT_EQ(boxes.boxes().size(), 1u);
   const widgets::MessageBoxRequest& box = boxes.boxes()[0];
-  EXPECT_EQ(box.text, "-T = Trace-Window\n-A = Autostart database update\n-V[Version] = Database version");
+  EXPECT_EQ(box.text,
+            "-T = Trace-Window\n-A = Autostart database update\n-V[Version] = Database version");
   EXPECT_EQ(box.caption, "Hormak");
   EXPECT_EQ(box.icon, widgets::MessageBoxIcon::Information);
   EXPECT_EQ(ended.count(), 1);

@@ -41,10 +41,18 @@ TEST(HormakTableStatements, TypesComeFromTheColumnsAffinity) {
     const char* type;
   };
   const Case cases[] = {
-      {"INTEGER", "INTEGER"}, {"bigint", "INTEGER"},   {"VARCHAR(255)", "TEXT"},
-      {"Memo CLOB", "TEXT"},  {"", "BLOB"},            {"blob", "BLOB"},
-      {"DOUBLE", "REAL"},     {"float", "REAL"},       {"DATETIME", "NUMERIC"},
-      {"BOOLEAN", "NUMERIC"}, {"x); DROP", "NUMERIC"}, {"CHARINT", "INTEGER"},
+      {"INTEGER", "INTEGER"},
+      {"bigint", "INTEGER"},
+      {"VARCHAR(255)", "TEXT"},
+      {"Memo CLOB", "TEXT"},
+      {"", "BLOB"},
+      {"blob", "BLOB"},
+      {"DOUBLE", "REAL"},
+      {"float", "REAL"},
+      {"DATETIME", "NUMERIC"},
+      {"BOOLEAN", "NUMERIC"},
+      {"x); DROP", "NUMERIC"},
+      {"CHARINT", "INTEGER"},
   };
   for (const Case& c : cases) EXPECT_EQ(TypeOfAffinity(c.declared), c.type) << c.declared;
 }

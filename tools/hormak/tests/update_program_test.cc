@@ -18,13 +18,14 @@ using Rows = std::vector<std::string>;
 class HormakProgram : public ::testing::Test {
  protected:
   void Databases(const std::string& installedVersion, const std::string& updateVersion) {
-    for (const auto& [file, version] : {std::pair{installed, installedVersion},
-                                        std::pair{update, updateVersion}}) {
+    for (const auto& [file, version] :
+         {std::pair{installed, installedVersion}, std::pair{update, updateVersion}}) {
       ExecuteOn(file,
                 "CREATE TABLE INI (cntIni INTEGER PRIMARY KEY AUTOINCREMENT, sAppId TEXT, "
                 "sItem TEXT, sTopic TEXT, sTxt TEXT);"
                 "INSERT INTO INI (sAppId, sItem, sTopic, sTxt) VALUES ('Global', 'DBVersion', "
-                "'System', '" + version + "'), ('Global', 'Lang', 'System', 'de');");
+                "'System', '" +
+                    version + "'), ('Global', 'Lang', 'System', 'de');");
     }
   }
 
@@ -132,7 +133,8 @@ TEST_F(HormakProgram, MissingUpdateDatabaseFailsItsOpening) {
   host.errorAnswers = {ErrorAnswer::Ignore, ErrorAnswer::Abort};
   program.StartUp("-A");
   ASSERT_EQ(host.errorBoxes.size(), 2u);
-  EXPECT_EQ(host.errorBoxes[0], "14\ncannot open " + update.string() + ": unable to open database file");
+  EXPECT_EQ(host.errorBoxes[0],
+            "14\ncannot open " + update.string() + ": unable to open database file");
   EXPECT_EQ(host.errorBoxes[1], "21\nthe database is not open\n\nin SQLite");
   EXPECT_TRUE(host.closed);
   EXPECT_EQ(RowsOf(installed, kVersionQuery), Rows{"4.0.15"});

@@ -41,7 +41,8 @@ void frmMain::Build() {
   picture1->setAutoFillBackground(true);
   picture1->setBackgroundRole(QPalette::Window);
   picture1->setGeometry(TwipsRect(0, 0, 5640, 1000));
-  QLabel* label1 = BoldLabel(picture1, "Label1", "TSP Database-Update", TwipsRect(120, 240, 3495, 255));
+  QLabel* label1 =
+      BoldLabel(picture1, "Label1", "TSP Database-Update", TwipsRect(120, 240, 3495, 255));
   QFont banner("MS Sans Serif");
   banner.setPointSizeF(8.25);
   banner.setBold(true);
@@ -56,7 +57,8 @@ void frmMain::Build() {
   cmdStart_ = Button(this, "cmdStart", "&Start", TwipsRect(1320, 1920, 1355, 330));
   cmdTrace_ = Button(this, "cmdTrace", "&Trace", TwipsRect(2760, 1920, 1355, 330));
   cmdExit_ = Button(this, "cmdExit", "&Exit", TwipsRect(4200, 1920, 1335, 330));
-  connect(cmdStart_, &QPushButton::clicked, this, [this] { RunWork([this] { program_.Start(); }); });
+  connect(cmdStart_, &QPushButton::clicked, this,
+          [this] { RunWork([this] { program_.Start(); }); });
   connect(cmdTrace_, &QPushButton::clicked, this, [this] { ShowTraceWindow(); });
   connect(cmdExit_, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -92,7 +94,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
   EndProgram();
 }
 
-void frmMain::SetStatus(const std::string& text) { lblMain_->setText(QString::fromStdString(text)); }
+void frmMain::SetStatus(const std::string& text) {
+  lblMain_->setText(QString::fromStdString(text));
+}
 
 void frmMain::AddTrace(const std::string& text) {
   trace_.AddTrace(QString::fromStdString(text));
@@ -105,8 +109,9 @@ void frmMain::ProcessEvents() {
 }
 
 ErrorAnswer frmMain::ErrorBox(const std::string& text) {
-  const int answer = widgets::MessageBox(isVisible() ? this : nullptr, QString::fromStdString(text),
-                                         "Error", widgets::MB_ABORTRETRYIGNORE | widgets::MB_ICONERROR);
+  const int answer =
+      widgets::MessageBox(isVisible() ? this : nullptr, QString::fromStdString(text), "Error",
+                          widgets::MB_ABORTRETRYIGNORE | widgets::MB_ICONERROR);
   if (answer == widgets::IDRETRY) return ErrorAnswer::Retry;
   if (answer == widgets::IDIGNORE) return ErrorAnswer::Ignore;
   return ErrorAnswer::Abort;  // ends the program; the open work is rolled back
@@ -114,8 +119,8 @@ ErrorAnswer frmMain::ErrorBox(const std::string& text) {
 
 bool frmMain::AskYesNo(const std::string& text) {
   return widgets::MessageBox(isVisible() ? this : nullptr, QString::fromStdString(text),
-                             kProgramName, widgets::MB_YESNO | widgets::MB_ICONQUESTION) ==
-         widgets::IDYES;
+                             kProgramName,
+                             widgets::MB_YESNO | widgets::MB_ICONQUESTION) == widgets::IDYES;
 }
 
 void frmMain::Inform(const std::string& text) {

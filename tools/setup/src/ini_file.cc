@@ -48,7 +48,8 @@ std::string ReadIniValue(std::string_view text, std::string_view section, std::s
     if (!line.empty() && line.front() == '[') {
       const std::string_view header = line.substr(1, line.find(']') - 1);
       if (where == Where::Inside) where = Where::After;
-      if (where == Where::Before && tools::SameIgnoringAsciiCase(Trimmed(header), section)) where = Where::Inside;
+      if (where == Where::Before && tools::SameIgnoringAsciiCase(Trimmed(header), section))
+        where = Where::Inside;
       return std::nullopt;
     }
     const auto equals = line.find('=');

@@ -25,12 +25,14 @@ std::string FileText(const std::filesystem::path& file) {
 
 void PrintIntroduction(tools::Console& console) {
   console.Print("Setup Launcher for 32- and 64-bit Operating Systems\n\n");
-  console.Print("Corresponding Setup.ini must be located in the same directory as this Setup.exe\n\n");
+  console.Print(
+      "Corresponding Setup.ini must be located in the same directory as this Setup.exe\n\n");
   console.Printf(
       "Corresponding Setup.ini must have a section [%s]\nwith values named %s and %s\nset to "
       "the paths and names of the executables to launch, e.g like this:\n[%s]\n%s=%s\n%s=%s\n\n",
       kSection, kValue32, kValue64, kSection, kValue32, kDefault32, kValue64, kDefault64);
-  console.Print("If values cannot be read from Setup.ini then the defaults above will be used\n\n\n");
+  console.Print(
+      "If values cannot be read from Setup.ini then the defaults above will be used\n\n\n");
 }
 
 void PrintFailure(tools::Console& console, const char* call, std::uint32_t error) {

@@ -60,7 +60,8 @@ TEST_F(SetupProgram, WithoutSetupIniTheDefaultStartsRelativeToTheCurrentDirector
 TEST_F(SetupProgram, ReadsTheSetupIniBesideItselfWhereverItIsStarted) {
   Installer(media_ / "disk 1" / "install.sh");
   Installer(work_ / "decoy.sh");
-  std::ofstream(media_ / "Setup.ini") << "[Setup]\r\nPathAndName32bit=..\\media\\disk 1\\install.sh\r\n";
+  std::ofstream(media_ / "Setup.ini")
+      << "[Setup]\r\nPathAndName32bit=..\\media\\disk 1\\install.sh\r\n";
   std::ofstream(work_ / "Setup.ini") << "[Setup]\nPathAndName32bit=decoy.sh\n";
   EXPECT_EQ(RunLauncher(), 0);
   EXPECT_EQ(StartedWith(), work_.string() + "\n../media/disk 1/install.sh\n0\ndone\n");

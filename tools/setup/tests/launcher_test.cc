@@ -54,11 +54,13 @@ TEST(SetupLauncher, VerboseExplainsShowsThePathAndWaitsTwice) {
             "[Setup]\nPathAndName32bit=Win32\\Setup.exe\nPathAndName64bit=x64\\Setup.exe\n\n"
             "If values cannot be read from Setup.ini then the defaults above will be used\n\n\n"
             "Running on 32-bit Windows\n"
-            "\nRetrieved executable path\\name is: " + path + "\n"
-            "\nPress <Ctrl-C> to abort or <CR> to continue execution\n"
-            "CreateProcess() failed with error code 0x00000002 (2)\n"
-            "The system cannot find the file specified.\n\n"
-            "Press <CR> to quit\n");
+            "\nRetrieved executable path\\name is: " +
+                path +
+                "\n"
+                "\nPress <Ctrl-C> to abort or <CR> to continue execution\n"
+                "CreateProcess() failed with error code 0x00000002 (2)\n"
+                "The system cannot find the file specified.\n\n"
+                "Press <CR> to quit\n");
   EXPECT_EQ(outcome.waits, 2);
 }
 

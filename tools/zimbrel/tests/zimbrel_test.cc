@@ -60,7 +60,8 @@ std::string FileText(const std::filesystem::path& file) { return testing::ReadWh
 
 TEST(Zimbrel, CommandLinesThatDoNothing) {
   const std::string noArgument = "ERROR: No argument specified. Usage: Zimbrel backup|restore\n\n";
-  const std::string unknown = "ERROR: Unknown argument specified. Usage: Zimbrel backup|restore\n\n";
+  const std::string unknown =
+      "ERROR: Unknown argument specified. Usage: Zimbrel backup|restore\n\n";
   const std::string quit = "\nPress <CR> to quit\n";
   struct Case {
     std::vector<std::string> args;
@@ -89,11 +90,13 @@ TEST(Zimbrel, FirstBackupReportsTheMissingOldFileAndSucceeds) {
   ProviderKey().SetString("Modus", "3");
   const Outcome outcome = RunTool({"BACKUP", "x"});
   EXPECT_EQ(outcome.code, kSuccess);
-  EXPECT_EQ(outcome.output, "Running on 32-bit Windows\n\n"
-                            "\n\nINFO: deleting file " + BackupFilePath().string() + " failed\n" +
-                                kFileMissing + "\nPress <CR> to quit\n"
-                                "\nZimbrel has completed successfully.\n"
-                                "\nPress <CR> to quit\n");
+  EXPECT_EQ(outcome.output,
+            "Running on 32-bit Windows\n\n"
+            "\n\nINFO: deleting file " +
+                BackupFilePath().string() + " failed\n" + kFileMissing +
+                "\nPress <CR> to quit\n"
+                "\nZimbrel has completed successfully.\n"
+                "\nPress <CR> to quit\n");
   EXPECT_EQ(outcome.waits, 2);
   EXPECT_NE(FileText(BackupFilePath()).find("\"Modus\"=\"3\""), std::string::npos);
 
@@ -155,10 +158,12 @@ TEST(Zimbrel, FailedSaveKeepsTheOldBackup) {
 
   const Outcome failed = RunTool({"backup"});
   EXPECT_EQ(failed.code, kSaveFailed);
-  EXPECT_NE(failed.output.find("ERROR: copying registry HKLM\\SOFTWARE\\Korvane\\Xelt_3rd to file " +
-                               BackupFilePath().string() + " failed\n"
-                               "The configuration registry database is corrupt.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      failed.output.find("ERROR: copying registry HKLM\\SOFTWARE\\Korvane\\Xelt_3rd to file " +
+                         BackupFilePath().string() +
+                         " failed\n"
+                         "The configuration registry database is corrupt.\n"),
+      std::string::npos)
       << failed.output;
   EXPECT_EQ(FileText(BackupFilePath()), old);
   for (const auto& entry : std::filesystem::directory_iterator(BackupFilePath().parent_path())) {
@@ -190,7 +195,8 @@ TEST(Zimbrel, RestoreRefusesAFileOthersCouldHaveWritten) {
       {"world-writable file", [&] { ::chmod(file.c_str(), 0602); }},
       {"world-writable folder", [&] { ::chmod(file.parent_path().c_str(), 0777); }},
       {"file of another user", [&] { ASSERT_EQ(::chown(file.c_str(), 4321, 4321), 0); }, true},
-      {"link to a file", [&] {
+      {"link to a file",
+       [&] {
          std::filesystem::rename(file, file.parent_path() / "elsewhere");
          std::filesystem::create_symlink(file.parent_path() / "elsewhere", file);
        }},
@@ -227,8 +233,8 @@ Outcome RunWithoutRegistryWriteRight(const std::vector<std::string>& args) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipeFds[0]);
-    if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 ||
-                             ::setresuid(65534, 65534, 65534) != 0)) {
+    if (::geteuid() == 0 &&
+        (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) {
       ::_exit(99);
     }
     const Outcome outcome = RunTool(args);

@@ -86,8 +86,7 @@ class Field final : public FieldBase {
   }
 
   template <class U>
-    requires(!std::is_base_of_v<FieldBase, U>)
-  friend bool operator==(const Field& a, const U& b) {
+  requires(!std::is_base_of_v<FieldBase, U>) friend bool operator==(const Field& a, const U& b) {
     return a.value_ == b;
   }
   friend bool operator==(const Field& a, const Field& b) {
@@ -106,14 +105,14 @@ extern template class Field<std::string>;
 extern template class Field<DateTime>;
 
 // Member types of the column kinds.
-using KeyField = Field<std::int32_t>;     // counter key assigned by the database
-using LongField = Field<std::int32_t>;    // 32-bit integer
-using IntField = Field<std::int32_t>;     // 32-bit integer of small range
-using ByteField = Field<std::uint8_t>;    // 8-bit unsigned
-using BoolField = Field<bool>;            // flag, stored 0 or 1
-using DoubleField = Field<double>;        // IPv4 addresses as their 32-bit value
-using TextField = Field<std::string>;     // text of at most 255 characters
-using DateField = Field<DateTime>;        // date and time in whole seconds
+using KeyField = Field<std::int32_t>;   // counter key assigned by the database
+using LongField = Field<std::int32_t>;  // 32-bit integer
+using IntField = Field<std::int32_t>;   // 32-bit integer of small range
+using ByteField = Field<std::uint8_t>;  // 8-bit unsigned
+using BoolField = Field<bool>;          // flag, stored 0 or 1
+using DoubleField = Field<double>;      // IPv4 addresses as their 32-bit value
+using TextField = Field<std::string>;   // text of at most 255 characters
+using DateField = Field<DateTime>;      // date and time in whole seconds
 
 }  // namespace korvane::configdb
 

@@ -27,10 +27,10 @@ class CBoxRecordSet : public CSoftDeleteRecordSet<CBoxRecordSet> {
   KORVANE_CONFIGDB_BOX_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[Box]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_BOX_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_BOX_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(iVNode)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(iVNode)}; }
   KeyField& Key() { return cntBox; }
 
  protected:
@@ -42,7 +42,8 @@ class CBoxRecordSet : public CSoftDeleteRecordSet<CBoxRecordSet> {
 // application links of the row and detaches its single-line clients.
 class CQVRRecordSet : public CSoftDeleteRecordSet<CQVRRecordSet> {
  public:
-  static constexpr const char* kReuseCondition = "bFlagDelete = 1 AND biQVRIPAddress = ? AND iQVRListenerPort = ?";
+  static constexpr const char* kReuseCondition =
+      "bFlagDelete = 1 AND biQVRIPAddress = ? AND iQVRListenerPort = ?";
   static constexpr const char* kKeyCondition = "cntQVR = ?";
 
   explicit CQVRRecordSet(CDatabase* pDatabase = nullptr);
@@ -52,10 +53,10 @@ class CQVRRecordSet : public CSoftDeleteRecordSet<CQVRRecordSet> {
   KORVANE_CONFIGDB_QVR_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[QVR]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_QVR_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_QVR_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(biQVRIPAddress), ToSqlValue(iQVRListenerPort)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(biQVRIPAddress), ToSqlValue(iQVRListenerPort)}; }
   KeyField& Key() { return cntQVR; }
 
  protected:
@@ -76,10 +77,10 @@ class CTSPRecordSet : public CSoftDeleteRecordSet<CTSPRecordSet> {
   KORVANE_CONFIGDB_TSP_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[TSP]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_TSP_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_TSP_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(biTSPIPAddress)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(biTSPIPAddress)}; }
   KeyField& Key() { return cntTSP; }
 
  protected:
@@ -100,10 +101,10 @@ class CCSPRecordSet : public CSoftDeleteRecordSet<CCSPRecordSet> {
   KORVANE_CONFIGDB_ZIV_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[ZIV]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_ZIV_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_ZIV_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(biCSPIPAddress)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(biCSPIPAddress)}; }
   KeyField& Key() { return cntCSP; }
 
  protected:
@@ -124,10 +125,10 @@ class CQVRLinkRecordSet : public CSoftDeleteRecordSet<CQVRLinkRecordSet> {
   KORVANE_CONFIGDB_TSPQVRLINK_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[TSPQVRLink]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_TSPQVRLINK_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_TSPQVRLINK_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(cntTSP), ToSqlValue(cntQVR)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(cntTSP), ToSqlValue(cntQVR)}; }
   KeyField& Key() { return cntTSPQVRLink; }
 
  protected:
@@ -147,10 +148,10 @@ class CCSPQVRLinkRecordSet : public CSoftDeleteRecordSet<CCSPQVRLinkRecordSet> {
   KORVANE_CONFIGDB_CSPQVRLINK_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[CSPQVRLink]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_CSPQVRLINK_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_CSPQVRLINK_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(cntCSP), ToSqlValue(cntQVR)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(cntCSP), ToSqlValue(cntQVR)}; }
   KeyField& Key() { return cntCSPQVRLink; }
 };
 
@@ -168,10 +169,10 @@ class CTspOLMRecordSet : public CSoftDeleteRecordSet<CTspOLMRecordSet> {
   KORVANE_CONFIGDB_TSP1LINE_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[TSP1Line]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_TSP1LINE_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_TSP1LINE_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(cntExtension)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(cntExtension)}; }
   KeyField& Key() { return cntTSP1Line; }
 
  protected:
@@ -182,7 +183,8 @@ class CTspOLMRecordSet : public CSoftDeleteRecordSet<CTspOLMRecordSet> {
 // extension.
 class CMGCGKLinkRecordSet : public CSoftDeleteRecordSet<CMGCGKLinkRecordSet> {
  public:
-  static constexpr const char* kReuseCondition = "bFlagDelete = 1 AND cntMGC = ? AND cntExtension = ?";
+  static constexpr const char* kReuseCondition =
+      "bFlagDelete = 1 AND cntMGC = ? AND cntExtension = ?";
   static constexpr const char* kKeyCondition = "cntMGCGKLink = ?";
 
   explicit CMGCGKLinkRecordSet(CDatabase* pDatabase = nullptr);
@@ -192,10 +194,10 @@ class CMGCGKLinkRecordSet : public CSoftDeleteRecordSet<CMGCGKLinkRecordSet> {
   KORVANE_CONFIGDB_MGCGKLINK_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[MGCGKLink]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_MGCGKLINK_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_MGCGKLINK_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(cntMGC), ToSqlValue(cntExtension)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(cntMGC), ToSqlValue(cntExtension)}; }
   KeyField& Key() { return cntMGCGKLink; }
 };
 
@@ -210,10 +212,10 @@ class CIniRecordSet : public CRecordset {
   KORVANE_CONFIGDB_INI_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[INI]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_INI_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{
+      KORVANE_CONFIGDB_INI_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)} KeyField& Key() {
+    return cntIni;
   }
-  KeyField& Key() { return cntIni; }
 };
 
 // [SyncDatabase]: counters addressed by topic and item; 'Global'/'SyncCounter' is the
@@ -227,10 +229,10 @@ class CSyncDatabaseRecordSet : public CRecordset {
   KORVANE_CONFIGDB_SYNCDATABASE_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[SyncDatabase]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_SYNCDATABASE_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{
+      KORVANE_CONFIGDB_SYNCDATABASE_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)} KeyField& Key() {
+    return cntSyncDatabase;
   }
-  KeyField& Key() { return cntSyncDatabase; }
 };
 
 }  // namespace korvane::configdb

@@ -28,10 +28,10 @@ class CExtRecordSet : public CSoftDeleteRecordSet<CExtRecordSet> {
   KORVANE_CONFIGDB_EXTENSION_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[Extension]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_EXTENSION_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_EXTENSION_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(sExtensionId)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(sExtensionId)}; }
   KeyField& Key() { return cntExtension; }
 
  protected:
@@ -52,10 +52,10 @@ class CGroupRecordSet : public CSoftDeleteRecordSet<CGroupRecordSet> {
   KORVANE_CONFIGDB_EXTENSIONGROUP_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[ExtensionGroup]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_EXTENSIONGROUP_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_EXTENSIONGROUP_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(sExtensionId)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(sExtensionId)}; }
   KeyField& Key() { return cntExtensionGroup; }
 
  protected:
@@ -65,7 +65,8 @@ class CGroupRecordSet : public CSoftDeleteRecordSet<CGroupRecordSet> {
 // [ExtensionGroupMember]: an extension's membership in a group. Dates start at zero.
 class CGroupMemberRecordSet : public CSoftDeleteRecordSet<CGroupMemberRecordSet> {
  public:
-  static constexpr const char* kReuseCondition = "bFlagDelete = 1 AND cntExtensionGroup = ? AND cntExtension = ?";
+  static constexpr const char* kReuseCondition =
+      "bFlagDelete = 1 AND cntExtensionGroup = ? AND cntExtension = ?";
   static constexpr const char* kKeyCondition = "cntExtensionGroupMember = ?";
 
   explicit CGroupMemberRecordSet(CDatabase* pDatabase = nullptr);
@@ -75,10 +76,10 @@ class CGroupMemberRecordSet : public CSoftDeleteRecordSet<CGroupMemberRecordSet>
   KORVANE_CONFIGDB_EXTENSIONGROUPMEMBER_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[ExtensionGroupMember]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_EXTENSIONGROUPMEMBER_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_EXTENSIONGROUPMEMBER_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(cntExtensionGroup), ToSqlValue(cntExtension)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(cntExtensionGroup), ToSqlValue(cntExtension)}; }
   KeyField& Key() { return cntExtensionGroupMember; }
 };
 
@@ -96,10 +97,10 @@ class CAcdGroupRecordSet : public CSoftDeleteRecordSet<CAcdGroupRecordSet> {
   KORVANE_CONFIGDB_ACDGROUP_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[ACDGroup]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_ACDGROUP_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_ACDGROUP_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(sExtensionId)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(sExtensionId)}; }
   KeyField& Key() { return cntACDGroup; }
 
  protected:
@@ -120,10 +121,10 @@ class CACDGroupMemberRecordSet : public CSoftDeleteRecordSet<CACDGroupMemberReco
   KORVANE_CONFIGDB_ACDGROUPMEMBER_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[ACDGroupMember]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_ACDGROUPMEMBER_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_ACDGROUPMEMBER_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(sAgentID)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(sAgentID)}; }
   KeyField& Key() { return cntACDGroupMember; }
 };
 
@@ -141,10 +142,10 @@ class CTrunkRecordSet : public CSoftDeleteRecordSet<CTrunkRecordSet> {
   KORVANE_CONFIGDB_TRUNK_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[Trunk]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_TRUNK_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_TRUNK_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(sTrunk)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(sTrunk)}; }
   KeyField& Key() { return cntTrunk; }
 
  protected:
@@ -156,7 +157,8 @@ class CTrunkRecordSet : public CSoftDeleteRecordSet<CTrunkRecordSet> {
 // to 0.
 class CExtLinkRecordSet : public CSoftDeleteRecordSet<CExtLinkRecordSet> {
  public:
-  static constexpr const char* kReuseCondition = "bFlagDelete = 1 AND cntTsp = ? AND cntLink = ? AND iType = ?";
+  static constexpr const char* kReuseCondition =
+      "bFlagDelete = 1 AND cntTsp = ? AND cntLink = ? AND iType = ?";
   static constexpr const char* kKeyCondition = "cntTSPLink = ?";
 
   explicit CExtLinkRecordSet(CDatabase* pDatabase = nullptr);
@@ -166,10 +168,10 @@ class CExtLinkRecordSet : public CSoftDeleteRecordSet<CExtLinkRecordSet> {
   KORVANE_CONFIGDB_TSPLINK_COLUMNS(KORVANE_CONFIGDB_MEMBER)
 
   std::string GetDefaultSQL() const override { return "[TSPLink]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_TSPLINK_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{KORVANE_CONFIGDB_TSPLINK_COLUMNS(
+      KORVANE_CONFIGDB_EXCHANGE)} std::vector<SqlValue> ReuseValues() const {
+    return {ToSqlValue(cntTsp), ToSqlValue(cntLink), ToSqlValue(iType)};
   }
-  std::vector<SqlValue> ReuseValues() const { return {ToSqlValue(cntTsp), ToSqlValue(cntLink), ToSqlValue(iType)}; }
   KeyField& Key() { return cntTSPLink; }
 
  protected:
@@ -189,10 +191,10 @@ class CAnnouncementRecordSet : public CFilteringRecordSet {
 
   std::string GetDefaultConnect() const override { return "ODBC;DSN=MS Access Database"; }
   std::string GetDefaultSQL() const override { return "[Annoucement]"; }
-  void DoFieldExchange(CFieldExchange* pFX) override {
-    KORVANE_CONFIGDB_ANNOUCEMENT_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)
+  void DoFieldExchange(CFieldExchange* pFX) override{
+      KORVANE_CONFIGDB_ANNOUCEMENT_COLUMNS(KORVANE_CONFIGDB_EXCHANGE)} KeyField& Key() {
+    return cntAnnoucement;
   }
-  KeyField& Key() { return cntAnnoucement; }
 };
 
 }  // namespace korvane::configdb

@@ -35,8 +35,8 @@ struct InprocServerRegistration {
   std::string version_independent_prog_id;  // e.g. "Asn1.Asn1Connection"
   std::string threading_model = "Both";
   std::optional<GUID> type_library;
-  bool programmable = false;                // writes the empty key Programmable
-  std::filesystem::path module;             // absolute path of the shared library
+  bool programmable = false;     // writes the empty key Programmable
+  std::filesystem::path module;  // absolute path of the shared library
 };
 
 // Writes HKCR\<ProgID> (default, CLSID), HKCR\<VersionIndependentProgID>

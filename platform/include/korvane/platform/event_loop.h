@@ -28,7 +28,6 @@
 #endif
 #include <asio/io_context.hpp>
 #include <asio/steady_timer.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>

@@ -16,14 +16,14 @@
 #define KORVANE_FILE_VERSION_MAX_TEXT 63u
 
 /* Defines the note for the version text `text` (a string literal). */
-#define KORVANE_FILE_VERSION_NOTE(text)                                               \
-  __attribute__((used, aligned(4), section(KORVANE_FILE_VERSION_NOTE_SECTION)))     \
-  static const struct {                                                             \
-    unsigned int namesz, descsz, type;                                              \
-    char owner[sizeof KORVANE_FILE_VERSION_NOTE_OWNER];                             \
-    char desc[(sizeof(text) + 3u) & ~3u];                                           \
-  } korvane_file_version_note = {sizeof KORVANE_FILE_VERSION_NOTE_OWNER, sizeof(text), \
-                                 KORVANE_FILE_VERSION_NOTE_TYPE,                    \
-                                 KORVANE_FILE_VERSION_NOTE_OWNER, text}
+#define KORVANE_FILE_VERSION_NOTE(text)                                                           \
+  __attribute__((used, aligned(4),                                                                \
+                 section(KORVANE_FILE_VERSION_NOTE_SECTION))) static const struct {               \
+    unsigned int namesz, descsz, type;                                                            \
+    char owner[sizeof KORVANE_FILE_VERSION_NOTE_OWNER];                                           \
+    char desc[(sizeof(text) + 3u) & ~3u];                                                         \
+  } korvane_file_version_note = {sizeof KORVANE_FILE_VERSION_NOTE_OWNER, sizeof(text),            \
+                                 KORVANE_FILE_VERSION_NOTE_TYPE, KORVANE_FILE_VERSION_NOTE_OWNER, \
+                                 text}
 
 #endif /* KORVANE_PLATFORM_FILE_VERSION_NOTE_H_ */

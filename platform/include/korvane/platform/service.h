@@ -90,6 +90,7 @@ LSTATUS QueryServiceStatus(std::string_view name, ServiceStatus* status);
 LSTATUS ControlService(std::string_view name, std::uint32_t control, ServiceStatus* status);
 // A stop control, then waits up to `timeout` for SERVICE_STOPPED
 // (ERROR_SERVICE_REQUEST_TIMEOUT when it does not come).
-LSTATUS StopService(std::string_view name, std::chrono::milliseconds timeout, ServiceStatus* status);
+LSTATUS StopService(std::string_view name, std::chrono::milliseconds timeout,
+                    ServiceStatus* status);
 
 }  // namespace korvane::platform

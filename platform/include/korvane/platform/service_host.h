@@ -29,7 +29,8 @@ struct ServiceStatusHandle;
 LSTATUS StartServiceCtrlDispatcher(std::string_view name, ServiceMainFunction service_main);
 // Null (last error ERROR_SERVICE_DOES_NOT_EXIST) for another name than the
 // dispatcher's or outside a dispatcher.
-ServiceStatusHandle* RegisterServiceCtrlHandler(std::string_view name, ServiceHandlerFunction handler);
+ServiceStatusHandle* RegisterServiceCtrlHandler(std::string_view name,
+                                                ServiceHandlerFunction handler);
 bool SetServiceStatus(ServiceStatusHandle* handle, const ServiceStatus& status);
 
 }  // namespace korvane::platform

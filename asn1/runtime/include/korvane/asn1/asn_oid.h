@@ -79,8 +79,8 @@ void OidFromArcs(AsnOid& oid, std::span<const std::int64_t> arcs);
 
 // OidFromArcs(oid, 1, 3, 12, 0, 218, -1).
 template <typename... Arcs>
-  requires(sizeof...(Arcs) > 0 && (std::is_integral_v<Arcs> && ...))
-void OidFromArcs(AsnOid& oid, Arcs... arcs) {
+requires(sizeof...(Arcs) > 0 && (std::is_integral_v<Arcs> && ...)) void OidFromArcs(AsnOid& oid,
+                                                                                    Arcs... arcs) {
   const std::int64_t list[] = {static_cast<std::int64_t>(arcs)...};
   OidFromArcs(oid, std::span<const std::int64_t>(list));
 }

@@ -42,7 +42,7 @@ struct AsnBuf {
   unsigned char* readLoc = nullptr;
   bool writeError = false;
   bool readError = false;
-  obgstream* errorStream = nullptr;  // decode only; may be null (then no error text)
+  obgstream* errorStream = nullptr;      // decode only; may be null (then no error text)
   ConstructedStringFragments fragments;  // decode only
 
   AsnBuf() = default;

@@ -70,8 +70,7 @@ class obgstream : public std::ostream {
 
   // Single characters and numbers leave lineStart unchanged.
   template <typename T>
-    requires std::is_arithmetic_v<T>
-  obgstream& operator<<(T value) {
+  requires std::is_arithmetic_v<T> obgstream& operator<<(T value) {
     static_cast<std::ostream&>(*this) << value;
     return *this;
   }

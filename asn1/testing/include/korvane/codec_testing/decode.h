@@ -19,10 +19,10 @@ namespace korvane::testing {
 
 // What one BDec made of the input.
 struct DecodeResult {
-  int code = 0;              // 0 on success, else the raised code
-  std::string errorText;     // what the decoders wrote to the error stream
+  int code = 0;                 // 0 on success, else the raised code
+  std::string errorText;        // what the decoders wrote to the error stream
   asn1::AsnLen octetsRead = 0;  // the octets the decoder counted
-  bool readError = false;    // the buffer was read past its end
+  bool readError = false;       // the buffer was read past its end
 };
 
 // Decodes octets into value with its own BDec, as the operation dispatchers do.

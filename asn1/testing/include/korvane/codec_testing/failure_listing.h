@@ -30,8 +30,7 @@ struct CompilerRun {
 
 // Runs `compiler --list-failures arguments...`.
 CompilerRun RunFailureListing(const std::string& compiler,
-                              const std::vector<std::string>& arguments,
-                              bool mergeErrors = false);
+                              const std::vector<std::string>& arguments, bool mergeErrors = false);
 
 // module -> its site lines (trimmed, in listing order).
 using SiteLines = std::map<std::string, std::vector<std::string>>;

@@ -8,12 +8,12 @@
 namespace korvane::configdb {
 
 struct CFwIPInfo {
-  std::uint32_t dwAddress = 0;    // the client PC's address
-  std::string sExtensionId;       // call number of the client's extension
-  std::string sTxt;               // free text of the [TSP1Line] row
-  bool bModified = false;         // changed since the last save
-  bool bAdded = false;            // not stored yet
-  std::int32_t cntTSP1Line = 0;   // key of the [TSP1Line] row
+  std::uint32_t dwAddress = 0;   // the client PC's address
+  std::string sExtensionId;      // call number of the client's extension
+  std::string sTxt;              // free text of the [TSP1Line] row
+  bool bModified = false;        // changed since the last save
+  bool bAdded = false;           // not stored yet
+  std::int32_t cntTSP1Line = 0;  // key of the [TSP1Line] row
 
   friend bool operator==(const CFwIPInfo&, const CFwIPInfo&) = default;
 };

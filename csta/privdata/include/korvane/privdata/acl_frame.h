@@ -29,12 +29,24 @@ struct ACL2 {
   static constexpr std::uint8_t kFrameStart = 0x1A;
   static constexpr std::uint8_t kHeaderLength = 0x04;
   enum : std::uint32_t {
-    TDS = 1, AMHOSTApplication = 2, MRApplication = 3, MAINTApplication = 6,
-    CPSTREQApplication = 7, SysTRACEApplication = 240, NoApplication = 255
+    TDS = 1,
+    AMHOSTApplication = 2,
+    MRApplication = 3,
+    MAINTApplication = 6,
+    CPSTREQApplication = 7,
+    SysTRACEApplication = 240,
+    NoApplication = 255
   };
   enum : std::uint32_t {
-    TRACER_START = 162, TRACER_STOP = 163, QUEUE_STATUS = 164, RESET_QUEUE = 165,
-    START = 192, STOP = 193, STARTACK = 194, STARTNACK = 195, AINFO = 196
+    TRACER_START = 162,
+    TRACER_STOP = 163,
+    QUEUE_STATUS = 164,
+    RESET_QUEUE = 165,
+    START = 192,
+    STOP = 193,
+    STARTACK = 194,
+    STARTNACK = 195,
+    AINFO = 196
   };
 
   using Payload = std::variant<std::monostate, AMHOST, MR, MAINT, CPSTREQ, SysTRACE>;
@@ -44,9 +56,13 @@ struct ACL2 {
   Payload payload;
 
   template <class T>
-  T* PayloadAs() { return std::get_if<T>(&payload); }
+  T* PayloadAs() {
+    return std::get_if<T>(&payload);
+  }
   template <class T>
-  const T* PayloadAs() const { return std::get_if<T>(&payload); }
+  const T* PayloadAs() const {
+    return std::get_if<T>(&payload);
+  }
   bool HasPayload() const { return !std::holds_alternative<std::monostate>(payload); }
 
   void Print(asn1::obgstream& os) const;

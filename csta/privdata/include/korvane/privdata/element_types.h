@@ -85,7 +85,10 @@ struct PrivSDConnectionID {
 
 struct PrivTracerAction {
   enum : std::uint32_t {
-    TracerStart = 162, TracerStop = 163, GetStatusInfo = 164, ResetStatusInfo = 165
+    TracerStart = 162,
+    TracerStop = 163,
+    GetStatusInfo = 164,
+    ResetStatusInfo = 165
   };
   std::uint32_t value = TracerStart;
   bool operator==(const PrivTracerAction&) const = default;

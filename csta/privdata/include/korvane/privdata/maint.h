@@ -25,13 +25,16 @@ namespace korvane::privdata {
 
 struct MAINT {
   enum : std::uint32_t {
-    LoopBackMessage = 1, HeartbeatMessage = 2, SwitchHeartbeatOn = 3, SwitchHeartbeatOff = 4
+    LoopBackMessage = 1,
+    HeartbeatMessage = 2,
+    SwitchHeartbeatOn = 3,
+    SwitchHeartbeatOff = 4
   };
   std::uint32_t MessageType = HeartbeatMessage;
   std::int32_t CrossRef = 0;
   std::optional<std::array<std::uint8_t, 3>> Date;  // day, month, year within the century
   std::optional<std::array<std::uint8_t, 3>> Time;  // hour, minute, second
-  std::optional<std::int32_t> RepetitionTime;      // 16 bits on the wire
+  std::optional<std::int32_t> RepetitionTime;       // 16 bits on the wire
   std::optional<Octets> LoopData;
 
   // Reads the payload; what cannot be read ends reading, what was read stays.

@@ -34,14 +34,22 @@ struct KindEntry {
 };
 
 inline constexpr KindEntry kMrKinds[] = {
-    {0x79, 2, "Calling Party Number"},  {0xA0, 2, "Account Code"},
-    {0xB2, 2, "Source Extension"},      {0xB3, 2, "Source Trunk"},
-    {0xB5, 2, "Destination Extension"}, {0xB6, 2, "Destination Trunk"},
-    {0xB8, 5, "Call Start Date"},       {0xB9, 3, "Call Start Time"},
-    {0xBA, 1, "Hours"},                 {0xBB, 1, "Minutes"},
-    {0xBC, 1, "Seconds"},               {0xBE, 2, "Listed Directory Number"},
-    {0xC6, 4, "Charge Units"},          {0xC9, 1, "Call Forwarding To Central Office"},
-    {0xCF, 1, "Communication Service"}, {0xD0, 1, "Cause"},
+    {0x79, 2, "Calling Party Number"},
+    {0xA0, 2, "Account Code"},
+    {0xB2, 2, "Source Extension"},
+    {0xB3, 2, "Source Trunk"},
+    {0xB5, 2, "Destination Extension"},
+    {0xB6, 2, "Destination Trunk"},
+    {0xB8, 5, "Call Start Date"},
+    {0xB9, 3, "Call Start Time"},
+    {0xBA, 1, "Hours"},
+    {0xBB, 1, "Minutes"},
+    {0xBC, 1, "Seconds"},
+    {0xBE, 2, "Listed Directory Number"},
+    {0xC6, 4, "Charge Units"},
+    {0xC9, 1, "Call Forwarding To Central Office"},
+    {0xCF, 1, "Communication Service"},
+    {0xD0, 1, "Cause"},
     {0xD1, 2, "Record Type"},
 };
 
@@ -85,8 +93,14 @@ struct MR_Element {
 
 struct MR {
   enum : std::uint32_t {
-    Register = 1, RegisterAcknowledge = 2, RegisterReject = 3, Cancel = 4,
-    CancelAcknowledge = 5, Data = 6, DataAcknowledge = 7, DataNegativeAcknowledge = 8
+    Register = 1,
+    RegisterAcknowledge = 2,
+    RegisterReject = 3,
+    Cancel = 4,
+    CancelAcknowledge = 5,
+    Data = 6,
+    DataAcknowledge = 7,
+    DataNegativeAcknowledge = 8
   };
   std::uint32_t MessageType = Register;
   ElementList<MR_Element> Elements;

@@ -52,13 +52,12 @@ class OfficePrivateDataElement {
 
   // The object of the element; std::monostate when none is set. The four octet
   // string kinds share Octets, the call queue length is a plain integer.
-  using Object = std::variant<std::monostate, Octets, PrivHCSD, std::int32_t, PrivTDS,
-                              PrivPartnerConnection, PrivDeviceIndication, PrivSDConnectionID,
-                              PrivTracerAction, PrivTracerStatusInfo, PrivButtonInformation,
-                              PrivButtonInformationResult, PrivButtonPressEventInfo,
-                              CPrivCallLinkage, CPrivTrunkInterface, CPrivInvolvedGroup,
-                              PrivCdrExtensions, ExtendedRequest, CPrivParkPosition,
-                              CPrivRoutingOptions>;
+  using Object =
+      std::variant<std::monostate, Octets, PrivHCSD, std::int32_t, PrivTDS, PrivPartnerConnection,
+                   PrivDeviceIndication, PrivSDConnectionID, PrivTracerAction, PrivTracerStatusInfo,
+                   PrivButtonInformation, PrivButtonInformationResult, PrivButtonPressEventInfo,
+                   CPrivCallLinkage, CPrivTrunkInterface, CPrivInvolvedGroup, PrivCdrExtensions,
+                   ExtendedRequest, CPrivParkPosition, CPrivRoutingOptions>;
 
   // The object class of each kind.
   template <std::uint32_t Cid>
@@ -105,9 +104,11 @@ class OfficePrivateDataElement {
   bool operator==(const OfficePrivateDataElement&) const = default;
 };
 
-#define KORVANE_PRIVDATA_ALTERNATIVE(cid, T) \
-  template <>                                \
-  struct OfficePrivateDataElement::Alternative<OfficePrivateDataElement::cid> { using type = T; }
+#define KORVANE_PRIVDATA_ALTERNATIVE(cid, T)                                    \
+  template <>                                                                   \
+  struct OfficePrivateDataElement::Alternative<OfficePrivateDataElement::cid> { \
+    using type = T;                                                             \
+  }
 
 KORVANE_PRIVDATA_ALTERNATIVE(PrivAgentIDCid, Octets);
 KORVANE_PRIVDATA_ALTERNATIVE(PrivHCSDCid, PrivHCSD);

@@ -23,7 +23,7 @@ inline constexpr std::size_t kMaxItemNumber = 20;
 inline constexpr std::size_t kMaxStamp = 16;
 
 struct LoginResponse {
-  platform::DATE created = -1.0;   // -1.0: not in the response
+  platform::DATE created = -1.0;  // -1.0: not in the response
   platform::DATE lastUsed = -1.0;
   std::string stamp;
   std::string itemNumber;

@@ -19,7 +19,6 @@ inline constexpr long kMaxUserField = 15;
 
 // S_OK, or E_ASN1_FIELD_TOO_LONG (nothing written).
 HRESULT BuildSysLogin(const std::uint8_t* password, long size, CCstaByteBuffer& record);
-HRESULT BuildUserLogin(std::string_view userId, std::string_view password,
-                       CCstaByteBuffer& record);
+HRESULT BuildUserLogin(std::string_view userId, std::string_view password, CCstaByteBuffer& record);
 
 }  // namespace korvane::link::phase2

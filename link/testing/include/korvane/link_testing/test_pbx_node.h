@@ -5,7 +5,6 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/read.hpp>
 #include <asio/write.hpp>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>

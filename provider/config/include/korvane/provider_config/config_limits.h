@@ -8,10 +8,10 @@
 
 namespace korvane::provider {
 
-inline constexpr tapi::DWORD kMinThreadTimeOut = 500;      // milliseconds
-inline constexpr tapi::DWORD kMaxThreadTimeOut = 300000;   // milliseconds
-inline constexpr tapi::DWORD kMinInvokeTimeOut = 5;        // seconds
-inline constexpr tapi::DWORD kMinEstablishPerNode = 3;     // seconds
+inline constexpr tapi::DWORD kMinThreadTimeOut = 500;     // milliseconds
+inline constexpr tapi::DWORD kMaxThreadTimeOut = 300000;  // milliseconds
+inline constexpr tapi::DWORD kMinInvokeTimeOut = 5;       // seconds
+inline constexpr tapi::DWORD kMinEstablishPerNode = 3;    // seconds
 
 // 1 serial (dwPort 1..8), 2 ISDN S0 (dwPort 0), 3 TCP/IP (any other value).
 tapi::DWORD TransportTypeOf(tapi::DWORD dwPort);

@@ -66,8 +66,7 @@ class CConfigNotificationClient_TSP : public CConfigNotificationClient {
   std::int32_t FindACDGroup(std::string_view acdGroupNumber);
   std::int32_t FindGroup(std::string_view groupNumber);
   // Fills the members' call numbers; returns their count.
-  std::int32_t FindAllGroupMembers(std::string_view groupNumber,
-                                   std::vector<std::string>* members);
+  std::int32_t FindAllGroupMembers(std::string_view groupNumber, std::vector<std::string>* members);
   std::string FindVirtualGroupMember(std::string_view groupNumber);
   // Sets or clears FLAG_ACD_AUTO of provider station number n (from 0) and saves the
   // store; false when the save failed.

@@ -13,7 +13,7 @@ class CNodeIDInfo {
   std::int32_t nVNodeID = 0;        // [Box].iVNode
   std::uint32_t m_dwIPAddress = 0;  // most significant byte = first dotted part
   std::int32_t m_iIPPort = 0;
-  std::int32_t m_bChanged = 0;      // 1 after SetNode
+  std::int32_t m_bChanged = 0;  // 1 after SetNode
   std::int32_t m_cntBox = 0;
   std::string m_strBoxName;
   std::string m_strCountryCode;

@@ -7,9 +7,10 @@
 // Values: each setting under the registry name xelt_reg.h gives beside its member ("PassWord"
 // as REG_BINARY bytes, "PassWordLength" its length, "Asnel2.LIB" and "Asnel3.LIB" read
 // only); station n (from 1) as "StationID%05d" (REG_SZ), "StationName%05d" (REG_SZ) and
-// "StationFlag%05d" (REG_DWORD). A value is taken only with its type (4-byte REG_DWORD, REG_SZ, REG_BINARY "PassWord");
-// anything else keeps the member. Texts are written without a terminating zero and read up
-// to 260 characters. The registry files are owner-only; the passwords are never traced.
+// "StationFlag%05d" (REG_DWORD). A value is taken only with its type (4-byte REG_DWORD, REG_SZ,
+// REG_BINARY "PassWord"); anything else keeps the member. Texts are written without a terminating
+// zero and read up to 260 characters. The registry files are owner-only; the passwords are never
+// traced.
 //
 // The station operations address registry station n directly (not the lists) and open the
 // key for themselves: created or opened for writing, else opened for reading; nothing

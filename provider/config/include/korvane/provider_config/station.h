@@ -15,15 +15,15 @@ class CStation {
  public:
   virtual ~CStation() = default;
 
-  std::uint32_t m_dwFlag = 0;   // [TSPLink].iFlag
+  std::uint32_t m_dwFlag = 0;  // [TSPLink].iFlag
   std::string m_strName;
-  std::string m_strID;          // device number
-  std::int32_t m_bChanged = 0;  // 1 after a change, 0 once saved
-  std::int32_t m_cntBox = 0;    // [Box] row of the station's object
-  std::int32_t m_cntObject = -1;  // [Extension], [Trunk], [ExtensionGroup] or [ACDGroup] row
-  std::int32_t m_iType = 0;       // 0 extension, 1 trunk, 2 ACD group, 3 group
-  std::int32_t m_cntLink = -1;    // [TSPLink].cntLink; 0 marks the neutral line
-  std::int32_t m_cntTSPLink = -1; // [TSPLink] row; -1 none yet
+  std::string m_strID;             // device number
+  std::int32_t m_bChanged = 0;     // 1 after a change, 0 once saved
+  std::int32_t m_cntBox = 0;       // [Box] row of the station's object
+  std::int32_t m_cntObject = -1;   // [Extension], [Trunk], [ExtensionGroup] or [ACDGroup] row
+  std::int32_t m_iType = 0;        // 0 extension, 1 trunk, 2 ACD group, 3 group
+  std::int32_t m_cntLink = -1;     // [TSPLink].cntLink; 0 marks the neutral line
+  std::int32_t m_cntTSPLink = -1;  // [TSPLink] row; -1 none yet
 
   bool IsNeutralLine() const { return m_cntLink == 0; }
 };

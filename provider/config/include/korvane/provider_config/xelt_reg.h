@@ -213,42 +213,42 @@ class CXeltReg {
   void DeleteRemovedNodeLinks();
 
   // Settings, with the registry value / [TSP] column behind them.
-  std::int32_t m_iSystem = 3;             // "System" / iSystem
-  std::int32_t m_iSystemUI = 5;           // "SystemUI"
-  std::int32_t m_byIsMorvaVostrim = 2;    // "MorvaVostrim" / byIsMorvaVostrim
-  std::int32_t m_iPort = 9;               // "Port" / byLink: 0 ISDN S0, 1..8 COMn, 9 TCP/IP
-  std::string m_strUSBSaddr = "891";      // "USBSaddr" / sUSBSAddress
-  std::int32_t m_iCAPIcontroller = 1;     // "CAPIcontroller" / byCapiController
-  std::string m_strCAPIDLL = "CAPI2032.DLL";  // "CAPI2032.DLL" / sCapiDll
-  std::int32_t m_iBaudRate = 9600;        // "BaudRate" / iBaudrate
+  std::int32_t m_iSystem = 3;                  // "System" / iSystem
+  std::int32_t m_iSystemUI = 5;                // "SystemUI"
+  std::int32_t m_byIsMorvaVostrim = 2;         // "MorvaVostrim" / byIsMorvaVostrim
+  std::int32_t m_iPort = 9;                    // "Port" / byLink: 0 ISDN S0, 1..8 COMn, 9 TCP/IP
+  std::string m_strUSBSaddr = "891";           // "USBSaddr" / sUSBSAddress
+  std::int32_t m_iCAPIcontroller = 1;          // "CAPIcontroller" / byCapiController
+  std::string m_strCAPIDLL = "CAPI2032.DLL";   // "CAPI2032.DLL" / sCapiDll
+  std::int32_t m_iBaudRate = 9600;             // "BaudRate" / iBaudrate
   std::uint32_t m_dwIPaddress00 = 0x7F000001;  // "IPaddress00" / biPABXIPAddress
-  std::int32_t m_iIPport00 = 7001;        // "IPport00" / iPABXIPPort
-  std::int32_t m_iGarbage = 60;           // "Garbage" / iGarbage, seconds
-  std::string m_strPassWord;              // "PassWord" / sPassword: phase II login, none by default
-  std::int32_t m_iPassWordLength = 0;     // "PassWordLength"
-  std::string m_strAMHOSTpassword;        // "AMHOSTpassword" / sAMHOSTPassword
-  std::string m_strCSTAUser;              // "CSTAUser" / sCSTAUser
-  std::int32_t m_iCheckInterval = 10;     // "CheckInterval" / iCheckInterval, seconds
-  std::int32_t m_iCheckTimeOut = 15;      // "CheckTimeOut" / iCheckTimeout, seconds
-  std::int32_t m_iEstablishCSTA = 20;     // "EstablishCSTA" / iEstablishCSTA, seconds
-  std::int32_t m_iMaxInvokeTimeOut = 120;  // "MaxInvokeTimeOut" / iMaxInvokeTimeout, seconds
-  std::string m_strMOH_RCA_High;          // "MOH_RCA_High" / sMOHRCAHigh
-  std::string m_strMOH_RCA_Low;           // "MOH_RCA_Low" / sMOHRCALow
-  std::string m_strTrunkHigh;             // "TrunkHigh" / sTrunkHigh
-  std::string m_strTrunkLow;              // "TrunkLow" / sTrunkLow
-  std::int32_t m_iTransmissionInterval;   // "TransmissionInterval" / iTransmissionInterval, ms
-  std::int32_t m_iSkivlo = 0;             // "Skivlo" / bySkivlo
-  std::int32_t m_iRCAByIndex = 1;         // "RCAByIndex" / byRCAUsedByIndex
-  std::int32_t m_iTSPSyncPort = 8503;     // iTSPSyncPort
-  std::int32_t m_bACDSignal = 0;          // bACDSignal
-  std::int32_t m_bACDFunction = 0;        // bACDFunction
-  std::int32_t m_iMaxInvokePercentage = 90;    // dMaxInvokePercentage
+  std::int32_t m_iIPport00 = 7001;             // "IPport00" / iPABXIPPort
+  std::int32_t m_iGarbage = 60;                // "Garbage" / iGarbage, seconds
+  std::string m_strPassWord;           // "PassWord" / sPassword: phase II login, none by default
+  std::int32_t m_iPassWordLength = 0;  // "PassWordLength"
+  std::string m_strAMHOSTpassword;     // "AMHOSTpassword" / sAMHOSTPassword
+  std::string m_strCSTAUser;           // "CSTAUser" / sCSTAUser
+  std::int32_t m_iCheckInterval = 10;  // "CheckInterval" / iCheckInterval, seconds
+  std::int32_t m_iCheckTimeOut = 15;   // "CheckTimeOut" / iCheckTimeout, seconds
+  std::int32_t m_iEstablishCSTA = 20;  // "EstablishCSTA" / iEstablishCSTA, seconds
+  std::int32_t m_iMaxInvokeTimeOut = 120;    // "MaxInvokeTimeOut" / iMaxInvokeTimeout, seconds
+  std::string m_strMOH_RCA_High;             // "MOH_RCA_High" / sMOHRCAHigh
+  std::string m_strMOH_RCA_Low;              // "MOH_RCA_Low" / sMOHRCALow
+  std::string m_strTrunkHigh;                // "TrunkHigh" / sTrunkHigh
+  std::string m_strTrunkLow;                 // "TrunkLow" / sTrunkLow
+  std::int32_t m_iTransmissionInterval;      // "TransmissionInterval" / iTransmissionInterval, ms
+  std::int32_t m_iSkivlo = 0;                // "Skivlo" / bySkivlo
+  std::int32_t m_iRCAByIndex = 1;            // "RCAByIndex" / byRCAUsedByIndex
+  std::int32_t m_iTSPSyncPort = 8503;        // iTSPSyncPort
+  std::int32_t m_bACDSignal = 0;             // bACDSignal
+  std::int32_t m_bACDFunction = 0;           // bACDFunction
+  std::int32_t m_iMaxInvokePercentage = 90;  // dMaxInvokePercentage
   std::int32_t m_iMaxEstablishPercentage = 50;  // dMaxEstablishPercentage
-  std::int32_t m_iMaxGarbagePercentage = 50;   // dMaxGarbagePercentage
-  std::int32_t m_iMaxQueryPercentage = 50;     // dMaxQueryPercentage
+  std::int32_t m_iMaxGarbagePercentage = 50;    // dMaxGarbagePercentage
+  std::int32_t m_iMaxQueryPercentage = 50;      // dMaxQueryPercentage
   std::int32_t m_iInitialPhoneQueryTimeoutTickcountMulti = 3;
-  std::int32_t m_iTrace = 1;              // "Trace" / bTrace
-  std::int32_t m_cntTSP = 0;              // key of this provider's [TSP] row
+  std::int32_t m_iTrace = 1;  // "Trace" / bTrace
+  std::int32_t m_cntTSP = 0;  // key of this provider's [TSP] row
   // The registry-backed store's single station.
   std::string m_strStationID;
   std::string m_strStationName;

@@ -14,7 +14,6 @@ CSTA3V6::DeviceID* C3_NewDeviceID(const char* number);
 CSTA3V6::LocalDeviceID* C3_NewLocalDeviceID(const char* number);
 // Both given: the both form; only callID: the callID form; only number: the deviceID form.
 // Null when neither is given.
-CSTA3V6::ConnectionID* C3_NewConnectionID(const korvane::asn1::AsnOcts* callID,
-                                          const char* number);
+CSTA3V6::ConnectionID* C3_NewConnectionID(const korvane::asn1::AsnOcts* callID, const char* number);
 
 }  // namespace korvane::provider

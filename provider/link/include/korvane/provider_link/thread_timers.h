@@ -28,7 +28,7 @@ inline constexpr DWORD TIMERMSG_HEARTBEAT = 7;  // plus dwSwitchID
 inline constexpr DWORD kThreadTimerCount = 70;
 
 struct THREAD_TIMER_ENTRY {
-  DWORD dwTimerID = 0;           // 0 = not armed
+  DWORD dwTimerID = 0;  // 0 = not armed
   std::int32_t dwSecondsLeft = 0;
 };
 // Entry n - 1 belongs to timer id n.

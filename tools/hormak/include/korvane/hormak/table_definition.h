@@ -15,7 +15,7 @@ namespace korvane::hormak {
 
 struct ColumnDefinition {
   std::string name;
-  std::string declaredType;                 // as written, "" for none
+  std::string declaredType;  // as written, "" for none
   bool notNull = false;
   std::optional<std::string> defaultValue;  // the default as written; nullopt for none
   int primaryKeyPosition = 0;               // 1-based position in the primary key, 0 for none
@@ -30,9 +30,9 @@ struct IndexDefinition {
 
 struct TableDefinition {
   std::string name;
-  std::vector<ColumnDefinition> columns;                  // in the table's order
+  std::vector<ColumnDefinition> columns;                   // in the table's order
   std::vector<std::vector<std::string>> uniqueColumnSets;  // UNIQUE constraints
-  std::vector<IndexDefinition> indexes;                   // indexes created on their own
+  std::vector<IndexDefinition> indexes;                    // indexes created on their own
 };
 
 // The definition of table `name` of the main database. Raises UpdateFailure for a table

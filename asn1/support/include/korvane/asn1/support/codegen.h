@@ -57,11 +57,11 @@ T* CloneMember(const T* from) {
 // What the dispatch of an open type (ANY DEFINED BY) does with a value of one class: the
 // generated operation tables hold one of these per class and column.
 struct OpenTypeOps {
-  AsnType* (*create)();                    // a new, empty value
-  bool (*holds)(const AsnType& value);     // value is of the class
+  AsnType* (*create)();                                 // a new, empty value
+  bool (*holds)(const AsnType& value);                  // value is of the class
   AsnLen (*encode)(const AsnType& value, AsnBuf& buf);  // BEnc: identifier, length, content
   void (*decode)(AsnType& value, AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure);
-  void (*assign)(AsnType& to, const AsnType& from);     // deep copy; both hold the class
+  void (*assign)(AsnType& to, const AsnType& from);  // deep copy; both hold the class
 };
 
 template <typename T>
@@ -71,7 +71,8 @@ struct OpenTypeOf {
   static AsnLen Encode(const AsnType& value, AsnBuf& buf) {
     return static_cast<const T&>(value).BEnc(buf);
   }
-  static void Decode(AsnType& value, AsnBuf& buf, AsnLen& bytesDecoded, AsnFailureContext& failure) {
+  static void Decode(AsnType& value, AsnBuf& buf, AsnLen& bytesDecoded,
+                     AsnFailureContext& failure) {
     static_cast<T&>(value).BDec(buf, bytesDecoded, failure);
   }
   static void Assign(AsnType& to, const AsnType& from) {
