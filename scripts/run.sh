@@ -36,8 +36,8 @@ step "dispatcher: qvrservice in the foreground for 2 s, root $dispatcher_root"
 cat <<'NOTE'
 It registers the link server's plug-in and itself, then runs on the built-in defaults: the
 configuration database is created with them, and the one node they configure (CTI link
-over TCP/IP) is reported and left out, since this program builds in no node object, so no
-PBX is contacted. Its event-log entries ("QVRService[...]") and debug lines follow; SIGTERM
+over TCP/IP) opens its client listener; no client connects, so no link to a PBX is tried.
+Its event-log entries ("QVRService[...]") and debug lines follow; SIGTERM
 stops it with the entry "Service stopped".
 NOTE
 "$out/platform/regsvr/korvane_regsvr" "$out/link/libkorvane-asn1.so"
