@@ -10,8 +10,8 @@
 namespace korvane::tools {
 namespace {
 
-// uname's machine names of the 64-bit kernels.
-bool IsMachineOf64BitKernel(std::string_view machine) {
+// uname's machine names of the 64-bit kernels (asked only by 32-bit builds).
+[[maybe_unused]] bool IsMachineOf64BitKernel(std::string_view machine) {
   return machine.find("64") != std::string_view::npos || machine == "s390x" || machine == "alpha";
 }
 
