@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -35,6 +36,17 @@ class StampedEvents : public platform::EventLogCaptureForTest {
     std::lock_guard lock(mutex_);
     entries_.push_back(
         {record.strings.at(0), record.event_id, record.category, status.dwCurrentState});
+    written_.notify_all();
+  }
+  // True once an entry with `text` was written, within `limit`.
+  bool WaitFor(const std::string& text, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return written_.wait_for(lock, limit, [&] {
+      for (const Entry& entry : entries_) {
+        if (entry.text == text) return true;
+      }
+      return false;
+    });
   }
   std::vector<Entry> Entries() const {
     std::lock_guard lock(mutex_);
@@ -49,6 +61,7 @@ class StampedEvents : public platform::EventLogCaptureForTest {
 
  private:
   mutable std::mutex mutex_;
+  std::condition_variable written_;
   std::vector<Entry> entries_;
 };
 
@@ -85,6 +98,8 @@ TEST_F(ServiceModeTest, StatesFollowTheStartAndTheStopAndTheStopEntryComesLast) 
   std::promise<void> nodeStarted;
   std::future<std::uint32_t> main = MainOnItsThread(nodeStarted);
   ASSERT_EQ(nodeStarted.get_future().wait_for(10s), std::future_status::ready);
+  // The node starts before the root object writes its entry: stop only after that entry.
+  ASSERT_TRUE(stamped.WaitFor("QVR for Node: 12 Alpha: Start has been successfully", 10s));
 
   platform::ServiceStatus status;
   EXPECT_EQ(platform::ControlService(kServiceName, 128, &status), platform::ERROR_SUCCESS);
