@@ -12,7 +12,7 @@
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/thread_timers.h"
-#include "link_text.h"
+#include "korvane/provider_link/link_text.h"
 
 namespace korvane::provider {
 namespace {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,9 @@ class ProviderLinkTest : public ::testing::Test {
   // An open line and phone of station slot i, whose events DeviceEvents records.
   static void OpenLine(tapi::DWORD i);
   static void OpenPhone(tapi::DWORD i);
+  // The open extended-services line and phone of switch s, recorded as "line 100+s".
+  static void OpenExtendedDevices(tapi::DWORD s);
+  static constexpr std::uintptr_t kExtendedHandle = 100;
 
   platform::FakeClock clock_{platform::FakeClock::TimePoint{}, std::chrono::seconds(0), 5000};
   platform::ScopedClockForTest useClock_{clock_};

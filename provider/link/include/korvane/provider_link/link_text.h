@@ -1,4 +1,4 @@
-// The debug texts and event reports of the link layer: formatted with the guarded formatter
+// The debug texts and event reports of the link layer and the link set-up: formatted with the guarded formatter
 // (wsprintf_PS), debug texts only while the debug output is on.
 #pragma once
 
@@ -37,10 +37,11 @@ inline void SwitchEvent(std::uint16_t type, std::uint16_t category, tapi::DWORD 
   WriteEventLogDword(type, category, eventId, text.c_str(), dwSwitchID);
 }
 
-// An event of the provider's source without raw data.
+// An event of the provider's source without raw data, or with `size` octets of `data`.
 inline void PlainEvent(std::uint16_t type, std::uint16_t category, tapi::DWORD eventId,
-                       const std::string& text) {
-  WriteEventLog(nullptr, kEventSourceName, type, category, eventId, text.c_str(), 0, nullptr);
+                       const std::string& text, tapi::DWORD size = 0,
+                       const void* data = nullptr) {
+  WriteEventLog(nullptr, kEventSourceName, type, category, eventId, text.c_str(), size, data);
 }
 
 // The HRESULT as the formatter's DWORD.
