@@ -10,10 +10,10 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/link_seams.h"
+#include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/send_out.h"
 #include "korvane/provider_link/thread_timers.h"
-#include "korvane/provider_link/link_text.h"
 
 namespace korvane::provider {
 

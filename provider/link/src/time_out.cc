@@ -10,10 +10,10 @@
 #include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
+#include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/queue_status.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/thread_timers.h"
-#include "korvane/provider_link/link_text.h"
 
 namespace korvane::provider {
 namespace {

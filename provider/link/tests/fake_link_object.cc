@@ -90,8 +90,7 @@ platform::HRESULT FakeLinkObject::get_TransmissionInterval(std::int32_t* value) 
   return platform::S_OK;
 }
 
-platform::HRESULT FakeLinkObject::SetUpCall(const std::string& name,
-                                            const std::string& arguments) {
+platform::HRESULT FakeLinkObject::SetUpCall(const std::string& name, const std::string& arguments) {
   Record(name + "(" + arguments + ")");
   return name == failingCall ? platform::E_FAIL : platform::S_OK;
 }
@@ -112,10 +111,12 @@ platform::HRESULT FakeLinkObject::put_TransmissionInterval(std::int32_t value) {
   return SetUpCall("put_TransmissionInterval", std::to_string(value));
 }
 platform::HRESULT FakeLinkObject::ReqTcpConnection(std::int32_t port, platform::BSTR address) {
-  return SetUpCall("ReqTcpConnection", std::to_string(port) + "," + platform::AnsiFromBstr(address));
+  return SetUpCall("ReqTcpConnection",
+                   std::to_string(port) + "," + platform::AnsiFromBstr(address));
 }
 platform::HRESULT FakeLinkObject::ReqV24Connection(platform::BSTR port, std::int32_t baudRate) {
-  return SetUpCall("ReqV24Connection", platform::AnsiFromBstr(port) + "," + std::to_string(baudRate));
+  return SetUpCall("ReqV24Connection",
+                   platform::AnsiFromBstr(port) + "," + std::to_string(baudRate));
 }
 platform::HRESULT FakeLinkObject::ReqS0Connection(short controller, platform::BSTR number) {
   return SetUpCall("ReqS0Connection",

@@ -3,10 +3,10 @@
 #include "korvane/asn1/asn_oid.h"
 #include "korvane/codec.h"
 #include "korvane/provider/csta_trace.h"
+#include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/send_out.h"
 #include "korvane/provider_link_setup/association.h"
-#include "korvane/provider_link/link_text.h"
 
 namespace korvane::provider {
 

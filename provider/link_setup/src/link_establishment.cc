@@ -101,13 +101,12 @@ bool OpenSerial(SetUpCalls& calls) {
 }
 
 bool OpenIsdnS0(SetUpCalls& calls) {
-  return Phase(calls) &&
-         calls.Run("put_CapiDllName",
-                   [](auto& o) { return o.put_CapiDllName(Bstr(FieldText(XeltCfg.szCAPIDLL)).get()); }) &&
-         calls.Run("ReqS0Connection", [](auto& o) {
-           return o.ReqS0Connection(static_cast<short>(XeltCfg.dwCAPIcontroller),
-                                    Bstr(FieldText(XeltCfg.szUSBSaddr)).get());
-         });
+  return Phase(calls) && calls.Run("put_CapiDllName", [](auto& o) {
+    return o.put_CapiDllName(Bstr(FieldText(XeltCfg.szCAPIDLL)).get());
+  }) && calls.Run("ReqS0Connection", [](auto& o) {
+    return o.ReqS0Connection(static_cast<short>(XeltCfg.dwCAPIcontroller),
+                             Bstr(FieldText(XeltCfg.szUSBSaddr)).get());
+  });
 }
 
 bool OpenTcp(SetUpCalls& calls, DWORD s) {
@@ -118,9 +117,8 @@ bool OpenTcp(SetUpCalls& calls, DWORD s) {
     port = XeltCfg.node_id[s].dwIPPort;
   }
   return Phase(calls) && calls.Run("ReqTcpConnection", [&](auto& o) {
-           return o.ReqTcpConnection(static_cast<std::int32_t>(port),
-                                     Bstr(DottedAddress(address)).get());
-         });
+    return o.ReqTcpConnection(static_cast<std::int32_t>(port), Bstr(DottedAddress(address)).get());
+  });
 }
 
 bool AskForTransport(DWORD s) {
@@ -172,9 +170,9 @@ void StartHeartbeat(DWORD s) {
         C3_Send_CSTA_Escape_MAINT(static_cast<std::uint16_t>(XeltCfg.dwCheckInterval), s);
     if (invokeId != 0) fill_invokeIDtable(invokeId, kEscapeOperation, 0, s, kHeartbeatFeature);
   }
-  SetThreadTimer(TIMERMSG_HEARTBEAT + s,
-                 SecondsToMilliseconds(std::uint64_t{XeltCfg.dwCheckInterval} +
-                                       XeltCfg.dwCheckTimeOut));
+  SetThreadTimer(
+      TIMERMSG_HEARTBEAT + s,
+      SecondsToMilliseconds(std::uint64_t{XeltCfg.dwCheckInterval} + XeltCfg.dwCheckTimeOut));
 }
 
 bool Establish_CSTA_Link(DWORD dwSwitchID) {

@@ -3,8 +3,10 @@
 namespace korvane::provider {
 namespace {
 
-constexpr DWORD kMessageWaitingStates = tapi::LINEDEVSTATE_MSGWAITON | tapi::LINEDEVSTATE_MSGWAITOFF;
-constexpr DWORD kHookswitchStates = tapi::PHONESTATE_HANDSETHOOKSWITCH | tapi::PHONESTATE_HANDSETGAIN;
+constexpr DWORD kMessageWaitingStates =
+    tapi::LINEDEVSTATE_MSGWAITON | tapi::LINEDEVSTATE_MSGWAITOFF;
+constexpr DWORD kHookswitchStates =
+    tapi::PHONESTATE_HANDSETHOOKSWITCH | tapi::PHONESTATE_HANDSETGAIN;
 // Words (counted from 0) and bits of the record.
 constexpr std::size_t kPhysicalFeatures = 3;
 constexpr std::size_t kLogicalFeatures = 4;

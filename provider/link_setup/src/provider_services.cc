@@ -24,13 +24,20 @@ struct ServiceEvents {
   std::string_view function;
   std::string_view service;
   std::uint16_t category;
-  tapi::DWORD state, startType, started;  // information
+  tapi::DWORD state, startType, started;                     // information
   tapi::DWORD openService, queryStatus, queryConfig, start;  // errors
 };
 
-constexpr ServiceEvents kCallDistribution{
-    "StartDraskservice", kCallDistributionService, kCallDistributionCategory,
-    4046, 4047, 4048, 1037, 1038, 1039, 1040};
+constexpr ServiceEvents kCallDistribution{"StartDraskservice",
+                                          kCallDistributionService,
+                                          kCallDistributionCategory,
+                                          4046,
+                                          4047,
+                                          4048,
+                                          1037,
+                                          1038,
+                                          1039,
+                                          1040};
 constexpr ServiceEvents kDispatcher{
     "StartQVRservice", kDispatcherService, kDispatcherCategory, 4041, 0, 4042, 1029, 1030, 0, 1031};
 
@@ -38,32 +45,50 @@ constexpr ServiceEvents kDispatcher{
 using StatusRecord = std::array<std::uint32_t, 7>;
 
 StatusRecord RecordOf(const platform::ServiceStatus& status) {
-  return {status.dwServiceType,           status.dwCurrentState, status.dwControlsAccepted,
-          status.dwWin32ExitCode,         status.dwServiceSpecificExitCode,
-          status.dwCheckPoint,            status.dwWaitHint};
+  return {status.dwServiceType,
+          status.dwCurrentState,
+          status.dwControlsAccepted,
+          status.dwWin32ExitCode,
+          status.dwServiceSpecificExitCode,
+          status.dwCheckPoint,
+          status.dwWaitHint};
 }
 
 const char* StateName(std::uint32_t state) {
   switch (state) {
-    case platform::SERVICE_STOPPED: return "SERVICE_STOPPED";
-    case platform::SERVICE_START_PENDING: return "SERVICE_START_PENDING";
-    case platform::SERVICE_STOP_PENDING: return "SERVICE_STOP_PENDING";
-    case platform::SERVICE_RUNNING: return "SERVICE_RUNNING";
-    case kServiceContinuePending: return "SERVICE_CONTINUE_PENDING";
-    case kServicePausePending: return "SERVICE_PAUSE_PENDING";
-    case kServicePaused: return "SERVICE_PAUSED";
-    default: return "unknown state";
+    case platform::SERVICE_STOPPED:
+      return "SERVICE_STOPPED";
+    case platform::SERVICE_START_PENDING:
+      return "SERVICE_START_PENDING";
+    case platform::SERVICE_STOP_PENDING:
+      return "SERVICE_STOP_PENDING";
+    case platform::SERVICE_RUNNING:
+      return "SERVICE_RUNNING";
+    case kServiceContinuePending:
+      return "SERVICE_CONTINUE_PENDING";
+    case kServicePausePending:
+      return "SERVICE_PAUSE_PENDING";
+    case kServicePaused:
+      return "SERVICE_PAUSED";
+    default:
+      return "unknown state";
   }
 }
 
 const char* StartTypeName(std::uint32_t startType) {
   switch (startType) {
-    case kServiceBootStart: return "SERVICE_BOOT_START";
-    case kServiceSystemStart: return "SERVICE_SYSTEM_START";
-    case platform::SERVICE_AUTO_START: return "SERVICE_AUTO_START";
-    case platform::SERVICE_DEMAND_START: return "SERVICE_DEMAND_START";
-    case platform::SERVICE_DISABLED: return "SERVICE_DISABLED";
-    default: return "unknown start type";
+    case kServiceBootStart:
+      return "SERVICE_BOOT_START";
+    case kServiceSystemStart:
+      return "SERVICE_SYSTEM_START";
+    case platform::SERVICE_AUTO_START:
+      return "SERVICE_AUTO_START";
+    case platform::SERVICE_DEMAND_START:
+      return "SERVICE_DEMAND_START";
+    case platform::SERVICE_DISABLED:
+      return "SERVICE_DISABLED";
+    default:
+      return "unknown start type";
   }
 }
 

@@ -30,7 +30,8 @@ constexpr tapi::LONG kGetMessageWaitingIndicatorOperation = 267;
 constexpr tapi::LONG kGetDoNotDisturbOperation = 308;
 constexpr tapi::LONG kGetForwardingOperation = 309;
 constexpr DWORD kSnapshotFeature = 256;
-constexpr DWORD kMessageWaitingStates = tapi::LINEDEVSTATE_MSGWAITON | tapi::LINEDEVSTATE_MSGWAITOFF;
+constexpr DWORD kMessageWaitingStates =
+    tapi::LINEDEVSTATE_MSGWAITON | tapi::LINEDEVSTATE_MSGWAITOFF;
 
 // What is still pending, from one walk over the invoke table.
 struct Pending {
@@ -86,8 +87,7 @@ bool QueueTooFull(DWORD s) {
   const char* format =
       "Reestablish_All_Monitoring, dwSwitchID = %08lxH (%ld), QueueCurrentStatusPercentage = "
       "%lu >= %lu, skipping reestablishments for this dwSwitchID ";
-  DebugText((std::string("\n\nXelt_3rd.TSP: ") + format + "\n\n").c_str(), s, s, percentage,
-            limit);
+  DebugText((std::string("\n\nXelt_3rd.TSP: ") + format + "\n\n").c_str(), s, s, percentage, limit);
   PlainEvent(kWarningEvent, kLinkCategory, 2016, FormatText(format, s, s, percentage, limit));
   return true;
 }
@@ -109,9 +109,8 @@ void ReestablishStation(SwitchPass& pass, DWORD i, const Pending& pending) {
   ::strncpy(bounded, device, sizeof bounded - 1);
   bounded[sizeof bounded - 1] = '\0';
   if (line.CrossRefID.empty() && !pending.monitorStart[i]) {
-    pass.Send(i, kMonitorStartOperation, 0, [&](DWORD s) {
-      return C3_Send_CSTA_Monitor_start(bounded, line.MonitorFilter, s);
-    });
+    pass.Send(i, kMonitorStartOperation, 0,
+              [&](DWORD s) { return C3_Send_CSTA_Monitor_start(bounded, line.MonitorFilter, s); });
   }
   Repeat(pass, line, kRepeatGetPhysicalDeviceInformation, true, i,
          kGetPhysicalDeviceInformationOperation, 0,
@@ -131,9 +130,8 @@ void ReestablishStation(SwitchPass& pass, DWORD i, const Pending& pending) {
   Repeat(pass, line, kRepeatGetForwarding, forward, i, kGetForwardingOperation, 0,
          [&](DWORD s) { return C3_Send_CSTA_getForwarding(bounded, s); });
   Repeat(pass, line, kRepeatGetMessageWaitingIndicator,
-         (line.dwLineStates & kMessageWaitingStates) != 0, i,
-         kGetMessageWaitingIndicatorOperation, 0,
-         [&](DWORD s) { return C3_Send_CSTA_getMessageWaitingIndicator(bounded, s); });
+         (line.dwLineStates & kMessageWaitingStates) != 0, i, kGetMessageWaitingIndicatorOperation,
+         0, [&](DWORD s) { return C3_Send_CSTA_getMessageWaitingIndicator(bounded, s); });
 }
 
 void ReestablishSwitch(DWORD s, const Pending& pending) {

@@ -89,9 +89,9 @@ TEST_F(AssociationLinkTest, TheNodeAcceptsTheAmhostLoginAndTheSwitchIsAssociated
   Establish(node);
   const auto request = node.WaitForUnit(sim::Acse(sim::AcseKind::kAarq));
   ASSERT_TRUE(request.has_value());
-  const Sender_authentication& sender = *request->unit->aCSE->aarq->calling_authentication_value
-                                             ->external->encoding->single_ASN1_type
-                                             ->sender_authentication;
+  const Sender_authentication& sender =
+      *request->unit->aCSE->aarq->calling_authentication_value->external->encoding->single_ASN1_type
+           ->sender_authentication;
   EXPECT_EQ(std::string(sender.authentication_name.View()), std::string("AMHOST\0TAPI\0", 12));
   ASSERT_TRUE(Eventually([this] { return responses_ == 1; }));
   EXPECT_EQ(AssociationAccepted[0], 1u);

@@ -1,5 +1,7 @@
 // The association units the provider sends, its login by node type, and the handling of the
 // association response.
+#include "korvane/provider_link_setup/association.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,7 +18,6 @@
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/thread_timers.h"
-#include "korvane/provider_link_setup/association.h"
 #include "korvane/provider_link_setup/provider_login.h"
 #include "korvane/testing/case_name.h"
 #include "provider_link_fixture.h"
@@ -71,8 +72,7 @@ struct LoginCase {
 
 const LoginCase kLoginCases[] = {
     {"ThroughTheDispatcherWhateverTheUser", 5, "OPERATOR", "12345", "", "TAPIHOST", "5mxQuile"},
-    {"ThroughTheDispatcherWithTheRegistrysPassword", 5, "", "", "Qw3rtyZ9", "TAPIHOST",
-     "Qw3rtyZ9"},
+    {"ThroughTheDispatcherWithTheRegistrysPassword", 5, "", "", "Qw3rtyZ9", "TAPIHOST", "Qw3rtyZ9"},
     {"EmptyUserIsAmhostInItsDirectForm", 3, "", "12345", "", std::string("AMHOST\0TAPI\0", 12),
      "12345"},
     {"EmptyPasswordIsTheDefault", 2, "OPER", "", "", std::string("OPER\0TAPI\0", 10), "52419"},
@@ -129,13 +129,20 @@ struct UnitCase {
 };
 
 const UnitCase kUnitCases[] = {
-    {"ReleaseResponseReasonNormal", [] { C3_Send_CSTA_RLRE_apdu(0); }, ASN1_REQID_RLRE,
+    {"ReleaseResponseReasonNormal",
+     [] { C3_Send_CSTA_RLRE_apdu(0); },
+     ASN1_REQID_RLRE,
      {0x63, 0x03, 0x80, 0x01, 0x00}},
-    {"AbortByTheServiceUserWithoutReason", [] { C3_Send_CSTA_ABRT_apdu(0); }, ASN1_REQID_ABRT,
+    {"AbortByTheServiceUserWithoutReason",
+     [] { C3_Send_CSTA_ABRT_apdu(0); },
+     ASN1_REQID_ABRT,
      {0x64, 0x06, 0x80, 0x01, 0x00, 0x81, 0x01, 0x01}},
-    {"RejectOfTheNullIdBadlyStructured", [] { C3_Send_CSTA_reject(0); }, ASN1_REQID_REJECT_CSTA3,
+    {"RejectOfTheNullIdBadlyStructured",
+     [] { C3_Send_CSTA_reject(0); },
+     ASN1_REQID_REJECT_CSTA3,
      {0xA4, 0x05, 0x05, 0x00, 0x80, 0x01, 0x02}},
-    {"SystemStatusResultUnderTheInvokesId", [] { C3_Send_CSTA_result_systemStatus(9, 0); },
+    {"SystemStatusResultUnderTheInvokesId",
+     [] { C3_Send_CSTA_result_systemStatus(9, 0); },
      ASN1_REQID_SYSTEMSTATUS_RESULT,
      {0xA2, 0x0B, 0x02, 0x01, 0x09, 0x30, 0x06, 0x02, 0x02, 0x00, 0xD3, 0x05, 0x00}},
 };
@@ -150,8 +157,7 @@ TEST_P(UnitTest, GoesOutWhole) {
   EXPECT_EQ(sent[0].octets, GetParam().octets);
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, UnitTest, ::testing::ValuesIn(kUnitCases),
-                         testing::CaseNames());
+INSTANTIATE_TEST_SUITE_P(Units, UnitTest, ::testing::ValuesIn(kUnitCases), testing::CaseNames());
 
 TEST_F(AssociationTest, ASerialLinkAbortsBeforeEveryAssociationRequest) {
   XeltCfg.dwPort = 1;
@@ -186,8 +192,11 @@ struct AareCase {
 const AareCase kAareCases[] = {
     {"AcceptedAssociatesWithDebugTextOnly", 0, false, {}, 1},
     {"AcceptedWithStampStoresIt", 0, true, {"4003 STAMP-7"}, 1},
-    {"RejectedTransientStillTakesTheStamp", 2, true,
-     {"1032 aCSE->aare->result = rejected_transient", "4003 STAMP-7"}, 0},
+    {"RejectedTransientStillTakesTheStamp",
+     2,
+     true,
+     {"1032 aCSE->aare->result = rejected_transient", "4003 STAMP-7"},
+     0},
     {"RejectedPermanent", 1, false, {"1032 aCSE->aare->result = rejected_permanent"}, 0},
     {"UnknownResultDoesNotAssociate", 7, false, {}, 0},
 };
@@ -205,8 +214,7 @@ TEST_P(AareTest, OnlyAnAcceptedResultAssociates) {
   EXPECT_EQ(LinkEstablished[3], 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Results, AareTest, ::testing::ValuesIn(kAareCases),
-                         testing::CaseNames());
+INSTANTIATE_TEST_SUITE_P(Results, AareTest, ::testing::ValuesIn(kAareCases), testing::CaseNames());
 
 TEST_F(AssociationTest, ANewConnectAndALinkLossEndTheAssociation) {
   AssociationAccepted[0] = 1;

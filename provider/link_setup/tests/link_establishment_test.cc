@@ -1,5 +1,7 @@
 // Opening each switch's link with its transport's settings, the heartbeat start, the
 // re-establishment of links and monitors, and the report of connected devices.
+#include "korvane/provider_link_setup/link_establishment.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
-#include "korvane/provider_link_setup/link_establishment.h"
 #include "korvane/testing/case_name.h"
 #include "link_seams_recorder.h"
 #include "provider_link_fixture.h"
@@ -27,9 +28,8 @@ using Calls = std::vector<std::string>;
 
 std::size_t CountCalls(const std::string& prefix) {
   const Calls calls = LinkSeamsRecorder::Calls();
-  return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [&](const auto& c) {
-    return c.rfind(prefix, 0) == 0;
-  }));
+  return static_cast<std::size_t>(std::count_if(
+      calls.begin(), calls.end(), [&](const auto& c) { return c.rfind(prefix, 0) == 0; }));
 }
 
 struct TransportCase {
@@ -39,12 +39,15 @@ struct TransportCase {
 };
 
 const TransportCase kTransportCases[] = {
-    {"TcpNodeRecordOfTheSwitch", 3, 9,
-     {"put_CstaPhase(3)", "ReqTcpConnection(7001,10.0.0.1)"}},
+    {"TcpNodeRecordOfTheSwitch", 3, 9, {"put_CstaPhase(3)", "ReqTcpConnection(7001,10.0.0.1)"}},
     {"TcpSingleNodeAddress", 2, 9, {"put_CstaPhase(3)", "ReqTcpConnection(7002,192.168.0.9)"}},
-    {"SerialPortByItsName", 2, 3,
+    {"SerialPortByItsName",
+     2,
+     3,
      {"put_V24AckTimeout(4000)", "put_CstaPhase(3)", "ReqV24Connection(COM3,9600)"}},
-    {"IsdnS0WithTheCapiLibrary", 2, 0,
+    {"IsdnS0WithTheCapiLibrary",
+     2,
+     0,
      {"put_CstaPhase(3)", "put_CapiDllName(capi2032.so)", "ReqS0Connection(1,4711)"}},
 };
 
@@ -71,8 +74,7 @@ class EstablishTest : public ProviderLinkTest {
   }
 };
 
-class TransportTest : public EstablishTest,
-                      public ::testing::WithParamInterface<TransportCase> {};
+class TransportTest : public EstablishTest, public ::testing::WithParamInterface<TransportCase> {};
 
 TEST_P(TransportTest, TheLinkIsOpenedWithTheTransportsSettings) {
   XeltCfg.dwSystem = GetParam().system;
@@ -137,7 +139,7 @@ TEST_F(EstablishTest, ALinkThatNeverComesUpTimesOutOnTheClock) {
 struct HeartbeatCase {
   const char* name;
   DWORD checkInterval, checkTimeOut;
-  const char* escape;  // null: none
+  const char* escape;         // null: none
   std::int32_t timerSeconds;  // 0: not armed
 };
 
@@ -147,8 +149,7 @@ const HeartbeatCase kHeartbeatCases[] = {
     {"NeitherSendsNothing", 0, 0, nullptr, 0},
 };
 
-class HeartbeatTest : public EstablishTest,
-                      public ::testing::WithParamInterface<HeartbeatCase> {};
+class HeartbeatTest : public EstablishTest, public ::testing::WithParamInterface<HeartbeatCase> {};
 
 TEST_P(HeartbeatTest, StartsWhenTheLinkCameUp) {
   XeltCfg.dwCheckInterval = GetParam().checkInterval;
@@ -265,9 +266,8 @@ TEST_F(MonitoringTest, RepeatFlagsSendTheirQueriesWhereTheLineStillWantsThem) {
   Reestablish_All_Monitoring();
   EXPECT_EQ(LinkSeamsRecorder::Calls(),
             (Calls{"C3_Send_CSTA_getPhysicalDeviceInformation(1000,0)",
-                   "C3_Send_CSTA_Snapshot_device(1000,0)",
-                   "C3_Send_CSTA_change_MonitorFilter(4,0)", "C3_Send_CSTA_getDoNotDisturb(1000,0)",
-                   "C3_Send_CSTA_getForwarding(1000,0)"}));
+                   "C3_Send_CSTA_Snapshot_device(1000,0)", "C3_Send_CSTA_change_MonitorFilter(4,0)",
+                   "C3_Send_CSTA_getDoNotDisturb(1000,0)", "C3_Send_CSTA_getForwarding(1000,0)"}));
   EXPECT_EQ(line.MonitorFilter[4], 0u);  // forwarding and do-not-disturb reported
   EXPECT_EQ(line.RepeatQuery, (std::array<DWORD, kRepeatQueryCount>{}));
   EXPECT_EQ(InvokeIDtable[2].operation_value, 74);
@@ -297,10 +297,11 @@ TEST_F(MonitoringTest, ConnectedIsToldToTheSwitchsDevices) {
   StationSwitchID[1] = kNoSwitch;
   StationSwitchID[2] = 2;
   Fire_STATE_CONNECTED(1);
-  EXPECT_EQ(DeviceEvents(), (Calls{"LINE_LINEDEVSTATE(line 101,4)", "LINE_LINEDEVSTATE(line 101,40)",
-                                   "LINE_ADDRESSSTATE(line 101,0,4)", "PHONE_STATE(phone 101,2)",
-                                   "LINE_LINEDEVSTATE(line 0,4)", "PHONE_STATE(phone 0,2)",
-                                   "LINE_LINEDEVSTATE(line 1,4)"}));
+  EXPECT_EQ(DeviceEvents(),
+            (Calls{"LINE_LINEDEVSTATE(line 101,4)", "LINE_LINEDEVSTATE(line 101,40)",
+                   "LINE_ADDRESSSTATE(line 101,0,4)", "PHONE_STATE(phone 101,2)",
+                   "LINE_LINEDEVSTATE(line 0,4)", "PHONE_STATE(phone 0,2)",
+                   "LINE_LINEDEVSTATE(line 1,4)"}));
   EXPECT_EQ(PhoneTable[0]->dwStatusFlags, 1u);
 }
 

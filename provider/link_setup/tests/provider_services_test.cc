@@ -1,11 +1,12 @@
 // Starting the call distribution and dispatcher services through the service layer.
+#include "korvane/provider_link_setup/provider_services.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "korvane/platform/service.h"
-#include "korvane/provider_link_setup/provider_services.h"
 #include "korvane/testing/case_name.h"
 #include "provider_link_fixture.h"
 
@@ -33,17 +34,35 @@ struct ServiceCase {
 };
 
 const ServiceCase kServiceCases[] = {
-    {"ManualCallDistributionIsNotStarted", &StartDraskservice, kCallDistributionService,
-     platform::SERVICE_DEMAND_START, false,
+    {"ManualCallDistributionIsNotStarted",
+     &StartDraskservice,
+     kCallDistributionService,
+     platform::SERVICE_DEMAND_START,
+     false,
      {"4046 SERVICE_STOPPED", "4047 SERVICE_DEMAND_START"}},
-    {"AutomaticCallDistributionIsStarted", &StartDraskservice, kCallDistributionService,
-     platform::SERVICE_AUTO_START, true,
+    {"AutomaticCallDistributionIsStarted",
+     &StartDraskservice,
+     kCallDistributionService,
+     platform::SERVICE_AUTO_START,
+     true,
      {"4046 SERVICE_STOPPED", "4047 SERVICE_AUTO_START", "4048 success"}},
-    {"MissingCallDistribution", &StartDraskservice, kCallDistributionService, 0, false,
+    {"MissingCallDistribution",
+     &StartDraskservice,
+     kCallDistributionService,
+     0,
+     false,
      {"1037 The specified service does not exist as an installed service."}},
-    {"StoppedDispatcherIsStartedWhateverItsStartType", &StartQVRservice, kDispatcherService,
-     platform::SERVICE_DEMAND_START, true, {"4041 SERVICE_STOPPED", "4042 success"}},
-    {"MissingDispatcher", &StartQVRservice, kDispatcherService, 0, false,
+    {"StoppedDispatcherIsStartedWhateverItsStartType",
+     &StartQVRservice,
+     kDispatcherService,
+     platform::SERVICE_DEMAND_START,
+     true,
+     {"4041 SERVICE_STOPPED", "4042 success"}},
+    {"MissingDispatcher",
+     &StartQVRservice,
+     kDispatcherService,
+     0,
+     false,
      {"1029 The specified service does not exist as an installed service."}},
 };
 

@@ -1,5 +1,5 @@
-// The debug texts and event reports of the link layer and the link set-up: formatted with the guarded formatter
-// (wsprintf_PS), debug texts only while the debug output is on.
+// The debug texts and event reports of the link layer and the link set-up: formatted with the
+// guarded formatter (wsprintf_PS), debug texts only while the debug output is on.
 #pragma once
 
 #include <array>
@@ -39,8 +39,7 @@ inline void SwitchEvent(std::uint16_t type, std::uint16_t category, tapi::DWORD 
 
 // An event of the provider's source without raw data, or with `size` octets of `data`.
 inline void PlainEvent(std::uint16_t type, std::uint16_t category, tapi::DWORD eventId,
-                       const std::string& text, tapi::DWORD size = 0,
-                       const void* data = nullptr) {
+                       const std::string& text, tapi::DWORD size = 0, const void* data = nullptr) {
   WriteEventLog(nullptr, kEventSourceName, type, category, eventId, text.c_str(), size, data);
 }
 
