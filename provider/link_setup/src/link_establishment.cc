@@ -16,7 +16,7 @@
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/queue_status.h"
 #include "korvane/provider_link/thread_timers.h"
-#include "korvane/provider_link_setup/request_builders.h"
+#include "korvane/provider_requests/device_requests.h"
 
 namespace korvane::provider {
 namespace {

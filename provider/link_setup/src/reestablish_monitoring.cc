@@ -16,7 +16,7 @@
 #include "korvane/provider_link/queue_status.h"
 #include "korvane/provider_link_setup/link_establishment.h"
 #include "korvane/provider_link_setup/monitor_filter.h"
-#include "korvane/provider_link_setup/request_builders.h"
+#include "korvane/provider_requests/device_requests.h"
 
 namespace korvane::provider {
 namespace {
@@ -121,7 +121,8 @@ void ReestablishStation(SwitchPass& pass, DWORD i, const Pending& pending) {
     const bool wider = AdjustMonitorFilterToStatusMessages(line, PhoneTable[i].get());
     Repeat(pass, line, kRepeatChangeMonitorFilter, wider, i, kChangeMonitorFilterOperation, 0,
            [&](DWORD s) {
-             return C3_Send_CSTA_change_MonitorFilter(line.CrossRefID, line.MonitorFilter, s);
+             const CstaIdentifier crossRefId(line.CrossRefID.data(), line.CrossRefID.size());
+             return C3_Send_CSTA_change_MonitorFilter(&crossRefId, line.MonitorFilter, s);
            });
   }
   const bool forward = (line.dwAddressStates & tapi::LINEADDRESSSTATE_FORWARD) != 0;

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "korvane/codec.h"
+#include "korvane/pbx_node_sim/units.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
@@ -26,10 +28,26 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-std::size_t CountCalls(const std::string& prefix) {
-  const Calls calls = LinkSeamsRecorder::Calls();
-  return static_cast<std::size_t>(std::count_if(
-      calls.begin(), calls.end(), [&](const auto& c) { return c.rfind(prefix, 0) == 0; }));
+// The operation value of every invoke the object was given, in order.
+std::vector<int> SentOperations(const FakeLinkObject& object) {
+  std::vector<int> operations;
+  for (const FakeLinkObject::Sent& sent : object.SentUnits()) {
+    auto unit = pbx_node_sim::DecodeUnit(sent.octets);
+    if (unit && unit->choiceId == CSTA3V6::CSTAMsg::rOSECid &&
+        unit->rOSE->choiceId == CSTA3V6::ROSEapdus::roiv_apduCid) {
+      operations.push_back(static_cast<int>(unit->rOSE->roiv_apdu->operation_value));
+    }
+  }
+  return operations;
+}
+
+std::size_t Sent(const FakeLinkObject& object, int operation) {
+  const std::vector<int> operations = SentOperations(object);
+  return static_cast<std::size_t>(std::count(operations.begin(), operations.end(), operation));
+}
+
+bool Contains(const std::vector<std::uint8_t>& octets, const std::vector<std::uint8_t>& part) {
+  return std::search(octets.begin(), octets.end(), part.begin(), part.end()) != octets.end();
 }
 
 struct TransportCase {
@@ -139,14 +157,14 @@ TEST_F(EstablishTest, ALinkThatNeverComesUpTimesOutOnTheClock) {
 struct HeartbeatCase {
   const char* name;
   DWORD checkInterval, checkTimeOut;
-  const char* escape;         // null: none
+  bool escape;
   std::int32_t timerSeconds;  // 0: not armed
 };
 
 const HeartbeatCase kHeartbeatCases[] = {
-    {"TimeOutOnlySendsRepetitionZero", 0, 15, "C3_Send_CSTA_Escape_MAINT(0,0)", 15},
-    {"IntervalAndTimeOut", 10, 5, "C3_Send_CSTA_Escape_MAINT(10,0)", 15},
-    {"NeitherSendsNothing", 0, 0, nullptr, 0},
+    {"TimeOutOnlySendsRepetitionZero", 0, 15, true, 15},
+    {"IntervalAndTimeOut", 10, 5, true, 15},
+    {"NeitherSendsNothing", 0, 0, false, 0},
 };
 
 class HeartbeatTest : public EstablishTest, public ::testing::WithParamInterface<HeartbeatCase> {};
@@ -155,17 +173,20 @@ TEST_P(HeartbeatTest, StartsWhenTheLinkCameUp) {
   XeltCfg.dwCheckInterval = GetParam().checkInterval;
   XeltCfg.dwCheckTimeOut = GetParam().checkTimeOut;
   XeltCfg.dwGarbage = 60;
-  GiveLinkObject(0);
+  FakeLinkObject& object = GiveLinkObject(0);
   PeerAnswersAtOnce();
   EXPECT_TRUE(Establish_CSTA_Link(0));
   EXPECT_EQ(ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwSecondsLeft, GetParam().timerSeconds);
   EXPECT_EQ(ThreadTimerTable[TIMERMSG_GARBAGE - 1].dwSecondsLeft, 60);
-  if (GetParam().escape == nullptr) {
-    EXPECT_EQ(CountCalls("C3_Send_CSTA_Escape_MAINT"), 0u);
+  if (!GetParam().escape) {
+    EXPECT_TRUE(object.SentUnits().empty());
     EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
     return;
   }
-  EXPECT_EQ(LinkSeamsRecorder::Calls(), Calls{GetParam().escape});
+  ASSERT_EQ(SentOperations(object), std::vector<int>{51});
+  // The payload's repetition time, low octet first.
+  EXPECT_TRUE(Contains(object.SentUnits()[0].octets,
+                       {0x23, 0x04, static_cast<std::uint8_t>(GetParam().checkInterval), 0x00}));
   const INVOKEID_ENTRY& entry = InvokeIDtable[1];
   EXPECT_TRUE(entry.bInUse);
   EXPECT_EQ(entry.operation_value, kEscapeOperation);
@@ -192,9 +213,9 @@ TEST_F(EstablishTest, TwoDispatcherLinksAreBothReestablishedButOnlySwitchZeroIsM
 
   LinkEstablished[0] = LinkEstablished[1] = 1;
   Reestablish_All_Monitoring();
-  EXPECT_EQ(LinkSeamsRecorder::Calls(), Calls{"C3_Send_CSTA_Escape_MAINT(10,0)"});
-  Reestablish_All_Monitoring();  // its escape is still pending
-  EXPECT_EQ(CountCalls("C3_Send_CSTA_Escape_MAINT"), 1u);
+  Reestablish_All_Monitoring();  // the first escape is still pending
+  EXPECT_EQ(SentOperations(first), std::vector<int>{51});
+  EXPECT_TRUE(SentOperations(second).empty());
 }
 
 TEST_F(EstablishTest, OutsideModeTwoAFailedReestablishmentIsReportedOnce) {
@@ -226,12 +247,12 @@ class MonitoringTest : public EstablishTest {
 TEST_F(MonitoringTest, LostMonitorsComeBackAtMost101PerPass) {
   OpenStations(300);
   LinkEstablished[0] = 1;
-  GiveLinkObject(0);
+  FakeLinkObject& object = GiveLinkObject(0);
   std::vector<std::size_t> perPass;
   for (int pass = 0; pass < 4; ++pass) {
-    const std::size_t before = CountCalls("C3_Send_CSTA_Monitor_start");
+    const std::size_t before = Sent(object, 71);
     Reestablish_All_Monitoring();
-    perPass.push_back(CountCalls("C3_Send_CSTA_Monitor_start") - before);
+    perPass.push_back(Sent(object, 71) - before);
   }
   EXPECT_EQ(perPass, (std::vector<std::size_t>{101, 101, 98, 0}));
   EXPECT_EQ(InvokeIDtable.InUseCount(), 300u);
@@ -247,7 +268,7 @@ TEST_F(MonitoringTest, AFullQueueSkipsTheSwitch) {
   FakeLinkObject& object = GiveLinkObject(0);
   object.queueLevel = 1000;
   Reestablish_All_Monitoring();
-  EXPECT_EQ(CountCalls("C3_Send_CSTA_Monitor_start"), 0u);
+  EXPECT_EQ(Sent(object, 71), 0u);
   ASSERT_EQ(EventIds(), std::vector<std::uint32_t>{2016});
   EXPECT_EQ(EventLines()[0].find("2016 Reestablish_All_Monitoring, dwSwitchID = 00000000H (0), "
                                  "QueueCurrentStatusPercentage = "),
@@ -257,17 +278,15 @@ TEST_F(MonitoringTest, AFullQueueSkipsTheSwitch) {
 TEST_F(MonitoringTest, RepeatFlagsSendTheirQueriesWhereTheLineStillWantsThem) {
   OpenStations(1);
   LinkEstablished[0] = 1;
-  GiveLinkObject(0);
+  FakeLinkObject& object = GiveLinkObject(0);
   LINE_STRUCTURE& line = *LineTable[0];
   line.CrossRefID.Assign("\x01\x02", 2);
   line.dwAddressStates = tapi::LINEADDRESSSTATE_FORWARD;
   line.MonitorFilter[4] = 0x1800;
   line.RepeatQuery.fill(1);
   Reestablish_All_Monitoring();
-  EXPECT_EQ(LinkSeamsRecorder::Calls(),
-            (Calls{"C3_Send_CSTA_getPhysicalDeviceInformation(1000,0)",
-                   "C3_Send_CSTA_Snapshot_device(1000,0)", "C3_Send_CSTA_change_MonitorFilter(4,0)",
-                   "C3_Send_CSTA_getDoNotDisturb(1000,0)", "C3_Send_CSTA_getForwarding(1000,0)"}));
+  // Message waiting is not asked for: its flag goes without a query.
+  EXPECT_EQ(SentOperations(object), (std::vector<int>{202, 74, 72, 308, 309}));
   EXPECT_EQ(line.MonitorFilter[4], 0u);  // forwarding and do-not-disturb reported
   EXPECT_EQ(line.RepeatQuery, (std::array<DWORD, kRepeatQueryCount>{}));
   EXPECT_EQ(InvokeIDtable[2].operation_value, 74);
@@ -279,9 +298,10 @@ TEST_F(MonitoringTest, PhaseTwoClearsTheFlagsWithoutRequests) {
   LinkEstablished[0] = 1;
   bPhase3Csta = false;
   XeltCfg.dwCheckInterval = 10;
+  FakeLinkObject& object = GiveLinkObject(0);
   LineTable[0]->RepeatQuery.fill(1);
   Reestablish_All_Monitoring();
-  EXPECT_TRUE(LinkSeamsRecorder::Calls().empty());
+  EXPECT_TRUE(object.SentUnits().empty());
   EXPECT_EQ(LineTable[0]->RepeatQuery, (std::array<DWORD, kRepeatQueryCount>{}));
   EXPECT_EQ(ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwSecondsLeft, 10);
 }
