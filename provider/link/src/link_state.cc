@@ -11,7 +11,6 @@ PerLink<platform::ManualResetEvent> LinkEstablishedEvent;
 PerLink<std::atomic<DWORD>> LinkCloseExpected{};
 PerLink<std::atomic<DWORD>> LinkLossReported{};
 PerLink<std::atomic<LONG>> HeartbeatID{};
-std::atomic<bool> bPhase3Csta{true};
 
 bool Phase3CstaOfSystem(DWORD dwSystem) { return dwSystem != 1 && dwSystem != 4; }
 
