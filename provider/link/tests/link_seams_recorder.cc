@@ -67,9 +67,5 @@ void Fire_STATE_CONNECTED(tapi::DWORD s) {
 }
 void Reestablish_All_Monitoring() { LinkSeamsRecorder::Record("Reestablish_All_Monitoring()"); }
 void Reestablish_All_CSTA_Links() { LinkSeamsRecorder::Record("Reestablish_All_CSTA_Links()"); }
-int fn_xlt_MonitorClear(tapi::DWORD s) {
-  LinkSeamsRecorder::Record(Call("fn_xlt_MonitorClear", s));
-  return 0;
-}
 
 }  // namespace korvane::provider

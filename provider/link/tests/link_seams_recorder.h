@@ -1,4 +1,5 @@
-// The test definitions of the functions of link_seams.h: each records its call as a line
+// The test definitions of the functions of link_seams.h (fn_xlt_MonitorClear in
+// monitor_clear_recorder.cc, for programs that link the real one): each records its call as a line
 // ("GetCsta3Data(3,0)", "C3_Send_CSTA_ABRT_apdu(0)", ...); GetCsta3Data also runs a test's
 // action, on the thread it is called on.
 #pragma once
