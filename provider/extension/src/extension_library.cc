@@ -61,9 +61,25 @@ bool ResolveEntryPoints(ExtensionLibrary& library) {
   return true;
 }
 
-void TraceResult(const char* function, tapi::DWORD dwSwitchID, bool result) {
-  DebugText("\nXelt_3rd.TSP: %s(dwSwitchID = %lu) = %d\n", function, dwSwitchID,
+// Calls the entry point under the provider lock; `skipped` while it is not there.
+template <typename Function, typename Result, typename... Args>
+Result CallEntry(ExtensionEntry entry, Result skipped, Args... args) {
+  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  const auto function = Entry<Function>(entry);
+  return function != nullptr ? static_cast<Result>(function(args...)) : skipped;
+}
+
+// The calls whose result is only traced; false while skipped.
+template <typename Function, typename... Args>
+bool CallTraced(ExtensionEntry entry, tapi::DWORD dwSwitchID, Args... args) {
+  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  const auto function = Entry<Function>(entry);
+  if (function == nullptr) return false;
+  const bool result = function(dwSwitchID, args...) != 0;
+  DebugText("\nXelt_3rd.TSP: %s(dwSwitchID = %lu) = %d\n",
+            kExtensionEntryNames[static_cast<int>(entry)].name, dwSwitchID,
             static_cast<std::int32_t>(result ? 1 : 0));
+  return result;
 }
 
 fn_xlt_GetMorvaIDForDevice_t DeviceLookupOfSystem() {
@@ -94,7 +110,8 @@ bool PlimBox_Load() {
     library.handle = LoadOptionalLibrary(name);
     if (library.handle != nullptr) ReportLoad(name, library.handle);
   }
-  if (library.handle == nullptr) {
+  // The phase-II node types have no extended services, whatever is still loaded.
+  if (name.empty() || library.handle == nullptr) {
     DebugText("\n\nXelt_3rd.TSP: PlimBox_Load, no extension library for dwSystem = %lu\n\n",
               XeltCfg.dwSystem);
     return false;
@@ -115,89 +132,60 @@ bool PlimBox_UnLoad() {
 }
 
 bool fn_xlt_phoneOpenAndSelectExtVersion(tapi::DWORD dwSwitchID, tapi::DWORD dwExtVersion) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const auto entry =
-      Entry<fn_xlt_phoneOpenAndSelectExtVersion_t>(ExtensionEntry::kPhoneOpenAndSelectExtVersion);
-  return entry != nullptr &&
-         entry(dwSwitchID, dwExtVersion, &fn_xlt_Async_Completion_Ext_Services_Phone,
-               &fn_xlt_PhoneEventProc_DevSpecific, &fn_xlt_CSTAtoMorva_C3,
-               DeviceLookupOfSystem()) != 0;
+  return CallEntry<fn_xlt_phoneOpenAndSelectExtVersion_t>(
+      ExtensionEntry::kPhoneOpenAndSelectExtVersion, false, dwSwitchID, dwExtVersion,
+      &fn_xlt_Async_Completion_Ext_Services_Phone, &fn_xlt_PhoneEventProc_DevSpecific,
+      &fn_xlt_CSTAtoMorva_C3, DeviceLookupOfSystem());
 }
 
 tapi::LONG fn_xlt_phoneDevSpecific(tapi::DWORD dwSwitchID, tapi::DWORD dwRequestID, void* lpParams,
                                    tapi::DWORD dwSize) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const auto entry = Entry<fn_xlt_phoneDevSpecific_t>(ExtensionEntry::kPhoneDevSpecific);
-  return entry != nullptr ? entry(dwSwitchID, dwRequestID, lpParams, dwSize)
-                          : tapi::PHONEERR_OPERATIONFAILED;
+  return CallEntry<fn_xlt_phoneDevSpecific_t>(ExtensionEntry::kPhoneDevSpecific,
+                                              tapi::PHONEERR_OPERATIONFAILED, dwSwitchID,
+                                              dwRequestID, lpParams, dwSize);
 }
 
 bool fn_xlt_lineOpenAndSelectExtVersion(tapi::DWORD dwSwitchID, tapi::DWORD dwExtVersion) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const auto entry =
-      Entry<fn_xlt_lineOpenAndSelectExtVersion_t>(ExtensionEntry::kLineOpenAndSelectExtVersion);
-  return entry != nullptr &&
-         entry(dwSwitchID, dwExtVersion, &fn_xlt_Async_Completion_Ext_Services_Line,
-               &fn_xlt_LineEventProc_DevSpecific, &fn_xlt_LineEventProc_DevSpecificFeature,
-               &fn_xlt_CSTAtoMorva_C3, DeviceLookupOfSystem()) != 0;
+  return CallEntry<fn_xlt_lineOpenAndSelectExtVersion_t>(
+      ExtensionEntry::kLineOpenAndSelectExtVersion, false, dwSwitchID, dwExtVersion,
+      &fn_xlt_Async_Completion_Ext_Services_Line, &fn_xlt_LineEventProc_DevSpecific,
+      &fn_xlt_LineEventProc_DevSpecificFeature, &fn_xlt_CSTAtoMorva_C3, DeviceLookupOfSystem());
 }
 
 tapi::LONG fn_xlt_lineDevSpecific(tapi::DWORD dwSwitchID, tapi::DWORD dwRequestID, void* lpParams,
                                   tapi::DWORD dwSize) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const auto entry = Entry<fn_xlt_lineDevSpecific_t>(ExtensionEntry::kLineDevSpecific);
-  return entry != nullptr ? entry(dwSwitchID, dwRequestID, lpParams, dwSize)
-                          : tapi::LINEERR_OPERATIONFAILED;
+  return CallEntry<fn_xlt_lineDevSpecific_t>(ExtensionEntry::kLineDevSpecific,
+                                             tapi::LINEERR_OPERATIONFAILED, dwSwitchID, dwRequestID,
+                                             lpParams, dwSize);
 }
 
 tapi::LONG fn_xlt_lineDevSpecificFeature(tapi::DWORD dwSwitchID, tapi::DWORD dwRequestID,
                                          tapi::DWORD dwFeature, void* lpParams,
                                          tapi::DWORD dwSize) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const auto entry =
-      Entry<fn_xlt_lineDevSpecificFeature_t>(ExtensionEntry::kLineDevSpecificFeature);
-  return entry != nullptr ? entry(dwSwitchID, dwRequestID, dwFeature, lpParams, dwSize)
-                          : tapi::LINEERR_OPERATIONFAILED;
+  return CallEntry<fn_xlt_lineDevSpecificFeature_t>(ExtensionEntry::kLineDevSpecificFeature,
+                                                    tapi::LINEERR_OPERATIONFAILED, dwSwitchID,
+                                                    dwRequestID, dwFeature, lpParams, dwSize);
 }
 
 bool fn_xlt_CSTAfromMorva(tapi::DWORD dwSwitchID, const codec::CSTAMsg& message) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const auto entry = Entry<fn_xlt_CSTAfromMorva_t>(ExtensionEntry::kCSTAfromMorva);
-  if (entry == nullptr) return false;
-  const bool result = entry(dwSwitchID, &message) != 0;
-  TraceResult("fn_xlt_CSTAfromMorva", dwSwitchID, result);
-  return result;
+  return CallTraced<fn_xlt_CSTAfromMorva_t>(ExtensionEntry::kCSTAfromMorva, dwSwitchID, &message);
 }
 
 bool fn_xlt_MonitorStart(tapi::DWORD dwSwitchID, std::string_view deviceNumber,
                          const unsigned char* crossRefIdentifier, std::size_t length) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const auto entry = Entry<fn_xlt_MonitorStart_t>(ExtensionEntry::kMonitorStart);
-  if (entry == nullptr) return false;
   const std::string device(deviceNumber);
-  const bool result =
-      entry(dwSwitchID, device.c_str(), crossRefIdentifier, static_cast<tapi::DWORD>(length)) != 0;
-  TraceResult("fn_xlt_MonitorStart", dwSwitchID, result);
-  return result;
+  return CallTraced<fn_xlt_MonitorStart_t>(ExtensionEntry::kMonitorStart, dwSwitchID,
+                                           device.c_str(), crossRefIdentifier,
+                                           static_cast<tapi::DWORD>(length));
 }
 
 bool fn_xlt_MonitorStop(tapi::DWORD dwSwitchID, std::string_view deviceNumber) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const auto entry = Entry<fn_xlt_MonitorStop_t>(ExtensionEntry::kMonitorStop);
-  if (entry == nullptr) return false;
   const std::string device(deviceNumber);
-  const bool result = entry(dwSwitchID, device.c_str()) != 0;
-  TraceResult("fn_xlt_MonitorStop", dwSwitchID, result);
-  return result;
+  return CallTraced<fn_xlt_MonitorStop_t>(ExtensionEntry::kMonitorStop, dwSwitchID, device.c_str());
 }
 
 int fn_xlt_MonitorClear(tapi::DWORD dwSwitchID) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const auto entry = Entry<fn_xlt_MonitorClear_t>(ExtensionEntry::kMonitorClear);
-  if (entry == nullptr) return 0;
-  const bool result = entry(dwSwitchID) != 0;
-  TraceResult("fn_xlt_MonitorClear", dwSwitchID, result);
-  return result ? 1 : 0;
+  return CallTraced<fn_xlt_MonitorClear_t>(ExtensionEntry::kMonitorClear, dwSwitchID) ? 1 : 0;
 }
 
 }  // namespace korvane::provider

@@ -5,6 +5,10 @@
 //
 // Every switch index is 0 .. 63, the index of a node record of the configuration; node types
 // other than 3 and 5 use switch 0 only. Booleans are non-zero for true.
+//
+// The provider calls the entry points holding its lock, and every callback takes that lock:
+// a library may call back from its own threads, but an entry point must not wait for a thread
+// of its own that is inside a callback.
 #pragma once
 
 #include "korvane/codec/entry_points.h"
