@@ -12,7 +12,6 @@ PerLink<std::atomic<DWORD>> LinkCloseExpected{};
 PerLink<std::atomic<DWORD>> LinkLossReported{};
 PerLink<std::atomic<DWORD>> AssociationAccepted{};
 PerLink<std::atomic<LONG>> HeartbeatID{};
-std::atomic<bool> bPhase3Csta{true};
 
 bool Phase3CstaOfSystem(DWORD dwSystem) { return dwSystem != 1 && dwSystem != 4; }
 

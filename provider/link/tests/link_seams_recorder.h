@@ -1,5 +1,6 @@
-// What the test definitions of the functions of link_seams.h (link_seams_stubs.cc for the
-// link layer's tests) record: each call as a line
+// What the test definitions of the functions of link_seams.h record (link_seams_stubs.cc for
+// programs without the real ones; fn_xlt_MonitorClear apart in monitor_clear_recorder.cc, for
+// programs that link the extension library bridge): each call as a line
 // ("GetCsta3Data(3,0)", "C3_Send_CSTA_ABRT_apdu(0)", ...); GetCsta3Data also runs a test's
 // action, on the thread it is called on.
 #pragma once

@@ -1,4 +1,5 @@
-// The recording stubs of the functions of link_seams.h, for the link layer's own tests.
+// The recording stubs of the functions of link_seams.h but fn_xlt_MonitorClear
+// (monitor_clear_recorder.cc), for programs that link none of the real ones.
 #include "korvane/provider_link/link_seams.h"
 #include "link_seams_recorder.h"
 
@@ -31,9 +32,5 @@ void Fire_STATE_CONNECTED(tapi::DWORD s) {
 }
 void Reestablish_All_Monitoring() { LinkSeamsRecorder::Record("Reestablish_All_Monitoring()"); }
 void Reestablish_All_CSTA_Links() { LinkSeamsRecorder::Record("Reestablish_All_CSTA_Links()"); }
-int fn_xlt_MonitorClear(tapi::DWORD s) {
-  LinkSeamsRecorder::Record(Call("fn_xlt_MonitorClear", s));
-  return 0;
-}
 
 }  // namespace korvane::provider

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "korvane/platform/manual_reset_event.h"
+#include "korvane/provider/provider_values.h"
 #include "korvane/provider_config_record/xelt_cfg.h"
 #include "korvane/tapi/tapi.h"
 
@@ -39,9 +40,7 @@ extern PerLink<std::atomic<DWORD>> AssociationAccepted;
 extern PerLink<std::atomic<LONG>> HeartbeatID;
 inline constexpr LONG kNoHeartbeat = -1;
 
-// The configured node type speaks CSTA phase III (every type but 1 and 4). Set when the
-// configuration is copied into the provider.
-extern std::atomic<bool> bPhase3Csta;
+// The CSTA phase flag bPhase3Csta (provider_values.h) of a node type.
 bool Phase3CstaOfSystem(DWORD dwSystem);
 
 // Every switch down, no association, no close expected, no loss reported, no heartbeat.
