@@ -1,5 +1,7 @@
 #include "provider_link_fixture.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -106,6 +108,17 @@ std::vector<std::pair<tapi::DWORD, tapi::LONG>>& ProviderLinkTest::Completions()
 std::vector<std::string>& ProviderLinkTest::DeviceEvents() {
   static std::vector<std::string> events;
   return events;
+}
+
+bool ProviderLinkTest::RegisterLinkServer(const char* modulePath) {
+  void* module = ::dlopen(modulePath, RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    ADD_FAILURE() << ::dlerror();
+    return false;
+  }
+  auto registerServer =
+      reinterpret_cast<platform::HRESULT (*)()>(::dlsym(module, "DllRegisterServer"));
+  return registerServer != nullptr && registerServer() == platform::S_OK;
 }
 
 FakeLinkObject& ProviderLinkTest::GiveLinkObject(tapi::DWORD s) {

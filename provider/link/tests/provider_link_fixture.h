@@ -32,6 +32,10 @@ class ProviderLinkTest : public ::testing::Test {
 
   // A fake link object held by connector s; the fixture keeps it alive for the case.
   FakeLinkObject& GiveLinkObject(tapi::DWORD s);
+  // Registers the link server at modulePath in the test's root through its own
+  // DllRegisterServer; false (with the reason on the test's output) when that fails.
+  static bool RegisterLinkServer(const char* modulePath);
+
   // The events written so far as "<id> <text>".
   std::vector<std::string> EventLines() const;
   std::vector<std::uint32_t> EventIds() const;

@@ -4,7 +4,6 @@
 // The receive path here is the test's: it hands every association response to
 // C3_OnACSE_AARE, as the provider's receive path does.
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -57,12 +56,7 @@ bool Eventually(const std::function<bool()>& done,
 class AssociationLinkTest : public ProviderLinkTest {
  protected:
   void SetUp() override {
-    void* module = ::dlopen(KORVANE_ASN1_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << ::dlerror();
-    auto registerServer =
-        reinterpret_cast<platform::HRESULT (*)()>(::dlsym(module, "DllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), platform::S_OK);
+    ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH));
     LinkSeamsRecorder::OnGetCsta3Data() = [this](DWORD length, const unsigned char* data, DWORD s) {
       CSTAMsg unit;
       if (!codec::DecodeMessage(unit, data, length) || unit.choiceId != CSTAMsg::aCSECid ||

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -85,6 +86,21 @@ class EstablishTest : public ProviderLinkTest {
     XeltCfg.dwEstablishCSTATimeOut = 30;
     XeltCfg.dwAsn1QueueMaxEstablishPercentage = 80;
   }
+  // Switch 0's set-up, while another thread moves the clock on by `passing` every few
+  // milliseconds until the set-up returns.
+  bool EstablishWhileTheClockPasses(std::chrono::milliseconds passing) {
+    std::atomic<bool> done{false};
+    std::thread timePasses([&] {
+      while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        clock_.Advance(passing);
+      }
+    });
+    const bool up = Establish_CSTA_Link(0);
+    done = true;
+    timePasses.join();
+    return up;
+  }
   // Mode 1 with the link event set by the peer before the wait.
   void PeerAnswersAtOnce() {
     XeltCfg.dwEstablishCSTAMode = ESTABLISHCSTAMODE_LINEERR_RESOURCEUNAVAIL;
@@ -133,24 +149,14 @@ TEST_F(EstablishTest, ALinkThatNeverComesUpTimesOutOnTheClock) {
   XeltCfg.dwEstablishCSTAMode = ESTABLISHCSTAMODE_LINEERR_RESOURCEUNAVAIL;
   FakeLinkObject& object = GiveLinkObject(0);
   const std::uint64_t start = clock_.SteadyMilliseconds();
-  std::thread timePasses([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    clock_.Advance(std::chrono::seconds(30));
-  });
-  EXPECT_FALSE(Establish_CSTA_Link(0));
-  timePasses.join();
+  EXPECT_FALSE(EstablishWhileTheClockPasses(std::chrono::seconds(30)));
   EXPECT_GE(clock_.SteadyMilliseconds() - start, 30000u);
   EXPECT_EQ(EventLines(), Calls{"2006 Establish_CSTA_Link"});
   EXPECT_EQ(object.Calls().back(), "CloseConnection");
   EXPECT_EQ(LinkCloseExpected[0], 0u);  // its disconnect is a link loss
 
   LinkLossReported[0] = 1;  // reported once: the next time-out is silent
-  std::thread againTimePasses([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    clock_.Advance(std::chrono::seconds(30));
-  });
-  EXPECT_FALSE(Establish_CSTA_Link(0));
-  againTimePasses.join();
+  EXPECT_FALSE(EstablishWhileTheClockPasses(std::chrono::seconds(30)));
   EXPECT_EQ(EventIds().size(), 1u);
 }
 
