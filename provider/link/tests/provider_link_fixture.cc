@@ -31,6 +31,8 @@ const char* LineMessageName(tapi::DWORD message) {
       return "LINE_CLOSE";
     case tapi::LINE_ADDRESSSTATE:
       return "LINE_ADDRESSSTATE";
+    case tapi::LINE_CALLINFO:
+      return "LINE_CALLINFO";
     case tapi::PHONE_STATE:
       return "PHONE_STATE";
     case tapi::PHONE_CLOSE:

@@ -34,8 +34,8 @@ void HexTrace(const unsigned char* data, DWORD length, DWORD s) {
   const std::size_t piece = kHexPieceOctets * kHexCharactersPerOctet;
   const auto size = static_cast<std::int32_t>(length);
   if (hex.size() <= piece) {
-    DebugText("\n\nXelt_3rd.TSP: GetCsta3Data: SwitchID: %lu,  len: %i,  ASN1Stream: %s\n", s,
-              size, hex.c_str());
+    DebugText("\n\nXelt_3rd.TSP: GetCsta3Data: SwitchID: %lu,  len: %i,  ASN1Stream: %s\n", s, size,
+              hex.c_str());
     return;
   }
   DebugText("\n\nXelt_3rd.TSP: GetCsta3Data: SwitchID: %lu,  len: %i,  ASN1Stream(1st part): %s\n",
@@ -49,9 +49,9 @@ void HexTrace(const unsigned char* data, DWORD length, DWORD s) {
 // Any unit of a switch that is up proves it alive.
 void RearmHeartbeat(DWORD s) {
   if (XeltCfg.dwCheckInterval == 0 || s >= kMaxNodes || LinkEstablished[s] == 0) return;
-  SetThreadTimer(TIMERMSG_HEARTBEAT + s,
-                 SecondsToMilliseconds(std::uint64_t{XeltCfg.dwCheckInterval} +
-                                       XeltCfg.dwCheckTimeOut));
+  SetThreadTimer(
+      TIMERMSG_HEARTBEAT + s,
+      SecondsToMilliseconds(std::uint64_t{XeltCfg.dwCheckInterval} + XeltCfg.dwCheckTimeOut));
 }
 
 void Undecodable(const CSTAMsg& partial, const unsigned char* data, DWORD length, DWORD s) {
@@ -88,9 +88,9 @@ void DispatchAcse(const CSTAMsg& message, DWORD s) {
 // The event's family and its choice inside the family.
 bool EventKind(const EventSpecificInfo& info, std::int32_t* event) {
   switch (info.choiceId) {
-#define KORVANE_EVENT_FAMILY(member)                        \
-  case EventSpecificInfo::member##Cid:                      \
-    if (info.member == nullptr) return false;               \
+#define KORVANE_EVENT_FAMILY(member)                           \
+  case EventSpecificInfo::member##Cid:                         \
+    if (info.member == nullptr) return false;                  \
     *event = static_cast<std::int32_t>(info.member->choiceId); \
     return true;
     KORVANE_EVENT_FAMILY(callControlEvents)

@@ -43,8 +43,8 @@ void LinkUp(DWORD s) {
 
 // Play and stop: the treatment of the event's call changed; nothing is stored.
 template <typename VoiceEvent>
-void TreatmentChanged(const codec::CSTAMsg& message, DWORD s,
-                      VoiceEvent* VoiceUnitEvents1::*member, VoiceUnitEvents1::ChoiceIdEnum which) {
+void TreatmentChanged(const codec::CSTAMsg& message, DWORD s, VoiceEvent* VoiceUnitEvents1::*member,
+                      VoiceUnitEvents1::ChoiceIdEnum which) {
   const CSTAEventReportArgument* report = EventReportOf(message);
   if (report == nullptr || report->eventSpecificInfo == nullptr) return;
   const EventSpecificInfo& info = *report->eventSpecificInfo;
@@ -102,9 +102,8 @@ void C3_OnROSE_invoke_systemStatus(const codec::CSTAMsg& message, DWORD dwSwitch
   if (dwSwitchID >= kMaxNodes || LinkEstablished[dwSwitchID] != 0) return;
   // A peer that refused the association, or never answered it, brings nothing up.
   if (AssociationAccepted[dwSwitchID] == 0) {
-    DebugText(
-        "\n\nXelt_3rd.TSP: systemStatus without an accepted association, dwSwitchID: %lu\n\n",
-        dwSwitchID);
+    DebugText("\n\nXelt_3rd.TSP: systemStatus without an accepted association, dwSwitchID: %lu\n\n",
+              dwSwitchID);
     return;
   }
   LinkUp(dwSwitchID);

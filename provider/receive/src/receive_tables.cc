@@ -1,6 +1,6 @@
-#include <algorithm>
-
 #include "korvane/provider_receive/receive_tables.h"
+
+#include <algorithm>
 
 namespace korvane::provider {
 
