@@ -72,8 +72,7 @@ void Extensions(const CSTACommonArguments* extensions) {
   C3_compare_PrivPartnerConnection_deviceID(&kStored, extensions);
   C3_copy_PrivPartnerDevice_deviceID(texts.party, extensions);
   C3_compare_PrivPartnerDevice_deviceID(&kStored, extensions);
-  C3_copy_PrivPartnerTrunkInterface_trunkID({texts.entry.data(), texts.entry.size()},
-                                            extensions);
+  C3_copy_PrivPartnerTrunkInterface_trunkID({texts.entry.data(), texts.entry.size()}, extensions);
   C3_compare_PrivPartnerTrunkInterface_trunkID("T1", extensions);
 }
 
@@ -135,7 +134,7 @@ void Text(const std::uint8_t* data, std::size_t size) {
   Texts texts;
   C3_strcpy_SFR_format_DN(texts.party, text.data());
   C3_strcpy_SFR_format_NM({texts.entry.data(), texts.entry.size()}, text.data());
-  C3_strcpy_SFR_format_EXT(text, text.data());  // in place
+  C3_strcpy_SFR_format_EXT({text.data(), text.size()}, text.data());  // in place
   std::memcpy(text.data(), data, std::min(size, text.size() - 1));
   const std::size_t index = C3_add_SFR_format_EXT_to_aszMULAPconnectionList(kLine, 0, text.data());
   C3_is_SFR_format_EXT_in_aszMULAPconnectionList(kLine, 0, text.data());

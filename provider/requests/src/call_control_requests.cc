@@ -42,6 +42,15 @@ DWORD SendTwoCalls(Operation operation, const char* device1, const CallIdentifie
   return SendCstaRequest(operation, std::move(argument), dwSwitchID);
 }
 
+// The services of one connection, made of the call and the device.
+template <typename Argument>
+DWORD SendOneCall(Operation operation, ConnectionID* Argument::*connection, const char* device,
+                  const CallIdentifier* call, DWORD dwSwitchID) {
+  auto argument = std::make_unique<Argument>();
+  (*argument).*connection = C3_NewConnectionID(call, device);
+  return SendCstaRequest(operation, std::move(argument), dwSwitchID);
+}
+
 bool HasText(const char* text) { return text != nullptr && text[0] != '\0'; }
 
 }  // namespace
@@ -54,16 +63,13 @@ DWORD C3_Send_CSTA_AlternateCall(const char* device1, const CallIdentifier* call
 }
 
 DWORD C3_Send_CSTA_Answer_call(const char* device, const CallIdentifier* call, DWORD dwSwitchID) {
-  auto argument = std::make_unique<AnswerCallArgument>();
-  argument->callToBeAnswered = C3_NewConnectionID(call, device);
-  return SendCstaRequest(kAnswerCall, std::move(argument), dwSwitchID);
+  return SendOneCall(kAnswerCall, &AnswerCallArgument::callToBeAnswered, device, call, dwSwitchID);
 }
 
 DWORD C3_Send_CSTA_Clear_connection(const char* device, const CallIdentifier* call,
                                     DWORD dwSwitchID) {
-  auto argument = std::make_unique<ClearConnectionArgument>();
-  argument->connectionToBeCleared = C3_NewConnectionID(call, device);
-  return SendCstaRequest(kClearConnection, std::move(argument), dwSwitchID);
+  return SendOneCall(kClearConnection, &ClearConnectionArgument::connectionToBeCleared, device,
+                     call, dwSwitchID);
 }
 
 DWORD C3_Send_CSTA_Conference_call(const char* device1, const CallIdentifier* call1,
@@ -82,9 +88,7 @@ DWORD C3_Send_CSTA_Consultation_call(const char* device, const CallIdentifier* c
 }
 
 DWORD C3_Send_CSTA_Hold_call(const char* device, const CallIdentifier* call, DWORD dwSwitchID) {
-  auto argument = std::make_unique<HoldCallArgument>();
-  argument->callToBeHeld = C3_NewConnectionID(call, device);
-  return SendCstaRequest(kHoldCall, std::move(argument), dwSwitchID);
+  return SendOneCall(kHoldCall, &HoldCallArgument::callToBeHeld, device, call, dwSwitchID);
 }
 
 DWORD C3_Send_CSTA_Make_call(const char* callingDevice, const char* calledNumber,
@@ -106,9 +110,8 @@ DWORD C3_Send_CSTA_Reconnect_call(const char* device, const CallIdentifier* call
 }
 
 DWORD C3_Send_CSTA_Retrieve_call(const char* device, const CallIdentifier* call, DWORD dwSwitchID) {
-  auto argument = std::make_unique<RetrieveCallArgument>();
-  argument->callToBeRetrieved = C3_NewConnectionID(call, device);
-  return SendCstaRequest(kRetrieveCall, std::move(argument), dwSwitchID);
+  return SendOneCall(kRetrieveCall, &RetrieveCallArgument::callToBeRetrieved, device, call,
+                     dwSwitchID);
 }
 
 DWORD C3_Send_CSTA_Transfer_call(const char* device1, const CallIdentifier* call1,
