@@ -111,16 +111,21 @@ void CProtoService::OnClientInvoke(CXSocket& client, CSTAMsg& message) {
 
 void CProtoService::OnClientEscape(CXSocket& client, CSTAMsg& message) {
   auto* argument = dynamic_cast<EscapeArgument*>(message.rOSE->roiv_apdu->argument);
-  ACL2* frame = argument != nullptr ? AclFrameOf(VendorContentOf(argument->privateData)) : nullptr;
+  privdata::OfficePrivateData* content =
+      argument != nullptr ? VendorContentOf(argument->privateData) : nullptr;
+  ACL2* frame = AclFrameOf(content);
   if (frame == nullptr) {
     NodeTrace(" Escape without ACL frame dropped");
     return;
   }
+  // The decoder gives every MAINT and AMHOST frame a payload object; the octets tell
+  // whether the client sent one.
+  const bool payloadSent = content->RawOctets().size() > ACL2::kHeaderLength;
   switch (frame->Application) {
     case ACL2::MAINTApplication: {
       if (frame->Action != ACL2::AINFO) break;
       const MAINT* maint = frame->PayloadAs<MAINT>();
-      if (maint == nullptr || maint->MessageType != MAINT::LoopBackMessage) {
+      if (maint == nullptr || !payloadSent || maint->MessageType != MAINT::LoopBackMessage) {
         // Heartbeat registrations are served elsewhere; a node heartbeat from a client and
         // unknown types are nobody's business.
         NodeTrace(" MAINT escape of a client dropped");
@@ -136,7 +141,7 @@ void CProtoService::OnClientEscape(CXSocket& client, CSTAMsg& message) {
       break;
     case ACL2::AMHOSTApplication: {
       AMHOST* amhost = frame->PayloadAs<AMHOST>();
-      if (amhost == nullptr) {
+      if (amhost == nullptr || !payloadSent) {
         NodeTrace(" AMHOST escape without payload dropped");
         return;
       }
