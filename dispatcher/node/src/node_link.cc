@@ -127,7 +127,7 @@ void CProtoService::CloseLinkAsTimeout() {
 }
 
 bool CProtoService::SendToNode(const CSTA3V6::CSTAMsg& message) {
-  if (!linkClient_.IsConnected()) return true;
+  if (!linkClient_.IsConnected() && !nodeSinkForTest_) return true;
   std::array<std::uint8_t, codec::kEncodeBlockSize> buffer;
   const std::size_t length = codec::EncodeMessage(message, buffer.data(), buffer.size());
   if (length == 0) {
@@ -136,7 +136,9 @@ bool CProtoService::SendToNode(const CSTA3V6::CSTAMsg& message) {
     LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
     return false;
   }
-  if (!linkClient_.SendData(static_cast<std::uint32_t>(length), buffer.data(), 0)) {
+  if (nodeSinkForTest_) {
+    nodeSinkForTest_({buffer.data(), length});
+  } else if (!linkClient_.SendData(static_cast<std::uint32_t>(length), buffer.data(), 0)) {
     NodeTrace("Send Error");
   } else if (traceFlag_) {
     NodeTrace(" S_to_N: " + MaskedHex(buffer.data(), length));

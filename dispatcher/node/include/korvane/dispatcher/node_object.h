@@ -215,6 +215,11 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::list<CTDSClients>& DataServiceClientsForTest() { return dataServiceClients_; }
   const std::vector<std::uint8_t>& NodeCdrCrossRefForTest() const { return nodeCdrCrossRef_; }
   void SetNextConnectionIndexForTest(std::int32_t index) { nextConnectionIndex_ = index; }
+  // While set, the node's units go to `sink` as if the link were up (encoded, traced),
+  // never to the link object; the node's messages come in through OnNodeData.
+  void SetNodeSinkForTest(std::function<void(std::span<const std::uint8_t>)> sink) {
+    nodeSinkForTest_ = std::move(sink);
+  }
   // A connection without a socket, as if accepted from `peer`; its frames go to `sink`.
   // Null when `sink` is empty.
   CXSocket* AcceptWithoutSocketForTest(const asio::ip::tcp::endpoint& peer,
@@ -341,6 +346,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   ClientList clients_;
   ClientList retiredClients_;
   bool sweepPosted_ = false;
+  std::function<void(std::span<const std::uint8_t>)> nodeSinkForTest_;
   // Last: its posted tasks are dropped first when the node goes.
   platform::MessageTarget tasks_;
 };
