@@ -98,6 +98,12 @@ void BM_EventFanOut(benchmark::State& state) {
     state.counters["share_of_baseline"] = plain > 0 ? relayed / plain : 0;
   }
 }
-BENCHMARK(BM_EventFanOut)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventFanOut)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -84,6 +84,9 @@ void BM_LocalSystemStatusAnswer(benchmark::State& state) {
     state.counters["ratio_to_forwarder"] = forwarder > 0 ? roundTrip / forwarder : 0;
   }
 }
-BENCHMARK(BM_LocalSystemStatusAnswer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalSystemStatusAnswer)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

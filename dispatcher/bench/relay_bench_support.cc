@@ -122,7 +122,8 @@ bool SocketPair(int& a, int& b) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  if (listener < 0 ||
+      ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener, 1) != 0 ||
       ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     if (listener >= 0) ::close(listener);
@@ -149,9 +150,9 @@ bool RelaySetup::Start(std::string& error) {
     error = "the link server cannot be registered";
     return false;
   }
-  pbx_ = std::make_unique<pbx_node_sim::PbxNode>(pbx_node_sim::DefaultPbxNodeSettings(),
-                                                 std::vector<pbx_node_sim::HandlerFactory>{
-                                                     pbx_node_sim::CallControlHandler::Factory()});
+  pbx_ = std::make_unique<pbx_node_sim::PbxNode>(
+      pbx_node_sim::DefaultPbxNodeSettings(),
+      std::vector<pbx_node_sim::HandlerFactory>{pbx_node_sim::CallControlHandler::Factory()});
   if (pbx_->Start()) {
     error = "the simulated PBX node cannot listen";
     return false;
@@ -178,8 +179,8 @@ bool RelaySetup::AddClient(std::string& error) {
   auto client = std::make_unique<FrameSocket>();
   client->fd = Connect(node_->ListenPortForTest());
   const configdb::CApplicationLogin& tsp = config_.loginTSP;
-  if (client->fd < 0 ||
-      !client->Write(Framed(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeAarq(tsp.sUser, tsp.sPassword))))) {
+  if (client->fd < 0 || !client->Write(Framed(pbx_node_sim::EncodeUnit(
+                            pbx_node_sim::MakeAarq(tsp.sUser, tsp.sPassword))))) {
     error = "a client cannot connect";
     return false;
   }

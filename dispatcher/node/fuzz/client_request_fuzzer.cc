@@ -58,7 +58,8 @@ std::unique_ptr<CSTA3V6::CSTAMsg> AnswerTo(const Octets& unit) {
   return std::make_unique<CSTA3V6::CSTAMsg>(
       message.rOSE->roiv_apdu->operation_value == dispatcher::units::kMonitorStartOperation
           ? dispatcher::units::MonitorStartResult(invokeId, crossRef)
-          : dispatcher::units::UniversalError(invokeId, CSTA3V6::UniversalFailure::operationCid, 1));
+          : dispatcher::units::UniversalError(invokeId, CSTA3V6::UniversalFailure::operationCid,
+                                              1));
 }
 
 }  // namespace
@@ -77,9 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dispatcher::CProtoService node(loop);
     node.SetTraceFlag(false);
     node.SetDispatcher(&proxy);
-    node.SetNodeSinkForTest([&](std::span<const std::uint8_t> unit) {
-      toNode.emplace_back(unit.begin(), unit.end());
-    });
+    node.SetNodeSinkForTest(
+        [&](std::span<const std::uint8_t> unit) { toNode.emplace_back(unit.begin(), unit.end()); });
     const Octets aare = Encoded(dispatcher::units::Aare(true, "FUZZ", "fuzz node"));
     node.OnNodeData(static_cast<std::uint32_t>(aare.size()), aare.data());
     const Octets status = Encoded(dispatcher::units::SystemStatusInvoke(1));

@@ -2,6 +2,10 @@
 // the combined filter a node's monitor runs with.
 #include "korvane/dispatcher/monitor_connector.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "korvane/codec.h"
 
 namespace korvane::dispatcher {
@@ -45,7 +49,7 @@ constexpr std::array<std::uint32_t, kMonitorFilterFamilies> kUnused = [] {
 // The filter bit of each event alternative, by the family's choiceId; the bit has the
 // alternative's name but for digitsGenerated, telephonyTonesGenerated (the detected bits)
 // and deviceCapsChanged (deviceCapabilityChanged).
-constexpr std::size_t kCallControlBits[] = {15, 0, 1, 2, 3, 14, 4, 5, 6,
+constexpr std::size_t kCallControlBits[] = {15, 0,  1, 2,  3, 14, 4,  5,  6,
                                             7,  16, 8, 17, 9, 10, 11, 12, 13};
 constexpr std::size_t kCallAssociatedBits[] = {0, 1, 2, 3, 4};
 constexpr std::size_t kMediaAttachmentBits[] = {0, 1};
@@ -111,9 +115,9 @@ std::uint32_t MaskOf(const asn1::AsnBits& bits, std::size_t family) {
 template <class Bits>
 Bits* BitsOf(std::uint32_t mask, std::size_t family) {
   mask &= ~kUnused[family];
-  const std::uint8_t octets[4] = {static_cast<std::uint8_t>(mask), static_cast<std::uint8_t>(mask >> 8),
-                                  static_cast<std::uint8_t>(mask >> 16),
-                                  static_cast<std::uint8_t>(mask >> 24)};
+  const std::uint8_t octets[4] = {
+      static_cast<std::uint8_t>(mask), static_cast<std::uint8_t>(mask >> 8),
+      static_cast<std::uint8_t>(mask >> 16), static_cast<std::uint8_t>(mask >> 24)};
   auto* bits = new Bits;
   bits->Assign(octets, kMonitorFilterBits[family]);
   return bits;
@@ -127,9 +131,14 @@ void Replace(Bits*& member, std::uint32_t mask, std::size_t family) {
 
 // The families of a filter, each with its member (null when absent).
 std::array<const asn1::AsnBits*, kMonitorFilterFamilies> FamiliesOf(const MonitorFilter& filter) {
-  return {filter.callControl,           filter.callAssociated,       filter.mediaAttachment,
-          filter.physicalDeviceFeature, filter.logicalDeviceFeature, filter.maintenance,
-          filter.voiceUnit,             filter.private1};
+  return {filter.callControl,
+          filter.callAssociated,
+          filter.mediaAttachment,
+          filter.physicalDeviceFeature,
+          filter.logicalDeviceFeature,
+          filter.maintenance,
+          filter.voiceUnit,
+          filter.private1};
 }
 
 // Combined masks keep their unused positions set, so only a change of a named bit counts.

@@ -65,9 +65,15 @@ void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
     }
     if (message.choiceId != CSTAMsg::rOSECid || message.rOSE == nullptr) return;
     switch (message.rOSE->choiceId) {
-      case ROSEapdus::roiv_apduCid: OnNodeInvoke(message); break;
-      case ROSEapdus::rors_apduCid: OnNodeResult(message); break;
-      case ROSEapdus::roer_apduCid: RouteError(message); break;
+      case ROSEapdus::roiv_apduCid:
+        OnNodeInvoke(message);
+        break;
+      case ROSEapdus::rors_apduCid:
+        OnNodeResult(message);
+        break;
+      case ROSEapdus::roer_apduCid:
+        RouteError(message);
+        break;
       case ROSEapdus::rorj_apduCid:
         NodeTrace("\nQVR.Reject received");
         RouteReject(message);

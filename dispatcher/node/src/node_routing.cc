@@ -19,9 +19,12 @@ using privdata::ACL2;
 // The invoke id of an answer; none for a reject that carries NULL.
 std::optional<std::int32_t> InvokeIdOf(const ROSEapdus& rose) {
   switch (rose.choiceId) {
-    case ROSEapdus::roiv_apduCid: return static_cast<std::int32_t>(rose.roiv_apdu->invokeID);
-    case ROSEapdus::rors_apduCid: return static_cast<std::int32_t>(rose.rors_apdu->invokeID);
-    case ROSEapdus::roer_apduCid: return static_cast<std::int32_t>(rose.roer_apdu->invokeID);
+    case ROSEapdus::roiv_apduCid:
+      return static_cast<std::int32_t>(rose.roiv_apdu->invokeID);
+    case ROSEapdus::rors_apduCid:
+      return static_cast<std::int32_t>(rose.rors_apdu->invokeID);
+    case ROSEapdus::roer_apduCid:
+      return static_cast<std::int32_t>(rose.roer_apdu->invokeID);
     case ROSEapdus::rorj_apduCid: {
       const RORJapduChoice* id = rose.rorj_apdu->invokeID;
       if (id == nullptr || id->choiceId != RORJapduChoice::asnIntCid || id->asnInt == nullptr) {
@@ -35,10 +38,18 @@ std::optional<std::int32_t> InvokeIdOf(const ROSEapdus& rose) {
 
 void SetInvokeId(ROSEapdus& rose, std::int32_t invokeId) {
   switch (rose.choiceId) {
-    case ROSEapdus::roiv_apduCid: rose.roiv_apdu->invokeID = invokeId; break;
-    case ROSEapdus::rors_apduCid: rose.rors_apdu->invokeID = invokeId; break;
-    case ROSEapdus::roer_apduCid: rose.roer_apdu->invokeID = invokeId; break;
-    case ROSEapdus::rorj_apduCid: *rose.rorj_apdu->invokeID->asnInt = invokeId; break;
+    case ROSEapdus::roiv_apduCid:
+      rose.roiv_apdu->invokeID = invokeId;
+      break;
+    case ROSEapdus::rors_apduCid:
+      rose.rors_apdu->invokeID = invokeId;
+      break;
+    case ROSEapdus::roer_apduCid:
+      rose.roer_apdu->invokeID = invokeId;
+      break;
+    case ROSEapdus::rorj_apduCid:
+      *rose.rorj_apdu->invokeID->asnInt = invokeId;
+      break;
   }
 }
 
@@ -96,8 +107,8 @@ std::optional<std::int32_t> ApplicationOf(CSTAMsg& message) {
     return std::nullopt;
   }
   const auto* first = (*content->officePrivateDataElementList)[0];
-  const auto* tds = first != nullptr ? first->Get<privdata::OfficePrivateDataElement::PrivTDSCid>()
-                                     : nullptr;
+  const auto* tds =
+      first != nullptr ? first->Get<privdata::OfficePrivateDataElement::PrivTDSCid>() : nullptr;
   if (tds == nullptr) return std::nullopt;
   return tds->ApplSubId;
 }
@@ -117,17 +128,26 @@ void SetOctets(asn1::AsnOcts& octets, const std::vector<std::uint8_t>& value) {
 void CProtoService::OnNodeInvoke(CSTAMsg& message) {
   const ROIVapdu& invoke = *message.rOSE->roiv_apdu;
   switch (static_cast<int>(invoke.operation_value)) {
-    case units::kEventReportOperation: RouteEvent(message); break;
-    case units::kStartDataPathOperation: RouteStartDataPath(message); break;
-    case units::kStopDataPathOperation: RouteStopDataPath(message); break;
+    case units::kEventReportOperation:
+      RouteEvent(message);
+      break;
+    case units::kStartDataPathOperation:
+      RouteStartDataPath(message);
+      break;
+    case units::kStopDataPathOperation:
+      RouteStopDataPath(message);
+      break;
     case units::kSystemStatusOperation:
       SendToNode(units::SystemStatusResult(static_cast<std::int32_t>(invoke.invokeID)));
       if (!linkClient_.IsEstablished()) OnNodeEstablished();
       heartbeatCounter_ = 1;
       heartbeatOutstanding_ = false;
       break;
-    case units::kCdrReportOperation: SendCdrReport(message); break;
-    default: break;  // the node's queue-status escapes and data among them: nobody's here
+    case units::kCdrReportOperation:
+      SendCdrReport(message);
+      break;
+    default:
+      break;  // the node's queue-status escapes and data among them: nobody's here
   }
 }
 
@@ -142,14 +162,22 @@ void CProtoService::OnNodeResult(CSTAMsg& message) {
         RouteResult(message);
       }
       break;
-    case units::kMonitorStartOperation: RouteMonitorStartResult(message); break;
+    case units::kMonitorStartOperation:
+      RouteMonitorStartResult(message);
+      break;
     case units::kSystemStatusOperation:
       heartbeatOutstanding_ = false;
       heartbeatCounter_ = 1;
       break;
-    case units::kStartCdrOperation: RouteStartCDRResult(message); break;
-    case units::kStopCdrOperation: RouteStopCDRResult(message); break;
-    default: RouteResult(message); break;
+    case units::kStartCdrOperation:
+      RouteStartCDRResult(message);
+      break;
+    case units::kStopCdrOperation:
+      RouteStopCDRResult(message);
+      break;
+    default:
+      RouteResult(message);
+      break;
   }
 }
 
@@ -196,9 +224,10 @@ bool CProtoService::RouteReject(CSTAMsg& message) {
 bool CProtoService::RouteMonitorStartResult(CSTAMsg& message) {
   auto* result = ResultOf<CSTA3V6::MonitorStartResult>(message);
   const std::int32_t invokeId = message.rOSE->rors_apdu->invokeID;
-  const auto connector = std::find_if(
-      sharedMonitors_.begin(), sharedMonitors_.end(),
-      [&](const CMonitorConnector& c) { return invokeId != 0 && c.pendingNodeInvokeId == invokeId; });
+  const auto connector =
+      std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(), [&](const CMonitorConnector& c) {
+        return invokeId != 0 && c.pendingNodeInvokeId == invokeId;
+      });
   if (connector == sharedMonitors_.end() || result == nullptr) return false;
   connector->nodeCrossRefId = OctetsOf(result->crossRefIdentifier);
   connector->pendingNodeInvokeId = 0;
@@ -217,8 +246,8 @@ bool CProtoService::RouteMonitorStartResult(CSTAMsg& message) {
 bool CProtoService::RouteEvent(CSTAMsg& message) {
   auto* event = ArgumentOf<CSTAEventReportArgument>(message);
   if (event == nullptr) return false;
-  const auto connector = std::find_if(
-      sharedMonitors_.begin(), sharedMonitors_.end(), [&](const CMonitorConnector& c) {
+  const auto connector =
+      std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(), [&](const CMonitorConnector& c) {
         return c.pendingNodeInvokeId == 0 &&
                c.nodeCrossRefId.size() == event->crossRefIdentifier.Length() &&
                std::equal(c.nodeCrossRefId.begin(), c.nodeCrossRefId.end(),
@@ -235,9 +264,10 @@ bool CProtoService::RouteEvent(CSTAMsg& message) {
 
 void CProtoService::FailMonitorStart(CSTAMsg& message) {
   const std::int32_t invokeId = message.rOSE->roer_apdu->invokeID;
-  const auto connector = std::find_if(
-      sharedMonitors_.begin(), sharedMonitors_.end(),
-      [&](const CMonitorConnector& c) { return invokeId != 0 && c.pendingNodeInvokeId == invokeId; });
+  const auto connector =
+      std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(), [&](const CMonitorConnector& c) {
+        return invokeId != 0 && c.pendingNodeInvokeId == invokeId;
+      });
   if (connector == sharedMonitors_.end()) return;
   // The error answers the starter's request; the joiners' monitors end with the connector.
   for (const CClientMonitor& monitor : connector->clientMonitors) {
@@ -250,7 +280,8 @@ void CProtoService::FailMonitorStart(CSTAMsg& message) {
 
 bool CProtoService::RouteStartCDRResult(CSTAMsg& message) {
   const auto* result = ResultOf<StartCDRTransmissionResult>(message);
-  if (result != nullptr && FindPending(message.rOSE->rors_apdu->invokeID) != pendingRequests_.end()) {
+  if (result != nullptr &&
+      FindPending(message.rOSE->rors_apdu->invokeID) != pendingRequests_.end()) {
     nodeCdrCrossRef_ = OctetsOf(result->cdrRrossRefID);
   }
   return ReturnToClient(message);
@@ -275,7 +306,8 @@ bool CProtoService::RouteDataServiceResult(CSTAMsg& message) {
     SendToClient(request.m_iConnection, units::AclEscapeResult(request.m_oClientInvokeID, refusal));
     return true;
   }
-  if (action == ACL2::STARTACK) dataServiceClients_.push_back(CTDSClients{request.m_iConnection, {}, {}});
+  if (action == ACL2::STARTACK)
+    dataServiceClients_.push_back(CTDSClients{request.m_iConnection, {}, {}});
   message.rOSE->rors_apdu->invokeID = request.m_oClientInvokeID;
   SendToClient(request.m_iConnection, message);
   return true;
@@ -290,8 +322,9 @@ void CProtoService::RouteStartDataPath(CSTAMsg& message) {
   bool matched = false;
   for (CTDSClients& client : dataServiceClients_) {
     const bool serves =
-        application && std::any_of(client.identities.begin(), client.identities.end(),
-                                   [&](const auto& identity) { return identity.applSubId == *application; });
+        application &&
+        std::any_of(client.identities.begin(), client.identities.end(),
+                    [&](const auto& identity) { return identity.applSubId == *application; });
     if (!serves) continue;
     matched = true;
     client.dataPaths.push_back(path);

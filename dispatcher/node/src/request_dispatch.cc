@@ -63,7 +63,8 @@ void EmptyDeflectPrivateData(DeflectCallArgument& argument) {
     privdata::OfficePrivateData* content = VendorContentOf(&item);
     if (content == nullptr) continue;
     const auto raw = content->RawOctets();
-    if (!raw.empty() && raw[0] == kDeflectPrivateDataStart) *content = privdata::OfficePrivateData();
+    if (!raw.empty() && raw[0] == kDeflectPrivateDataStart)
+      *content = privdata::OfficePrivateData();
   }
 }
 
@@ -83,10 +84,18 @@ void CProtoService::OnClientInvoke(CXSocket& client, CSTAMsg& message) {
   ROIVapdu& invoke = *message.rOSE->roiv_apdu;
   const std::int32_t invokeId = invoke.invokeID;
   switch (static_cast<int>(invoke.operation_value)) {
-    case units::kEscapeOperation: OnClientEscape(client, message); return;
-    case units::kMonitorStartOperation: MonitorStart(client, message); return;
-    case units::kChangeMonitorFilterOperation: ChangeMonitorFilter(client, message); return;
-    case units::kMonitorStopOperation: MonitorStop(client, message); return;
+    case units::kEscapeOperation:
+      OnClientEscape(client, message);
+      return;
+    case units::kMonitorStartOperation:
+      MonitorStart(client, message);
+      return;
+    case units::kChangeMonitorFilterOperation:
+      ChangeMonitorFilter(client, message);
+      return;
+    case units::kMonitorStopOperation:
+      MonitorStop(client, message);
+      return;
     case units::kStartDataPathOperation:
       client.SendCsta(units::UniversalError(invokeId, UniversalFailure::operationCid,
                                             OperationErrors::serviceNotSupported));
@@ -105,7 +114,9 @@ void CProtoService::OnClientInvoke(CXSocket& client, CSTAMsg& message) {
     case units::kStopCdrOperation:
       NodeTrace(" Registration request of a client dropped");
       return;
-    default: ForwardToNode(message, client.ConnectionNumber()); return;
+    default:
+      ForwardToNode(message, client.ConnectionNumber());
+      return;
   }
 }
 
@@ -148,7 +159,8 @@ void CProtoService::OnClientEscape(CXSocket& client, CSTAMsg& message) {
       InspectAmhost(*amhost);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   ForwardToNode(message, client.ConnectionNumber());
 }
@@ -169,8 +181,11 @@ void CProtoService::OnClientResult(CXSocket& client, CSTAMsg& message) {
       client.pollAnswered_ = true;
       return;
     }
-    case units::kCdrReportOperation: SendToNode(message); return;
-    default: return;
+    case units::kCdrReportOperation:
+      SendToNode(message);
+      return;
+    default:
+      return;
   }
 }
 

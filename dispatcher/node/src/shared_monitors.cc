@@ -34,12 +34,12 @@ std::string DeviceTextOf(const MonitorStartArgument* argument) {
 
 // Low byte first.
 std::vector<std::uint8_t> CrossRefOctets(std::int32_t number) {
-  return {static_cast<std::uint8_t>(number & 0xFF), static_cast<std::uint8_t>((number >> 8) & 0xFF)};
+  return {static_cast<std::uint8_t>(number & 0xFF),
+          static_cast<std::uint8_t>((number >> 8) & 0xFF)};
 }
 
 bool SameOctets(const asn1::AsnOcts& octets, const std::vector<std::uint8_t>& other) {
-  return octets.Length() == other.size() &&
-         std::equal(other.begin(), other.end(), octets.Octets());
+  return octets.Length() == other.size() && std::equal(other.begin(), other.end(), octets.Octets());
 }
 
 MonitorFilter FilterOf(const MonitorMasks& masks) {
@@ -74,11 +74,10 @@ void CProtoService::MonitorStart(CXSocket& client, CSTAMsg& message) {
   monitor.SetMasks(argument != nullptr ? argument->requestedMonitorFilter : nullptr);
 
   // No device text names no device: such monitors never share.
-  auto connector = device.empty() ? sharedMonitors_.end()
-                                  : std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(),
-                                                 [&](const CMonitorConnector& c) {
-                                                   return c.device == device;
-                                                 });
+  auto connector =
+      device.empty() ? sharedMonitors_.end()
+                     : std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(),
+                                    [&](const CMonitorConnector& c) { return c.device == device; });
   if (connector == sharedMonitors_.end()) {
     CMonitorConnector& created = sharedMonitors_.emplace_back();
     created.device = device;

@@ -276,7 +276,8 @@ TEST_F(NodeLinkTest, TwoClientsShareAMonitorAndBothSeeTheCallOneOfThemPlaces) {
   ASSERT_EQ(placed->rOSE->choiceId, CSTA3V6::ROSEapdus::rors_apduCid);
   EXPECT_EQ(static_cast<std::int32_t>(placed->rOSE->rors_apdu->invokeID), 22);
   const int events[] = {CallControlEvents1::originatedCid, CallControlEvents1::deliveredCid,
-                        CallControlEvents1::establishedCid, CallControlEvents1::connectionClearedCid};
+                        CallControlEvents1::establishedCid,
+                        CallControlEvents1::connectionClearedCid};
   for (std::size_t c = 0; c < 2; ++c) {
     for (int event : events) {
       auto report = Decoded((c == 0 ? a : b).NextMessage());

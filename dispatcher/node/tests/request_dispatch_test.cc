@@ -10,10 +10,14 @@ using privdata::ACL2;
 
 std::int32_t InvokeIdOf(const CSTAMsg& unit) {
   switch (unit.rOSE->choiceId) {
-    case ROSEapdus::roiv_apduCid: return unit.rOSE->roiv_apdu->invokeID;
-    case ROSEapdus::rors_apduCid: return unit.rOSE->rors_apdu->invokeID;
-    case ROSEapdus::roer_apduCid: return unit.rOSE->roer_apdu->invokeID;
-    default: return *unit.rOSE->rorj_apdu->invokeID->asnInt;
+    case ROSEapdus::roiv_apduCid:
+      return unit.rOSE->roiv_apdu->invokeID;
+    case ROSEapdus::rors_apduCid:
+      return unit.rOSE->rors_apdu->invokeID;
+    case ROSEapdus::roer_apduCid:
+      return unit.rOSE->roer_apdu->invokeID;
+    default:
+      return *unit.rOSE->rorj_apdu->invokeID->asnInt;
   }
 }
 
@@ -202,7 +206,8 @@ TEST_F(RequestDispatchTest, AGroupRegistrationWithANameLosesItsThirdElement) {
     std::vector<std::uint32_t> codes;
     for (const auto& element : amhost->Elements) codes.push_back(element.code);
     const std::vector<std::uint32_t> expected =
-        named ? std::vector<std::uint32_t>{211, 230, 237} : std::vector<std::uint32_t>{211, 230, 162, 237};
+        named ? std::vector<std::uint32_t>{211, 230, 237}
+              : std::vector<std::uint32_t>{211, 230, 162, 237};
     EXPECT_EQ(codes, expected);
   }
 }

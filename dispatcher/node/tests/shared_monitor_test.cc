@@ -38,7 +38,8 @@ CSTAEventReportArgument EventOf(EventSpecificInfo::ChoiceIdEnum family, int alte
       break;
     default:
       info->callControlEvents = new CallControlEvents1;
-      info->callControlEvents->choiceId = static_cast<CallControlEvents1::ChoiceIdEnum>(alternative);
+      info->callControlEvents->choiceId =
+          static_cast<CallControlEvents1::ChoiceIdEnum>(alternative);
       break;
   }
   return event;
@@ -207,7 +208,8 @@ TEST_F(SharedMonitorTest, TwoClientsOnOneDeviceShareOneNodeMonitor) {
   const auto stop = NodeUnit(3);
   EXPECT_EQ(CrossRefOf(*stop), kNodeCrossRef);
   EXPECT_TRUE(node.SharedMonitorsForTest().empty());
-  FromNode(pbx_node_sim::MakeNoDataResult(stop->rOSE->roiv_apdu->invokeID, units::kMonitorStopOperation));
+  FromNode(pbx_node_sim::MakeNoDataResult(stop->rOSE->roiv_apdu->invokeID,
+                                          units::kMonitorStopOperation));
   EXPECT_EQ(a.frames.size(), 2u);
   EXPECT_EQ(static_cast<std::int32_t>(Last(a)->rOSE->rors_apdu->invokeID), 6);
 }
@@ -256,10 +258,14 @@ TEST_F(SharedMonitorTest, ChangeMonitorFilterKeepsTheOtherFamiliesAndListsAllEig
       dynamic_cast<const ChangeMonitorFilterResult*>(answer->rOSE->rors_apdu->rORSapduSeq->result);
   ASSERT_NE(result, nullptr);
   const MonitorFilter& actual = *result->actualFilterList;
-  const std::vector<const asn1::AsnBits*> families = {
-      actual.callControl,          actual.callAssociated, actual.mediaAttachment,
-      actual.physicalDeviceFeature, actual.logicalDeviceFeature, actual.maintenance,
-      actual.voiceUnit,            actual.private1};
+  const std::vector<const asn1::AsnBits*> families = {actual.callControl,
+                                                      actual.callAssociated,
+                                                      actual.mediaAttachment,
+                                                      actual.physicalDeviceFeature,
+                                                      actual.logicalDeviceFeature,
+                                                      actual.maintenance,
+                                                      actual.voiceUnit,
+                                                      actual.private1};
   for (const asn1::AsnBits* family : families) EXPECT_NE(family, nullptr);
   EXPECT_TRUE(actual.callControl->GetBit(CallControlEvents::held));
   EXPECT_TRUE(actual.voiceUnit->GetBit(VoiceUnitEvents::play));

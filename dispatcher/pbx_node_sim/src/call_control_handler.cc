@@ -45,13 +45,20 @@ bool CallControlHandler::OnUnit(PbxLink& link, const codec::CSTAMsg& unit) {
   const int operation = invoke.operation_value;
   const MonitorCrossRefID* crossRef = nullptr;
   switch (operation) {
-    case kMonitorStartOperation: StartMonitor(link, invokeId, unit); return true;
-    case kMakeCallOperation: PlaceCall(link, invokeId, unit); return true;
+    case kMonitorStartOperation:
+      StartMonitor(link, invokeId, unit);
+      return true;
+    case kMakeCallOperation:
+      PlaceCall(link, invokeId, unit);
+      return true;
     case kChangeMonitorFilterOperation:
       crossRef = CrossRefOf<ChangeMonitorFilterArgument>(invoke.argument);
       break;
-    case kMonitorStopOperation: crossRef = CrossRefOf<MonitorStopArgument>(invoke.argument); break;
-    default: return false;
+    case kMonitorStopOperation:
+      crossRef = CrossRefOf<MonitorStopArgument>(invoke.argument);
+      break;
+    default:
+      return false;
   }
   const auto monitor = crossRef != nullptr ? monitors_.find(OctetsOf(*crossRef)) : monitors_.end();
   if (monitor == monitors_.end()) {
@@ -78,7 +85,8 @@ void CallControlHandler::StartMonitor(PbxLink& link, std::int32_t invokeId,
   link.Send(MakeMonitorStartResult(invokeId, crossRef));
 }
 
-void CallControlHandler::PlaceCall(PbxLink& link, std::int32_t invokeId, const codec::CSTAMsg& unit) {
+void CallControlHandler::PlaceCall(PbxLink& link, std::int32_t invokeId,
+                                   const codec::CSTAMsg& unit) {
   const auto* argument = dynamic_cast<const MakeCallArgument*>(unit.rOSE->roiv_apdu->argument);
   if (argument == nullptr) {
     link.Send(MakeGenericError(invokeId));
@@ -92,8 +100,9 @@ void CallControlHandler::PlaceCall(PbxLink& link, std::int32_t invokeId, const c
   link.Send(MakeMakeCallResult(invokeId, callId));
   for (const auto& [crossRef, device] : monitors_) {
     if (device != calling) continue;
-    for (int event : {CallControlEvents1::originatedCid, CallControlEvents1::deliveredCid,
-                      CallControlEvents1::establishedCid, CallControlEvents1::connectionClearedCid}) {
+    for (int event :
+         {CallControlEvents1::originatedCid, CallControlEvents1::deliveredCid,
+          CallControlEvents1::establishedCid, CallControlEvents1::connectionClearedCid}) {
       link.Send(MakeCallEvent(link.NextInvokeId(), crossRef, event, callId, calling, called));
     }
   }

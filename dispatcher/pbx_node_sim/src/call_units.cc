@@ -155,7 +155,8 @@ CSTAMsg MakeCallEvent(std::int32_t invokeId, std::span<const std::uint8_t> cross
                       std::span<const std::uint8_t> callId, std::string_view calling,
                       std::string_view called) {
   auto* argument = new CSTAEventReportArgument;
-  argument->crossRefIdentifier.Init(reinterpret_cast<const char*>(crossRef.data()), crossRef.size());
+  argument->crossRefIdentifier.Init(reinterpret_cast<const char*>(crossRef.data()),
+                                    crossRef.size());
   argument->eventSpecificInfo = new EventSpecificInfo;
   argument->eventSpecificInfo->choiceId = EventSpecificInfo::callControlEventsCid;
   argument->eventSpecificInfo->callControlEvents = CallEvent(event, callId, calling, called);

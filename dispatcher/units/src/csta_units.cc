@@ -88,8 +88,12 @@ CSTAMsg UniversalError(std::int32_t invokeId, UniversalFailure::ChoiceIdEnum fam
   auto* failure = error->parameter = new UniversalFailure;
   failure->choiceId = family;
   switch (family) {
-    case UniversalFailure::operationCid: failure->operation = new OperationErrors(value); break;
-    case UniversalFailure::securityCid: failure->security = new SecurityErrors(value); break;
+    case UniversalFailure::operationCid:
+      failure->operation = new OperationErrors(value);
+      break;
+    case UniversalFailure::securityCid:
+      failure->security = new SecurityErrors(value);
+      break;
     case UniversalFailure::stateIncompatibilityCid:
       failure->stateIncompatibility = new StateIncompatibilityErrors(value);
       break;
@@ -105,7 +109,9 @@ CSTAMsg UniversalError(std::int32_t invokeId, UniversalFailure::ChoiceIdEnum fam
     case UniversalFailure::privateDataCid:
       failure->privateData = new PrivateDataInfoErrors(value);
       break;
-    case UniversalFailure::unspecifiedCid: failure->unspecified = new asn1::AsnNull; break;
+    case UniversalFailure::unspecifiedCid:
+      failure->unspecified = new asn1::AsnNull;
+      break;
   }
   return unit;
 }

@@ -27,8 +27,8 @@ inline constexpr std::size_t kMonitorFilterFamilies = 8;
 using MonitorMasks = std::array<std::uint32_t, kMonitorFilterFamilies>;
 
 // The named bits of each family, in the order above.
-inline constexpr std::array<std::size_t, kMonitorFilterFamilies> kMonitorFilterBits = {
-    18, 5, 2, 11, 14, 3, 7, 1};
+inline constexpr std::array<std::size_t, kMonitorFilterFamilies> kMonitorFilterBits = {18, 5, 2, 11,
+                                                                                       14, 3, 7, 1};
 
 // The masks of a filter: present families from their bit strings (positions no named bit
 // uses set), absent ones 0.
