@@ -48,7 +48,7 @@ void CProtoService::RemoveClient(ClientList::iterator position) {
   const bool last = clients_.size() == 1;
   const std::int32_t connection = (*position)->connectionNumber_;
   Retire(position);
-  RemoveClientMonitors(connection);
+  RemoveClientRegistrations(connection);
   if (!last) return;
   ClearLists();
   LogServiceEvent(platform::EVENTLOG_INFORMATION_TYPE, kCategoryActivity,

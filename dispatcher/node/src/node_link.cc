@@ -146,28 +146,4 @@ bool CProtoService::SendToNode(const CSTA3V6::CSTAMsg& message) {
   return true;
 }
 
-void CProtoService::OnTimer(std::uint32_t /*tick*/) {
-  if (countdown_ > 0) --countdown_;
-  if (countdown_ == 0) {
-    const std::string node = std::to_string(nodeNumber_) + " " + nodeName_;
-    if (retriesLeft_ == 0 && reestablishing_) {
-      NodeTrace(": Did not get NodeConnect, Close() all Clients");
-      ForEachClient([&](CXSocket& client) {
-        client.SendCsta(units::Abort(kAbortSourceServiceProvider));
-        LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryLink, kEventLinkEstablishFailed,
-                        ": CSTA-Link to node " + node + "  could not be established");
-      });
-      reestablishing_ = false;
-    } else if (retriesLeft_ > 0 && reestablishing_) {
-      OpenNodeLink();
-      LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryLink, kEventLinkEstablishFailed,
-                      ": CSTA-Link to node  " + node + " could not be established, " +
-                          std::to_string(retriesLeft_) + " Retries left");
-    }
-    countdown_ = reestablishPeriod_;
-  }
-  std::lock_guard lock(lock_);
-  ForEachClient([](CXSocket& client) { client.ClientTick(); });
-}
-
 }  // namespace korvane::dispatcher

@@ -113,6 +113,18 @@ std::optional<std::int32_t> ApplicationOf(CSTAMsg& message) {
   return tds->ApplSubId;
 }
 
+// The cross reference of a node escape carrying a MAINT heartbeat (message type 2).
+std::optional<std::int32_t> NodeHeartbeatOf(CSTAMsg& message) {
+  const auto* argument = ArgumentOf<EscapeArgument>(message);
+  if (argument == nullptr || argument->privateData == nullptr) return std::nullopt;
+  const ACL2* frame = AclFrameOf(VendorContentOf(*argument->privateData));
+  if (frame == nullptr || frame->Application != ACL2::MAINTApplication) return std::nullopt;
+  const auto* maint = frame->PayloadAs<privdata::MAINT>();
+  if (maint == nullptr || maint->MessageType != privdata::MAINT::HeartbeatMessage)
+    return std::nullopt;
+  return maint->CrossRef;
+}
+
 std::vector<std::uint8_t> OctetsOf(const asn1::AsnOcts& octets) {
   return {octets.Octets(), octets.Octets() + octets.Length()};
 }
@@ -146,8 +158,16 @@ void CProtoService::OnNodeInvoke(CSTAMsg& message) {
     case units::kCdrReportOperation:
       SendCdrReport(message);
       break;
+    case units::kSendDataOperation:
+      SendToDataPathClients(message);
+      break;
+    case units::kEscapeOperation:
+      if (const std::optional<std::int32_t> crossRef = NodeHeartbeatOf(message)) {
+        CheckQueueFill(*crossRef);
+      }
+      break;
     default:
-      break;  // the node's queue-status escapes and data among them: nobody's here
+      break;
   }
 }
 
@@ -199,9 +219,11 @@ bool CProtoService::ReturnToClient(CSTAMsg& message) {
 }
 
 bool CProtoService::RouteResult(CSTAMsg& message) {
+  if (ReturnToClient(message)) return true;
   // Late answers (after the time-out or the client's end) and answers to the dispatcher's
-  // own requests are dropped.
-  return ReturnToClient(message);
+  // own requests are dropped, but for the node's queue statistics.
+  ReportTracerStatus(message);
+  return false;
 }
 
 bool CProtoService::RouteError(CSTAMsg& message) {
@@ -300,6 +322,11 @@ bool CProtoService::RouteDataServiceResult(CSTAMsg& message) {
   pendingRequests_.erase(pending);
   const std::uint32_t action = DataServiceFrameOf(message)->Action;
   if (action == ACL2::STARTNACK) {
+    // The stop is confirmed: the client gets no more data-path requests.
+    const auto registration =
+        std::find_if(dataServiceClients_.begin(), dataServiceClients_.end(),
+                     [&](const CTDSClients& c) { return c.connection == request.m_iConnection; });
+    if (registration != dataServiceClients_.end()) dataServiceClients_.erase(registration);
     ACL2 refusal;
     refusal.Application = ACL2::TDS;
     refusal.Action = ACL2::STARTNACK;

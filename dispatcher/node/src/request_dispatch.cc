@@ -18,7 +18,11 @@ constexpr std::uint32_t kGroupDefinition = 6;
 constexpr std::uint32_t kChange = 1;
 constexpr std::uint32_t kRegister = 1;
 constexpr std::uint32_t kDeviceIdCode = 211;
+constexpr std::uint32_t kFeaturesCode = 230;
 constexpr std::uint32_t kNameCode = 163;
+// Features values: the host controls the device's bit, or no longer.
+constexpr std::uint32_t kHostControlledBit = 16;
+constexpr std::uint32_t kNoHostControl = 0;
 // The element a Name element makes the node reject.
 constexpr int kElementRemovedWithName = 2;
 // Vendor private data the node must not see in a deflectCall.
@@ -43,20 +47,6 @@ ACL2* AclFrameOf(privdata::OfficePrivateData* content) {
   return &*content->aclFrame;
 }
 
-// A Name element in a group registration: the third element goes. Features elements are
-// the host-controlled bit registrations, which the node takes from the forwarded frame.
-void InspectAmhost(AMHOST& amhost) {
-  if (amhost.NounNr != kGroupDefinition || amhost.VerbNr != kChange ||
-      amhost.MessageType != kRegister || amhost.Elements.Count() <= 1) {
-    return;
-  }
-  bool named = false;
-  for (const privdata::AMHOST_Element& element : amhost.Elements) {
-    if (element.code == kNameCode) named = true;
-  }
-  if (named) amhost.Elements.RemoveAt(kElementRemovedWithName);
-}
-
 void EmptyDeflectPrivateData(DeflectCallArgument& argument) {
   if (argument.extensions == nullptr || argument.extensions->privateData == nullptr) return;
   for (CSTAPrivateData& item : *argument.extensions->privateData) {
@@ -69,6 +59,29 @@ void EmptyDeflectPrivateData(DeflectCallArgument& argument) {
 }
 
 }  // namespace
+
+// A group registration: Features elements register or drop the host-controlled bit of the
+// device named before them; a Name element makes the third element go.
+void CProtoService::InspectAmhost(AMHOST& amhost, std::int32_t connection) {
+  if (amhost.NounNr != kGroupDefinition || amhost.VerbNr != kChange ||
+      amhost.MessageType != kRegister || amhost.Elements.Count() <= 1) {
+    return;
+  }
+  std::string device;
+  bool named = false;
+  for (const privdata::AMHOST_Element& element : amhost.Elements) {
+    if (element.code == kDeviceIdCode) {
+      device.assign(element.octets.begin(), element.octets.end());
+    } else if (element.code == kFeaturesCode && element.value == kHostControlledBit) {
+      AddHCBit(device, connection);
+    } else if (element.code == kFeaturesCode && element.value == kNoHostControl) {
+      DelHCBit(device);
+    } else if (element.code == kNameCode) {
+      named = true;
+    }
+  }
+  if (named) amhost.Elements.RemoveAt(kElementRemovedWithName);
+}
 
 void CProtoService::OnClientRequest(CXSocket& client, CSTAMsg& message) {
   const ROSEapdus& rose = *message.rOSE;
@@ -110,9 +123,13 @@ void CProtoService::OnClientInvoke(CXSocket& client, CSTAMsg& message) {
       ForwardToNode(message, client.ConnectionNumber());
       return;
     case units::kStopDataPathOperation:
+      ClientStopDataPath(client, message);
+      return;
     case units::kStartCdrOperation:
+      StartCdr(client, message);
+      return;
     case units::kStopCdrOperation:
-      NodeTrace(" Registration request of a client dropped");
+      StopCdr(client.ConnectionNumber(), message);
       return;
     default:
       ForwardToNode(message, client.ConnectionNumber());
@@ -135,20 +152,22 @@ void CProtoService::OnClientEscape(CXSocket& client, CSTAMsg& message) {
   switch (frame->Application) {
     case ACL2::MAINTApplication: {
       if (frame->Action != ACL2::AINFO) break;
-      const MAINT* maint = frame->PayloadAs<MAINT>();
-      if (maint == nullptr || !payloadSent || maint->MessageType != MAINT::LoopBackMessage) {
-        // Heartbeat registrations are served elsewhere; a node heartbeat from a client and
-        // unknown types are nobody's business.
+      const MAINT* maint = payloadSent ? frame->PayloadAs<MAINT>() : nullptr;
+      const std::int32_t invokeId = message.rOSE->roiv_apdu->invokeID;
+      if (maint != nullptr && maint->MessageType == MAINT::LoopBackMessage) break;
+      if (maint != nullptr && maint->MessageType == MAINT::SwitchHeartbeatOn) {
+        SwitchHeartbeatOn(client, invokeId, *maint);
+      } else if (maint != nullptr && maint->MessageType == MAINT::SwitchHeartbeatOff) {
+        SwitchHeartbeatOff(client, invokeId, *maint);
+      } else {
+        // A node heartbeat from a client and unknown types are nobody's business.
         NodeTrace(" MAINT escape of a client dropped");
-        return;
       }
-      break;
+      return;
     }
     case ACL2::TDS:
-      if (frame->Action == ACL2::START || frame->Action == ACL2::STOP) {
-        NodeTrace(" Data-path registration of a client dropped");
-        return;
-      }
+      if (frame->Action == ACL2::START) return StartDataService(client, message);
+      if (frame->Action == ACL2::STOP) return StopDataService(client, message);
       break;
     case ACL2::AMHOSTApplication: {
       AMHOST* amhost = frame->PayloadAs<AMHOST>();
@@ -156,7 +175,7 @@ void CProtoService::OnClientEscape(CXSocket& client, CSTAMsg& message) {
         NodeTrace(" AMHOST escape without payload dropped");
         return;
       }
-      InspectAmhost(*amhost);
+      InspectAmhost(*amhost, client.ConnectionNumber());
       break;
     }
     default:
@@ -183,6 +202,9 @@ void CProtoService::OnClientResult(CXSocket& client, CSTAMsg& message) {
     }
     case units::kCdrReportOperation:
       SendToNode(message);
+      return;
+    case units::kStartDataPathOperation:
+      ClientStartDataPathResult(client, message);
       return;
     default:
       return;

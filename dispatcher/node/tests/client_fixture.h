@@ -100,6 +100,8 @@ class ClientConnectionTest : public ::testing::Test {
     node.SetNodeName("Alpha");
     node.SetInvokeTimeout(5);
     node.SetReestablishPeriod(2);
+    node.SetHeartbeatPeriod(15);
+    node.SetHeartbeatTimeout(10);
     node.SetLinkType(9);
     node.SetNodeAddress(testing::Ipv4(127, 0, 0, 1));
     node.SetNodeIpPort(7001);

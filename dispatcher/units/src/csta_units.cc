@@ -297,4 +297,28 @@ CSTAMsg QueueStatusRequest(std::int32_t invokeId) {
   return AclEscape(invokeId, std::move(frame));
 }
 
+CSTAMsg QueueStatusReset(std::int32_t invokeId) {
+  privdata::ACL2 frame;
+  frame.Application = privdata::ACL2::SysTRACEApplication;
+  frame.Action = privdata::ACL2::RESET_QUEUE;
+  frame.payload.emplace<privdata::SysTRACE>().action = privdata::SysTRACE::ResetQueue;
+  return AclEscape(invokeId, std::move(frame));
+}
+
+privdata::ACL2 HeartbeatFrame(std::int32_t crossRef, const platform::SystemTime& local) {
+  constexpr int kCentury = 2000;
+  const int year = local.wYear > kCentury ? local.wYear - kCentury : local.wYear & 0xFF;
+  privdata::ACL2 frame;
+  frame.Application = privdata::ACL2::MAINTApplication;
+  frame.Action = privdata::ACL2::AINFO;
+  auto& maint = frame.payload.emplace<privdata::MAINT>();
+  maint.MessageType = privdata::MAINT::HeartbeatMessage;
+  maint.CrossRef = crossRef;
+  maint.Date = {{static_cast<std::uint8_t>(local.wDay), static_cast<std::uint8_t>(local.wMonth),
+                 static_cast<std::uint8_t>(year)}};
+  maint.Time = {{static_cast<std::uint8_t>(local.wHour), static_cast<std::uint8_t>(local.wMinute),
+                 static_cast<std::uint8_t>(local.wSecond)}};
+  return frame;
+}
+
 }  // namespace korvane::dispatcher::units

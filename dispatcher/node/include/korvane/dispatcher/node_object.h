@@ -57,6 +57,10 @@ class ROSEapdus;
 namespace korvane::asn1 {
 class AsnOcts;
 }  // namespace korvane::asn1
+namespace korvane::privdata {
+struct AMHOST;
+struct MAINT;
+}  // namespace korvane::privdata
 
 namespace korvane::dispatcher {
 
@@ -158,6 +162,25 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   void RemoveClientMonitors(std::int32_t connection);
   // The AMHOST escape that takes the host-controlled bit from the device; not awaited.
   void SendHCBitDelete(std::string_view device);
+  // The first registration of a device's host-controlled bit is kept; a delete removes
+  // every registration of the device.
+  void AddHCBit(const std::string& device, std::int32_t connection);
+  void DelHCBit(const std::string& device);
+  // The node's sendData to the clients of the data path it names.
+  void SendToDataPathClients(CSTA3V6::CSTAMsg& message);
+  // A connection ended: its heartbeats, monitors, first pending request, call-detail,
+  // data-path and host-controlled bit registrations go.
+  void RemoveClientRegistrations(std::int32_t connection);
+
+  // ---- supervision (node_supervision.cc)
+  // One systemStatus heartbeat to the node.
+  void SendHeartbeat();
+  // The heartbeat escapes of the due heartbeat clients.
+  void SendClientHeartbeats();
+  // A MAINT heartbeat of the node: a life sign, and the link server's queue is checked.
+  void CheckQueueFill(std::int32_t value);
+  // Every request overdue by the invoke time-out is failed to its client.
+  void CheckInvokeTimeouts();
 
   // ---- clients
   // A connection is waiting at the listener (error 0) or the accept failed.
@@ -214,6 +237,10 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::list<CCDRClients>& CdrClientsForTest() { return cdrClients_; }
   std::list<CTDSClients>& DataServiceClientsForTest() { return dataServiceClients_; }
   const std::vector<std::uint8_t>& NodeCdrCrossRefForTest() const { return nodeCdrCrossRef_; }
+  const std::list<CClientHbeat>& HeartbeatClientsForTest() const { return heartbeatClients_; }
+  const std::list<CHCBit>& HCBitsForTest() const { return hcBitRegistrations_; }
+  std::int32_t HeartbeatCounterForTest() const { return heartbeatCounter_; }
+  bool IsHeartbeatOutstandingForTest() const { return heartbeatOutstanding_; }
   void SetNextConnectionIndexForTest(std::int32_t index) { nextConnectionIndex_ = index; }
   // While set, the node's units go to `sink` as if the link were up (encoded, traced),
   // never to the link object; the node's messages come in through OnNodeData.
@@ -261,9 +288,26 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::list<CInvokeConnector>::iterator FindPending(std::int32_t nodeInvokeId);
 
   // Client requests (request_dispatch.cc).
+  void InspectAmhost(privdata::AMHOST& amhost, std::int32_t connection);
   void OnClientInvoke(CXSocket& client, CSTA3V6::CSTAMsg& message);
   void OnClientEscape(CXSocket& client, CSTA3V6::CSTAMsg& message);
   void OnClientResult(CXSocket& client, CSTA3V6::CSTAMsg& message);
+
+  // Client registrations (client_registrations.cc).
+  void StartCdr(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  // The stop rules for a client's request and for the clean-up's own request.
+  void StopCdr(std::int32_t connection, CSTA3V6::CSTAMsg& message);
+  void SwitchHeartbeatOn(CXSocket& client, std::int32_t invokeId, const privdata::MAINT& maint);
+  void SwitchHeartbeatOff(CXSocket& client, std::int32_t invokeId, const privdata::MAINT& maint);
+  void StartDataService(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  void StopDataService(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  void ClientStartDataPathResult(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  void ClientStopDataPath(CXSocket& client, CSTA3V6::CSTAMsg& message);
+
+  // Supervision (node_supervision.cc).
+  void SuperviseHeartbeat();
+  // The node's queue statistics, reported once per established link; true when taken.
+  bool ReportTracerStatus(const CSTA3V6::CSTAMsg& message);
 
   // Shared monitors (shared_monitors.cc).
   void MonitorStart(CXSocket& client, CSTA3V6::CSTAMsg& message);

@@ -73,6 +73,14 @@ CSTAMsg MakeCallEvent(std::int32_t invokeId, std::span<const std::uint8_t> cross
                       std::span<const std::uint8_t> callId, std::string_view calling,
                       std::string_view called);
 
+// The node's own requests and answers of its services: its MAINT heartbeat escape (message
+// type 2), a cDRReport, a startDataPath of an application (a PrivTDS element), and the
+// queue-status result with a PrivTracerStatusInfo element (numbers 1 to 6).
+CSTAMsg MakeNodeHeartbeat(std::int32_t invokeId, std::int32_t crossRef);
+CSTAMsg MakeCdrReport(std::int32_t invokeId);
+CSTAMsg MakeStartDataPath(std::int32_t invokeId, std::string_view device, std::int32_t application);
+CSTAMsg MakeTracerStatusResult(std::int32_t invokeId);
+
 // The BER octets of a unit; empty when it does not encode.
 Octets EncodeUnit(const CSTAMsg& unit);
 // The unit, or null when the octets are not one.

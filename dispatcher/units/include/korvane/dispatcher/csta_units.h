@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "korvane/codec.h"
+#include "korvane/platform/clock.h"
 
 namespace korvane::dispatcher::units {
 
@@ -86,7 +87,14 @@ CSTAMsg AclEscapeResult(std::int32_t invokeId, privdata::ACL2 frame);
 // bit from a device: Device ID and Features 0.
 CSTAMsg HostControlledBitDelete(std::int32_t invokeId, std::string_view device);
 
-// The escape that asks the node for its queue statistics (SysTRACE, action 164).
+// The escape that asks the node for its queue statistics (SysTRACE, action 164), and the
+// one that resets them (165).
 CSTAMsg QueueStatusRequest(std::int32_t invokeId);
+CSTAMsg QueueStatusReset(std::int32_t invokeId);
+
+// The MAINT heartbeat frame (application 6, action 196, message type 2) with the cross
+// reference and the local date and time: day, month, year within the century (the year
+// minus 2000 after 2000, else its low byte); hour, minute, second.
+privdata::ACL2 HeartbeatFrame(std::int32_t crossRef, const platform::SystemTime& local);
 
 }  // namespace korvane::dispatcher::units
