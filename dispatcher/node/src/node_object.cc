@@ -79,6 +79,7 @@ void CProtoService::ClearLists() {
   heartbeatClients_.clear();
   cdrClients_.clear();
   dataServiceClients_.clear();
+  hcBitRegistrations_.clear();
 }
 
 // --- numbers ----------------------------------------------------------------------------
