@@ -2,7 +2,8 @@
 // interface to the configuration store once (the store GetInstance gives at the first
 // GetInstance here: the registry store in registry mode, else the database store), holds
 // the flags by which pages and dialogs know whether the configuration was edited and the
-// user agreed to save it, and runs the small operations over the store's lines and nodes.
+// user agreed to save it, and runs the small operations over the store's lines and nodes
+// and the configuration file.
 //
 // Line indexes run from 0 to the store's m_nNumStations (-1: no line), node indexes from 0
 // to m_nNumNodes - 1. The bound store stays bound for the life of the process, even when
@@ -44,6 +45,14 @@ class CSettings {
   int FindNodeIndex(std::int32_t nodeId) const;
   // The store's snapshot of the whole configuration into the caller's record.
   void FillConfigStruct(provider::XELT_CFG_t* cfg) const;
+
+  // The configuration file (config_file.h holds its layout): 1 written, -1 the file could
+  // not be created or not be written completely.
+  int exportConfig(const std::string& path);
+  // 1 when the file's values were taken into the store, -1 when it cannot be opened, -2
+  // when its form is wrong: *line then holds the number of the offending line (from 1).
+  // The store changes only when every check passed.
+  int importConfig(const std::string& path, int* line);
 
   std::int32_t m_bAsked = 0;          // the save question has been put
   std::int32_t m_bSaveConfirmed = 1;  // the answer to it: 1 yes, 0 no
