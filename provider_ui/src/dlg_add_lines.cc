@@ -82,6 +82,7 @@ CDlgAddLines::CDlgAddLines(provider::CXeltReg& store, QWidget* parent)
                                     "Wählen Sie die Linedevices, die Sie hinzufügen wollen")),
       store_(store) {
   setWindowTitle(widgets::UiText("Add linedevices", "Linedevice hinzufügen"));
+  List().header()->setSectionsClickable(true);
   connect(List().header(), &QHeaderView::sectionClicked, this,
           [this](int column) { SortByColumn(column); });
   widgets::SetDialogUnitSize(*this, 235, 269);

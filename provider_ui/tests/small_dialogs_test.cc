@@ -8,6 +8,7 @@
 
 #include "korvane/provider_config/node_id_info.h"
 #include "korvane/provider_config/station.h"
+#include "korvane/provider_ui/dlg_change_pwd.h"
 #include "korvane/provider_ui/dlg_ids.h"
 #include "korvane/provider_ui/dlg_lines.h"
 #include "korvane/provider_ui/dlg_sep.h"
@@ -156,6 +157,32 @@ TEST_P(SmallDialogsTest, InsertNodePostsNodeEntriesAndRefusesANodeIdThatIsNoNumb
   EXPECT_EQ(posted[0]->m_cntQVR, -1) << "no database row yet";
   EXPECT_EQ(posted[0]->m_cntTSPQVRLink, -1);
   EXPECT_EQ(posted[1]->nVNodeID, 13);
+}
+
+TEST_P(SmallDialogsTest, ChangePasswordClosesOnlyOnEqualTexts) {
+  CDlgChangePwd dialog;
+  runner.Then([&](Dialog& shown) {
+    Type(shown, CDlgChangePwd::kNewPasswordId, "Abc");
+    Type(shown, CDlgChangePwd::kConfirmationId, "abc");
+    testing::SaveScreenshot(shown, "change-password");
+    Click(shown, IDOK);
+    EXPECT_FALSE(shown.IsEnding()) << "letter case counts";
+    Type(shown, CDlgChangePwd::kConfirmationId, "Abc");
+    Click(shown, IDOK);
+    return ResultOr(shown, -1);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(Shown(), std::vector<QString>{widgets::LoadString(IDS_PASSWORDS_DIFFER)});
+  EXPECT_EQ(dialog.m_strNewPassword, "Abc");
+
+  runner.Then([&](Dialog& shown) {
+    Type(shown, CDlgChangePwd::kNewPasswordId, "");
+    Type(shown, CDlgChangePwd::kConfirmationId, "");
+    Click(shown, IDOK);
+    return ResultOr(shown, -1);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK) << "two empty texts";
+  EXPECT_EQ(dialog.m_strNewPassword, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SmallDialogsTest,
