@@ -302,11 +302,8 @@ TEST_P(AddDialogsScreenshotTest, BothListsFilled) {
                     [](CDlgAddNodes& shown) { testing::SaveScreenshot(shown, "add-nodes"); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, AddDialogsScreenshotTest,
-                         ::testing::Values(widgets::Language::English, widgets::Language::German),
-                         [](const auto& info) {
-                           return info.param == widgets::Language::German ? "de" : "en";
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, AddDialogsScreenshotTest, testing::BothLanguages(),
+                         testing::LanguageCaseName);
 
 }  // namespace
 }  // namespace korvane::provider_ui

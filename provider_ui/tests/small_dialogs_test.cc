@@ -185,11 +185,8 @@ TEST_P(SmallDialogsTest, ChangePasswordClosesOnlyOnEqualTexts) {
   EXPECT_EQ(dialog.m_strNewPassword, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SmallDialogsTest,
-                         ::testing::Values(widgets::Language::English, widgets::Language::German),
-                         [](const auto& info) {
-                           return info.param == widgets::Language::German ? "de" : "en";
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, SmallDialogsTest, testing::BothLanguages(),
+                         testing::LanguageCaseName);
 
 }  // namespace
 }  // namespace korvane::provider_ui

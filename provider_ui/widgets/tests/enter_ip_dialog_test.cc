@@ -61,11 +61,8 @@ TEST_P(EnterIpDialogTest, OnlyTheToolMakesItTopmost) {
   EXPECT_EQ(dialog.m_dwIPAddress, 0x01020304u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EnterIpDialogTest,
-                         ::testing::Values(Language::English, Language::German),
-                         [](const auto& info) {
-                           return info.param == Language::German ? "de" : "en";
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, EnterIpDialogTest, testing::BothLanguages(),
+                         testing::LanguageCaseName);
 
 }  // namespace
 }  // namespace korvane::widgets

@@ -209,11 +209,8 @@ TEST_P(TarnopScreenshotTest, TheMainDialogAndItsAboutBox) {
   EXPECT_EQ(runner.runs(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TarnopScreenshotTest,
-                         ::testing::Values(widgets::Language::English, widgets::Language::German),
-                         [](const auto& info) {
-                           return info.param == widgets::Language::German ? "de" : "en";
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, TarnopScreenshotTest, testing::BothLanguages(),
+                         testing::LanguageCaseName);
 
 }  // namespace
 }  // namespace korvane::tarnop
