@@ -1,6 +1,5 @@
 #include "korvane/provider_ui/node_ids_page.h"
 
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "korvane/widgets/language.h"
 #include "korvane/widgets/message_boxes.h"
 #include "korvane/widgets/string_table.h"
+#include "page_group_box.h"
 
 namespace korvane::provider_ui {
 namespace {
@@ -37,7 +37,7 @@ int Compare(long long a, long long b) { return a < b ? -1 : a > b ? 1 : 0; }
 CNodeIdsPage::CNodeIdsPage(CSettings& settings)
     : PropertyPage(UiText("Assignment", "Zuordnung")), settings_(settings) {
   auto* layout = new QVBoxLayout(this);
-  auto* group = new QGroupBox(UiText("Nodes", "Knoten"), this);
+  auto* group = new PageGroupBox(UiText("Nodes", "Knoten"), this);
   auto* groupLayout = new QVBoxLayout(group);
   grid_ = new CIdsList(settings_.Store(), group);
   groupLayout->addWidget(grid_);

@@ -1,6 +1,5 @@
 #include "korvane/provider_ui/tsp_ui_page2.h"
 
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "korvane/widgets/language.h"
 #include "korvane/widgets/message_boxes.h"
 #include "korvane/widgets/string_table.h"
+#include "page_group_box.h"
 
 namespace korvane::provider_ui {
 namespace {
@@ -41,7 +41,7 @@ int Compare(long long a, long long b) { return a < b ? -1 : a > b ? 1 : 0; }
 CTspUiPage2::CTspUiPage2(CSettings& settings)
     : PropertyPage(UiText("Linedevices", "Linedevices")), settings_(settings) {
   auto* layout = new QVBoxLayout(this);
-  auto* group = new QGroupBox("Linedevices", this);
+  auto* group = new PageGroupBox("Linedevices", this);
   auto* groupLayout = new QVBoxLayout(group);
   grid_ = new CExtList(settings_.Store(), group);
   groupLayout->addWidget(grid_);
