@@ -34,6 +34,10 @@ class CNodeIdsPage : public widgets::PropertyPage, public widgets::CItemInfoNoti
   void OnAddNode();
   void OnDeleteNodes();
 
+  // PropertyPage
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+
   // CItemInfoNotifySink
   bool ItemDataChanged(widgets::CItemInfo* item, int column, int* newState) override;
   bool ValidateSubItem(widgets::CItemInfo* item, int subItem) override;
@@ -41,8 +45,6 @@ class CNodeIdsPage : public widgets::PropertyPage, public widgets::CItemInfoNoti
 
  protected:
   bool PreTranslateMessage(widgets::WindowMessageEvent& message) override;
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
 
  private:
   void ApplyNodeType();

@@ -55,14 +55,16 @@ class CTspUiPage2 : public widgets::PropertyPage,
   std::string Name(int row) const override;
   std::uint32_t Flags(int row) const override;
 
+  // PropertyPage
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+
   // CItemInfoNotifySink
   bool ItemDataChanged(widgets::CItemInfo* item, int column, int* newState) override;
   bool ValidateSubItem(widgets::CItemInfo* item, int subItem) override;
   void ItemDeleted(widgets::CItemInfo* item) override;
 
  protected:
-  bool OnInitDialog() override;
-  bool OnSetActive() override;
   bool PreTranslateMessage(widgets::WindowMessageEvent& message) override;
 
  private:
