@@ -164,16 +164,21 @@ TEST_F(LineDevicesPageTest, TheAcdBoxShowsTheGreyStateAndStoresTheFlags) {
   Show(sheet, [&] {
     CItemInfo& row = Row(page, "100");
     EXPECT_EQ(row.GetCheck(CExtList::kAcdColumn), 2) << "grey";
-    Select(page, {RowOf(page, "100")});
+    QRect cell;
+    page.Grid().GetSubItemRect(RowOf(page, "100"), CExtList::kAcdColumn, widgets::LVIR_BOUNDS,
+                               &cell);
+    QTest::mouseClick(page.Grid().viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(row.GetCheck(CExtList::kAcdColumn), 1) << "a click checks it";
+    EXPECT_EQ(Store().GetStationFlag(1), 6u) << "flag value 2 stored";
+    EXPECT_EQ(page.Flags(RowOf(page, "100")), 2u);
     page.Grid().SetFocusColumn(CExtList::kAcdColumn);
     page.Grid().setFocus();
     QTest::keyClick(&page.Grid(), Qt::Key_Space);
-    EXPECT_EQ(row.GetCheck(CExtList::kAcdColumn), 1) << "checked";
-    EXPECT_NE(Store().GetStationFlag(1) & 2, 0u);
-    EXPECT_EQ(page.Flags(RowOf(page, "100")), 2u);
-    QTest::keyClick(&page.Grid(), Qt::Key_Space);
     EXPECT_EQ(row.GetCheck(CExtList::kAcdColumn), 0);
     EXPECT_EQ(Store().GetStationFlag(1), 0u) << "unchecking clears 2 and 4";
+    QTest::keyClick(&page.Grid(), Qt::Key_Space);
+    EXPECT_EQ(row.GetCheck(CExtList::kAcdColumn), 1) << "the third state is not the user's";
+    EXPECT_EQ(Store().GetStationFlag(1), 2u);
   });
 }
 
