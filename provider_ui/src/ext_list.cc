@@ -1,14 +1,8 @@
 #include "korvane/provider_ui/ext_list.h"
 
-#include <QApplication>
-#include <QPalette>
-#include <QStyle>
-
 #include "korvane/provider_config/xelt_reg.h"
-#include "korvane/provider_ui/grid_images.h"
 #include "korvane/provider_ui/line_list.h"
 #include "korvane/provider_ui/ui_strings.h"
-#include "korvane/widgets/dialog_ids.h"
 #include "korvane/widgets/string_table.h"
 
 namespace korvane::provider_ui {
@@ -35,22 +29,11 @@ int AcdStateOfFlags(std::uint32_t flags) {
 }
 
 CExtList::CExtList(provider::CXeltReg& store, QWidget* parent)
-    : CSuperGridCtrl(parent), store_(store), images_(MakeGridImages()) {
-  widgets::SetControlId(this, kControlId);
-  SetImageList(images_.get(), widgets::LVSIL_SMALL);
-  SetImageSize(images_->Width(), images_->Height());
-  setFrameShape(QFrame::StyledPanel);  // the client edge
-}
-
-CExtList::~CExtList() {
-  ClearNotifySink();
-  SetImageList(nullptr, widgets::LVSIL_SMALL);
-}
+    : PageGrid(kControlId, parent), store_(store) {}
 
 void CExtList::SetupColumnsAndFill() {
   while (GetColumnCount() > 0) DeleteColumn(0);
-  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-  const int width = std::max(0, this->width() - scrollBar - 3);
+  const int width = ColumnShare(1);
   InsertColumn(0, widgets::LoadString(IDS_COL_CALLNUMBER), widgets::LVCFMT_LEFT, width / 5);
   InsertColumn(1, widgets::LoadString(IDS_COL_NAME), widgets::LVCFMT_LEFT, width / 4);
   InsertColumn(kAcdColumn, widgets::LoadString(IDS_COL_ACD), widgets::LVCFMT_LEFT, width / 7);
@@ -88,17 +71,6 @@ provider::CStation* CExtList::StationOf(const CTreeItem* item) const {
   return static_cast<provider::CStation*>(item->GetData()->userData);
 }
 
-int CExtList::GetItemImage(CTreeItem*) { return -1; }
-
-widgets::COLORREF CExtList::GetFocusCellColor() {
-  const QColor highlight = palette().color(QPalette::Highlight);
-  return widgets::RGB(highlight.red(), highlight.green(), highlight.blue());
-}
-
-void CExtList::OnCellClick(unsigned, QPoint, widgets::LVHITTESTINFO*) {}
-
-QPixmap CExtList::CreateDragImage(int) { return {}; }
-
 bool CExtList::CanDeleteItem(CTreeItem* item, int) {
   const provider::CStation* station = StationOf(item);
   if (station == nullptr || station->IsNeutralLine() || stationFilter_ != kAllLines) return false;
@@ -122,8 +94,6 @@ bool CExtList::HandleSpaceKey() {
   RedrawItems(row, row);
   return true;
 }
-
-bool CExtList::AcceptClick(widgets::LVHITTESTINFO*) { return true; }
 
 bool CExtList::CellDoubleClicked(int row, int focusColumn) {
   CTreeItem* item = GetTreeItem(row);

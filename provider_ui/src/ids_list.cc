@@ -1,13 +1,8 @@
 #include "korvane/provider_ui/ids_list.h"
 
-#include <QPalette>
-#include <QStyle>
-
 #include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_ui/gen_funcs.h"
-#include "korvane/provider_ui/grid_images.h"
 #include "korvane/provider_ui/ui_strings.h"
-#include "korvane/widgets/dialog_ids.h"
 #include "korvane/widgets/string_table.h"
 
 namespace korvane::provider_ui {
@@ -19,24 +14,11 @@ using widgets::CTreeItem;
 constexpr int kPbxNodes = 3;
 constexpr int kDispatchers = 5;
 constexpr int kColumns = 4;
-// Below this width the grid is not laid out yet: its columns take the page's width.
-constexpr int kLaidOutWidth = 200;
-constexpr int kPageWidth = 520;
 
 }  // namespace
 
 CIdsList::CIdsList(provider::CXeltReg& store, QWidget* parent)
-    : CSuperGridCtrl(parent), store_(store), images_(MakeGridImages()) {
-  widgets::SetControlId(this, kControlId);
-  SetImageList(images_.get(), widgets::LVSIL_SMALL);
-  SetImageSize(images_->Width(), images_->Height());
-  setFrameShape(QFrame::StyledPanel);  // the client edge
-}
-
-CIdsList::~CIdsList() {
-  ClearNotifySink();
-  SetImageList(nullptr, widgets::LVSIL_SMALL);
-}
+    : PageGrid(kControlId, parent), store_(store) {}
 
 void CIdsList::SetupColumns(int nodeType) {
   DeleteAllTreeItems();
@@ -49,9 +31,7 @@ void CIdsList::SetupColumns(int nodeType) {
     titles[kPortColumn] = IDS_COL_QVR_PORT;
   }
   if (nodeType == kPbxNodes || nodeType == kDispatchers) {
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const int shown = width() < kLaidOutWidth ? kPageWidth : width();
-    const int columnWidth = std::max(0, (shown - scrollBar - 3) / kColumns);
+    const int columnWidth = ColumnShare(kColumns);
     for (int column = 0; column < kColumns; ++column) {
       InsertColumn(column, widgets::LoadString(titles[column]), widgets::LVCFMT_LEFT, columnWidth);
     }
@@ -93,17 +73,6 @@ provider::CNodeIDInfo* CIdsList::NodeOf(const CTreeItem* item) const {
   return static_cast<provider::CNodeIDInfo*>(item->GetData()->userData);
 }
 
-int CIdsList::GetItemImage(CTreeItem*) { return -1; }
-
-widgets::COLORREF CIdsList::GetFocusCellColor() {
-  const QColor highlight = palette().color(QPalette::Highlight);
-  return widgets::RGB(highlight.red(), highlight.green(), highlight.blue());
-}
-
-void CIdsList::OnCellClick(unsigned, QPoint, widgets::LVHITTESTINFO*) {}
-
-QPixmap CIdsList::CreateDragImage(int) { return {}; }
-
 bool CIdsList::CanDeleteItem(CTreeItem* item, int) {
   if (nodeType_ == kPbxNodes) return false;
   item->GetData()->NotifyItemDeleted();
@@ -124,8 +93,6 @@ bool CIdsList::HandleSpaceKey() {
   }
   return true;
 }
-
-bool CIdsList::AcceptClick(widgets::LVHITTESTINFO*) { return true; }
 
 bool CIdsList::CellDoubleClicked(int row, int focusColumn) {
   if (nodeType_ == kPbxNodes || nodeType_ == kDispatchers) return false;

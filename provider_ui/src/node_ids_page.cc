@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <cstdlib>
 
 #include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_ui/dlg_add_nodes.h"
@@ -24,13 +23,6 @@ using widgets::UiText;
 
 constexpr int kPbxNodes = 3;
 constexpr int kDispatchers = 5;
-
-// A number cell as the sort and the duplicate check read it: its leading decimal integer.
-long long NumberOf(const QString& text) {
-  return std::strtoll(text.toStdString().c_str(), nullptr, 10);
-}
-
-int Compare(long long a, long long b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 }  // namespace
 
@@ -141,7 +133,8 @@ void CNodeIdsPage::SortByColumn(int column) {
   grid_->SortItems([column](const CTreeItem* a, const CTreeItem* b) {
     const CItemInfo& x = *a->GetData();
     const CItemInfo& y = *b->GetData();
-    const int byNodeId = Compare(NumberOf(x.GetSubItemText(0)), NumberOf(y.GetSubItemText(0)));
+    const int byNodeId =
+        CompareNumbers(LeadingNumber(x.GetSubItemText(0)), LeadingNumber(y.GetSubItemText(0)));
     switch (column) {
       case 0: {
         const std::string first = x.GetItemText().toStdString();
@@ -151,7 +144,8 @@ void CNodeIdsPage::SortByColumn(int column) {
       case CIdsList::kNodeIdColumn:
         return byNodeId;
       case CIdsList::kPortColumn: {
-        const int byPort = Compare(NumberOf(x.GetSubItemText(2)), NumberOf(y.GetSubItemText(2)));
+        const int byPort =
+            CompareNumbers(LeadingNumber(x.GetSubItemText(2)), LeadingNumber(y.GetSubItemText(2)));
         return byPort != 0 ? byPort : byNodeId;
       }
       default:
@@ -164,7 +158,7 @@ bool CNodeIdsPage::RowHasNodeId(std::int32_t nodeId, const CItemInfo* except) co
   for (int row = 0; row < grid_->GetItemCount(); ++row) {
     const CTreeItem* item = grid_->GetTreeItem(row);
     if (item == nullptr || item->GetData() == except) continue;
-    if (NumberOf(item->GetData()->GetSubItemText(0)) == nodeId) return true;
+    if (LeadingNumber(item->GetData()->GetSubItemText(0)) == nodeId) return true;
   }
   return false;
 }
@@ -199,15 +193,16 @@ bool CNodeIdsPage::ValidateSubItem(CItemInfo* item, int) {
     fault = IDS_PORT_EMPTY;
   } else if (nodeId.empty()) {
     fault = IDS_NODE_ID_EMPTY;
-  } else if (RowHasNodeId(static_cast<std::int32_t>(NumberOf(item->GetSubItemText(0))), item)) {
+  } else if (RowHasNodeId(static_cast<std::int32_t>(LeadingNumber(item->GetSubItemText(0))),
+                          item)) {
     fault = IDS_NODE_EXISTS;
   }
   if (fault != 0) {
     Say(fault);
   } else if (auto* node = static_cast<provider::CNodeIDInfo*>(item->userData)) {
-    node->nVNodeID = static_cast<std::int32_t>(NumberOf(item->GetSubItemText(0)));
+    node->nVNodeID = static_cast<std::int32_t>(LeadingNumber(item->GetSubItemText(0)));
     node->m_dwIPAddress = CGenFuncs::StringToIP(item->GetSubItemText(1).toStdString());
-    node->m_iIPPort = static_cast<std::int32_t>(NumberOf(item->GetSubItemText(2)));
+    node->m_iIPPort = static_cast<std::int32_t>(LeadingNumber(item->GetSubItemText(2)));
     node->m_strBoxName = item->GetItemText().toStdString();
     node->m_bChanged = 1;
   }

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <cstdlib>
 
 #include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_ui/dlg_add_lines.h"
@@ -26,15 +25,6 @@ using widgets::UiText;
 constexpr std::uint32_t kAcdFlag = 2;
 constexpr std::uint32_t kAcdFlags = 2 | 4;
 constexpr int kMaxCallNumber = 12;
-// Below this width the grid is not laid out yet: its columns take the page's width.
-constexpr int kLaidOutWidth = 200;
-constexpr int kPageWidth = 520;
-
-long long CallNumberValue(const QString& text) {
-  return std::strtoll(text.toStdString().c_str(), nullptr, 10);
-}
-
-int Compare(long long a, long long b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 }  // namespace
 
@@ -81,7 +71,6 @@ bool CTspUiPage2::OnInitDialog() {
     count_->hide();
     grid_->SetStationFilter(preselected_);
   }
-  if (grid_->width() < kLaidOutWidth) grid_->resize(kPageWidth, grid_->height());
   grid_->SetNotifySink(this);
   grid_->SetupColumnsAndFill();
   Sort(SortKey::CallNumber);
@@ -234,7 +223,7 @@ void CTspUiPage2::Sort(SortKey key) {
     const CItemInfo& x = *a->GetData();
     const CItemInfo& y = *b->GetData();
     const int byNumber =
-        Compare(CallNumberValue(x.GetItemText()), CallNumberValue(y.GetItemText()));
+        CompareNumbers(LeadingNumber(x.GetItemText()), LeadingNumber(y.GetItemText()));
     if (key == SortKey::Name) {
       const std::string nameX = x.GetSubItemText(0).toStdString();
       const std::string nameY = y.GetSubItemText(0).toStdString();

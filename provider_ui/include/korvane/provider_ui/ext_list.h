@@ -10,8 +10,7 @@
 #include <memory>
 
 #include "korvane/provider_config/station.h"
-#include "korvane/widgets/grid/image_list.h"
-#include "korvane/widgets/grid/super_grid_ctrl.h"
+#include "korvane/provider_ui/page_grid.h"
 
 namespace korvane::provider {
 class CXeltReg;
@@ -19,14 +18,13 @@ class CXeltReg;
 
 namespace korvane::provider_ui {
 
-class CExtList : public widgets::CSuperGridCtrl {
+class CExtList : public PageGrid {
  public:
   static constexpr int kControlId = 2537;
   static constexpr int kAcdColumn = 2;
   static constexpr int kAllLines = -1;
 
   CExtList(provider::CXeltReg& store, QWidget* parent = nullptr);
-  ~CExtList() override;
 
   void SetStationFilter(int stationIndex) { stationFilter_ = stationIndex; }
   int GetStationFilter() const { return stationFilter_; }
@@ -40,18 +38,12 @@ class CExtList : public widgets::CSuperGridCtrl {
   provider::CStation* StationAt(int row) const { return StationOf(GetTreeItem(row)); }
 
   // Hooks.
-  int GetItemImage(widgets::CTreeItem* item) override;
-  widgets::COLORREF GetFocusCellColor() override;
-  void OnCellClick(unsigned flags, QPoint point, widgets::LVHITTESTINFO* hit) override;
-  QPixmap CreateDragImage(int row) override;
   bool CanDeleteItem(widgets::CTreeItem* item, int row) override;
   bool HandleSpaceKey() override;
-  bool AcceptClick(widgets::LVHITTESTINFO* hit) override;
   bool CellDoubleClicked(int row, int focusColumn) override;
 
  private:
   provider::CXeltReg& store_;
-  std::unique_ptr<widgets::ImageList> images_;
   int stationFilter_ = kAllLines;
 };
 

@@ -9,8 +9,7 @@
 #include <memory>
 
 #include "korvane/provider_config/node_id_info.h"
-#include "korvane/widgets/grid/image_list.h"
-#include "korvane/widgets/grid/super_grid_ctrl.h"
+#include "korvane/provider_ui/page_grid.h"
 
 namespace korvane::provider {
 class CXeltReg;
@@ -18,7 +17,7 @@ class CXeltReg;
 
 namespace korvane::provider_ui {
 
-class CIdsList : public widgets::CSuperGridCtrl {
+class CIdsList : public PageGrid {
  public:
   static constexpr int kControlId = 2001;
   static constexpr int kNodeIdColumn = 1;
@@ -26,7 +25,6 @@ class CIdsList : public widgets::CSuperGridCtrl {
   static constexpr int kPortColumn = 3;
 
   CIdsList(provider::CXeltReg& store, QWidget* parent = nullptr);
-  ~CIdsList() override;
 
   // The columns of the node type, then Fill.
   void SetupColumns(int nodeType);
@@ -38,19 +36,13 @@ class CIdsList : public widgets::CSuperGridCtrl {
   provider::CNodeIDInfo* NodeOf(const widgets::CTreeItem* item) const;
 
   // Hooks.
-  int GetItemImage(widgets::CTreeItem* item) override;
-  widgets::COLORREF GetFocusCellColor() override;
-  void OnCellClick(unsigned flags, QPoint point, widgets::LVHITTESTINFO* hit) override;
-  QPixmap CreateDragImage(int row) override;
   bool CanDeleteItem(widgets::CTreeItem* item, int row) override;
   bool HandleReturnKey() override;
   bool HandleSpaceKey() override;
-  bool AcceptClick(widgets::LVHITTESTINFO* hit) override;
   bool CellDoubleClicked(int row, int focusColumn) override;
 
  private:
   provider::CXeltReg& store_;
-  std::unique_ptr<widgets::ImageList> images_;
   int nodeType_ = 0;
 };
 
