@@ -229,7 +229,8 @@ KORVANE_TUISPI TUISPI_phoneConfigDialog(KT::TUISPIDLLCALLBACK lpfnUIDLLCallback,
     const std::unique_ptr<Tapi32Library> library = Tapi32Library::Open();
     const std::optional<Tapi32Functions> tapi =
         library ? std::optional<Tapi32Functions>(std::in_place, *library) : std::nullopt;
-    if (!tapi || !LineFunctionsFound(*tapi) || tapi->phoneOpen == nullptr ||
+    if (!tapi || tapi->lineInitialize == nullptr || tapi->lineGetAddressCaps == nullptr ||
+        tapi->lineShutdown == nullptr || tapi->phoneOpen == nullptr ||
         tapi->phoneGetID == nullptr || tapi->phoneClose == nullptr ||
         tapi->phoneShutdown == nullptr) {
       msgErrorNoOP(owner);
