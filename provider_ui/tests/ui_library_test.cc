@@ -2,8 +2,8 @@
 // host process that installs silently, and in process, where the configuration dialog saves
 // the provider key and the snapshot reaches the provider through TAPI's UI callback. The
 // provider here is the host's test provider, told to name this library.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <QApplication>
