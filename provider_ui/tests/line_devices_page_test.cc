@@ -151,6 +151,12 @@ TEST_F(LineDevicesPageTest, AnEditedRowIsCheckedAndARefusedOneKeepsItsOldText) {
       EXPECT_EQ(boxes.boxes().back().text, c.message);
     }
     Row(page, "100").SetItemText("4711#");
+    EXPECT_TRUE(page.Grid().CellDoubleClicked(RowOf(page, "4711#"), 0));
+    EXPECT_NE(
+        FindControl<widgets::CListEditCtrl>(page.Grid(), widgets::CSuperGridCtrl::kLabelEditorId),
+        nullptr)
+        << "the call number's editor over its label";
+    EXPECT_FALSE(page.Grid().CellDoubleClicked(RowOf(page, "---"), 1)) << "not the neutral line";
   });
   EXPECT_EQ(Store().GetStationID(1), "4711#");
   EXPECT_EQ(Store().m_arrStations[1]->m_bChanged, 1);
