@@ -292,7 +292,7 @@ TEST_F(LineDevicesPageTest, ImportReplacesTheLinesOnlyWhenTheFileWasRead) {
     boxes.Answer(widgets::IDYES);  // import it
     runner.Then([](widgets::Dialog& shown) {
       static_cast<QComboBox*>(shown.GetDlgItem(CDlgSep::kSeparatorListId))->setCurrentIndex(2);
-      QTest::mouseClick(FindControl<QPushButton>(shown, widgets::IDOK), Qt::LeftButton);
+      testing::ClickButton(shown, widgets::IDOK);
       return testing::ResultOr(shown, -1);
     });
     page.OnImport();
