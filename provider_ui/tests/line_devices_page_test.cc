@@ -120,7 +120,7 @@ TEST_F(LineDevicesPageTest, DeletingASelectionWithTheNeutralLineOnlyDeselectsIt)
 
 TEST_F(LineDevicesPageTest, AnEditedRowIsCheckedAndARefusedOneKeepsItsOldText) {
   Add("100", "Meier");
-  Add("200", "Huber");
+  Add("200", "Trunk-200")->m_iType = 1;
   widgets::PropertySheet sheet("Lines");
   CTspUiPage2 page(*settings);
   sheet.AddPage(page);
@@ -157,6 +157,8 @@ TEST_F(LineDevicesPageTest, AnEditedRowIsCheckedAndARefusedOneKeepsItsOldText) {
         nullptr)
         << "the call number's editor over its label";
     EXPECT_FALSE(page.Grid().CellDoubleClicked(RowOf(page, "---"), 1)) << "not the neutral line";
+    EXPECT_FALSE(page.Grid().CellDoubleClicked(RowOf(page, "200"), 1)) << "not a trunk's name";
+    EXPECT_FALSE(page.Grid().CellDoubleClicked(RowOf(page, "200"), CExtList::kAcdColumn));
   });
   EXPECT_EQ(Store().GetStationID(1), "4711#");
   EXPECT_EQ(Store().m_arrStations[1]->m_bChanged, 1);
