@@ -46,12 +46,6 @@ std::vector<std::string> CallNumbers(const QTreeWidget& list) {
   return numbers;
 }
 
-void Click(Dialog& dialog, int id) {
-  auto* button = FindControl<QPushButton>(dialog, id);
-  ASSERT_NE(button, nullptr) << id;
-  QTest::mouseClick(button, Qt::LeftButton);
-}
-
 void ClickHeader(QTreeWidget& list, int column) {
   QHeaderView* header = list.header();
   const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
@@ -105,7 +99,7 @@ class AddDialogsTest : public ::testing::Test {
   void Run(DialogType& dialog, std::function<void(DialogType&)> act) {
     runner.Then([act](Dialog& shown) {
       act(static_cast<DialogType&>(shown));
-      Click(shown, AddListDialog::kCloseId);
+      testing::ClickButton(shown, AddListDialog::kCloseId);
       return ResultOr(shown, -1);
     });
     EXPECT_EQ(dialog.DoModal(), 0) << "Close ends with 0";
@@ -144,7 +138,7 @@ TEST_F(AddDialogsTest, AddLinesOffersWhatIsNoStationYetAndPostsItWhileOpen) {
                                         "7801|Trunk-7801|south"}));
     shown.List().topLevelItem(0)->setSelected(true);
     shown.List().topLevelItem(3)->setSelected(true);
-    Click(shown, AddListDialog::kInsertId);
+    testing::ClickButton(shown, AddListDialog::kInsertId);
     const auto posted = lines.Take();  // the page handles it while the dialog is open
     ASSERT_EQ(posted.size(), 1u);
     ASSERT_EQ(posted[0]->size(), 2u);
@@ -162,8 +156,8 @@ TEST_F(AddDialogsTest, AddLinesOffersWhatIsNoStationYetAndPostsItWhileOpen) {
     EXPECT_EQ(trunkEntry.m_cntObject, trunk);
     EXPECT_EQ(CallNumbers(shown.List()), (std::vector<std::string>{"501", "600"}));
 
-    Click(shown, AddListDialog::kSelectAllId);
-    Click(shown, AddListDialog::kInsertId);
+    testing::ClickButton(shown, AddListDialog::kSelectAllId);
+    testing::ClickButton(shown, AddListDialog::kInsertId);
     const auto rest = lines.Take();
     ASSERT_EQ(rest.size(), 1u);
     ASSERT_EQ(rest[0]->size(), 2u);
@@ -172,7 +166,7 @@ TEST_F(AddDialogsTest, AddLinesOffersWhatIsNoStationYetAndPostsItWhileOpen) {
     EXPECT_EQ(rest[0]->at(1)->m_iType, 2);
     EXPECT_EQ(rest[0]->at(1)->m_cntObject, acd);
 
-    Click(shown, AddListDialog::kInsertId);
+    testing::ClickButton(shown, AddListDialog::kInsertId);
     const auto none = lines.Take();
     ASSERT_EQ(none.size(), 1u) << "nothing selected: an empty array all the same";
     EXPECT_TRUE(none[0]->empty());
@@ -258,8 +252,8 @@ TEST_F(AddDialogsTest, AddNodesOffersDispatchersWhoseNodeIsNotInTheNodeList) {
   dialog.SetTargetWindow(&nodes);
   Run<CDlgAddNodes>(dialog, [&](CDlgAddNodes& shown) {
     EXPECT_EQ(Rows(shown.List()), std::vector<std::string>{"north|11|10.0.0.5|8601"});
-    Click(shown, AddListDialog::kSelectAllId);
-    Click(shown, AddListDialog::kInsertId);
+    testing::ClickButton(shown, AddListDialog::kSelectAllId);
+    testing::ClickButton(shown, AddListDialog::kInsertId);
     const auto posted = nodes.Take();
     ASSERT_EQ(posted.size(), 1u);
     ASSERT_TRUE(posted[0]);

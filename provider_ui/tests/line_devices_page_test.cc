@@ -120,7 +120,7 @@ TEST_F(LineDevicesPageTest, DeletingASelectionWithTheNeutralLineOnlyDeselectsIt)
 
 TEST_F(LineDevicesPageTest, AnEditedRowIsCheckedAndARefusedOneKeepsItsOldText) {
   Add("100", "Meier");
-  Add("200", "Huber");
+  Add("200", "Trunk-200")->m_iType = 1;
   widgets::PropertySheet sheet("Lines");
   CTspUiPage2 page(*settings);
   sheet.AddPage(page);
@@ -151,6 +151,14 @@ TEST_F(LineDevicesPageTest, AnEditedRowIsCheckedAndARefusedOneKeepsItsOldText) {
       EXPECT_EQ(boxes.boxes().back().text, c.message);
     }
     Row(page, "100").SetItemText("4711#");
+    EXPECT_TRUE(page.Grid().CellDoubleClicked(RowOf(page, "4711#"), 0));
+    EXPECT_NE(
+        FindControl<widgets::CListEditCtrl>(page.Grid(), widgets::CSuperGridCtrl::kLabelEditorId),
+        nullptr)
+        << "the call number's editor over its label";
+    EXPECT_FALSE(page.Grid().CellDoubleClicked(RowOf(page, "---"), 1)) << "not the neutral line";
+    EXPECT_FALSE(page.Grid().CellDoubleClicked(RowOf(page, "200"), 1)) << "not a trunk's name";
+    EXPECT_FALSE(page.Grid().CellDoubleClicked(RowOf(page, "200"), CExtList::kAcdColumn));
   });
   EXPECT_EQ(Store().GetStationID(1), "4711#");
   EXPECT_EQ(Store().m_arrStations[1]->m_bChanged, 1);
@@ -286,7 +294,7 @@ TEST_F(LineDevicesPageTest, ImportReplacesTheLinesOnlyWhenTheFileWasRead) {
     boxes.Answer(widgets::IDYES);  // import it
     runner.Then([](widgets::Dialog& shown) {
       static_cast<QComboBox*>(shown.GetDlgItem(CDlgSep::kSeparatorListId))->setCurrentIndex(2);
-      QTest::mouseClick(FindControl<QPushButton>(shown, widgets::IDOK), Qt::LeftButton);
+      testing::ClickButton(shown, widgets::IDOK);
       return testing::ResultOr(shown, -1);
     });
     page.OnImport();

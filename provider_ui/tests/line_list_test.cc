@@ -168,6 +168,9 @@ TEST_F(LineListTest, ExportStopsAtTheLastRowAndAtTheStoresLastLine) {
   EXPECT_EQ(ReadFile(path), "7 Pia 2\r\n");
 
   EXPECT_EQ(ExportLineList(store, PathInRoot("no/such/dir.txt"), ';', Rows({})), -1);
+  EXPECT_EQ(ExportLineList(store, "/dev/full", ';', Rows({{"---", "", false}, {"7", "Pia", true}})),
+            -1)
+      << "a full disk: the lines were not written";
 }
 
 }  // namespace

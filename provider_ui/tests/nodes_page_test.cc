@@ -184,5 +184,42 @@ TEST_F(NodesPageTest, HeaderClicksSortNumbersAsNumbersAndTheAddressColumnNotAtAl
   });
 }
 
+TEST_F(NodesPageTest, CellsOfOtherNodeTypesAreCheckedBeforeTheEntryTakesThem) {
+  Store().m_iSystem = 2;
+  widgets::PropertySheet sheet("Nodes");
+  CNodeIdsPage page(*settings);
+  sheet.AddPage(page);
+  Show(sheet, [&] {
+    for (const std::int32_t id : {11, 12}) {
+      widgets::PostWindowMessage(&page, widgets::WM_INSERT_NODE, Node(id, "node"));
+    }
+    testing::PumpPostedEvents();
+    ASSERT_EQ(page.Grid().GetItemCount(), 2);
+    widgets::CItemInfo& row = *page.Grid().GetTreeItem(0)->GetData();
+    const struct {
+      int subItem;
+      const char* text;
+      unsigned message;
+    } refused[] = {
+        {0, "1a", IDS_NODE_ID_NOT_NUMBER}, {2, "80x", IDS_PORT_NOT_NUMBER}, {2, "", IDS_PORT_EMPTY},
+        {0, "", IDS_NODE_ID_EMPTY},        {0, "12", IDS_NODE_EXISTS},
+    };
+    for (const auto& c : refused) {
+      SCOPED_TRACE(c.text);
+      const QString before = row.GetSubItemText(c.subItem);
+      row.SetSubItemText(c.subItem, c.text);
+      EXPECT_EQ(row.GetSubItemText(c.subItem), before) << "the old text again";
+      ASSERT_FALSE(boxes.boxes().empty());
+      EXPECT_EQ(boxes.boxes().back().text, widgets::LoadString(c.message));
+    }
+    row.SetSubItemText(1, "10.0.0.99");
+    row.SetSubItemText(0, "13");
+  });
+  const provider::CNodeIDInfo& node = *Store().m_arrQVRNodes[0];
+  EXPECT_EQ(node.nVNodeID, 13);
+  EXPECT_EQ(node.m_dwIPAddress, 0x0A000063u);
+  EXPECT_EQ(node.m_iIPPort, 8601);
+}
+
 }  // namespace
 }  // namespace korvane::provider_ui

@@ -70,9 +70,9 @@ class PagesIntegrationTest : public ::testing::TestWithParam<widgets::Language>,
         QTreeWidgetItem* item = dialog.List().topLevelItem(row);
         item->setSelected(std::find(picks.begin(), picks.end(), item->text(0)) != picks.end());
       }
-      QTest::mouseClick(FindControl<QPushButton>(shown, AddListDialog::kInsertId), Qt::LeftButton);
+      testing::ClickButton(shown, AddListDialog::kInsertId);
       testing::PumpPostedEvents();  // the page takes them while the dialog is open
-      QTest::mouseClick(FindControl<QPushButton>(shown, AddListDialog::kCloseId), Qt::LeftButton);
+      testing::ClickButton(shown, AddListDialog::kCloseId);
       return ResultOr(shown, -1);
     });
   }
@@ -110,7 +110,7 @@ TEST_P(PagesIntegrationTest, WhatThePagesShowIsWhatTheSaveWrites) {
     boxes.Answer(widgets::IDYES);
     runner.Then([](Dialog& shown) {
       static_cast<QComboBox*>(shown.GetDlgItem(CDlgSep::kSeparatorListId))->setCurrentIndex(2);
-      QTest::mouseClick(FindControl<QPushButton>(shown, widgets::IDOK), Qt::LeftButton);
+      testing::ClickButton(shown, widgets::IDOK);
       return ResultOr(shown, -1);
     });
     lines.OnImport();

@@ -29,7 +29,7 @@ class EnterIpDialogTest : public ::testing::TestWithParam<Language> {
       EXPECT_TRUE(address->IsBlank()) << "starts empty";
       testing::TypeIpAddress(*address, typed);
       if (screenshot != nullptr) testing::SaveScreenshot(shown, screenshot);
-      QTest::mouseClick(FindControl<QPushButton>(shown, button), Qt::LeftButton);
+      testing::ClickButton(shown, button);
       return ResultOr(shown, -1);
     });
     return dialog.DoModal();
