@@ -305,5 +305,27 @@ TEST_F(NodeLinkTest, TwoClientsShareAMonitorAndBothSeeTheCallOneOfThemPlaces) {
   EXPECT_TRUE(a.StaysQuiet(20ms));
 }
 
+TEST_F(NodeLinkTest, ASilentNodeIsDeclaredDeadAndTheNextClientLinksAgain) {
+  database.SetSetting("iHeartbeatPeriod", std::int64_t{1});
+  database.SetSetting("iHeartbeatTimeout", std::int64_t{1});
+  StartDispatcher(pbx.port());
+  ClientPeer& first = LoggedInClient();
+  ExpectAssociated(first);
+  pbx.SetSilent(true);
+  // A heartbeat one tick after the life sign, the time-out two ticks after it.
+  for (int tick = 0; tick < 3; ++tick) proxy.OnTimer(0);
+  EXPECT_EQ(Texts(kEventHeartbeatTimeout), std::vector<std::string>{"HeartbeatTimeout"});
+  std::optional<Octets> abort = first.NextMessage();
+  ASSERT_TRUE(abort.has_value());
+  EXPECT_TRUE(Contains(*abort, kAbort));
+  EXPECT_TRUE(first.WaitClosed());
+  ASSERT_TRUE(PumpUntil([&] { return pbx.OpenLinks() == 0; })) << "the link is closed";
+
+  pbx.SetSilent(false);
+  ClientPeer& next = LoggedInClient();
+  ExpectAssociated(next);
+  EXPECT_EQ(pbx.LinksAccepted(), 2u);
+}
+
 }  // namespace
 }  // namespace korvane::dispatcher
