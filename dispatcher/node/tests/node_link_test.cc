@@ -305,5 +305,104 @@ TEST_F(NodeLinkTest, TwoClientsShareAMonitorAndBothSeeTheCallOneOfThemPlaces) {
   EXPECT_TRUE(a.StaysQuiet(20ms));
 }
 
+TEST_F(NodeLinkTest, ASilentNodeIsDeclaredDeadAndTheNextClientLinksAgain) {
+  database.SetSetting("iHeartbeatPeriod", std::int64_t{1});
+  database.SetSetting("iHeartbeatTimeout", std::int64_t{1});
+  StartDispatcher(pbx.port());
+  ClientPeer& first = LoggedInClient();
+  ExpectAssociated(first);
+  pbx.SetSilent(true);
+  // A heartbeat one tick after the life sign, the time-out two ticks after it.
+  for (int tick = 0; tick < 3; ++tick) proxy.OnTimer(0);
+  EXPECT_EQ(Texts(kEventHeartbeatTimeout), std::vector<std::string>{"HeartbeatTimeout"});
+  std::optional<Octets> abort = first.NextMessage();
+  ASSERT_TRUE(abort.has_value());
+  EXPECT_TRUE(Contains(*abort, kAbort));
+  EXPECT_TRUE(first.WaitClosed());
+  ASSERT_TRUE(PumpUntil([&] { return pbx.OpenLinks() == 0; })) << "the link is closed";
+
+  pbx.SetSilent(false);
+  ClientPeer& next = LoggedInClient();
+  ExpectAssociated(next);
+  EXPECT_EQ(pbx.LinksAccepted(), 2u);
+}
+
+// Many clients come and go through one shared monitor while three stay; the stayers see
+// every answer and every event their filters let through, and the node's filter ends as
+// the union of theirs.
+TEST_F(NodeLinkTest, ClientsThatComeAndGoLeaveTheStayersServedAndTheFilterTheirUnion) {
+  using CSTA3V6::CallControlEvents;
+  using CSTA3V6::CallControlEvents1;
+  constexpr int kChurners = 1000;
+  constexpr int kCallEvery = 100;
+  database.SetSetting("iTransmissionInterval", std::int64_t{1});
+  StartDispatcher(pbx.port());
+  auto filtering = [](std::initializer_list<std::size_t> bits) {
+    CSTA3V6::MonitorFilter filter;
+    filter.callControl = new CallControlEvents;
+    filter.callControl->Assign(18);
+    for (std::size_t bit : bits) filter.callControl->SetBit(bit);
+    return filter;
+  };
+  const CSTA3V6::MonitorFilter filters[] = {
+      filtering({CallControlEvents::held, CallControlEvents::delivered}),
+      filtering({CallControlEvents::delivered, CallControlEvents::established}),
+      filtering({CallControlEvents::delivered})};
+  const int eventsPerCall[] = {3, 2, 3};
+  std::vector<ClientPeer*> stayers;
+  for (const auto& filter : filters) {
+    ClientPeer& stayer = LoggedInClient();
+    ExpectAssociated(stayer);
+    stayer.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMonitorStart(1, "200", &filter)));
+    ASSERT_TRUE(stayer.NextMessage().has_value());
+    stayers.push_back(&stayer);
+  }
+
+  int calls = 0;
+  for (int i = 0; i < kChurners; ++i) {
+    {
+      ClientPeer churner(Node().ListenPortForTest(), [this] { loop().RunFor(1ms); });
+      const configdb::CApplicationLogin& tsp = config.loginTSP;
+      churner.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeAarq(tsp.sUser, tsp.sPassword)));
+      ExpectAssociated(churner);
+      churner.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMonitorStart(2, "200")));
+      ASSERT_TRUE(churner.NextMessage().has_value()) << i;
+    }
+    if (i % kCallEvery != 0) continue;
+    ClientPeer& caller = *stayers[static_cast<std::size_t>(calls % 3)];
+    caller.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMakeCall(10 + calls, "200", "300")));
+    ++calls;
+    for (std::size_t s = 0; s < stayers.size(); ++s) {
+      const int expected = eventsPerCall[s] + (stayers[s] == &caller ? 1 : 0);
+      for (int m = 0; m < expected; ++m) {
+        ASSERT_TRUE(stayers[s]->NextMessage().has_value()) << "call " << calls << " stayer " << s;
+      }
+    }
+  }
+  ASSERT_TRUE(PumpUntil([&] { return Node().ClientCountForTest() == 3; }));
+  for (ClientPeer* stayer : stayers) EXPECT_TRUE(stayer->StaysQuiet(10ms)) << "nothing more";
+
+  // The node's last filter change: only delivered is filtered by all three.
+  ASSERT_TRUE(
+      PumpUntil([&] { return Node().SharedMonitorsForTest().front().clientMonitors.size() == 3; }));
+  loop().RunFor(50ms);
+  std::shared_ptr<const CSTA3V6::CSTAMsg> last;
+  for (const auto& received : pbx.ReceivedUnits()) {
+    if (received.unit && received.unit->choiceId == CSTA3V6::CSTAMsg::rOSECid &&
+        received.unit->rOSE->choiceId == CSTA3V6::ROSEapdus::roiv_apduCid &&
+        received.unit->rOSE->roiv_apdu->operation_value ==
+            pbx_node_sim::kChangeMonitorFilterOperation) {
+      last = received.unit;
+    }
+  }
+  ASSERT_TRUE(last);
+  const auto& change =
+      dynamic_cast<const CSTA3V6::ChangeMonitorFilterArgument&>(*last->rOSE->roiv_apdu->argument);
+  const CallControlEvents& union_ = *change.requestedFilterList->callControl;
+  for (std::size_t bit = 0; bit < 18; ++bit) {
+    EXPECT_EQ(union_.GetBit(bit), bit == CallControlEvents::delivered) << bit;
+  }
+}
+
 }  // namespace
 }  // namespace korvane::dispatcher
