@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -68,13 +69,16 @@ class Answerer {
   void Act() {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr) return;
-    if (modal->objectName() == "124" && !answeredDialog) {
+    if (modal->objectName() == "124") {
+      // The dialog stays the modal window until its queued OK ran; it has a button 6 too.
+      if (answeredDialog) return;
       answeredDialog = true;
       auto* name = modal->findChild<QLineEdit*>("1098");
       name->selectAll();
       QTest::keyClicks(name, "Front desk");
       Click(modal->findChild<QPushButton*>("1"));
-    } else if (auto* yes = modal->findChild<QPushButton*>("6")) {
+    } else if (auto* yes = modal->findChild<QPushButton*>("6"); yes && modal != answeredBox_) {
+      answeredBox_ = modal;  // answered once, however late its queued click runs
       ++answeredBoxes;
       Click(yes);
     }
@@ -83,6 +87,7 @@ class Answerer {
     QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
   }
   QTimer timer_;
+  QPointer<QWidget> answeredBox_;
 };
 
 TEST(UiLibraryTest, ARegistryModeConfigurationReachesTheProvider) {
