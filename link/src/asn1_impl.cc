@@ -315,6 +315,20 @@ void CCstaAsn1Impl::OnReceive(std::uint8_t kind, CCstaPooledBuffer message) {
   }
 }
 
+void CCstaAsn1Impl::OnReceiveMessages(std::span<CCstaPooledBuffer> messages) {
+  std::lock_guard guard(lock_);
+  for (CCstaPooledBuffer& message : messages) PostEventLocked(kReceived, S_OK, std::move(message));
+}
+
+ICstaLayerSink::ReceiveRoom CCstaAsn1Impl::RoomToHold() {
+  std::lock_guard guard(lock_);
+  if (!layer_) return {};  // nothing to hold
+  if (backlog_.held) return {1, SIZE_MAX};
+  auto roomBelow = [](std::size_t bound, std::size_t used) { return used < bound ? bound - used : 0; };
+  return {roomBelow(kMaxUndeliveredReceives + 1, backlog_.events),
+          roomBelow(kMaxUndeliveredOctets, backlog_.octets)};
+}
+
 void CCstaAsn1Impl::OnError(HRESULT code) {
   std::lock_guard guard(lock_);
   if (IsSendFailure(code)) {

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "adaptive_mutex.h"
 #include "buffer_pool.h"
 #include "event_log_limit.h"
 #include "event_window.h"
@@ -118,12 +119,15 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
 
   // ICstaByteBufferAllocator
   CCstaPooledBuffer Allocate() override { return pool_.Allocate(); }
+  void AllocateAll(std::span<CCstaPooledBuffer> buffers) override { pool_.AllocateAll(buffers); }
 
   // ICstaLayerSink
   void OnConnect() override;
   void OnDisconnect(long cause) override;
   void OnSendComplete() override;
   void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) override;
+  void OnReceiveMessages(std::span<CCstaPooledBuffer> messages) override;
+  ReceiveRoom RoomToHold() override;
   void OnError(HRESULT code) override;
   void OnReceiveLost(HRESULT code) override;
   void OnReceiveBegin() override;
@@ -232,7 +236,7 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   TickSource ticks_;
   CCstaSendBudget budget_;
 
-  mutable std::mutex lock_;
+  mutable CCstaAdaptiveMutex lock_;
   std::unique_ptr<ICstaEventWindow> window_;
   platform::ComPtr<ICstaLayer> layer_;
   // The event list, and the storage of the last delivered batch, kept for the next list:

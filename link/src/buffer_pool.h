@@ -7,7 +7,9 @@
 // made goes once it has been delivered, while a steady stream does not make and free
 // blocks all the time. A given-back buffer keeps its bytes until it is lent again: they
 // are freed then, on the thread that allocates, so the worker that fills buffers and the
-// event thread that spends them do not contend for one heap.
+// event thread that spends them do not contend for one heap. AllocateAll, which lends
+// the buffers of received messages, leaves a block of up to kKeptCapacity bytes with its
+// buffer, so that a steady stream of short messages allocates nothing.
 //
 // Thread-safe (a leaf lock of its own); a handle may end on any thread.
 #pragma once
@@ -17,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "adaptive_mutex.h"
 #include "layer_interfaces.h"
 #include "pooled_buffer.h"
 
@@ -26,6 +29,7 @@ class CCstaBufferPool final : public ICstaByteBufferAllocator {
  public:
   static constexpr int kBlockSize = 10;
   static constexpr int kReserveBlocks = 8;
+  static constexpr long kKeptCapacity = 512;
 
   CCstaBufferPool();
   ~CCstaBufferPool();
@@ -34,6 +38,8 @@ class CCstaBufferPool final : public ICstaByteBufferAllocator {
 
   // An empty buffer; std::bad_alloc when a new block cannot be had.
   CCstaPooledBuffer Allocate() override;
+  // Under one hold of the lock; each buffer keeps a block of up to kKeptCapacity bytes.
+  void AllocateAll(std::span<CCstaPooledBuffer> buffers) override;
   // Gives back, under one hold of the lock, every buffer of this pool that the handles
   // hold; the handles hold nothing afterwards.
   void GiveBackAll(std::span<CCstaPooledBuffer> buffers) noexcept;
@@ -53,6 +59,9 @@ class CCstaBufferPool final : public ICstaByteBufferAllocator {
 
   friend class CCstaPooledBuffer;
   CCstaPooledBuffer Take();
+  CCstaPooledBuffer TakeLocked();
+  // What a given-back buffer held goes, unless it is a short block worth keeping.
+  static void Empty(CCstaByteBuffer& buffer) noexcept;
   void GiveBack(CCstaBufferBlock* block, CCstaByteBuffer* buffer) noexcept;
   void GiveBackLocked(CCstaBufferBlock* block, CCstaByteBuffer* buffer) noexcept;
   // Takes the idle blocks beyond what is kept out of the pool; the caller frees them once
@@ -60,7 +69,7 @@ class CCstaBufferPool final : public ICstaByteBufferAllocator {
   CCstaBufferBlock* RetireLocked() noexcept;
   static void Free(CCstaBufferBlock* retired) noexcept;
 
-  mutable std::mutex lock_;
+  mutable CCstaAdaptiveMutex lock_;
   std::vector<std::unique_ptr<CCstaBufferBlock>> blocks_;  // each knows its index here
   BlockList partial_;  // blocks with some buffers lent and some free: lent from first
   BlockList idle_;     // blocks with every buffer free

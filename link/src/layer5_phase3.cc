@@ -1,5 +1,6 @@
 #include "layer5_phase3.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -151,6 +152,62 @@ void CCstaLayer5Phase3::OnReceive(const std::uint8_t* data, long length) {
   if (message) engine->OnReceive(kDataMessage, std::move(message));
   if (lost) engine->OnReceiveLost(E_ASN1_LINK_LOST);
   if (error != S_OK) engine->OnError(error);
+}
+
+std::size_t CCstaLayer5Phase3::OnReceiveFrames(std::span<const CCstaFrameView> frames) {
+  platform::ComPtr<ICstaLayerSink> engine;
+  {
+    std::lock_guard guard(lock_);
+    engine = EngineLocked();
+  }
+  if (!engine) {
+    OnReceive(frames.front().data, frames.front().length);
+    return 1;
+  }
+  // Asked outside the lock (lock order); the room only grows while delivery goes on.
+  ICstaLayerSink::ReceiveRoom room = engine->RoomToHold();
+  struct GiveBackUnused {
+    std::vector<CCstaPooledBuffer>& buffers;
+    ~GiveBackUnused() { buffers.clear(); }
+  } giveBack{received_};
+  received_.resize(std::min(frames.size(), std::max<std::size_t>(room.messages, 1)));
+  platform::ComPtr<ICstaLink> abortTransport;
+  HRESULT error = S_OK;
+  bool lost = false;
+  std::size_t taken = 0;
+  std::size_t messages = 0;
+  std::size_t octets = 0;
+  {
+    std::lock_guard guard(lock_);
+    if (allocator_ == nullptr || engine_.Get() != engine.Get()) {
+      incoming_.Reset();  // detached meanwhile: the frames go nowhere
+      return frames.size();
+    }
+    allocator_->AllocateAll(received_);
+    while (taken < frames.size() && messages < received_.size() && octets <= room.octets) {
+      const CCstaFrameView& frame = frames[taken++];
+      CCstaPhase3Reassembler::Outcome outcome =
+          incoming_.ReceiveFrameInto(frame.data, frame.length, *received_[messages]);
+      if (outcome == CCstaPhase3Reassembler::Outcome::kSegment) continue;
+      if (outcome == CCstaPhase3Reassembler::Outcome::kMessage) {
+        octets += static_cast<std::size_t>(received_[messages++]->GetSize());
+        continue;
+      }
+      if (outcome == CCstaPhase3Reassembler::Outcome::kOutOfOrder) {
+        lost = true;
+      } else {
+        error = E_ASN1_BAD_FRAME;
+        // A message too long: its rest would be read as a new, truncated one.
+        if (outcome == CCstaPhase3Reassembler::Outcome::kTooLong) abortTransport = TransportLocked();
+      }
+      break;
+    }
+  }
+  if (abortTransport) abortTransport->Abort();
+  if (messages > 0) engine->OnReceiveMessages(std::span(received_.data(), messages));
+  if (lost) engine->OnReceiveLost(E_ASN1_LINK_LOST);
+  if (error != S_OK) engine->OnError(error);
+  return taken;
 }
 
 void CCstaLayer5Phase3::OnError(HRESULT code) {

@@ -7,7 +7,10 @@
 // its own lock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
 
 #include "korvane/link/hresult.h"
 #include "pooled_buffer.h"
@@ -26,6 +29,11 @@ class ICstaByteBufferAllocator {
  public:
   // An empty buffer; std::bad_alloc when none can be had.
   virtual CCstaPooledBuffer Allocate() = 0;
+  // An empty buffer in each handle (each handle's old buffer given back first); the
+  // buffers may keep a block for their next bytes.
+  virtual void AllocateAll(std::span<CCstaPooledBuffer> buffers) {
+    for (CCstaPooledBuffer& buffer : buffers) buffer = Allocate();
+  }
 
  protected:
   ~ICstaByteBufferAllocator() = default;
@@ -56,6 +64,18 @@ class ICstaLayerSink {
   virtual void OnDisconnect(long cause) = 0;
   virtual void OnSendComplete() = 0;
   virtual void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) = 0;
+  // Data messages received together, in order, as if each had come by OnReceive; the
+  // handles hold nothing afterwards.
+  virtual void OnReceiveMessages(std::span<CCstaPooledBuffer> messages) {
+    for (CCstaPooledBuffer& message : messages) OnReceive(kDataMessage, std::move(message));
+  }
+  // How much more received data the engine takes before it holds the transport: the
+  // message that reaches either bound is the last one before the hold.
+  struct ReceiveRoom {
+    std::size_t messages = SIZE_MAX;  // messages up to and with the one that holds
+    std::size_t octets = SIZE_MAX;    // octets before one more makes it hold
+  };
+  virtual ReceiveRoom RoomToHold() { return {}; }
   // The transport's bracket around frames read together (ICstaLinkSink::OnReceiveBegin):
   // what is received inside may wait for the end before delivery is woken.
   virtual void OnReceiveBegin() = 0;

@@ -74,6 +74,9 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   void ConnectionError(HRESULT cause);
   // Ends the sink's burst of frames, if one is open.
   void EndBurst();
+  // Hands the whole frames at the front of `frames_` to the sink until it has all or the
+  // receive is held; the bytes they took.
+  std::size_t HandOver();
   // Worker thread: reading follows the latest HoldReceive.
   void ApplyHold();
 
@@ -87,6 +90,7 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   bool inBurst_ = false;
   std::atomic<bool> holdWanted_{false};
   std::vector<std::uint8_t> output_;  // the frame being written, kept for the tracer
+  std::vector<CCstaFrameView> frames_;  // the whole frames of one offer
 };
 
 }  // namespace korvane::link
