@@ -315,9 +315,21 @@ void CCstaAsn1Impl::OnReceive(std::uint8_t kind, CCstaPooledBuffer message) {
   }
 }
 
+// As PostEventLocked for each message, with the counting and the wake-up done once: the
+// phase object stops a batch at the message that reaches the bound.
 void CCstaAsn1Impl::OnReceiveMessages(std::span<CCstaPooledBuffer> messages) {
   std::lock_guard guard(lock_);
-  for (CCstaPooledBuffer& message : messages) PostEventLocked(kReceived, S_OK, std::move(message));
+  std::size_t octets = 0;
+  for (CCstaPooledBuffer& message : messages) {
+    octets += static_cast<std::size_t>(message->GetSize());
+    events_.push_back({kReceived, S_OK, std::move(message), 0});
+  }
+  if (receiveBurst_) {
+    wakeAtBurstEnd_ = true;
+  } else {
+    WakeDeliveryLocked();
+  }
+  CountReceivedLocked(messages.size(), octets);
 }
 
 ICstaLayerSink::ReceiveRoom CCstaAsn1Impl::RoomToHold() {
@@ -388,7 +400,9 @@ void CCstaAsn1Impl::PostEventLocked(std::uint8_t kind, HRESULT value, CCstaPoole
   } else {
     WakeDeliveryLocked();
   }
-  if (IsReceivedData(kind) && events_.back().buffer) CountReceivedLocked(octets);
+  if (IsReceivedData(kind) && events_.back().buffer) {
+    CountReceivedLocked(1, static_cast<std::size_t>(octets));
+  }
 }
 
 void CCstaAsn1Impl::WakeDeliveryLocked() {
@@ -402,9 +416,9 @@ bool CCstaAsn1Impl::IsReceivedData(std::uint8_t kind) {
   return kind == kReceived || kind == kPhase2LoginResponse || kind == kRawReceived;
 }
 
-void CCstaAsn1Impl::CountReceivedLocked(long octets) {
-  ++backlog_.events;
-  backlog_.octets += static_cast<std::size_t>(octets);
+void CCstaAsn1Impl::CountReceivedLocked(std::size_t events, std::size_t octets) {
+  backlog_.events += events;
+  backlog_.octets += octets;
   if (backlog_.held || !layer_) return;
   if (backlog_.events > kMaxUndeliveredReceives || backlog_.octets > kMaxUndeliveredOctets) {
     backlog_.held = true;
@@ -428,12 +442,17 @@ CCstaAsn1Impl::ReceiveBacklog CCstaAsn1Impl::ReceiveBacklogForTest() const {
   return backlog_;
 }
 
+// One hold of the lock per batch: the batch just delivered leaves the backlog, and the
+// next one is taken.
 void CCstaAsn1Impl::OnDeliver() {
+  std::vector<EventRecord> batch;
+  Delivered delivered;
+  std::uint32_t closes = 0;
   for (;;) {
-    std::vector<EventRecord> batch;
-    std::uint32_t closes = 0;
     {
       std::lock_guard guard(lock_);
+      if (closes_.load() == closes) UncountReceivedLocked(delivered.events, delivered.octets);
+      if (batch.capacity() > spareEvents_.capacity()) spareEvents_.swap(batch);
       if (events_.empty()) {
         deliveryPosted_ = false;
         return;
@@ -442,10 +461,8 @@ void CCstaAsn1Impl::OnDeliver() {
       events_.swap(spareEvents_);
       closes = closes_.load();
     }
-    DeliverBatch(batch, closes);
+    delivered = DeliverBatch(batch, closes);
     batch.clear();
-    std::lock_guard guard(lock_);
-    if (batch.capacity() > spareEvents_.capacity()) spareEvents_.swap(batch);
   }
 }
 
@@ -453,16 +470,16 @@ void CCstaAsn1Impl::OnDeliver() {
 // The received data leaves the backlog once the batch is through, so what waits, here and
 // in the list, never passes the bound. Spent buffers go back to the pool a few dozen at a
 // time, so that the pool's lock is rarely taken against the worker's.
-void CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t closes) {
-  std::size_t events = 0;
-  std::size_t octets = 0;
+CCstaAsn1Impl::Delivered CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& batch,
+                                                      std::uint32_t closes) {
+  Delivered delivered;
   std::array<CCstaPooledBuffer, 256> spent;
   std::size_t spentCount = 0;
   for (EventRecord& record : batch) {
     if (closes_.load() != closes) break;
     if (IsReceivedData(record.kind) && record.buffer) {
-      ++events;
-      octets += static_cast<std::size_t>(record.buffer->GetSize());
+      ++delivered.events;
+      delivered.octets += static_cast<std::size_t>(record.buffer->GetSize());
     }
     Deliver(record, connected_.load());
     if (!record.buffer) continue;
@@ -473,8 +490,7 @@ void CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t 
     }
   }
   pool_.GiveBackAll(std::span(spent.data(), spentCount));
-  std::lock_guard guard(lock_);
-  if (closes_.load() == closes) UncountReceivedLocked(events, octets);
+  return delivered;
 }
 
 void CCstaAsn1Impl::LogMissingBuffer() {

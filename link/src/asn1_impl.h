@@ -223,11 +223,16 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   static bool IsReceivedData(std::uint8_t kind);
   // Posts the delivery unless one is queued or running.
   void WakeDeliveryLocked();
-  void CountReceivedLocked(long octets);
+  void CountReceivedLocked(std::size_t events, std::size_t octets);
   void UncountReceivedLocked(std::size_t events, std::size_t octets);
   // The event-log entry of a received message without its buffer, within its limit.
   void LogMissingBuffer();
-  void DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t closes);
+  // Received data delivered from one batch.
+  struct Delivered {
+    std::size_t events = 0;
+    std::size_t octets = 0;
+  };
+  Delivered DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t closes);
   void Deliver(const EventRecord& record, bool connected);
   void DeliverLoginResponse(const CCstaByteBuffer* buffer);
 
