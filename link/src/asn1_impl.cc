@@ -317,13 +317,18 @@ void CCstaAsn1Impl::OnReceive(std::uint8_t kind, CCstaPooledBuffer message) {
 
 // As PostEventLocked for each message, with the counting and the wake-up done once: the
 // phase object stops a batch at the message that reaches the bound.
-void CCstaAsn1Impl::OnReceiveMessages(std::span<CCstaPooledBuffer> messages) {
+void CCstaAsn1Impl::OnReceiveMessages(CCstaPooledBuffer bodies,
+                                      std::span<const MessagePlace> messages) {
+  if (messages.empty()) return;
   std::lock_guard guard(lock_);
   std::size_t octets = 0;
-  for (CCstaPooledBuffer& message : messages) {
-    octets += static_cast<std::size_t>(message->GetSize());
-    events_.push_back({kReceived, S_OK, std::move(message), 0});
+  const std::uint8_t* base = bodies->GetData();
+  for (const MessagePlace& place : messages) {
+    octets += static_cast<std::size_t>(place.size);
+    events_.push_back(
+        {kReceived, S_OK, {}, 0, true, place.size > 0 ? base + place.offset : nullptr, place.size});
   }
+  events_.back().buffer = std::move(bodies);
   if (receiveBurst_) {
     wakeAtBurstEnd_ = true;
   } else {
@@ -477,9 +482,9 @@ CCstaAsn1Impl::Delivered CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& b
   std::size_t spentCount = 0;
   for (EventRecord& record : batch) {
     if (closes_.load() != closes) break;
-    if (IsReceivedData(record.kind) && record.buffer) {
+    if (IsReceivedData(record.kind) && record.HasMessage()) {
       ++delivered.events;
-      delivered.octets += static_cast<std::size_t>(record.buffer->GetSize());
+      delivered.octets += static_cast<std::size_t>(record.MessageSize());
     }
     Deliver(record, connected_.load());
     if (!record.buffer) continue;
@@ -523,7 +528,9 @@ void CCstaAsn1Impl::Deliver(const EventRecord& record, bool connected) {
     case kReceived:
       // A bad frame is logged even when the link went down right after it; a message
       // that arrived before the link went down is not delivered.
-      if (buffer == nullptr) {
+      if (record.inShared) {
+        if (connected) FireReceive(record.value, record.data, record.size);
+      } else if (buffer == nullptr) {
         LogMissingBuffer();
       } else if (connected) {
         FireReceive(record.value, buffer->GetData(), buffer->GetSize());

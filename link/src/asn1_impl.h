@@ -119,14 +119,13 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
 
   // ICstaByteBufferAllocator
   CCstaPooledBuffer Allocate() override { return pool_.Allocate(); }
-  void AllocateAll(std::span<CCstaPooledBuffer> buffers) override { pool_.AllocateAll(buffers); }
 
   // ICstaLayerSink
   void OnConnect() override;
   void OnDisconnect(long cause) override;
   void OnSendComplete() override;
   void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) override;
-  void OnReceiveMessages(std::span<CCstaPooledBuffer> messages) override;
+  void OnReceiveMessages(CCstaPooledBuffer bodies, std::span<const MessagePlace> messages) override;
   ReceiveRoom RoomToHold() override;
   void OnError(HRESULT code) override;
   void OnReceiveLost(HRESULT code) override;
@@ -184,11 +183,19 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
     kRawSent = 6,
     kRawReceived = 7,
   };
+  // An event; a received message is either its own buffer or a part of a buffer shared
+  // with the messages received with it (`inShared`), which the last of them holds.
   struct EventRecord {
     std::uint8_t kind;
     HRESULT value;
     CCstaPooledBuffer buffer;
     std::uint32_t requestId;
+    bool inShared = false;
+    const std::uint8_t* data = nullptr;  // with inShared: the message's bytes
+    long size = 0;
+
+    bool HasMessage() const { return inShared || buffer; }
+    long MessageSize() const { return inShared ? size : buffer->GetSize(); }
   };
   struct SendRecord {
     std::uint8_t kind;

@@ -50,31 +50,9 @@ CCstaPooledBuffer CCstaBufferPool::Allocate() {
   return lent;
 }
 
-void CCstaBufferPool::AllocateAll(std::span<CCstaPooledBuffer> buffers) {
-  for (CCstaPooledBuffer& buffer : buffers) buffer.Reset();
-  {
-    std::lock_guard guard(lock_);
-    for (CCstaPooledBuffer& buffer : buffers) buffer = TakeLocked();
-  }
-  for (CCstaPooledBuffer& buffer : buffers) Empty(*buffer);
-}
-
-// On the allocating thread: a short block is worth keeping for the next message.
-void CCstaBufferPool::Empty(CCstaByteBuffer& buffer) noexcept {
-  if (buffer.GetCapacity() > kKeptCapacity) {
-    buffer.Clear();
-  } else {
-    buffer.Empty();
-  }
-}
-
+// Partly lent blocks first, so that idle ones stay idle and can go.
 CCstaPooledBuffer CCstaBufferPool::Take() {
   std::lock_guard guard(lock_);
-  return TakeLocked();
-}
-
-// Partly lent blocks first, so that idle ones stay idle and can go.
-CCstaPooledBuffer CCstaBufferPool::TakeLocked() {
   if (partial_.first == nullptr && idle_.first == nullptr) {
     auto block = std::make_unique<CCstaBufferBlock>();
     block->index = blocks_.size();

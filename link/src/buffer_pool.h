@@ -7,9 +7,7 @@
 // made goes once it has been delivered, while a steady stream does not make and free
 // blocks all the time. A given-back buffer keeps its bytes until it is lent again: they
 // are freed then, on the thread that allocates, so the worker that fills buffers and the
-// event thread that spends them do not contend for one heap. AllocateAll, which lends
-// the buffers of received messages, leaves a block of up to kKeptCapacity bytes with its
-// buffer, so that a steady stream of short messages allocates nothing.
+// event thread that spends them do not contend for one heap.
 //
 // Thread-safe (a leaf lock of its own); a handle may end on any thread.
 #pragma once
@@ -29,7 +27,6 @@ class CCstaBufferPool final : public ICstaByteBufferAllocator {
  public:
   static constexpr int kBlockSize = 10;
   static constexpr int kReserveBlocks = 40;
-  static constexpr long kKeptCapacity = 512;
 
   CCstaBufferPool();
   ~CCstaBufferPool();
@@ -38,8 +35,6 @@ class CCstaBufferPool final : public ICstaByteBufferAllocator {
 
   // An empty buffer; std::bad_alloc when a new block cannot be had.
   CCstaPooledBuffer Allocate() override;
-  // Under one hold of the lock; each buffer keeps a block of up to kKeptCapacity bytes.
-  void AllocateAll(std::span<CCstaPooledBuffer> buffers) override;
   // Gives back, under one hold of the lock, every buffer of this pool that the handles
   // hold; the handles hold nothing afterwards.
   void GiveBackAll(std::span<CCstaPooledBuffer> buffers) noexcept;
@@ -59,9 +54,6 @@ class CCstaBufferPool final : public ICstaByteBufferAllocator {
 
   friend class CCstaPooledBuffer;
   CCstaPooledBuffer Take();
-  CCstaPooledBuffer TakeLocked();
-  // What a given-back buffer held goes, unless it is a short block worth keeping.
-  static void Empty(CCstaByteBuffer& buffer) noexcept;
   void GiveBack(CCstaBufferBlock* block, CCstaByteBuffer* buffer) noexcept;
   void GiveBackLocked(CCstaBufferBlock* block, CCstaByteBuffer* buffer) noexcept;
   // Takes the idle blocks beyond what is kept out of the pool; the caller frees them once

@@ -154,11 +154,26 @@ void CCstaLayer5Phase3::OnReceive(const std::uint8_t* data, long length) {
   if (error != S_OK) engine->OnError(error);
 }
 
+namespace {
+
+// A frame that carries a whole message and holds all of it (the transport's reader
+// measured it by the same header).
+bool IsWholeMessage(const CCstaFrameView& frame) {
+  return frame.length >= phase3::kHeaderSize && frame.data[0] == phase3::kFrameStart &&
+         (frame.data[1] & phase3::kWholeMessage) != 0 &&
+         frame.length >= phase3::kHeaderSize + phase3::ReadHeader(frame.data).bodyLength;
+}
+
+}  // namespace
+
+// The run of whole-message frames at the front, up to the engine's hold, goes over as one
+// buffer of their bodies; a segment, or a frame that is not right, goes the way of
+// OnReceive, alone.
 std::size_t CCstaLayer5Phase3::OnReceiveFrames(std::span<const CCstaFrameView> frames) {
   platform::ComPtr<ICstaLayerSink> engine;
   {
     std::lock_guard guard(lock_);
-    engine = EngineLocked();
+    if (!incoming_.InProgress() && IsWholeMessage(frames.front())) engine = EngineLocked();
   }
   if (!engine) {
     OnReceive(frames.front().data, frames.front().length);
@@ -166,48 +181,34 @@ std::size_t CCstaLayer5Phase3::OnReceiveFrames(std::span<const CCstaFrameView> f
   }
   // Asked outside the lock (lock order); the room only grows while delivery goes on.
   ICstaLayerSink::ReceiveRoom room = engine->RoomToHold();
-  struct GiveBackUnused {
-    std::vector<CCstaPooledBuffer>& buffers;
-    ~GiveBackUnused() { buffers.clear(); }
-  } giveBack{received_};
-  received_.resize(std::min(frames.size(), std::max<std::size_t>(room.messages, 1)));
-  platform::ComPtr<ICstaLink> abortTransport;
-  HRESULT error = S_OK;
-  bool lost = false;
-  std::size_t taken = 0;
-  std::size_t messages = 0;
+  std::size_t limit = std::min(frames.size(), std::max<std::size_t>(room.messages, 1));
+  places_.clear();
   std::size_t octets = 0;
+  // The bodies share one byte buffer, so the run also ends before the one that would not fit.
+  while (places_.size() < limit && octets <= room.octets) {
+    const CCstaFrameView& frame = frames[places_.size()];
+    if (!IsWholeMessage(frame)) break;
+    long size = phase3::ReadHeader(frame.data).bodyLength;
+    if (static_cast<long>(octets) + size > CCstaByteBuffer::kMaxSize) break;
+    places_.push_back({static_cast<long>(octets), size});
+    octets += static_cast<std::size_t>(size);
+  }
+  CCstaPooledBuffer bodies;
   {
     std::lock_guard guard(lock_);
     if (allocator_ == nullptr || engine_.Get() != engine.Get()) {
       incoming_.Reset();  // detached meanwhile: the frames go nowhere
-      return frames.size();
+      return places_.size();
     }
-    allocator_->AllocateAll(received_);
-    while (taken < frames.size() && messages < received_.size() && octets <= room.octets) {
-      const CCstaFrameView& frame = frames[taken++];
-      CCstaPhase3Reassembler::Outcome outcome =
-          incoming_.ReceiveFrameInto(frame.data, frame.length, *received_[messages]);
-      if (outcome == CCstaPhase3Reassembler::Outcome::kSegment) continue;
-      if (outcome == CCstaPhase3Reassembler::Outcome::kMessage) {
-        octets += static_cast<std::size_t>(received_[messages++]->GetSize());
-        continue;
-      }
-      if (outcome == CCstaPhase3Reassembler::Outcome::kOutOfOrder) {
-        lost = true;
-      } else {
-        error = E_ASN1_BAD_FRAME;
-        // A message too long: its rest would be read as a new, truncated one.
-        if (outcome == CCstaPhase3Reassembler::Outcome::kTooLong) abortTransport = TransportLocked();
-      }
-      break;
-    }
+    bodies = allocator_->Allocate();
   }
-  if (abortTransport) abortTransport->Abort();
-  if (messages > 0) engine->OnReceiveMessages(std::span(received_.data(), messages));
-  if (lost) engine->OnReceiveLost(E_ASN1_LINK_LOST);
-  if (error != S_OK) engine->OnError(error);
-  return taken;
+  std::uint8_t* into = octets > 0 ? bodies->SetSize(static_cast<long>(octets)) : nullptr;
+  for (std::size_t i = 0; i < places_.size(); ++i) {
+    std::memcpy(into + places_[i].offset, frames[i].data + phase3::kHeaderSize,
+                static_cast<std::size_t>(places_[i].size));
+  }
+  engine->OnReceiveMessages(std::move(bodies), places_);
+  return places_.size();
 }
 
 void CCstaLayer5Phase3::OnError(HRESULT code) {

@@ -42,8 +42,8 @@ class CCstaLayer5Phase3 final : public CCstaLayer5Base {
   int piecesSent_ = 0;
   int pieces_ = 0;
   CCstaPhase3Reassembler incoming_;
-  // Worker thread only, empty between calls: the buffers of one OnReceiveFrames.
-  std::vector<CCstaPooledBuffer> received_;
+  // Worker thread only: where the messages of one OnReceiveFrames lie.
+  std::vector<ICstaLayerSink::MessagePlace> places_;
 };
 
 }  // namespace korvane::link

@@ -29,11 +29,6 @@ class ICstaByteBufferAllocator {
  public:
   // An empty buffer; std::bad_alloc when none can be had.
   virtual CCstaPooledBuffer Allocate() = 0;
-  // An empty buffer in each handle (each handle's old buffer given back first); the
-  // buffers may keep a block for their next bytes.
-  virtual void AllocateAll(std::span<CCstaPooledBuffer> buffers) {
-    for (CCstaPooledBuffer& buffer : buffers) buffer = Allocate();
-  }
 
  protected:
   ~ICstaByteBufferAllocator() = default;
@@ -64,11 +59,15 @@ class ICstaLayerSink {
   virtual void OnDisconnect(long cause) = 0;
   virtual void OnSendComplete() = 0;
   virtual void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) = 0;
-  // Data messages received together, in order, as if each had come by OnReceive; the
-  // handles hold nothing afterwards.
-  virtual void OnReceiveMessages(std::span<CCstaPooledBuffer> messages) {
-    for (CCstaPooledBuffer& message : messages) OnReceive(kDataMessage, std::move(message));
-  }
+  // Data messages received together, in order, as if each had come by OnReceive: their
+  // bytes lie in `bodies` at the given places, and the buffer goes back to the pool once
+  // the last of them has been delivered.
+  struct MessagePlace {
+    long offset;
+    long size;
+  };
+  virtual void OnReceiveMessages(CCstaPooledBuffer bodies,
+                                 std::span<const MessagePlace> messages) = 0;
   // How much more received data the engine takes before it holds the transport: the
   // message that reaches either bound is the last one before the hold.
   struct ReceiveRoom {

@@ -28,29 +28,6 @@ TEST(BufferPool, HandleGivesItsBufferBackEmptiedWhenItEnds) {
   EXPECT_EQ(again->GetCapacity(), 0);
 }
 
-// The buffers of received messages keep a short block, so a steady stream allocates
-// nothing; a long one goes, so idle buffers do not hoard memory.
-TEST(BufferPool, AllocateAllKeepsOnlyShortBlocks) {
-  const struct {
-    long size;
-    bool kept;
-  } cases[] = {{100, true}, {CCstaBufferPool::kKeptCapacity - 16, true}, {2000, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.size);
-    CCstaBufferPool pool;
-    std::vector<CCstaPooledBuffer> buffers(3);
-    pool.AllocateAll(buffers);
-    EXPECT_EQ(pool.InUseForTest(), 3);
-    for (CCstaPooledBuffer& buffer : buffers) buffer->SetSize(c.size);
-    long capacity = buffers[0]->GetCapacity();
-    pool.GiveBackAll(buffers);
-    EXPECT_EQ(pool.InUseForTest(), 0);
-    pool.AllocateAll(std::span(buffers).first(1));
-    EXPECT_EQ(buffers[0]->GetSize(), 0);
-    EXPECT_EQ(buffers[0]->GetCapacity(), c.kept ? capacity : 0);
-  }
-}
-
 TEST(BufferPool, MovingAHandleMovesTheBufferAndResetGivesItBackOnce) {
   CCstaBufferPool pool;
   CCstaPooledBuffer first = pool.Allocate();

@@ -1,6 +1,5 @@
 #include "korvane/link_framing/phase3_reassembler.h"
 
-#include <cstring>
 #include <utility>
 
 #include "korvane/link_framing/phase3_frame.h"
@@ -37,27 +36,6 @@ CCstaPhase3Reassembler::Outcome CCstaPhase3Reassembler::ReceiveFrame(const std::
   }
   complete_ = true;
   return Outcome::kMessage;
-}
-
-CCstaPhase3Reassembler::Outcome CCstaPhase3Reassembler::ReceiveFrameInto(
-    const std::uint8_t* frame, long length, CCstaByteBuffer& message) {
-  bool wholeAlone = !InProgress() && frame != nullptr && length >= phase3::kHeaderSize &&
-                    frame[0] == phase3::kFrameStart && (frame[1] & phase3::kWholeMessage) != 0;
-  if (wholeAlone) {
-    phase3::HeaderInfo info = phase3::ReadHeader(frame);
-    if (length < phase3::kHeaderSize + info.bodyLength) return Outcome::kBadFrame;
-    Reset();
-    if (info.bodyLength == 0) {
-      message.Clear();
-    } else {
-      std::memcpy(message.SetSize(info.bodyLength), frame + phase3::kHeaderSize,
-                  static_cast<std::size_t>(info.bodyLength));
-    }
-    return Outcome::kMessage;
-  }
-  Outcome outcome = ReceiveFrame(frame, length);
-  if (outcome == Outcome::kMessage) message = TakeMessage();
-  return outcome;
 }
 
 CCstaByteBuffer CCstaPhase3Reassembler::TakeMessage() {

@@ -38,8 +38,6 @@ class CCstaByteBuffer {
 
   // Frees the block; the buffer is empty afterwards.
   void Clear() { SetSize(0); }
-  // Empties the buffer and keeps its block for the next bytes (SetSize reuses it).
-  void Empty() { size_ = 0; }
 
  private:
   std::unique_ptr<std::uint8_t[]> block_;

@@ -23,10 +23,6 @@ class CCstaPhase3Reassembler {
   };
 
   Outcome ReceiveFrame(const std::uint8_t* frame, long length);
-  // As ReceiveFrame, but a completed message goes to `message` (whose block is reused when
-  // it is large enough) and the reassembler is empty afterwards; a whole message in one
-  // frame is copied only once, straight from the frame.
-  Outcome ReceiveFrameInto(const std::uint8_t* frame, long length, CCstaByteBuffer& message);
 
   // The completed message; the reassembler is empty afterwards.
   CCstaByteBuffer TakeMessage();
