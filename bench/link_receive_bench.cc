@@ -29,6 +29,7 @@
 #include "korvane/link_framing/phase3_frame.h"
 #include "korvane/platform/bstr.h"
 #include "korvane/platform/event_loop.h"
+#include "tcp_thread.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ void BM_RawReaderBaseline(benchmark::State& state) {
   acceptor.accept(peer);
 
   RawFrameCounter counter;
-  std::vector<std::uint8_t> chunk(16 * 1024);  // the read size of the link's connection
+  std::vector<std::uint8_t> chunk(link::CCstaTcpThread::kReadSize);  // the link's read size
   Measured measured = WriteBatchEachIteration(state, peer, batch, [&] {
     std::size_t target = counter.frames + kFramesPerBatch;
     while (counter.frames < target) {

@@ -91,7 +91,8 @@ void CCstaTcpThread::OnConnect(std::error_code error, asio::ip::tcp::socket sock
     ConnectionError(platform::WinsockCauseOf(error));
     return;
   }
-  connection_.emplace(loop(), std::move(socket), static_cast<platform::StreamHandler&>(*this));
+  connection_.emplace(loop(), std::move(socket), static_cast<platform::StreamHandler&>(*this),
+                      kReadSize);
   ApplyHold();
   SetSlotFree(true);
   if (sink_ != nullptr && running_) sink_->OnConnect();

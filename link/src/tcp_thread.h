@@ -37,6 +37,10 @@ class CCstaTcpThread final : public CCstaLoopWorker,
                              private platform::ConnectHandler,
                              private platform::StreamHandler {
  public:
+  // What one read of the connection asks for: a few hundred frames, so that the frames of
+  // one read go to the engine, and wake its delivery, together.
+  static constexpr std::size_t kReadSize = platform::StreamConnection::kMaxHeldBytes;
+
   // On failure returns null and sets *error (the Winsock cause, 10022 for a host that
   // cannot be resolved). The worker holds its own reference on sink until it ends.
   static std::shared_ptr<CCstaTcpThread> StartWorker(long port, const std::string& host,
