@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
@@ -91,7 +92,8 @@ std::vector<std::uint8_t> Batch(std::size_t body) {
   return batch;
 }
 
-// Frames per second of the baseline, by body size.
+// Frames per second of the baseline, by body size: the best of its repetitions, so that
+// a repetition slowed by other work on the machine does not make the link look better.
 std::map<std::int64_t, double>& BaselineRates() {
   static std::map<std::int64_t, double> rates;
   return rates;
@@ -212,7 +214,8 @@ void BM_RawReaderBaseline(benchmark::State& state) {
       counter.Feed(chunk.data(), size);
     }
   });
-  BaselineRates()[state.range(0)] = measured.FramesPerSecond();
+  double& best = BaselineRates()[state.range(0)];
+  best = std::max(best, measured.FramesPerSecond());
 }
 
 void BM_ReceivePath(benchmark::State& state) {
@@ -245,18 +248,24 @@ void BM_ReceivePath(benchmark::State& state) {
   loop.RunFor(std::chrono::milliseconds(5));
 }
 
-// The baseline first, so that the link path can be held against it.
+// The baseline first, so that the link path can be held against it. Each runs five times;
+// the report gives the mean, median and spread of the five.
+constexpr int kRepetitions = 5;
 BENCHMARK(BM_RawReaderBaseline)
     ->Arg(40)
     ->Arg(250)
     ->Arg(2000)
     ->UseRealTime()
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceivePath)
     ->Arg(40)
     ->Arg(250)
     ->Arg(2000)
     ->UseRealTime()
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -317,18 +318,28 @@ void CCstaAsn1Impl::OnReceive(std::uint8_t kind, CCstaPooledBuffer message) {
 
 // As PostEventLocked for each message, with the counting and the wake-up done once: the
 // phase object stops a batch at the message that reaches the bound.
+// The events are made before the lock is taken; while delivery keeps up, the list is
+// empty and takes them whole.
 void CCstaAsn1Impl::OnReceiveMessages(CCstaPooledBuffer bodies,
                                       std::span<const MessagePlace> messages) {
   if (messages.empty()) return;
-  std::lock_guard guard(lock_);
+  thread_local std::vector<EventRecord> run;  // empty between calls
   std::size_t octets = 0;
   const std::uint8_t* base = bodies->GetData();
   for (const MessagePlace& place : messages) {
     octets += static_cast<std::size_t>(place.size);
-    events_.push_back(
+    run.push_back(
         {kReceived, S_OK, {}, 0, true, place.size > 0 ? base + place.offset : nullptr, place.size});
   }
-  events_.back().buffer = std::move(bodies);
+  run.back().buffer = std::move(bodies);
+  std::lock_guard guard(lock_);
+  if (events_.empty()) {
+    events_.swap(run);
+  } else {
+    events_.insert(events_.end(), std::make_move_iterator(run.begin()),
+                   std::make_move_iterator(run.end()));
+  }
+  run.clear();
   if (receiveBurst_) {
     wakeAtBurstEnd_ = true;
   } else {
