@@ -156,24 +156,27 @@ void CCstaLayer5Phase3::OnReceive(const std::uint8_t* data, long length) {
 
 namespace {
 
-// A frame that carries a whole message and holds all of it (the transport's reader
-// measured it by the same header).
-bool IsWholeMessage(const CCstaFrameView& frame) {
-  return frame.length >= phase3::kHeaderSize && frame.data[0] == phase3::kFrameStart &&
-         (frame.data[1] & phase3::kWholeMessage) != 0 &&
-         frame.length >= phase3::kHeaderSize + phase3::ReadHeader(frame.data).bodyLength;
+// The body length of a frame that carries a whole message and holds all of it (the
+// transport's reader measured it by the same header), else -1.
+long WholeMessageBody(const CCstaFrameView& frame) {
+  if (frame.length < phase3::kHeaderSize || frame.data[0] != phase3::kFrameStart ||
+      (frame.data[1] & phase3::kWholeMessage) == 0) {
+    return -1;
+  }
+  long body = phase3::ReadHeader(frame.data).bodyLength;
+  return frame.length >= phase3::kHeaderSize + body ? body : -1;
 }
 
 }  // namespace
 
 // The run of whole-message frames at the front, up to the engine's hold, goes over as one
-// buffer of their bodies; a segment, or a frame that is not right, goes the way of
+// copy of their octets; a segment, or a frame that is not right, goes the way of
 // OnReceive, alone.
 std::size_t CCstaLayer5Phase3::OnReceiveFrames(std::span<const CCstaFrameView> frames) {
   platform::ComPtr<ICstaLayerSink> engine;
   {
     std::lock_guard guard(lock_);
-    if (!incoming_.InProgress() && IsWholeMessage(frames.front())) engine = EngineLocked();
+    if (!incoming_.InProgress() && WholeMessageBody(frames.front()) >= 0) engine = EngineLocked();
   }
   if (!engine) {
     OnReceive(frames.front().data, frames.front().length);
@@ -183,31 +186,32 @@ std::size_t CCstaLayer5Phase3::OnReceiveFrames(std::span<const CCstaFrameView> f
   ICstaLayerSink::ReceiveRoom room = engine->RoomToHold();
   std::size_t limit = std::min(frames.size(), std::max<std::size_t>(room.messages, 1));
   places_.clear();
+  const std::uint8_t* start = frames.front().data;
+  long run = 0;  // octets from the run's start to the end of its last frame
   std::size_t octets = 0;
-  // The bodies share one byte buffer, so the run also ends before the one that would not fit.
+  // The frames are copied as they lie, into one byte buffer: the run ends at a gap
+  // between frames and before a frame that would not fit.
   while (places_.size() < limit && octets <= room.octets) {
     const CCstaFrameView& frame = frames[places_.size()];
-    if (!IsWholeMessage(frame)) break;
-    long size = phase3::ReadHeader(frame.data).bodyLength;
-    if (static_cast<long>(octets) + size > CCstaByteBuffer::kMaxSize) break;
-    places_.push_back({static_cast<long>(octets), size});
-    octets += static_cast<std::size_t>(size);
+    long body = WholeMessageBody(frame);
+    if (body < 0 || frame.data != start + run || run + frame.length > CCstaByteBuffer::kMaxSize) {
+      break;
+    }
+    places_.push_back({run + phase3::kHeaderSize, body});
+    run += frame.length;
+    octets += static_cast<std::size_t>(body);
   }
-  CCstaPooledBuffer bodies;
+  CCstaPooledBuffer received;
   {
     std::lock_guard guard(lock_);
     if (allocator_ == nullptr || engine_.Get() != engine.Get()) {
       incoming_.Reset();  // detached meanwhile: the frames go nowhere
       return places_.size();
     }
-    bodies = allocator_->Allocate();
+    received = allocator_->Allocate();
   }
-  std::uint8_t* into = octets > 0 ? bodies->SetSize(static_cast<long>(octets)) : nullptr;
-  for (std::size_t i = 0; i < places_.size(); ++i) {
-    std::memcpy(into + places_[i].offset, frames[i].data + phase3::kHeaderSize,
-                static_cast<std::size_t>(places_[i].size));
-  }
-  engine->OnReceiveMessages(std::move(bodies), places_);
+  std::memcpy(received->SetSize(run), start, static_cast<std::size_t>(run));
+  engine->OnReceiveMessages(std::move(received), places_);
   return places_.size();
 }
 

@@ -60,8 +60,8 @@ class ICstaLayerSink {
   virtual void OnSendComplete() = 0;
   virtual void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) = 0;
   // Data messages received together, in order, as if each had come by OnReceive: their
-  // bytes lie in `bodies` at the given places, and the buffer goes back to the pool once
-  // the last of them has been delivered.
+  // bytes lie in `bodies` at the given places (what lies between belongs to none), and the
+  // buffer goes back to the pool once the last of them has been delivered.
   struct MessagePlace {
     long offset;
     long size;
