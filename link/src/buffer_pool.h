@@ -26,7 +26,7 @@ namespace korvane::link {
 class CCstaBufferPool final : public ICstaByteBufferAllocator {
  public:
   static constexpr int kBlockSize = 10;
-  static constexpr int kReserveBlocks = 40;
+  static constexpr int kReserveBlocks = 8;
 
   CCstaBufferPool();
   ~CCstaBufferPool();
