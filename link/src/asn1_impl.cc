@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <iterator>
 #include <span>
 #include <utility>
 
@@ -318,28 +317,15 @@ void CCstaAsn1Impl::OnReceive(std::uint8_t kind, CCstaPooledBuffer message) {
 
 // As PostEventLocked for each message, with the counting and the wake-up done once: the
 // phase object stops a batch at the message that reaches the bound.
-// The events are made before the lock is taken; while delivery keeps up, the list is
-// empty and takes them whole.
+// One event for the run, counted as its messages: delivery fires one Receive for each.
 void CCstaAsn1Impl::OnReceiveMessages(CCstaPooledBuffer bodies,
                                       std::span<const MessagePlace> messages) {
   if (messages.empty()) return;
-  thread_local std::vector<EventRecord> run;  // empty between calls
   std::size_t octets = 0;
-  const std::uint8_t* base = bodies->GetData();
-  for (const MessagePlace& place : messages) {
-    octets += static_cast<std::size_t>(place.size);
-    run.push_back(
-        {kReceived, S_OK, {}, 0, true, place.size > 0 ? base + place.offset : nullptr, place.size});
-  }
-  run.back().buffer = std::move(bodies);
+  for (const MessagePlace& place : messages) octets += static_cast<std::size_t>(place.size);
+  std::vector<MessagePlace> places(messages.begin(), messages.end());
   std::lock_guard guard(lock_);
-  if (events_.empty()) {
-    events_.swap(run);
-  } else {
-    events_.insert(events_.end(), std::make_move_iterator(run.begin()),
-                   std::make_move_iterator(run.end()));
-  }
-  run.clear();
+  events_.push_back({kReceivedRun, S_OK, std::move(bodies), 0, std::move(places), octets});
   if (receiveBurst_) {
     wakeAtBurstEnd_ = true;
   } else {
@@ -429,7 +415,8 @@ void CCstaAsn1Impl::WakeDeliveryLocked() {
 }
 
 bool CCstaAsn1Impl::IsReceivedData(std::uint8_t kind) {
-  return kind == kReceived || kind == kPhase2LoginResponse || kind == kRawReceived;
+  return kind == kReceived || kind == kReceivedRun || kind == kPhase2LoginResponse ||
+         kind == kRawReceived;
 }
 
 void CCstaAsn1Impl::CountReceivedLocked(std::size_t events, std::size_t octets) {
@@ -493,11 +480,15 @@ CCstaAsn1Impl::Delivered CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& b
   std::size_t spentCount = 0;
   for (EventRecord& record : batch) {
     if (closes_.load() != closes) break;
-    if (IsReceivedData(record.kind) && record.HasMessage()) {
-      ++delivered.events;
-      delivered.octets += static_cast<std::size_t>(record.MessageSize());
+    if (record.kind == kReceivedRun) {
+      if (!DeliverRun(record, closes, delivered)) break;
+    } else {
+      if (IsReceivedData(record.kind) && record.buffer) {
+        ++delivered.events;
+        delivered.octets += static_cast<std::size_t>(record.buffer->GetSize());
+      }
+      Deliver(record, connected_.load());
     }
-    Deliver(record, connected_.load());
     if (!record.buffer) continue;
     spent[spentCount++] = std::move(record.buffer);
     if (spentCount == spent.size()) {
@@ -507,6 +498,21 @@ CCstaAsn1Impl::Delivered CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& b
   }
   pool_.GiveBackAll(std::span(spent.data(), spentCount));
   return delivered;
+}
+
+bool CCstaAsn1Impl::DeliverRun(const EventRecord& run, std::uint32_t closes,
+                              Delivered& delivered) {
+  const std::uint8_t* base = run.buffer->GetData();
+  for (const MessagePlace& place : run.places) {
+    if (closes_.load() != closes) return false;
+    ++delivered.events;
+    delivered.octets += static_cast<std::size_t>(place.size);
+    // A message that arrived before the link went down is not delivered.
+    if (connected_.load()) {
+      FireReceive(run.value, place.size > 0 ? base + place.offset : nullptr, place.size);
+    }
+  }
+  return true;
 }
 
 void CCstaAsn1Impl::LogMissingBuffer() {
@@ -539,9 +545,7 @@ void CCstaAsn1Impl::Deliver(const EventRecord& record, bool connected) {
     case kReceived:
       // A bad frame is logged even when the link went down right after it; a message
       // that arrived before the link went down is not delivered.
-      if (record.inShared) {
-        if (connected) FireReceive(record.value, record.data, record.size);
-      } else if (buffer == nullptr) {
+      if (buffer == nullptr) {
         LogMissingBuffer();
       } else if (connected) {
         FireReceive(record.value, buffer->GetData(), buffer->GetSize());

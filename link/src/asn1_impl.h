@@ -182,20 +182,16 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
     kPhase2LoginResponse = 5,
     kRawSent = 6,
     kRawReceived = 7,
+    kReceivedRun = 8,  // data messages received together, in one buffer
   };
-  // An event; a received message is either its own buffer or a part of a buffer shared
-  // with the messages received with it (`inShared`), which the last of them holds.
   struct EventRecord {
     std::uint8_t kind;
     HRESULT value;
     CCstaPooledBuffer buffer;
     std::uint32_t requestId;
-    bool inShared = false;
-    const std::uint8_t* data = nullptr;  // with inShared: the message's bytes
-    long size = 0;
-
-    bool HasMessage() const { return inShared || buffer; }
-    long MessageSize() const { return inShared ? size : buffer->GetSize(); }
+    // kReceivedRun: where its messages lie in the buffer, and their octets.
+    std::vector<MessagePlace> places = {};
+    std::size_t octets = 0;
   };
   struct SendRecord {
     std::uint8_t kind;
@@ -240,6 +236,9 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
     std::size_t octets = 0;
   };
   Delivered DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t closes);
+  // The messages of a run, one Receive event each, as long as no Close comes; false when
+  // one came.
+  bool DeliverRun(const EventRecord& run, std::uint32_t closes, Delivered& delivered);
   void Deliver(const EventRecord& record, bool connected);
   void DeliverLoginResponse(const CCstaByteBuffer* buffer);
 
