@@ -186,10 +186,12 @@ Measured WriteBatchEachIteration(benchmark::State& state, asio::ip::tcp::socket&
     writer.Exchange(receiveBatch);
     measured.frames += kFramesPerBatch;
   }
-  measured.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  measured.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   measured.cpuSeconds = ProcessCpuSeconds() - cpuStart;
   state.SetItemsProcessed(static_cast<std::int64_t>(measured.frames));
-  state.SetBytesProcessed(static_cast<std::int64_t>(measured.frames * (batch.size() / kFramesPerBatch)));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(measured.frames * (batch.size() / kFramesPerBatch)));
   state.counters["cpu_us_per_frame"] =
       measured.frames > 0 ? measured.cpuSeconds * 1e6 / static_cast<double>(measured.frames) : 0;
   return measured;

@@ -338,7 +338,9 @@ ICstaLayerSink::ReceiveRoom CCstaAsn1Impl::RoomToHold() {
   std::lock_guard guard(lock_);
   if (!layer_) return {};  // nothing to hold
   if (backlog_.held) return {1, SIZE_MAX};
-  auto roomBelow = [](std::size_t bound, std::size_t used) { return used < bound ? bound - used : 0; };
+  auto roomBelow = [](std::size_t bound, std::size_t used) {
+    return used < bound ? bound - used : 0;
+  };
   return {roomBelow(kMaxUndeliveredReceives + 1, backlog_.events),
           roomBelow(kMaxUndeliveredOctets, backlog_.octets)};
 }
@@ -474,7 +476,7 @@ void CCstaAsn1Impl::OnDeliver() {
 // in the list, never passes the bound. Spent buffers go back to the pool a few dozen at a
 // time, so that the pool's lock is rarely taken against the worker's.
 CCstaAsn1Impl::Delivered CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& batch,
-                                                      std::uint32_t closes) {
+                                                     std::uint32_t closes) {
   Delivered delivered;
   std::array<CCstaPooledBuffer, 256> spent;
   std::size_t spentCount = 0;
@@ -500,8 +502,7 @@ CCstaAsn1Impl::Delivered CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& b
   return delivered;
 }
 
-bool CCstaAsn1Impl::DeliverRun(const EventRecord& run, std::uint32_t closes,
-                              Delivered& delivered) {
+bool CCstaAsn1Impl::DeliverRun(const EventRecord& run, std::uint32_t closes, Delivered& delivered) {
   const std::uint8_t* base = run.buffer->GetData();
   for (const MessagePlace& place : run.places) {
     if (closes_.load() != closes) return false;

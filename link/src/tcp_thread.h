@@ -93,7 +93,7 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   bool failed_ = false;
   bool inBurst_ = false;
   std::atomic<bool> holdWanted_{false};
-  std::vector<std::uint8_t> output_;  // the frame being written, kept for the tracer
+  std::vector<std::uint8_t> output_;    // the frame being written, kept for the tracer
   std::vector<CCstaFrameView> frames_;  // the whole frames of one offer
 };
 

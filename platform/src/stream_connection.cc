@@ -59,7 +59,7 @@ StreamConnection::StreamConnection(EventLoop& loop, asio::ip::tcp::socket socket
   std::error_code ignored;
   socket.set_option(asio::ip::tcp::no_delay(true), ignored);
   session_ = std::make_shared<AsioStreamSession<asio::ip::tcp::socket>>(loop, std::move(socket),
-                                                                         readChunk);
+                                                                        readChunk);
   session_->Start(handler);
 }
 

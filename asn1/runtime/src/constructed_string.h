@@ -18,11 +18,23 @@ struct StringForm {
 };
 
 inline constexpr StringForm kOctetStringForm{
-    0x04000000u, 0x24000000u, kOctsFragmentTruncated, kOctsFragmentBadTag, 0, false,
-    kOctsLengthDiscrepancy};
+    .primitiveTag = 0x04000000u,
+    .constructedTag = 0x24000000u,
+    .truncatedCode = kOctsFragmentTruncated,
+    .badTagCode = kOctsFragmentBadTag,
+    .fragmentAfterUnusedCode = 0,
+    .hasUnusedBitsOctet = false,
+    .lengthDiscrepancyCode = kOctsLengthDiscrepancy,
+};
 inline constexpr StringForm kBitStringForm{
-    0x03000000u, 0x23000000u, kBitsFragmentTruncated, kBitsFragmentBadTag, kBitsFragmentAfterUnused,
-    true, kBitsLengthDiscrepancy};
+    .primitiveTag = 0x03000000u,
+    .constructedTag = 0x23000000u,
+    .truncatedCode = kBitsFragmentTruncated,
+    .badTagCode = kBitsFragmentBadTag,
+    .fragmentAfterUnusedCode = kBitsFragmentAfterUnused,
+    .hasUnusedBitsOctet = true,
+    .lengthDiscrepancyCode = kBitsLengthDiscrepancy,
+};
 
 // Appends the fragments of one constructed string of the given length (definite
 // or IndefiniteLength) to buf.fragments, adding the octets read to bytesDecoded.
