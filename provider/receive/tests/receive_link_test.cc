@@ -10,6 +10,7 @@
 
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
+#include "korvane/platform/clock.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/dispatch_thread.h"
@@ -46,6 +47,8 @@ class ReceiveLinkTest : public ProviderLinkTest {
   }
 
   std::unique_ptr<sim::PbxNode> node_;
+  // The link-loss handling gives the last units a real moment to leave before the close.
+  platform::ScopedClockForTest realClock_{platform::SystemClock()};
 };
 
 TEST_F(ReceiveLinkTest, SystemStatusBringsTheLinkUpAndRlrqEndsIt) {
