@@ -281,6 +281,7 @@ void GarbageCollection() {
   AgeCallData();
   EndTimedOutRequests();
   CheckCallSlotsOfAllLines();
+  RepeatTimedOutPhoneQueries();
   ConfigNotificationClient.CloseDB();
 }
 

@@ -14,6 +14,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_state.h"
 #include "receive_fixture.h"
 
 namespace korvane::provider {
@@ -27,6 +28,7 @@ class ConsistencyCheckTest : public ReceiveTest {
     XeltCfg.dwNumStations = 1;
     XeltCfg.dwMaxInvokeTimeOut = 5;
     XeltCfg.dwAsn1QueueMaxGarbagePercentage = 80;
+    XeltCfg.dwAsn1QueueMaxQueryPercentage = 80;
     std::strcpy(XeltCfg.szStationID[0], "4711");
     XeltCfg.dwTransmissionInterval = 20;
     OpenLine(0);
@@ -103,6 +105,25 @@ TEST_F(ConsistencyCheckTest, TwoSlotsPendingTransferAreReportedOnEveryRun) {
                           }),
             2);
   EXPECT_EQ(line.ConsultCall, 5);  // the later slot is registered, as the check repairs it
+}
+
+TEST_F(ConsistencyCheckTest, ATimedOutPhoneQueryIsAskedAgainOnceItsWaitIsOver) {
+  XeltCfg.dwEstablishCSTAMode = 2;
+  XeltCfg.dwInitialPhoneQueryTimeoutTickcountMulti = 2;
+  LinkEstablished[0] = 1;
+  LineTable[0]->bInService = 1;
+  OpenPhone(0);
+  PhoneTable[0]->dwPhoneStates = 0xA00;  // hookswitch
+  PhoneTable[0]->dwQueryTick = platform::TickCount();
+  clock_.Advance(std::chrono::seconds(9));
+  GarbageCollection();
+  EXPECT_TRUE(SentInvokes().empty());  // 2 x 5 s have not passed
+  clock_.Advance(std::chrono::seconds(2));
+  GarbageCollection();
+  EXPECT_EQ(SentInvokes(), (std::vector<int>{72, 264, 269}));  // 0xA00 falls in both masks
+  EXPECT_EQ(PhoneTable[0]->dwQueryTick, 0u);
+  EXPECT_EQ(DeviceEvents(), Lines{"PHONE_STATE(phone 0,40000)"});
+  EXPECT_EQ(InvokeIDtable[2].dwFlag, kPhoneRequest);
 }
 
 }  // namespace
