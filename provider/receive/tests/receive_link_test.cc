@@ -5,16 +5,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/clock.h"
+#include "korvane/provider/device_tables.h"
+#include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/link_state.h"
+#include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/link_establishment.h"
 #include "provider_link_fixture.h"
 
@@ -29,7 +35,10 @@ const sim::Octets kReject{0xA4, 0x05, 0x05, 0x00, 0x80, 0x01, 0x02};
 class ReceiveLinkTest : public ProviderLinkTest {
  protected:
   void SetUp() override { ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH)); }
-  void TearDown() override { ReleaseDispatchThread(); }
+  void TearDown() override {
+    ReleaseTimerThread();
+    ReleaseDispatchThread();
+  }
 
   void Establish() {
     sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
@@ -70,6 +79,40 @@ TEST_F(ReceiveLinkTest, SystemStatusBringsTheLinkUpAndRlrqEndsIt) {
   EXPECT_EQ(LinkEstablished[0], 0u);
   const std::vector<std::uint32_t> ids = EventIds();
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 4002u), 1);
+}
+
+TEST_F(ReceiveLinkTest, ASilentPeerIsAbortedItsLinesRequestsFailAndTheLinkComesBack) {
+  XeltCfg.dwCheckInterval = 1;
+  XeltCfg.dwCheckTimeOut = 1;
+  XeltCfg.dwEstablishCSTA = 1;
+  XeltCfg.dwNumStations = 1;
+  std::strcpy(XeltCfg.szStationID[0], "4711");
+  StationSwitchID[0] = 0;
+  OpenLine(0);
+  ASSERT_TRUE(CreateTimerThread());
+  SetThreadTimer(TIMERMSG_REESTABLISH, 60000);  // out of the way until the loss
+  Establish();
+  ASSERT_TRUE(node_->WaitForUnit(sim::Invoke(203)));  // the link is up
+  {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    fill_invokeIDtable(900, 10, 55, 0, 0);  // a make call of the line, pending
+  }
+  node_->SetSilent(true);
+  ASSERT_TRUE(node_->WaitForUnit(sim::Acse(sim::AcseKind::kAbrt), std::chrono::seconds(8)));
+  ASSERT_TRUE(node_->WaitForOpenLinks(0));
+  // The lines hear of the loss right after the close; completions are made under the lock.
+  const auto completed = [] {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    return Completions();
+  };
+  for (int i = 0; i < 5000 && completed().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(completed(),
+            (std::vector<std::pair<DWORD, LONG>>{{55, tapi::LINEERR_OPERATIONFAILED}}));
+  node_->SetSilent(false);
+  SetThreadTimer(TIMERMSG_REESTABLISH, SecondsToMilliseconds(XeltCfg.dwEstablishCSTA));
+  EXPECT_TRUE(node_->WaitForLinks(2, std::chrono::seconds(5)));
+  ReleaseTimerThread();
 }
 
 }  // namespace
