@@ -8,7 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
@@ -22,6 +24,7 @@
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/link_establishment.h"
+#include "korvane/provider_testing/pbx_script.h"
 #include "provider_link_fixture.h"
 
 namespace korvane::provider {
@@ -40,10 +43,10 @@ class ReceiveLinkTest : public ProviderLinkTest {
     ReleaseDispatchThread();
   }
 
-  void Establish() {
+  void Establish(std::vector<sim::HandlerFactory> handlers = {}) {
     sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
     settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
-    node_ = std::make_unique<sim::PbxNode>(settings);
+    node_ = std::make_unique<sim::PbxNode>(settings, std::move(handlers));
     ASSERT_FALSE(node_->Start());
     XeltCfg.dwSystem = 3;
     XeltCfg.dwNumNodes = 1;
@@ -79,6 +82,28 @@ TEST_F(ReceiveLinkTest, SystemStatusBringsTheLinkUpAndRlrqEndsIt) {
   EXPECT_EQ(LinkEstablished[0], 0u);
   const std::vector<std::uint32_t> ids = EventIds();
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 4002u), 1);
+}
+
+TEST_F(ReceiveLinkTest, AScriptedAnswerReachesTheResultRouting) {
+  testing::PbxScript script;
+  script.Add({testing::InvokeOf(203),
+              [](const codec::CSTAMsg& invoke) {
+                std::vector<codec::CSTAMsg> answers;
+                answers.push_back(testing::ResultOf(testing::InvokeIdOf(invoke), 203, nullptr));
+                return answers;
+              },
+              /*once=*/true});
+  Establish({script.Handler()});
+  const auto routed = [this] {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    const std::vector<std::string> lines = EventLines();
+    return std::find(lines.begin(), lines.end(),
+                     "2010 (provider.InvokeIDtable[invokeID].operation_value)") != lines.end();
+  };
+  for (int i = 0; i < 5000 && !routed(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(routed());  // no capability result handler yet: reported by the invoke's entry
+  EXPECT_EQ(script.Answered(), 1u);
 }
 
 TEST_F(ReceiveLinkTest, ASilentPeerIsAbortedItsLinesRequestsFailAndTheLinkComesBack) {
