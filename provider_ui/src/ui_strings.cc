@@ -24,8 +24,10 @@ constexpr StringRow kRows[] = {
      "Die Felder Rufnummer und Name müssen ausgefüllt werden"},
     {IDS_CALLNUMBER_TOO_LONG, "The Call number can have no more than %d symbols.",
      "Die Rufnummer ist auf %d Stellen begrenzt"},
+    {IDS_PLAUSIBILITY, "Plausibility error.", "Plausibilitätsfehler."},
     {IDS_LINE_EXISTS, "A line with this ID already exists.",
      "Eine Leitung mit dieser ID ist schon vorhanden"},
+    {IDS_SHEET_VOSTRIM, "Palvex Vostrim", "Palvex Vostrim"},
     {IDS_COL_CALLNUMBER, "Call Number", "Rufnummer"},
     {IDS_COL_NAME, "Name", "Name"},
     {139, "Palvex Pimsel", "Palvex Pimsel"},
@@ -117,6 +119,10 @@ constexpr StringRow kRows[] = {
      "Info über TAPI Extended Services:\n"
      "Extension Versions: 0x%08x, 0x%08x, 0x%08x, 0x%08x\n"
      "Extension IDs 0,1,2,3: 0x%08x, 0x%08x, 0x%08x, 0x%08x"},
+    {IDS_RCA_BOTH_OR_NONE, "Please assign values to both RCA-Ports or to none of them.",
+     "Bitte geben Sie Werte entweder für beide Ansage Ports oder für keine ein."},
+    {IDS_RCA_ORDER, "'RCA Port start' must be smaller than 'RCA Port end'.",
+     "'Ansage-Port Start' muss kleiner als 'Ansage-Port Ende' sein."},
     {IDS_COL_ACD, "ACD", "ACD"},
     {IDS_NODE_EXISTS, "A node with this ID already exists.",
      "Ein Node mit dieser ID ist schon vorhanden"},
@@ -130,6 +136,12 @@ constexpr StringRow kRows[] = {
     {IDS_COL_VNODE_IDS, "V-Node IDs", "V-Node ID"},
     {IDS_COL_QVR_ADDRESS, "QVR IP address", "QVR IP-Adresse"},
     {IDS_COL_QVR_PORT, "QVR IP port", "QVR IP-Port"},
+    {IDS_SHEET_TOLVAR, "Tolvar", "Tolvar"},
+    {IDS_ACD_START_QUESTION,
+     "This command starts the QadrelService, if it has not been started. Do you want to "
+     "continue?",
+     "Dieser Befehl startet den QadrelService Dienst, falls er noch nicht gestartet wurde. "
+     "Wollen Sie fortfahren?"},
     {168, "Palvex TAPI Quarn V2.0", "Palvex TAPI Quarn V2.0"},
     {IDS_COL_IP_ADDRESS, "IP address", "IP-Adresse"},
     {IDS_COL_IP_PORT, "IP port", "IP-Port"},
@@ -138,6 +150,18 @@ constexpr StringRow kRows[] = {
      "The passwords do not match. Please enter the new password in both text fields.",
      "Die Kennwörter stimmen nicht überein. Bitte geben Sie das neue Kennwort in beiden "
      "Textfelder ein."},
+    {IDS_ACD_NOT_ACTIVE, "QadrelService not active", "QadrelService nicht aktiv"},
+    {IDS_DATABASE_READ_FAILED,
+     "The database could not be read. Please check if it exists and/or if another program "
+     "opened it exclusively. The dialog will be closed.",
+     "Die Datenbank konnte nicht gelesen werden. Prüfen Sie, ob die Datenbank vorhanden ist "
+     "und/oder von anderen Programmen exklusiv geöffnet wurde. Dieser Dialog wird geschlossen."},
+    {IDS_DATABASE_WRITE_FAILED,
+     "Error writing in the database. Please check if it is write protected. The dialog will be "
+     "closed.",
+     "In die Datenbank kann nicht geschrieben werden. Prüfen Sie, ob die Datenbank "
+     "schreibgeschützt ist. Dieser Dialog wird geschlossen."},
+    {IDS_INITIALISING, "Initialising. Please wait...", "Initialisierung: Bitte warten Sie..."},
     {186, "QVR", "QVR"},
     {187,
      "It was not possible to read from the registry. Please check if you have the necessary "
@@ -152,9 +176,15 @@ constexpr StringRow kRows[] = {
     {189, "The computer has to be reset for the changes to take effect.",
      "Die Änderungen werden erst nach dem Neustart des Computers wirksam."},
     {IDS_COL_NODE, "Node", "Node"},
+    {IDS_SHEET_BRODMEL, "Palvex Brodmel (Multi node)", "Palvex Brodmel (Multi node)"},
+    {IDS_SAVE_FAILED, "Write error. It was not possible to save all the data.",
+     "Fehler beim Speichern. Nicht alle Daten konnten gespeichert werden."},
+    {IDS_SHEET_KESTRIN, "Palvex Kestrin", "Palvex Kestrin"},
+    {IDS_SHEET_FENMORA, "Fenmora", "Fenmora"},
     {197, "Palvex Kestrin", "Palvex Kestrin"},
     {198, "Palvex Vostrim", "Palvex Vostrim"},
     {199, "Palvex Wexly", "Palvex Wexly"},
+    {IDS_SHEET_WEXLY, "Palvex Wexly", "Palvex Wexly"},
     {201, "Fenmora", "Fenmora"},
 };
 static_assert(widgets::IdsAscend(kRows));

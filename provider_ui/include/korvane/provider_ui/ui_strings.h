@@ -55,6 +55,23 @@ inline constexpr unsigned IDS_SYSTEM_VOSTRIM = 198;
 inline constexpr unsigned IDS_SYSTEM_WEXLY = 199;
 inline constexpr unsigned IDS_SYSTEM_FENMORA = 201;
 
+// The property sheet and its General, Advanced and ACD pages.
+inline constexpr unsigned IDS_PLAUSIBILITY = 131;
+inline constexpr unsigned IDS_SHEET_VOSTRIM = 133;
+inline constexpr unsigned IDS_RCA_BOTH_OR_NONE = 153;
+inline constexpr unsigned IDS_RCA_ORDER = 154;
+inline constexpr unsigned IDS_SHEET_TOLVAR = 166;
+inline constexpr unsigned IDS_ACD_START_QUESTION = 167;
+inline constexpr unsigned IDS_ACD_NOT_ACTIVE = 181;
+inline constexpr unsigned IDS_DATABASE_READ_FAILED = 182;
+inline constexpr unsigned IDS_DATABASE_WRITE_FAILED = 183;
+inline constexpr unsigned IDS_INITIALISING = 185;
+inline constexpr unsigned IDS_SHEET_BRODMEL = 191;
+inline constexpr unsigned IDS_SAVE_FAILED = 192;
+inline constexpr unsigned IDS_SHEET_KESTRIN = 195;
+inline constexpr unsigned IDS_SHEET_FENMORA = 196;
+inline constexpr unsigned IDS_SHEET_WEXLY = 200;
+
 // The library's table; InstallProviderUiStrings makes it the module's (LoadString).
 const widgets::StringTable& ProviderUiStrings();
 void InstallProviderUiStrings();
