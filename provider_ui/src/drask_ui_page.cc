@@ -21,8 +21,8 @@ namespace {
 
 using widgets::SetControlId;
 
-void IgnoreLineMessages(tapi::DWORD, tapi::DWORD, tapi::DWORD_PTR, tapi::DWORD_PTR,
-                        tapi::DWORD_PTR, tapi::DWORD_PTR) {}
+void IgnoreLineMessages(tapi::DWORD, tapi::DWORD, tapi::DWORD_PTR, tapi::DWORD_PTR, tapi::DWORD_PTR,
+                        tapi::DWORD_PTR) {}
 
 QLineEdit* Figure(QWidget* parent, int id) {
   auto* edit = SetControlId(new QLineEdit(parent), id);
@@ -61,12 +61,11 @@ CDraskUIPage::CDraskUIPage(CSettings& settings)
   status_->setFrameShape(QFrame::Box);
   status_->setEnabled(false);
   grid->addWidget(status_, 0, 1, 1, 2);
-  grid->addWidget(
-      Framed(information, "Amount of ACD Groups", "Anzahl ACD Gruppen", groups_), 1, 0, 1, 2);
+  grid->addWidget(Framed(information, "Amount of ACD Groups", "Anzahl ACD Gruppen", groups_), 1, 0,
+                  1, 2);
   grid->addWidget(Framed(information, "Amount of Agents", "Anzahl Agenten", agents_), 2, 0, 1, 2);
-  auto* load =
-      SetControlId(new QPushButton(ByLanguage("&Load data", "&Daten laden"), information),
-                   IDC_LOAD_DATA);
+  auto* load = SetControlId(new QPushButton(ByLanguage("&Load data", "&Daten laden"), information),
+                            IDC_LOAD_DATA);
   grid->addWidget(load, 2, 2, Qt::AlignBottom);
   grid->setColumnStretch(1, 1);
   layout->addWidget(information);
@@ -118,8 +117,7 @@ bool CDraskUIPage::OnApply() {
 
 bool CDraskUIPage::RefreshAcdData() {
   platform::ComPtr<IAcdInfo> acd;
-  if (const platform::HRESULT hr = platform::CoCreateInstance(CLSID_AcdInfo, nullptr,
-                                                              IID_IAcdInfo,
+  if (const platform::HRESULT hr = platform::CoCreateInstance(CLSID_AcdInfo, nullptr, IID_IAcdInfo,
                                                               acd.ReleaseAndGetVoidAddressOf());
       platform::FAILED(hr)) {
     platform::OutputDebugString("Xelt_3rd_UI: the ACD component cannot be created\n");
@@ -146,8 +144,7 @@ void CDraskUIPage::ShowTapiState() {
   if (lineInitialize == nullptr) return;
   tapi::HLINEAPP app = 0;
   tapi::DWORD devices = 0;
-  const tapi::LONG result =
-      lineInitialize(&app, nullptr, &IgnoreLineMessages, nullptr, &devices);
+  const tapi::LONG result = lineInitialize(&app, nullptr, &IgnoreLineMessages, nullptr, &devices);
   if (result != 0) {
     char text[64];
     std::snprintf(text, sizeof text, "Tapi not established. lineInitialize returns 0x%08x",

@@ -197,12 +197,11 @@ std::vector<std::string> CMainSheet::HelpCommand() const {
   if (browser.empty()) return {};
   const provider::CXeltReg& store = settings_.Store();
   const std::string language = SetupLanguage(store) == "D" ? "DE" : "EN";
-  const std::string help =
-      Multinode(store.m_iSystem)
-          ? "/QuarnMN/index.htm?single=true&context=tapiquarnmultinode"
-          : "/QuarnSN/index.htm?single=true&context=tapiquarnsinglenode";
-  return {browser, WindowsDirectoryAddress("/Help/Palvex TAPI/" + language + help + "&topic=" +
-                                           TopicOfActivePage())};
+  const std::string help = Multinode(store.m_iSystem)
+                               ? "/QuarnMN/index.htm?single=true&context=tapiquarnmultinode"
+                               : "/QuarnSN/index.htm?single=true&context=tapiquarnsinglenode";
+  return {browser, WindowsDirectoryAddress("/Help/Palvex TAPI/" + language + help +
+                                           "&topic=" + TopicOfActivePage())};
 }
 
 void CMainSheet::OnHelp() {
@@ -215,8 +214,7 @@ std::filesystem::path CMainSheet::ContextHelpFile() const {
   const provider::CXeltReg& store = settings_.Store();
   const char* system = store.m_iSystem == 5 ? "_V" : store.m_iSystem == 3 ? "_A" : "_S";
   const char* language = SetupLanguage(store) == "D" ? "_D" : "_EN";
-  return platform::WindowsDirectory() / "Help" /
-         (std::string("tapi") + system + language + ".chm");
+  return platform::WindowsDirectory() / "Help" / (std::string("tapi") + system + language + ".chm");
 }
 
 void CMainSheet::WinHelp(unsigned context) {

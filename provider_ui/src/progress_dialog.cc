@@ -7,8 +7,7 @@
 namespace korvane::provider_ui {
 
 CProgressDialog::CProgressDialog(QWidget* parent)
-    : Dialog(parent),
-      bar_(widgets::SetControlId(new QProgressBar(this), IDC_PROGRESS)) {
+    : Dialog(parent), bar_(widgets::SetControlId(new QProgressBar(this), IDC_PROGRESS)) {
   setWindowTitle("Palvex TAPI Quarn Service Provider");
   bar_->setRange(0, 100);
   bar_->setValue(0);

@@ -5,10 +5,10 @@
 #include "korvane/platform/registry.h"
 #include "korvane/provider/provider_key.h"
 #include "korvane/provider_ui/dialog_runner.h"
-#include "korvane/widgets/dialog_ids.h"
 #include "korvane/provider_ui/entry_points.h"
 #include "korvane/provider_ui/tapi_answers.h"
 #include "korvane/provider_ui/ui_app.h"
+#include "korvane/widgets/dialog_ids.h"
 
 namespace korvane::provider_ui {
 namespace {

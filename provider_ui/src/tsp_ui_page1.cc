@@ -116,10 +116,10 @@ CTspUiPage1::CTspUiPage1(CSettings& settings)
   grid->setColumnStretch(1, 1);
   layout->addWidget(group);
   auto* buttons = new QHBoxLayout;
-  auto* import = SetControlId(new QPushButton(ByLanguage("Config &Import", "Konfig &Import")),
-                              IDC_IMPORT);
-  auto* exportButton = SetControlId(
-      new QPushButton(ByLanguage("Config &Export", "Konfig &Export")), IDC_EXPORT);
+  auto* import =
+      SetControlId(new QPushButton(ByLanguage("Config &Import", "Konfig &Import")), IDC_IMPORT);
+  auto* exportButton =
+      SetControlId(new QPushButton(ByLanguage("Config &Export", "Konfig &Export")), IDC_EXPORT);
   buttons->addStretch(1);
   buttons->addWidget(import);
   buttons->addWidget(exportButton);

@@ -121,8 +121,8 @@ CTspUiPage3::CTspUiPage3(CSettings& settings)
       {"CSTA3 user:", "CSTA3-Benutzer:", Edit(group, IDC_CSTA_USER), false},
       {"RCA port start:", "Ansage-Port Start:", Edit(group, IDC_RCA_LOW, true), false},
       {"RCA port end:", "Ansage-Port Ende:", Edit(group, IDC_RCA_HIGH, true), false},
-      {"IP port data synchronisation:", "IP-Port Datensynchronisation:",
-       Edit(group, IDC_SYNC_PORT), false},
+      {"IP port data synchronisation:", "IP-Port Datensynchronisation:", Edit(group, IDC_SYNC_PORT),
+       false},
   };
   int row = 3;
   for (const auto& r : rows) {
@@ -151,10 +151,10 @@ CTspUiPage3::CTspUiPage3(CSettings& settings)
   connect(trace_, &QCheckBox::clicked, this, [this] { MarkModified(); });
 
   auto* buttons = new QHBoxLayout;
-  auto* import = SetControlId(new QPushButton(ByLanguage("Config &Import", "Konfig &Import")),
-                              IDC_IMPORT);
-  auto* exportButton = SetControlId(
-      new QPushButton(ByLanguage("Config &Export", "Konfig &Export")), IDC_EXPORT);
+  auto* import =
+      SetControlId(new QPushButton(ByLanguage("Config &Import", "Konfig &Import")), IDC_IMPORT);
+  auto* exportButton =
+      SetControlId(new QPushButton(ByLanguage("Config &Export", "Konfig &Export")), IDC_EXPORT);
   buttons->addStretch(1);
   buttons->addWidget(import);
   buttons->addWidget(exportButton);
@@ -276,7 +276,8 @@ bool CTspUiPage3::CheckRcaPorts() {
     return false;
   }
   // Equal ends are a range of one port.
-  if (std::strtol(m_strRCAHigh.c_str(), nullptr, 10) < std::strtol(m_strRCALow.c_str(), nullptr, 10)) {
+  if (std::strtol(m_strRCAHigh.c_str(), nullptr, 10) <
+      std::strtol(m_strRCALow.c_str(), nullptr, 10)) {
     widgets::AppMessageBox(widgets::LoadString(IDS_RCA_ORDER));
     start->setFocus();
     return false;

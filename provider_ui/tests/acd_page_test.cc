@@ -1,12 +1,12 @@
 // The ACD page over a scripted ACD component registered as an in-process server and the
 // scripted TAPI client library: the question, the figures, the TAPI state, the refresh
 // timer and the two flags.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <dlfcn.h>
 
 #include "fake_acd_component.h"
 #include "fake_tapi32.h"
@@ -38,14 +38,14 @@ class AcdPageTest : public ::testing::Test, protected testing::SheetFixture {
  protected:
   void SetUp() override {
     acd = OpenScript<testing::FakeAcdScript>(KORVANE_FAKE_ACD, "KorvaneFakeAcd", &acdHandle_);
-    tapi32 =
-        OpenScript<testing::FakeTapi32Script>(KORVANE_FAKE_TAPI32, "KorvaneFakeTapi32", &tapiHandle_);
+    tapi32 = OpenScript<testing::FakeTapi32Script>(KORVANE_FAKE_TAPI32, "KorvaneFakeTapi32",
+                                                   &tapiHandle_);
     ASSERT_TRUE(acd != nullptr && tapi32 != nullptr);
     *acd = testing::FakeAcdScript();
     *tapi32 = testing::FakeTapi32Script();
     platform::RegKey key;
-    ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE,
-                                       "Software\\Korvane\\Telephony", &key),
+    ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Telephony",
+                                       &key),
               platform::ERROR_SUCCESS);
     ASSERT_EQ(key.SetString("Tapi32Library", KORVANE_FAKE_TAPI32), platform::ERROR_SUCCESS);
   }
@@ -108,8 +108,11 @@ TEST_F(AcdPageTest, TheFiguresAndTheTapiStateOfTheService) {
     std::vector<std::string> tapiCalls;
   } cases[] = {
       {"established", 1, 0, "TAPI-Established", {}},
-      {"not initialisable", 0, static_cast<tapi::LONG>(0x80000048),
-       "Tapi not established. lineInitialize returns 0x80000048", {"lineInitialize"}},
+      {"not initialisable",
+       0,
+       static_cast<tapi::LONG>(0x80000048),
+       "Tapi not established. lineInitialize returns 0x80000048",
+       {"lineInitialize"}},
       {"initialisable", 0, 0, "Tapi not established.", {"lineInitialize", "lineShutdown"}},
   };
   RegisterComponent();
@@ -151,10 +154,10 @@ TEST_F(AcdPageTest, AnUnreachableComponentIsSaidOnceAndStopsTheRefreshing) {
     acd->agentsResult = platform::E_FAIL;
     page.FireRefreshTimerForTest();
     EXPECT_EQ(page.RefreshTimer(), 0);
-    EXPECT_EQ(Texts(), (std::vector<QString>{LoadUiString(IDS_ACD_START_QUESTION),
-                                             LoadUiString(IDS_ACD_NOT_ACTIVE),
-                                             LoadUiString(IDS_ACD_START_QUESTION),
-                                             LoadUiString(IDS_ACD_NOT_ACTIVE)}));
+    EXPECT_EQ(Texts(),
+              (std::vector<QString>{
+                  LoadUiString(IDS_ACD_START_QUESTION), LoadUiString(IDS_ACD_NOT_ACTIVE),
+                  LoadUiString(IDS_ACD_START_QUESTION), LoadUiString(IDS_ACD_NOT_ACTIVE)}));
   });
 }
 

@@ -33,9 +33,7 @@ class AcdInfo final : public IAcdInfo {
     return left;
   }
   HRESULT GetTypeInfoCount(std::uint32_t*) override { return platform::E_NOTIMPL; }
-  HRESULT GetTypeInfo(std::uint32_t, std::uint32_t, void**) override {
-    return platform::E_NOTIMPL;
-  }
+  HRESULT GetTypeInfo(std::uint32_t, std::uint32_t, void**) override { return platform::E_NOTIMPL; }
   HRESULT GetIDsOfNames(const platform::IID&, const char16_t**, std::uint32_t, std::uint32_t,
                         std::int32_t*) override {
     return platform::E_NOTIMPL;
@@ -102,6 +100,7 @@ extern "C" [[gnu::visibility("default")]] korvane::testing::FakeAcdScript* Korva
 
 extern "C" [[gnu::visibility("default")]] HRESULT DllGetClassObject(
     const korvane::platform::CLSID& clsid, const korvane::platform::IID& iid, void** object) {
-  if (clsid != korvane::provider_ui::CLSID_AcdInfo) return korvane::platform::CLASS_E_CLASSNOTAVAILABLE;
+  if (clsid != korvane::provider_ui::CLSID_AcdInfo)
+    return korvane::platform::CLASS_E_CLASSNOTAVAILABLE;
   return korvane::testing::factory.QueryInterface(iid, object);
 }

@@ -27,8 +27,10 @@ class GeneralAdvancedPagesTest : public ::testing::Test, protected testing::Shee
  protected:
   GeneralAdvancedPagesTest() { widgets::GetSheetResult().bValid = 1; }
 
-  QString Text(int id) const {
-    QWidget* control = sheet.GetDlgItem(id);
+  // Control ids are the page's own: the General and ACD pages both have a 1001.
+  QWidget* General(int id) { return sheet.GeneralPage().GetDlgItem(id); }
+  QWidget* Advanced(int id) { return sheet.AdvancedPage().GetDlgItem(id); }
+  QString Text(QWidget* control) const {
     if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText();
     return qobject_cast<QLineEdit*>(control)->text();
   }
@@ -56,14 +58,14 @@ TEST_F(GeneralAdvancedPagesTest, EachSystemBringsItsLinkPortNodesTabAndTrunkCode
   };
   Open([&] {
     for (const auto& c : cases) {
-      Choose(sheet.GetDlgItem(P1::IDC_SYSTEM), c.system);
-      auto* link = static_cast<widgets::CDataComboBox*>(sheet.GetDlgItem(P1::IDC_LINK));
+      Choose(General(P1::IDC_SYSTEM), c.system);
+      auto* link = static_cast<widgets::CDataComboBox*>(General(P1::IDC_LINK));
       EXPECT_EQ(link->GetSelectedData(), P1::kLinkTcpIp) << c.system;
       EXPECT_EQ(link->isEnabled(), !c.linkFixed) << c.system;
-      EXPECT_EQ(Text(P1::IDC_IP_PORT), c.port) << c.system;
+      EXPECT_EQ(Text(General(P1::IDC_IP_PORT)), c.port) << c.system;
       EXPECT_EQ(sheet.Tabs().IsTabEnabled(kNodes), c.nodesTab) << c.system;
-      EXPECT_EQ(sheet.GetDlgItem(P1::IDC_IP_ADDRESS)->isEnabled(), c.addressEnabled) << c.system;
-      EXPECT_EQ(sheet.GetDlgItem(P1::IDC_IP_PORT)->isEnabled(), c.addressEnabled) << c.system;
+      EXPECT_EQ(General(P1::IDC_IP_ADDRESS)->isEnabled(), c.addressEnabled) << c.system;
+      EXPECT_EQ(General(P1::IDC_IP_PORT)->isEnabled(), c.addressEnabled) << c.system;
       EXPECT_EQ(Store().m_strTrunkLow, c.trunkLow) << c.system;
       EXPECT_EQ(Store().m_strTrunkHigh, c.trunkHigh) << c.system;
     }
@@ -73,20 +75,20 @@ TEST_F(GeneralAdvancedPagesTest, EachSystemBringsItsLinkPortNodesTabAndTrunkCode
 
 TEST_F(GeneralAdvancedPagesTest, ALinkChangeSetsTheTransmissionIntervalBothPagesShow) {
   Open([&] {
-    Choose(sheet.GetDlgItem(P1::IDC_SYSTEM), P1::kVostrim);
+    Choose(General(P1::IDC_SYSTEM), P1::kVostrim);
     ASSERT_TRUE(sheet.SetActivePage(kAdvanced));
     ASSERT_TRUE(sheet.SetActivePage(kGeneral));
-    Choose(sheet.GetDlgItem(P1::IDC_LINK), 2);  // COM2
-    EXPECT_TRUE(sheet.GetDlgItem(P1::IDC_BAUD)->isEnabled());
-    EXPECT_FALSE(sheet.GetDlgItem(P1::IDC_IP_ADDRESS)->isEnabled());
+    Choose(General(P1::IDC_LINK), 2);  // COM2
+    EXPECT_TRUE(General(P1::IDC_BAUD)->isEnabled());
+    EXPECT_FALSE(General(P1::IDC_IP_ADDRESS)->isEnabled());
     ASSERT_TRUE(sheet.PressButton(widgets::PSBTN_APPLYNOW));
     EXPECT_EQ(Store().m_iPort, 2);
     EXPECT_EQ(Store().m_iTransmissionInterval, 100);
-    EXPECT_EQ(Text(P3::IDC_TRANSMISSION_INTERVAL), "100");
-    Choose(sheet.GetDlgItem(P1::IDC_LINK), P1::kLinkTcpIp);
+    EXPECT_EQ(Text(Advanced(P3::IDC_TRANSMISSION_INTERVAL)), "100");
+    Choose(General(P1::IDC_LINK), P1::kLinkTcpIp);
     ASSERT_TRUE(sheet.PressButton(widgets::PSBTN_APPLYNOW));
     EXPECT_EQ(Store().m_iTransmissionInterval, 50);
-    EXPECT_EQ(Text(P3::IDC_TRANSMISSION_INTERVAL), "50");
+    EXPECT_EQ(Text(Advanced(P3::IDC_TRANSMISSION_INTERVAL)), "50");
   });
 }
 
@@ -95,10 +97,10 @@ TEST_F(GeneralAdvancedPagesTest, LoadingPicksTheSystemItemAndAKnownBaudRate) {
   Store().m_iSystem = 2;  // no item stands for it
   Store().m_iBaudRate = 4800;
   Open([&] {
-    auto* system = static_cast<widgets::CDataComboBox*>(sheet.GetDlgItem(P1::IDC_SYSTEM));
+    auto* system = static_cast<widgets::CDataComboBox*>(General(P1::IDC_SYSTEM));
     EXPECT_EQ(system->currentIndex(), 0);
     EXPECT_EQ(system->GetSelectedData(), P1::kFenmora);
-    EXPECT_EQ(Text(P1::IDC_BAUD), "19200");
+    EXPECT_EQ(Text(General(P1::IDC_BAUD)), "19200");
     ASSERT_TRUE(sheet.PressButton(widgets::PSBTN_APPLYNOW));
     EXPECT_EQ(Store().m_iBaudRate, 19200);
     EXPECT_EQ(Store().m_iSystem, 2);
@@ -108,14 +110,15 @@ TEST_F(GeneralAdvancedPagesTest, LoadingPicksTheSystemItemAndAKnownBaudRate) {
 
 TEST_F(GeneralAdvancedPagesTest, TheCallNumberMustBeADialString) {
   Open([&] {
-    Type(sheet.GetDlgItem(P1::IDC_CALLNUMBER), "12a");
+    Choose(General(P1::IDC_LINK), 0);  // S0: the call number is its parameter
+    Type(General(P1::IDC_CALLNUMBER), "12a");
     EXPECT_FALSE(sheet.PressButton(widgets::PSBTN_APPLYNOW));
     EXPECT_EQ(Texts(), std::vector<QString>{LoadUiString(IDS_CALLNUMBER_CHARS)});
     EXPECT_EQ(widgets::GetSheetResult().bValid, 0);
-    EXPECT_TRUE(sheet.GetDlgItem(P1::IDC_CALLNUMBER)->hasFocus());
+    EXPECT_TRUE(General(P1::IDC_CALLNUMBER)->hasFocus());
     EXPECT_NE(Store().m_strUSBSaddr, "12a");
     widgets::GetSheetResult().bValid = 1;
-    Type(sheet.GetDlgItem(P1::IDC_CALLNUMBER), "*12#");
+    Type(General(P1::IDC_CALLNUMBER), "*12#");
     EXPECT_TRUE(sheet.PressButton(widgets::PSBTN_APPLYNOW));
     EXPECT_EQ(Store().m_strUSBSaddr, "*12#");
   });
@@ -124,10 +127,10 @@ TEST_F(GeneralAdvancedPagesTest, TheCallNumberMustBeADialString) {
 TEST_F(GeneralAdvancedPagesTest, EveryTimingFieldIsCheckedAndAnEmptyOneStoresZero) {
   Open([&] {
     ASSERT_TRUE(sheet.SetActivePage(kAdvanced));
-    Type(sheet.GetDlgItem(1048), "1a");
-    Type(sheet.GetDlgItem(1051), "");
-    Type(sheet.GetDlgItem(2001), "x");
-    Type(sheet.GetDlgItem(1053), "45");
+    Type(Advanced(1048), "1a");
+    Type(Advanced(1051), "");
+    Type(Advanced(2001), "x");
+    Type(Advanced(1053), "45");
     EXPECT_FALSE(sheet.PressButton(widgets::PSBTN_APPLYNOW));
     EXPECT_EQ(Texts(), std::vector<QString>(2, LoadUiString(IDS_PLAUSIBILITY)));
     EXPECT_EQ(widgets::GetSheetResult().bValid, 0);
@@ -135,7 +138,7 @@ TEST_F(GeneralAdvancedPagesTest, EveryTimingFieldIsCheckedAndAnEmptyOneStoresZer
     EXPECT_EQ(Store().m_iGarbage, 45) << "what passed is stored";
     EXPECT_EQ(Store().m_iCheckInterval, 10) << "the refused value stays";
     EXPECT_EQ(sheet.GetActivePage(), sheet.GetPage(kAdvanced));
-    EXPECT_TRUE(sheet.GetDlgItem(2001)->hasFocus()) << "the last refused field";
+    EXPECT_TRUE(Advanced(2001)->hasFocus()) << "the last refused field";
   });
 }
 
@@ -156,14 +159,14 @@ TEST_F(GeneralAdvancedPagesTest, TheRcaPortsComeInPairsInOrder) {
     for (const auto& c : cases) {
       const std::size_t before = boxes.boxes().size();
       Store().m_strMOH_RCA_Low = Store().m_strMOH_RCA_High = "old";
-      Type(sheet.GetDlgItem(P3::IDC_RCA_LOW), c.start);
-      Type(sheet.GetDlgItem(P3::IDC_RCA_HIGH), c.end);
+      Type(Advanced(P3::IDC_RCA_LOW), c.start);
+      Type(Advanced(P3::IDC_RCA_HIGH), c.end);
       widgets::GetSheetResult().bValid = 1;
       EXPECT_EQ(sheet.PressButton(widgets::PSBTN_APPLYNOW), c.message == 0) << c.start << c.end;
       if (c.message != 0) {
         ASSERT_EQ(boxes.boxes().size(), before + 1) << c.start << c.end;
         EXPECT_EQ(boxes.boxes().back().text, LoadUiString(c.message));
-        EXPECT_TRUE(sheet.GetDlgItem(P3::IDC_RCA_LOW)->hasFocus());
+        EXPECT_TRUE(Advanced(P3::IDC_RCA_LOW)->hasFocus());
         EXPECT_EQ(Store().m_strMOH_RCA_Low, "old");
       } else {
         EXPECT_EQ(boxes.boxes().size(), before);
@@ -181,36 +184,45 @@ TEST_F(GeneralAdvancedPagesTest, TheSystemDecidesWhatTheAdvancedPageOffers) {
     bool csta3Password;
     bool cstaUser;
     bool rca;
-  } cases[] = {{0, 1, false, false, true}, {0, 5, true, false, true}, {2, 3, true, true, true},
+  } cases[] = {{0, 1, false, false, true},
+               {0, 5, true, false, true},
+               {2, 3, true, true, true},
                {4, 2, true, true, false}};
-  for (const auto& c : cases) {
-    Store().m_byIsMorvaVostrim = c.subType;
-    Store().m_iSystem = c.system;
-    Store().m_strMOH_RCA_Low = "100";
-    Store().m_strMOH_RCA_High = "110";
-    Store().m_iRCAByIndex = 0;
-    CMainSheet shown(IDS_SHEET_CAPTION, nullptr);
-    RunSheet(shown, [&] {
-      ASSERT_TRUE(shown.SetActivePage(kAdvanced));
-      EXPECT_EQ(shown.GetDlgItem(P3::IDC_CSTA3_PASSWORD)->isEnabled(), c.csta3Password);
-      EXPECT_EQ(shown.GetDlgItem(P3::IDC_CSTA_USER)->isEnabled(), c.cstaUser);
+  Open([&] {
+    for (const auto& c : cases) {
+      // Leaving the General page stores its system: the values are set behind it.
+      ASSERT_TRUE(sheet.SetActivePage(2));
+      Store().m_byIsMorvaVostrim = c.subType;
+      Store().m_iSystem = c.system;
+      Store().m_strMOH_RCA_Low = "100";
+      Store().m_strMOH_RCA_High = "110";
+      Store().m_iRCAByIndex = 0;
+      ASSERT_TRUE(sheet.SetActivePage(kAdvanced));
+      CMainSheet& shown = sheet;
+      EXPECT_EQ(shown.AdvancedPage().GetDlgItem(P3::IDC_CSTA3_PASSWORD)->isEnabled(),
+                c.csta3Password);
+      EXPECT_EQ(shown.AdvancedPage().GetDlgItem(P3::IDC_CSTA_USER)->isEnabled(), c.cstaUser);
       for (const int id : {P3::IDC_RCA_BY_INDEX, P3::IDC_RCA_LOW, P3::IDC_RCA_HIGH}) {
-        EXPECT_EQ(shown.GetDlgItem(id)->isEnabled(), c.rca) << c.subType << " " << id;
+        EXPECT_EQ(shown.AdvancedPage().GetDlgItem(id)->isEnabled(), c.rca)
+            << c.subType << " " << id;
       }
       const bool emptied = !c.rca;
-      EXPECT_EQ(qobject_cast<QLineEdit*>(shown.GetDlgItem(P3::IDC_RCA_LOW))->text().isEmpty(),
+      EXPECT_EQ(qobject_cast<QLineEdit*>(shown.AdvancedPage().GetDlgItem(P3::IDC_RCA_LOW))
+                    ->text()
+                    .isEmpty(),
                 emptied);
-      EXPECT_EQ(qobject_cast<QCheckBox*>(shown.GetDlgItem(P3::IDC_RCA_BY_INDEX))->isChecked(),
+      EXPECT_EQ(qobject_cast<QCheckBox*>(shown.AdvancedPage().GetDlgItem(P3::IDC_RCA_BY_INDEX))
+                    ->isChecked(),
                 emptied);
-    });
-  }
+    }
+  });
 }
 
 TEST_F(GeneralAdvancedPagesTest, ThePasswordChangesOnlyThroughTheDialog) {
   Store().m_strAMHOSTpassword = "old";
   Open([&] {
     ASSERT_TRUE(sheet.SetActivePage(kAdvanced));
-    auto* field = qobject_cast<QLineEdit*>(sheet.GetDlgItem(P3::IDC_CSTA3_PASSWORD));
+    auto* field = qobject_cast<QLineEdit*>(Advanced(P3::IDC_CSTA3_PASSWORD));
     runner.Then([&](widgets::Dialog& shown) {
       EXPECT_NE(dynamic_cast<CDlgChangePwd*>(&shown), nullptr);
       EXPECT_EQ(field->text(), "old") << "the typed key is undone at once";
@@ -239,9 +251,9 @@ TEST_F(GeneralAdvancedPagesTest, TheSynchronisationPortAndTraceAreTheStoresAtOnc
   Store().m_iTrace = 0;
   Open([&] {
     ASSERT_TRUE(sheet.SetActivePage(kAdvanced));
-    EXPECT_EQ(Text(P3::IDC_SYNC_PORT), "8503");
-    Type(sheet.GetDlgItem(P3::IDC_SYNC_PORT), "8600");
-    QTest::mouseClick(FindControl<QCheckBox>(sheet, P3::IDC_TRACE), Qt::LeftButton);
+    EXPECT_EQ(Text(Advanced(P3::IDC_SYNC_PORT)), "8503");
+    Type(Advanced(P3::IDC_SYNC_PORT), "8600");
+    qobject_cast<QCheckBox*>(Advanced(P3::IDC_TRACE))->click();
     ASSERT_TRUE(sheet.SetActivePage(kGeneral));
     EXPECT_EQ(Store().m_iTSPSyncPort, 8600);
     EXPECT_EQ(Store().m_iTrace, 1);

@@ -12,8 +12,8 @@
 #include "korvane/provider_ui/tsp_ui_page1.h"
 #include "korvane/provider_ui/tsp_ui_page2.h"
 #include "korvane/provider_ui/tsp_ui_page3.h"
-#include "korvane/provider_ui/version_info_page.h"
 #include "korvane/provider_ui/ui_strings.h"
+#include "korvane/provider_ui/version_info_page.h"
 #include "korvane/widgets/ip_address_edit.h"
 #include "sheet_fixture.h"
 
@@ -80,7 +80,8 @@ TEST_F(MainSheetTest, AStoreThatFailedAtItsStartEndsTheSheet) {
     int loadFailed;
     int loaded;
     unsigned message;
-  } cases[] = {{1, 1, IDS_DATABASE_WRITE_FAILED}, {1, 0, IDS_DATABASE_WRITE_FAILED},
+  } cases[] = {{1, 1, IDS_DATABASE_WRITE_FAILED},
+               {1, 0, IDS_DATABASE_WRITE_FAILED},
                {0, 0, IDS_DATABASE_READ_FAILED}};
   for (const auto& c : cases) {
     Store().m_bLoadFailed = c.loadFailed;
@@ -100,12 +101,14 @@ TEST_F(MainSheetTest, OkSavesOnlyAChangeAndApplyAlways) {
   {
     CMainSheet sheet(IDS_SHEET_CAPTION, nullptr);
     EXPECT_EQ(RunSheet(sheet,
-                  [&] {
-                    QTest::mouseClick(FindControl<QPushButton>(sheet, widgets::ID_APPLY_NOW),
-                                      Qt::LeftButton);
-                    EXPECT_EQ(testing::SavesNotified(), 1) << "Apply saves unchanged values";
-                    QTest::mouseClick(FindControl<QPushButton>(sheet, IDOK), Qt::LeftButton);
-                  }),
+                       [&] {
+                         // Apply as once a page was marked: the settings' flag is clear.
+                         auto* apply = FindControl<QPushButton>(sheet, widgets::ID_APPLY_NOW);
+                         apply->setEnabled(true);
+                         QTest::mouseClick(apply, Qt::LeftButton);
+                         EXPECT_EQ(testing::SavesNotified(), 1) << "Apply saves unchanged values";
+                         QTest::mouseClick(FindControl<QPushButton>(sheet, IDOK), Qt::LeftButton);
+                       }),
               IDOK);
   }
   EXPECT_EQ(testing::SavesNotified(), 1) << "OK without a change saves nothing";
@@ -117,17 +120,17 @@ TEST_F(MainSheetTest, OkSavesOnlyAChangeAndApplyAlways) {
   CMainSheet sheet(IDS_SHEET_CAPTION, nullptr);
   boxes.Answer(IDNO);
   EXPECT_EQ(RunSheet(sheet,
-                [&] {
-                  Type(sheet.GetDlgItem(CTspUiPage1::IDC_IP_PORT), "7002");
-                  QTest::mouseClick(FindControl<QPushButton>(sheet, IDOK), Qt::LeftButton);
-                }),
+                     [&] {
+                       Type(sheet.GeneralPage().GetDlgItem(CTspUiPage1::IDC_IP_PORT), "7002");
+                       QTest::mouseClick(FindControl<QPushButton>(sheet, IDOK), Qt::LeftButton);
+                     }),
             IDOK);
   EXPECT_EQ(testing::SavesNotified(), 2);
   EXPECT_EQ(settings->m_bModified, 1);
   boxes.Answer(IDYES);
   EXPECT_TRUE(SaveMainSheet(nullptr));
-  EXPECT_EQ(Texts(), (std::vector<QString>{"Save values in the database?",
-                                           "Save values in the database?"}));
+  EXPECT_EQ(Texts(),
+            (std::vector<QString>{"Save values in the database?", "Save values in the database?"}));
   EXPECT_EQ(testing::SavesNotified(), 3);
   EXPECT_EQ(settings->m_bModified, 0);
 }
@@ -141,8 +144,8 @@ TEST_F(MainSheetTest, AFailedSaveSaysSoAndKeepsTheChangeMarked) {
   std::filesystem::create_directory(file);
   boxes.Answer(IDYES);
   EXPECT_FALSE(SaveMainSheet(nullptr));
-  EXPECT_EQ(Texts(), (std::vector<QString>{"Save values in the database?",
-                                           LoadUiString(IDS_SAVE_FAILED)}));
+  EXPECT_EQ(Texts(),
+            (std::vector<QString>{"Save values in the database?", LoadUiString(IDS_SAVE_FAILED)}));
   EXPECT_EQ(settings->m_bModified, 1) << "the next OK asks and saves again";
 }
 

@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "korvane/provider_ui/main_sheet.h"
-#include "korvane/widgets/data_combo_box.h"
 #include "korvane/tapi/tspi.h"
 #include "korvane/ui_testing/ui_controls.h"
+#include "korvane/widgets/data_combo_box.h"
 #include "pages_fixture.h"
 #include "provider_key.h"
 

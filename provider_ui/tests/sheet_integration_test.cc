@@ -1,8 +1,8 @@
 // The property sheet as the entry points run it in database mode, over a configuration
 // database file: a configuration edited on two pages and saved reaches the file and the
 // provider; an install whose sheet was cancelled keeps the install's own values.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <QPushButton>
@@ -66,7 +66,8 @@ class SheetIntegrationTest : public testing::ProviderUiTest {
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db.handle(),
                        "SELECT COUNT(*) FROM TSPLink l JOIN Extension e ON e.cntExtension = "
-                       "l.cntExtension WHERE e.sExtensionId = ? AND l.bFlagDelete = 0",
+                       "l.cntLink WHERE e.sExtensionId = ? AND l.iType = 0 AND "
+                       "l.bFlagDelete = 0",
                        -1, &statement, nullptr);
     sqlite3_bind_text(statement, 1, number, -1, SQLITE_TRANSIENT);
     const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
@@ -75,7 +76,8 @@ class SheetIntegrationTest : public testing::ProviderUiTest {
   }
   // On the shown sheet: a new IP port on the General page.
   static void NewPort(Dialog& sheet, const char* port) {
-    auto* edit = FindControl<QLineEdit>(sheet, CTspUiPage1::IDC_IP_PORT);
+    auto* edit = FindControl<QLineEdit>(static_cast<CMainSheet&>(sheet).GeneralPage(),
+                                        CTspUiPage1::IDC_IP_PORT);
     edit->setText(port);
     emit edit->textEdited(port);
   }
@@ -123,7 +125,8 @@ TEST_F(SheetIntegrationTest, AConfigurationEditedOnTwoPagesReachesTheFileAndTheP
 TEST_F(SheetIntegrationTest, ACancelledInstallSheetLeavesTheInstallsValues) {
   runner.Then([&](Dialog& shown) {
     NewPort(shown, "7009");
-    auto* system = FindControl<widgets::CDataComboBox>(shown, CTspUiPage1::IDC_SYSTEM);
+    auto* system = FindControl<widgets::CDataComboBox>(
+        static_cast<CMainSheet&>(shown).GeneralPage(), CTspUiPage1::IDC_SYSTEM);
     system->setCurrentIndex(system->FindData(CTspUiPage1::kFenmora));
     emit system->activated(system->currentIndex());
     // Leaving the page puts its values into the store before the user cancels.
