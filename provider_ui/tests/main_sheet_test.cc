@@ -272,8 +272,8 @@ TEST_P(MainSheetScreenshotTest, EveryPageAndTheProgressWindow) {
   testing::SaveScreenshot(progress, "progress");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, MainSheetScreenshotTest,
-                         ::testing::Values(widgets::Language::English, widgets::Language::German));
+INSTANTIATE_TEST_SUITE_P(Languages, MainSheetScreenshotTest, testing::BothLanguages(),
+                         testing::LanguageCaseName);
 
 }  // namespace
 }  // namespace korvane::provider_ui
