@@ -1,7 +1,8 @@
 #include "korvane/provider_ui/dialog_runner.h"
 
-#include "korvane/platform/trace.h"
 #include "korvane/provider_ui/dlg_main_0l.h"
+#include "korvane/provider_ui/main_sheet.h"
+#include "korvane/provider_ui/ui_strings.h"
 #include "korvane/widgets/dialog_ids.h"
 
 namespace korvane::provider_ui {
@@ -14,11 +15,13 @@ class RealDialogRunner final : public DialogRunner {
     dialog.SetStationIndex(stationIndex);
     return dialog.DoModal();
   }
-  int RunPropertySheet(QWidget*, int) override {
-    platform::OutputDebugString("Xelt_3rd_UI: no property sheet in this build\n");
-    return widgets::IDCANCEL;
+  int RunPropertySheet(QWidget* owner, int preselectedStation) override {
+    CMainSheet sheet(IDS_SHEET_CAPTION, owner);
+    if (preselectedStation != kAllLines) sheet.PreselectLine(preselectedStation);
+    sheet.AddPages();
+    return sheet.DoModal();
   }
-  void SavePropertySheet(QWidget*) override {}
+  void SavePropertySheet(QWidget* owner) override { SaveMainSheet(owner); }
 };
 
 }  // namespace

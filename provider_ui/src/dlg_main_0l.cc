@@ -10,11 +10,10 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "korvane/platform/locations.h"
-#include "korvane/platform/registry.h"
 #include "korvane/provider_ui/about_dlg.h"
 #include "korvane/provider_ui/deliverable_files.h"
 #include "korvane/provider_ui/gen_funcs.h"
+#include "korvane/provider_ui/help_browser.h"
 #include "korvane/provider_ui/settings.h"
 #include "korvane/provider_ui/ui_strings.h"
 #include "korvane/widgets/message_boxes.h"
@@ -439,23 +438,15 @@ void CDlgMain0L::OnConfigExport() {
 void CDlgMain0L::OnInfo() { CAboutDlg(this).DoModal(); }
 
 std::vector<std::string> CDlgMain0L::HelpCommand() const {
-  platform::RegKey key;
-  std::string browser;
-  if (platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE,
-                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
-                             "Paths\\IEXPLORE.EXE",
-                             platform::RegAccess::Read, &key) != platform::ERROR_SUCCESS ||
-      key.QueryString("", &browser) != platform::ERROR_SUCCESS || browser.empty() ||
-      browser.size() >= 260) {
-    return {};
-  }
+  const std::string browser = RegisteredBrowser();
+  if (browser.empty()) return {};
   std::string language;
   if (store_ != nullptr) store_->ReadRegString("SetupUserLng", language);
   const char* folder =
       language == "D" ? "/Help/Palvex TAPI/DE/Kedmar/" : "/Help/Palvex TAPI/EN/Kedmar/";
-  // The Windows directory is an absolute path: "file://" and it make the three slashes.
-  return {browser, "file://" + platform::WindowsDirectory().string() + folder +
-                       "index.htm?single=true&context=tapikedmar&topic=IDD_DLGMAIN_OL"};
+  return {browser, WindowsDirectoryAddress(std::string(folder) +
+                                           "index.htm?single=true&context=tapikedmar&topic="
+                                           "IDD_DLGMAIN_OL")};
 }
 
 void CDlgMain0L::OnHelpButton() {

@@ -8,6 +8,7 @@
 #include "korvane/provider_ui/entry_points.h"
 #include "korvane/provider_ui/tapi_answers.h"
 #include "korvane/provider_ui/ui_app.h"
+#include "korvane/widgets/dialog_ids.h"
 
 namespace korvane::provider_ui {
 namespace {
@@ -121,7 +122,12 @@ extern "C" [[gnu::visibility("default")]] korvane::tapi::LONG TUISPI_providerIns
       if (registryMode) {
         Dialogs().RunRegistryDialog(owner, 1);
       } else if (masterQvr.empty()) {
-        Dialogs().RunPropertySheet(owner, kAllLines);
+        const int result = Dialogs().RunPropertySheet(owner, kAllLines);
+        // Cancelled, or changes the user chose not to save: what the pages had put into
+        // the store in memory is not to be written now.
+        if (result != korvane::widgets::IDOK || settings.m_bModified != 0) {
+          settings.Store().Load();
+        }
       }
     }
     SaveStore(settings.Store());

@@ -1,8 +1,7 @@
 // How the entry points open their dialog for a station, through a seam: in registry mode
-// the registry-mode dialog (CDlgMain0L), in database mode the provider property sheet, all
-// of it or for one line, and the sheet's save after an OK. The real runner shows the
-// registry dialog; the property sheet plugs in here when it exists (until then it shows
-// nothing and answers IDCANCEL). Tests answer either.
+// the registry-mode dialog (CDlgMain0L), in database mode the provider property sheet
+// (CMainSheet), all of it or for one line, and the sheet's save after an OK. Tests answer
+// either.
 // User-interface thread only.
 #pragma once
 

@@ -1,5 +1,6 @@
-// The provider user interface library's numbered strings, both languages, and the values
-// its Info text formats in.
+// The provider user interface's numbered strings (its string table in English and German),
+// which its dialogs and pages show through widgets::LoadString once the table is installed
+// (InstallProviderUiStrings), and the values its Info text formats in.
 #pragma once
 
 #include <QString>
@@ -9,16 +10,17 @@
 
 namespace korvane::provider_ui {
 
-// String ids of the registry-mode dialog, the Info dialog, the sheet's caption, the line and
-// node dialogs and the Linedevices and nodes pages.
-inline constexpr unsigned IDS_LINK_S0 = 108;  // 109 .. 116 COM1 .. COM8
-inline constexpr unsigned IDS_LINK_TCPIP = 117;
+// Messages of the line dialogs and the Linedevices page.
 inline constexpr unsigned IDS_CALLNUMBER_CHARS = 127;  // only digits, '*' and '#'
 inline constexpr unsigned IDS_CALLNUMBER_NAME_EMPTY = 128;
 inline constexpr unsigned IDS_CALLNUMBER_TOO_LONG = 129;  // %d: the most characters
 inline constexpr unsigned IDS_LINE_EXISTS = 132;
 inline constexpr unsigned IDS_COL_CALLNUMBER = 135;
 inline constexpr unsigned IDS_COL_NAME = 136;
+
+// String ids of the registry-mode dialog, the Info dialog and the sheet's caption.
+inline constexpr unsigned IDS_LINK_S0 = 108;  // 109 .. 116 COM1 .. COM8
+inline constexpr unsigned IDS_LINK_TCPIP = 117;
 inline constexpr unsigned IDS_SYSTEM_PIMSEL = 139;
 inline constexpr unsigned IDS_NAME_EMPTY = 142;
 inline constexpr unsigned IDS_SAVE_QUESTION = 145;
@@ -49,6 +51,23 @@ inline constexpr unsigned IDS_SYSTEM_KESTRIN = 197;
 inline constexpr unsigned IDS_SYSTEM_VOSTRIM = 198;
 inline constexpr unsigned IDS_SYSTEM_WEXLY = 199;
 inline constexpr unsigned IDS_SYSTEM_FENMORA = 201;
+
+// The property sheet and its General, Advanced and ACD pages.
+inline constexpr unsigned IDS_PLAUSIBILITY = 131;
+inline constexpr unsigned IDS_SHEET_VOSTRIM = 133;
+inline constexpr unsigned IDS_RCA_BOTH_OR_NONE = 153;
+inline constexpr unsigned IDS_RCA_ORDER = 154;
+inline constexpr unsigned IDS_SHEET_TOLVAR = 166;
+inline constexpr unsigned IDS_ACD_START_QUESTION = 167;
+inline constexpr unsigned IDS_ACD_NOT_ACTIVE = 181;
+inline constexpr unsigned IDS_DATABASE_READ_FAILED = 182;
+inline constexpr unsigned IDS_DATABASE_WRITE_FAILED = 183;
+inline constexpr unsigned IDS_INITIALISING = 185;
+inline constexpr unsigned IDS_SHEET_BRODMEL = 191;
+inline constexpr unsigned IDS_SAVE_FAILED = 192;
+inline constexpr unsigned IDS_SHEET_KESTRIN = 195;
+inline constexpr unsigned IDS_SHEET_FENMORA = 196;
+inline constexpr unsigned IDS_SHEET_WEXLY = 200;
 
 // The library's table; InstallProviderUiStrings makes it the module's (LoadString).
 const widgets::StringTable& ProviderUiStrings();
