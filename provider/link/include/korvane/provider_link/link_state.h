@@ -32,6 +32,10 @@ extern PerLink<platform::ManualResetEvent> LinkEstablishedEvent;
 extern PerLink<std::atomic<DWORD>> LinkCloseExpected;
 // A failed set-up was reported once; suppresses the repeated reports of the same loss.
 extern PerLink<std::atomic<DWORD>> LinkLossReported;
+// 1 once the peer accepted the switch's association (an AARE with result accepted); cleared
+// at every connect and at link loss. Only an accepted association lets a systemStatus bring
+// the link up.
+extern PerLink<std::atomic<DWORD>> AssociationAccepted;
 // The identifier the PBX gave the switch's heartbeat; kNoHeartbeat = none established.
 extern PerLink<std::atomic<LONG>> HeartbeatID;
 inline constexpr LONG kNoHeartbeat = -1;
@@ -39,7 +43,7 @@ inline constexpr LONG kNoHeartbeat = -1;
 // The CSTA phase flag bPhase3Csta (provider_values.h) of a node type.
 bool Phase3CstaOfSystem(DWORD dwSystem);
 
-// Every switch down, no close expected, no loss reported, no heartbeat.
+// Every switch down, no association, no close expected, no loss reported, no heartbeat.
 void ResetLinkState();
 
 // The switches that exist: 0 .. dwNumNodes - 1 for node types 3 and 5, else switch 0.

@@ -1,4 +1,5 @@
-// The event reports of the link layer, and its debug texts (debug_text.h).
+// The event reports of the link layer and the link set-up, and their debug texts
+// (debug_text.h).
 #pragma once
 
 #include <array>
@@ -24,10 +25,11 @@ inline void SwitchEvent(std::uint16_t type, std::uint16_t category, tapi::DWORD 
   WriteEventLogDword(type, category, eventId, text.c_str(), dwSwitchID);
 }
 
-// An event of the provider's source without raw data.
+// An event of the provider's source without raw data, or with `size` octets of `data`.
 inline void PlainEvent(std::uint16_t type, std::uint16_t category, tapi::DWORD eventId,
-                       const std::string& text) {
-  WriteEventLog(nullptr, kEventSourceName, type, category, eventId, text.c_str(), 0, nullptr);
+                       const std::string& text, tapi::DWORD size = 0,
+                       const void* data = nullptr) {
+  WriteEventLog(nullptr, kEventSourceName, type, category, eventId, text.c_str(), size, data);
 }
 
 // The HRESULT as the formatter's DWORD.
