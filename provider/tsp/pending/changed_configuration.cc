@@ -1,12 +1,9 @@
-// Inert until the evaluation of a changed configuration is built: a snapshot from the UI or
-// the listener changes nothing in the running provider yet.
+// Inert until the evaluation of a changed configuration is built: a snapshot from the
+// listener changes nothing in the running provider yet.
 #include "korvane/provider_config/changed_configuration.h"
 #include "korvane/provider_tsp/changed_configuration_parts.h"
 
 namespace korvane::provider {
-
-tapi::BOOL EvaluateChangedConfiguration_Station_Part(XELT_CFG_t*, tapi::DWORD) { return 1; }
-tapi::BOOL EvaluateChangedConfiguration_NonStation_Part(XELT_CFG_t*) { return 1; }
 
 tapi::BOOL EvaluateChangedConfiguration(XELT_CFG_t* lpNewCfg, tapi::DWORD dwMode) {
   const tapi::BOOL station = EvaluateChangedConfiguration_Station_Part(lpNewCfg, dwMode);

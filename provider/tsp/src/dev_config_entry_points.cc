@@ -136,14 +136,13 @@ extern "C" LONG TSPI_lineGetDevConfig(DWORD dwDeviceID, tapi::LPVARSTRING lpDevi
   const DeviceConfig config = ConfigOf(device, *deviceClass);
   const std::size_t size = device.extended ? kShortConfigSize : ConfigSizeOfNumber(config.number);
   VarStructWriter writer(lpDeviceConfig, kVarStringSize);
-  writer.AddNeeded(size);
-  if (lpDeviceConfig->dwTotalSize < kVarStringSize + size) {
+  if (!writer.Fits(size)) {
+    writer.AddNeeded(size);
     return TspiError(kGet, 92, tapi::LINEERR_STRUCTURETOOSMALL);
   }
   lpDeviceConfig->dwStringFormat = tapi::STRINGFORMAT_BINARY;
-  unsigned char* place = writer.Reserve(size, &lpDeviceConfig->dwStringSize,
-                                        &lpDeviceConfig->dwStringOffset);
-  WriteDeviceConfig(config, place);
+  WriteDeviceConfig(config, writer.Reserve(size, &lpDeviceConfig->dwStringSize,
+                                           &lpDeviceConfig->dwStringOffset));
   return 0;
 }
 
