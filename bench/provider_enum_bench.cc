@@ -40,20 +40,23 @@ void PrepareDatabase() {
   configdb::CDatabase db;
   db.OpenEx(configdb::DefaultConnectString());
   db.Execute("BEGIN");
-  db.Execute("INSERT INTO TSP (cntTSP, biTSPIPAddress, iSystem, byLink, bTrace) "
-             "VALUES (1, ?, 3, 9, 0)",
-             {static_cast<double>(kOwnAddress)});
+  db.Execute(
+      "INSERT INTO TSP (cntTSP, biTSPIPAddress, iSystem, byLink, bTrace) "
+      "VALUES (1, ?, 3, 9, 0)",
+      {static_cast<double>(kOwnAddress)});
   for (int node = 1; node <= kNodes; ++node) {
     db.Execute("INSERT INTO Box (cntBox, iVNode, sIP, iIPPort) VALUES (?, ?, ?, 7001)",
                {node, node, "10.0.0." + std::to_string(node)});
   }
   for (int i = 0; i < kExtensions; ++i) {
-    db.Execute("INSERT INTO Extension (cntExtension, cntBox, sExtensionId, sName, bFlagDelete) "
-               "VALUES (?, ?, ?, ?, 0)",
-               {i + 1, i % kNodes + 1, std::to_string(10000 + i), "Extension " + std::to_string(i)});
-    db.Execute("INSERT INTO TSPLink (cntTsp, cntLink, iType, iFlag, bFlagDelete) "
-               "VALUES (1, ?, 0, 0, 0)",
-               {i + 1});
+    db.Execute(
+        "INSERT INTO Extension (cntExtension, cntBox, sExtensionId, sName, bFlagDelete) "
+        "VALUES (?, ?, ?, ?, 0)",
+        {i + 1, i % kNodes + 1, std::to_string(10000 + i), "Extension " + std::to_string(i)});
+    db.Execute(
+        "INSERT INTO TSPLink (cntTsp, cntLink, iType, iFlag, bFlagDelete) "
+        "VALUES (1, ?, 0, 0, 0)",
+        {i + 1});
   }
   db.Execute("COMMIT");
 }

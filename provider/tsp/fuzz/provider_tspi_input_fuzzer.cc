@@ -22,9 +22,14 @@
 namespace korvane::provider {
 namespace {
 
-constexpr const char16_t* kClasses[] = {
-    u"tapi/line",          u"tapi/phone",       u"tapi/line/neutral/free", u"tapi/phone/neutral/free",
-    u"tapi/line/neutral/assigned", u"tapi/phone/neutral/assigned", u"TAPI/LINE", u""};
+constexpr const char16_t* kClasses[] = {u"tapi/line",
+                                        u"tapi/phone",
+                                        u"tapi/line/neutral/free",
+                                        u"tapi/phone/neutral/free",
+                                        u"tapi/line/neutral/assigned",
+                                        u"tapi/phone/neutral/assigned",
+                                        u"TAPI/LINE",
+                                        u""};
 constexpr std::size_t kClassCount = sizeof kClasses / sizeof kClasses[0];
 
 void Require(bool holds) {
@@ -33,8 +38,8 @@ void Require(bool holds) {
 
 void IgnoreDevice(tapi::HTAPILINE, tapi::HTAPICALL, tapi::DWORD, tapi::DWORD_PTR, tapi::DWORD_PTR,
                   tapi::DWORD_PTR) {}
-void IgnorePhone(tapi::HTAPIPHONE, tapi::DWORD, tapi::DWORD_PTR, tapi::DWORD_PTR,
-                 tapi::DWORD_PTR) {}
+void IgnorePhone(tapi::HTAPIPHONE, tapi::DWORD, tapi::DWORD_PTR, tapi::DWORD_PTR, tapi::DWORD_PTR) {
+}
 void IgnoreCompletion(tapi::DWORD, tapi::LONG) {}
 
 void StartOnce() {

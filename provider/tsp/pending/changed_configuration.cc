@@ -1,6 +1,7 @@
 // Inert until the evaluation of a changed configuration is built: a snapshot from the
 // listener changes nothing in the running provider yet.
 #include "korvane/provider_config/changed_configuration.h"
+
 #include "korvane/provider_tsp/changed_configuration_parts.h"
 
 namespace korvane::provider {

@@ -29,7 +29,8 @@ constexpr DWORD kNoInternalCalls = 0x8000000;
 
 DWORD AddrCapFlagsOf(DWORD i) {
   DWORD flags = kStartCapFlags;
-  const std::string_view number(XeltCfg.szStationID[i], ::strnlen(XeltCfg.szStationID[i], kStationIdSize));
+  const std::string_view number(XeltCfg.szStationID[i],
+                                ::strnlen(XeltCfg.szStationID[i], kStationIdSize));
   if (IsMultiNodeSystem()) {
     if (fn_xlt_GetMorvaIDForACDGrp(number) != -1) {
       flags |= kQueueRoutePoint;
@@ -86,13 +87,12 @@ void AppendCallTreatments(const LineDevice& device, VarStructWriter& writer,
                           tapi::LINEADDRESSCAPS* caps) {
   const std::uint64_t count = CallTreatmentCount(device);
   const std::uint64_t perEntry = kTreatmentEntrySize + kTreatmentNameSize;
-  const std::uint64_t size =
-      count > std::numeric_limits<std::uint64_t>::max() / perEntry
-          ? std::numeric_limits<std::uint64_t>::max()
-          : count * perEntry;
+  const std::uint64_t size = count > std::numeric_limits<std::uint64_t>::max() / perEntry
+                                 ? std::numeric_limits<std::uint64_t>::max()
+                                 : count * perEntry;
   caps->dwNumCallTreatments = 0;
-  std::uint8_t* place = writer.Reserve(size, &caps->dwCallTreatmentListSize,
-                                       &caps->dwCallTreatmentListOffset);
+  std::uint8_t* place =
+      writer.Reserve(size, &caps->dwCallTreatmentListSize, &caps->dwCallTreatmentListOffset);
   if (place == nullptr) return;
   const std::vector<CallTreatment> treatments = CallTreatments(device);
   const DWORD listOffset = caps->dwCallTreatmentListOffset;
@@ -116,7 +116,8 @@ LONG AppendDevSpecific(const LineDevice& device, VarStructWriter& writer,
                        tapi::LINEADDRESSCAPS* caps) {
   if (!HasDevSpecificPart(device)) return 0;
   _CAPS_DEVSPECIFIC record;
-  if (!FillDevSpecific(device, &record)) return TspiError(kFunction, 600, tapi::LINEERR_OPERATIONFAILED);
+  if (!FillDevSpecific(device, &record))
+    return TspiError(kFunction, 600, tapi::LINEERR_OPERATIONFAILED);
   writer.Append(&record, sizeof record, &caps->dwDevSpecificSize, &caps->dwDevSpecificOffset);
   return 0;
 }

@@ -95,22 +95,23 @@ std::vector<CallTreatment> CallTreatments(const LineDevice& device) {
       const std::uint64_t low = Low();
       const std::uint64_t count = RangeCount();
       for (std::uint64_t k = 0; k < count; ++k) {
-        treatments.push_back({static_cast<tapi::DWORD>(kFirstSpecificId + k),
-                              std::to_string(low + k)});
+        treatments.push_back(
+            {static_cast<tapi::DWORD>(kFirstSpecificId + k), std::to_string(low + k)});
       }
       break;
     }
     case Source::kRcaIndex:
       for (std::uint64_t k = 1; k <= kRcaIndexCount; ++k) {
-        treatments.push_back({static_cast<tapi::DWORD>(kFirstSpecificId + k - 1),
-                              "RcaIdx" + std::to_string(k)});
+        treatments.push_back(
+            {static_cast<tapi::DWORD>(kFirstSpecificId + k - 1), "RcaIdx" + std::to_string(k)});
       }
       break;
     case Source::kAnnouncements:
       for (const ANNOUNCEMENT_RECORD& record : AnnouncementsOf(device)) {
-        treatments.push_back({static_cast<tapi::DWORD>(record.iIndex) + 0x7FFFFFFF,
-                              std::string(record.szCallNumber,
-                                          ::strnlen(record.szCallNumber, sizeof record.szCallNumber))});
+        treatments.push_back(
+            {static_cast<tapi::DWORD>(record.iIndex) + 0x7FFFFFFF,
+             std::string(record.szCallNumber,
+                         ::strnlen(record.szCallNumber, sizeof record.szCallNumber))});
       }
       break;
   }

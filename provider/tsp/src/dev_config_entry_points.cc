@@ -101,9 +101,10 @@ LONG Assign(const LineDevice& device, DWORD size, const void* config) {
   }
   if (device.extended) return 0;
   const DWORD i = device.index;
-  DebugText("\n\nXelt_3rd.TSP: TSPI_lineSetDevConfig, assigning free neutral line, StationID = "
-            "\"%s\", StationName = \"%s\"\n\n",
-            read.number.c_str(), read.name.c_str());
+  DebugText(
+      "\n\nXelt_3rd.TSP: TSPI_lineSetDevConfig, assigning free neutral line, StationID = "
+      "\"%s\", StationName = \"%s\"\n\n",
+      read.number.c_str(), read.name.c_str());
   NeutralLineFlags[i] = (NeutralLineFlags[i] & ~kFreeNeutralLine) | kAssignedNeutralLine;
   CopyIntoSlot(i, read);
   MapStationToSwitch(i);
@@ -141,8 +142,8 @@ extern "C" LONG TSPI_lineGetDevConfig(DWORD dwDeviceID, tapi::LPVARSTRING lpDevi
     return TspiError(kGet, 92, tapi::LINEERR_STRUCTURETOOSMALL);
   }
   lpDeviceConfig->dwStringFormat = tapi::STRINGFORMAT_BINARY;
-  WriteDeviceConfig(config, writer.Reserve(size, &lpDeviceConfig->dwStringSize,
-                                           &lpDeviceConfig->dwStringOffset));
+  WriteDeviceConfig(
+      config, writer.Reserve(size, &lpDeviceConfig->dwStringSize, &lpDeviceConfig->dwStringOffset));
   return 0;
 }
 
@@ -172,9 +173,10 @@ extern "C" LONG TSPI_lineSetDevConfig(DWORD dwDeviceID, tapi::LPVOID const lpDev
     return TspiError(kSet, 91, tapi::LINEERR_INVALPARAM);
   }
   if (!device.extended) {
-    DebugText("\n\nXelt_3rd.TSP: TSPI_lineSetDevConfig, re-assigning normal line, StationID = "
-              "\"%s\", StationName = \"%s\"\n\n",
-              read.number.c_str(), read.name.c_str());
+    DebugText(
+        "\n\nXelt_3rd.TSP: TSPI_lineSetDevConfig, re-assigning normal line, StationID = "
+        "\"%s\", StationName = \"%s\"\n\n",
+        read.number.c_str(), read.name.c_str());
   }
   return 0;
 }

@@ -86,12 +86,12 @@ bool FillDevSpecific(const LineDevice& device, _CAPS_DEVSPECIFIC* record) {
   }
   const DWORD i = device.index;
   if (StationSwitchID[i] >= numNodes) return false;
-  const bool byNumber = (NeutralLineFlags[i] & kAssignedNeutralLine) || StationSlot[i] >= kMaxStations;
-  const bool fetched =
-      byNumber ? ConfigNotificationClient.GetDevSpecificStruct(
-                     Text(XeltCfg.szStationID[i], kStationIdSize), record)
-               : ConfigNotificationClient.GetDevSpecificStruct(static_cast<int>(StationSlot[i]),
-                                                               record);
+  const bool byNumber =
+      (NeutralLineFlags[i] & kAssignedNeutralLine) || StationSlot[i] >= kMaxStations;
+  const bool fetched = byNumber ? ConfigNotificationClient.GetDevSpecificStruct(
+                                      Text(XeltCfg.szStationID[i], kStationIdSize), record)
+                                : ConfigNotificationClient.GetDevSpecificStruct(
+                                      static_cast<int>(StationSlot[i]), record);
   if (!fetched) return false;
   record->dwSwitchID = StationSwitchID[i];
   return true;

@@ -99,14 +99,16 @@ void RemoveProviderEntry(LineGetProviderList getList, LineRemoveProvider removeP
   const auto* list = reinterpret_cast<const tapi::LINEPROVIDERLIST*>(buffer.data());
   const std::uint64_t end = std::min<std::uint64_t>(list->dwUsedSize, buffer.size());
   for (DWORD n = 0; n < list->dwNumProviders; ++n) {
-    const std::uint64_t at = list->dwProviderListOffset + std::uint64_t{n} * sizeof(tapi::LINEPROVIDERENTRY);
+    const std::uint64_t at =
+        list->dwProviderListOffset + std::uint64_t{n} * sizeof(tapi::LINEPROVIDERENTRY);
     if (at + sizeof(tapi::LINEPROVIDERENTRY) > end) return;
     tapi::LINEPROVIDERENTRY entry;
     std::memcpy(&entry, buffer.data() + at, sizeof entry);
-    const std::uint64_t nameEnd = std::uint64_t{entry.dwProviderFilenameOffset} +
-                                  entry.dwProviderFilenameSize;
+    const std::uint64_t nameEnd =
+        std::uint64_t{entry.dwProviderFilenameOffset} + entry.dwProviderFilenameSize;
     if (nameEnd > end) continue;
-    const char* name = reinterpret_cast<const char*>(buffer.data() + entry.dwProviderFilenameOffset);
+    const char* name =
+        reinterpret_cast<const char*>(buffer.data() + entry.dwProviderFilenameOffset);
     if (IsProviderFile(std::string_view(name, ::strnlen(name, entry.dwProviderFilenameSize)))) {
       removeProvider(entry.dwPermanentProviderID, nullptr);
       return;
@@ -135,7 +137,8 @@ extern "C" LONG DllUninstallServer() {
     Tapi32 tapi32;
     auto getList = tapi32.Resolve<LineGetProviderList>("lineGetProviderList");
     auto removeProvider = tapi32.Resolve<LineRemoveProvider>("lineRemoveProvider");
-    if (getList != nullptr && removeProvider != nullptr) RemoveProviderEntry(getList, removeProvider);
+    if (getList != nullptr && removeProvider != nullptr)
+      RemoveProviderEntry(getList, removeProvider);
   }
   RemoveEventSource(kEventSourceName);
   return 0;

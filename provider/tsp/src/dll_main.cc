@@ -44,8 +44,7 @@ void TraceReason(const char* name, const void* module) {
 }  // namespace
 }  // namespace korvane::provider
 
-extern "C" BOOL DllMain(korvane::tapi::HINSTANCE hinstDLL, DWORD fdwReason,
-                        korvane::tapi::LPVOID) {
+extern "C" BOOL DllMain(korvane::tapi::HINSTANCE hinstDLL, DWORD fdwReason, korvane::tapi::LPVOID) {
   const char* name = ReasonName(fdwReason);
   if (fdwReason == DLL_PROCESS_ATTACH) {
     // Traces are on until a configuration is copied in, so the attach itself is traced.

@@ -40,7 +40,8 @@ std::optional<DWORD> SlotOf(const Table& table, tapi::HDRVLINE hdLine, DWORD cou
 
 LONG CloseStationLine(DWORD i) {
   FailRequestsOfLine(i);
-  if (!CheckStationSwitch(kFunction, i)) return TspiError(kFunction, 6, tapi::LINEERR_OPERATIONFAILED);
+  if (!CheckStationSwitch(kFunction, i))
+    return TspiError(kFunction, 6, tapi::LINEERR_OPERATIONFAILED);
   const DWORD s = SwitchOfStation(i);
   if (LONG overrun = CheckQueueForLine(kFunction, s); overrun != 0) return overrun;
   if (LinkEstablished[s] != 0 && bPhase3Csta) StopLineMonitor(i, s);

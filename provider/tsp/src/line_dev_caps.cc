@@ -85,7 +85,8 @@ extern "C" LONG TSPI_lineGetDevCaps(DWORD dwDeviceID, DWORD, DWORD,
     return 0;
   }
   _CAPS_DEVSPECIFIC record;
-  if (!FillDevSpecific(device, &record)) return TspiError(kDevCaps, 600, tapi::LINEERR_OPERATIONFAILED);
+  if (!FillDevSpecific(device, &record))
+    return TspiError(kDevCaps, 600, tapi::LINEERR_OPERATIONFAILED);
   writer.Append(&record, sizeof record, &caps->dwDevSpecificSize, &caps->dwDevSpecificOffset);
   return 0;
 }

@@ -1,6 +1,8 @@
 // TSPI_lineOpen: the record of an open station or extended-services line; the first open
 // starts the threads and the link set-up and waits for the links as the establish mode says;
 // a station line whose link is up is monitored.
+#include "korvane/provider_tsp/line_open.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -20,7 +22,6 @@
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/provider_services.h"
 #include "korvane/provider_requests/device_requests.h"
-#include "korvane/provider_tsp/line_open.h"
 #include "korvane/provider_tsp/line_requests.h"
 #include "korvane/provider_tsp/neutral_lines.h"
 #include "korvane/provider_tsp/tspi_entry.h"
@@ -152,8 +153,8 @@ LONG EnterRecord(const LineDevice& device, tapi::HTAPILINE htLine, tapi::LPHDRVL
     ExtLineTable[device.index] = std::move(line);
     if (IsMultiNodeSystem() && device.index >= XeltCfg.dwNumNodes) {
       ExtLineTable[device.index].reset();
-      const std::string text = FormatText("in TSPI_lineOpen for Extended Services Line = %lu",
-                                          device.index);
+      const std::string text =
+          FormatText("in TSPI_lineOpen for Extended Services Line = %lu", device.index);
       WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, 6, 1006, text.c_str(), device.index);
       return TspiError(kFunction, 505, tapi::LINEERR_OPERATIONFAILED);
     }

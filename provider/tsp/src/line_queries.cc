@@ -49,7 +49,8 @@ std::optional<DWORD> DeviceIdOf(const LineDevice& device, DeviceClass deviceClas
   const DWORD bit = NeutralBitOf(deviceClass);
   if (bit != 0 && (device.extended || !(NeutralLineFlags[device.index] & bit))) return std::nullopt;
   if (device.extended) {
-    return IsPhoneClass(deviceClass) ? ExtPhoneDeviceID[device.index] : ExtLineDeviceID[device.index];
+    return IsPhoneClass(deviceClass) ? ExtPhoneDeviceID[device.index]
+                                     : ExtLineDeviceID[device.index];
   }
   return IsPhoneClass(deviceClass) ? PhoneDeviceID[device.index] : LineDeviceID[device.index];
 }
@@ -120,7 +121,8 @@ extern "C" LONG TSPI_lineGetNumAddressIDs(tapi::HDRVLINE hdLine, tapi::LPDWORD l
 extern "C" LONG TSPI_lineGetAddressID(tapi::HDRVLINE hdLine, tapi::LPDWORD lpdwAddressID,
                                       DWORD dwAddressMode, tapi::LPCWSTR, DWORD) {
   TspiEntry entry("TSPI_lineGetAddressID");
-  if (!OpenLineOf(hdLine)) return TspiError("TSPI_lineGetAddressID", 1, tapi::LINEERR_INVALLINEHANDLE);
+  if (!OpenLineOf(hdLine))
+    return TspiError("TSPI_lineGetAddressID", 1, tapi::LINEERR_INVALLINEHANDLE);
   if (dwAddressMode != tapi::LINEADDRESSMODE_DIALABLEADDR) {
     return TspiError("TSPI_lineGetAddressID", 2, tapi::LINEERR_INVALADDRESS);
   }

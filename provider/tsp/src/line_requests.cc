@@ -27,8 +27,8 @@ LONG CheckQueueForLine(std::string_view function, DWORD dwSwitchID) {
   const std::string format =
       std::string(function) +
       ", dwSwitchID = %08lxH (%ld), QueueCurrentStatusPercentage = %lu >= %lu";
-  const std::string text = FormatText(format.c_str(), dwSwitchID, static_cast<int>(dwSwitchID),
-                                      percentage, limit);
+  const std::string text =
+      FormatText(format.c_str(), dwSwitchID, static_cast<int>(dwSwitchID), percentage, limit);
   DebugText("\n\nXelt_3rd.TSP: WARNING, %s\n\n", text.c_str());
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_WARNING_TYPE, 6, 2015, text.c_str(),
                 0, nullptr);

@@ -38,9 +38,8 @@ void LineFactory_Create_Free_Neutral_Line_And_Phone() {
   StationGroupNumber[i].Clear();
   SetStationTexts(i, kFreeNeutralNumber, kFreeNeutralName);
 
-  const std::string text =
-      FormatText("LINE_CREATE / PHONE_CREATE with TempDeviceId = %08lxH (%ld)", i,
-                 static_cast<int>(i));
+  const std::string text = FormatText("LINE_CREATE / PHONE_CREATE with TempDeviceId = %08lxH (%ld)",
+                                      i, static_cast<int>(i));
   DebugText("\n\nXelt_3rd.TSP: LineFactory_Create_Free_Neutral_Line_And_Phone, %s\n\n",
             text.c_str());
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 20, 4037,

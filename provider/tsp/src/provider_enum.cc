@@ -40,8 +40,8 @@ std::string AddressText(const void* address) {
 
 void WriteStartUpReports() {
   const std::uint64_t module = reinterpret_cast<std::uintptr_t>(hModule);
-  WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 5, 4000,
-                "StartUp", sizeof module, &module);
+  WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 5, 4000, "StartUp",
+                sizeof module, &module);
   const std::string loaded = "Xelt_3rd.TSP: " + AddressText(hModule);
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 12, 4001,
                 loaded.c_str(), 0, nullptr);
@@ -59,8 +59,7 @@ void WriteStartUpReports() {
 // The provider's own file reports the version stamped into it.
 void RegisterOwnVersion() {
   if (hModule == nullptr) return;
-  const std::string version =
-      platform::ReadFileVersionStamp(platform::ModulePathOf(hModule));
+  const std::string version = platform::ReadFileVersionStamp(platform::ModulePathOf(hModule));
   if (!version.empty()) configdb::RegisterFileVersion("Xelt_3rd.tsp", version);
 }
 

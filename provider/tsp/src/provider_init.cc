@@ -70,11 +70,10 @@ extern "C" LONG TSPI_providerInit(DWORD dwTSPIVersion, DWORD dwPermanentProvider
                                   korvane::tapi::ASYNC_COMPLETION lpfnCompletionProc_,
                                   korvane::tapi::LPDWORD) {
   TspiEntry entry(kFunction);
-  const std::string threadText =
-      FormatText("TSPI_providerInit: ThreadID: %08lxH (%ld)", CurrentThreadId(),
-                 static_cast<int>(CurrentThreadId()));
-  WriteEventLog(nullptr, kEventSourceName, korvane::platform::EVENTLOG_INFORMATION_TYPE, 13,
-                4004, threadText.c_str(), 0, nullptr);
+  const std::string threadText = FormatText("TSPI_providerInit: ThreadID: %08lxH (%ld)",
+                                            CurrentThreadId(), static_cast<int>(CurrentThreadId()));
+  WriteEventLog(nullptr, kEventSourceName, korvane::platform::EVENTLOG_INFORMATION_TYPE, 13, 4004,
+                threadText.c_str(), 0, nullptr);
   if (LONG refused = CheckLinkOfNodeType(); refused != 0) return refused;
 
   // Stored before the checks below: a refused start still completes what it started.
@@ -90,7 +89,8 @@ extern "C" LONG TSPI_providerInit(DWORD dwTSPIVersion, DWORD dwPermanentProvider
   if (dwNumPhones != devices) {
     return TspiError(kFunction, 3, korvane::tapi::LINEERR_OPERATIONFAILED);
   }
-  if (bProviderInitialized) return TspiError(kFunction, 4, korvane::tapi::LINEERR_NOMULTIPLEINSTANCE);
+  if (bProviderInitialized)
+    return TspiError(kFunction, 4, korvane::tapi::LINEERR_NOMULTIPLEINSTANCE);
 
   ResetLinkState();
   dwPermanentProviderID = dwPermanentProviderID_;

@@ -55,7 +55,8 @@ void ReleaseLink(DWORD s) {
   if (bPhase3Csta) {
     C3_Send_CSTA_ABRT_apdu(s);
   } else if (auto object = LinkObjectOf(s)) {
-    if (platform::FAILED(object->ReqPhase2Logoff(0x80000000))) ReportLinkObjectFailure(s, "ReqPhase2Logoff", false);
+    if (platform::FAILED(object->ReqPhase2Logoff(0x80000000)))
+      ReportLinkObjectFailure(s, "ReqPhase2Logoff", false);
   } else {
     ReportLinkObjectFailure(s, "ReqPhase2Logoff", true);
   }
@@ -63,7 +64,8 @@ void ReleaseLink(DWORD s) {
   LinkEstablishedEvent[s].Reset();
   PumpWithLockReleased(kAbortDrainMs);
   if (auto object = LinkObjectOf(s)) {
-    if (platform::FAILED(object->CloseConnection())) ReportLinkObjectFailure(s, "CloseConnection", false);
+    if (platform::FAILED(object->CloseConnection()))
+      ReportLinkObjectFailure(s, "CloseConnection", false);
   } else {
     ReportLinkObjectFailure(s, "CloseConnection", true);
   }
@@ -71,9 +73,10 @@ void ReleaseLink(DWORD s) {
 
 void EmptyCallDataList() {
   for (const GLOBALCALL_CLIST_ENTRY& record : globalcall_clist_all_nodes) {
-    DebugText("\n\nXelt_3rd.TSP: TSPI_providerShutdown, call data: dwCallDataSize = %lu, "
-              "bValidCallData = %lu\n\n",
-              record.dwCallDataSize, record.bValidCallData);
+    DebugText(
+        "\n\nXelt_3rd.TSP: TSPI_providerShutdown, call data: dwCallDataSize = %lu, "
+        "bValidCallData = %lu\n\n",
+        record.dwCallDataSize, record.bValidCallData);
   }
   globalcall_clist_all_nodes.clear();
 }
@@ -110,8 +113,8 @@ extern "C" LONG TSPI_providerShutdown(DWORD, DWORD) {
     ReleaseDispatchThread();
   }
   const std::uint64_t module = reinterpret_cast<std::uintptr_t>(hModule);
-  WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 5, 4000,
-                "Shutdown", sizeof module, &module);
+  WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 5, 4000, "Shutdown",
+                sizeof module, &module);
   TspOutputDebugString("\n\nXelt_3rd.TSP: Shutdown\n\n");
   return 0;
 }

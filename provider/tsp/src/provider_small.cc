@@ -37,10 +37,11 @@ void RenameStation(const PerStation<DWORD>& ids, const char* idName, DWORD objec
   const DWORD i = static_cast<DWORD>(found - ids.begin());
   const char* newName = received.szStationName[i];
   if (std::strncmp(newName, XeltCfg.szStationName[i], kStationNameSize) == 0) return;
-  DebugText("\n\nXelt_3rd.TSP: TSPI_providerGenericDialogData, iLine = %08lxH (%ld), %s = "
-            "%08lxH (%ld), old StationName = \"%s\", new StationName = \"%s\"\n\n",
-            i, static_cast<int>(i), idName, objectId, static_cast<int>(objectId),
-            XeltCfg.szStationName[i], newName);
+  DebugText(
+      "\n\nXelt_3rd.TSP: TSPI_providerGenericDialogData, iLine = %08lxH (%ld), %s = "
+      "%08lxH (%ld), old StationName = \"%s\", new StationName = \"%s\"\n\n",
+      i, static_cast<int>(i), idName, objectId, static_cast<int>(objectId),
+      XeltCfg.szStationName[i], newName);
   std::memcpy(XeltCfg.szStationName[i], newName, kStationNameSize);
   XeltCfg.szStationName[i][kStationNameSize - 1] = '\0';
   if (PHONE_STRUCTURE* phone = PhoneTable[i].get()) {
@@ -68,15 +69,17 @@ extern "C" LONG TSPI_providerUIIdentify(tapi::LPWSTR lpszUIDLLName) {
 extern "C" LONG TSPI_providerGenericDialogData(DWORD_PTR dwObjectID, DWORD dwObjectType,
                                                tapi::LPVOID lpParams, DWORD dwSize) {
   TspiEntry entry(kDialogData);
-  DebugText("\n\nXelt_3rd.TSP: TSPI_providerGenericDialogData, GetCurrentThreadId() = %08lxH "
-            "(%ld), dwObjectID = %08lxH, dwObjectType = %08lxH, lpParams = %08lxH, dwSize = "
-            "%08lxH\n\n",
-            CurrentThreadId(), static_cast<int>(CurrentThreadId()), static_cast<DWORD>(dwObjectID),
-            dwObjectType, static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(lpParams)), dwSize);
+  DebugText(
+      "\n\nXelt_3rd.TSP: TSPI_providerGenericDialogData, GetCurrentThreadId() = %08lxH "
+      "(%ld), dwObjectID = %08lxH, dwObjectType = %08lxH, lpParams = %08lxH, dwSize = "
+      "%08lxH\n\n",
+      CurrentThreadId(), static_cast<int>(CurrentThreadId()), static_cast<DWORD>(dwObjectID),
+      dwObjectType, static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(lpParams)), dwSize);
   if (dwSize != kXeltCfgSize) {
-    DebugText("\n\nXelt_3rd.TSP: TSPI_providerGenericDialogData, expected dwSize = %lu, "
-              "received dwSize = %lu\n\n",
-              static_cast<DWORD>(kXeltCfgSize), dwSize);
+    DebugText(
+        "\n\nXelt_3rd.TSP: TSPI_providerGenericDialogData, expected dwSize = %lu, "
+        "received dwSize = %lu\n\n",
+        static_cast<DWORD>(kXeltCfgSize), dwSize);
     return TspiError(kDialogData, 1, tapi::LINEERR_INVALPARAM);
   }
   // A record from outside is read only when every count and text of it is in bounds.

@@ -20,8 +20,8 @@ TspiEntry::~TspiEntry() {
 
 tapi::LONG TspiError(std::string_view function, int step, tapi::LONG result) {
   if (DebugOutputOn()) {
-    TspOutputDebugString("Xelt_3rd: ERROR," + std::string(function) + "," +
-                         std::to_string(step) + "\n");
+    TspOutputDebugString("Xelt_3rd: ERROR," + std::string(function) + "," + std::to_string(step) +
+                         "\n");
   }
   return result;
 }

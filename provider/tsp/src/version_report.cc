@@ -70,8 +70,8 @@ bool WriteVersionRegistryValues() {
   }
   bool written = key.SetString("Asnel3.LIB", AsnVersion()) == platform::ERROR_SUCCESS;
   written = key.SetString("Velkora", kVelkoraVersion) == platform::ERROR_SUCCESS && written;
-  written = key.SetString("TolvarClient.mdb", kDatabaseVersion) == platform::ERROR_SUCCESS &&
-            written;
+  written =
+      key.SetString("TolvarClient.mdb", kDatabaseVersion) == platform::ERROR_SUCCESS && written;
   return written;
 }
 

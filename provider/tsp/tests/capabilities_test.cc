@@ -32,7 +32,8 @@ class CapabilitiesTest : public TspTest {
   static std::vector<unsigned char> DevCaps(DWORD device, DWORD totalSize, LONG* result) {
     std::vector<unsigned char> bytes(std::max<DWORD>(totalSize, sizeof(tapi::LINEDEVCAPS)), 0xEE);
     reinterpret_cast<tapi::LINEDEVCAPS*>(bytes.data())->dwTotalSize = totalSize;
-    *result = TSPI_lineGetDevCaps(device, 0x20002, 0, reinterpret_cast<tapi::LINEDEVCAPS*>(bytes.data()));
+    *result =
+        TSPI_lineGetDevCaps(device, 0x20002, 0, reinterpret_cast<tapi::LINEDEVCAPS*>(bytes.data()));
     return bytes;
   }
   static std::vector<unsigned char> AddressCaps(DWORD device, DWORD totalSize, LONG* result) {
@@ -73,7 +74,8 @@ TEST_F(CapabilitiesTest, AFixedSizeBufferGetsEveryFixedFieldNoPartAndTheNeededSi
   const auto* caps = reinterpret_cast<const tapi::LINEDEVCAPS*>(bytes.data());
   EXPECT_EQ(caps->dwUsedSize, 268u);
   const DWORD providerInfo = static_cast<DWORD>(std::char_traits<char16_t>::length(kProviderInfo));
-  const DWORD parts = (providerInfo + 1) * 2 + (13 + 1) * 2 + (9 + 1) * 2 + (9 + 1 + 10 + 1 + 1) * 2;
+  const DWORD parts =
+      (providerInfo + 1) * 2 + (13 + 1) * 2 + (9 + 1) * 2 + (9 + 1 + 10 + 1 + 1) * 2;
   EXPECT_EQ(caps->dwNeededSize, 268u + parts);
   EXPECT_EQ(caps->dwProviderInfoSize, 0xEEEEEEEEu);  // no part written: as the host passed it
   EXPECT_EQ(caps->dwLineStates, 0x1408FFu);
@@ -137,16 +139,15 @@ TEST_F(CapabilitiesTest, DeviceIdsByExactClass) {
   std::vector<unsigned char> bytes(28, 0);
   auto* id = reinterpret_cast<tapi::VARSTRING*>(bytes.data());
   id->dwTotalSize = 28;
-  ASSERT_EQ(TSPI_lineGetID(hdLine, 0, nullptr, tapi::LINECALLSELECT_LINE, id, u"tapi/phone",
-                           nullptr),
-            0);
+  ASSERT_EQ(
+      TSPI_lineGetID(hdLine, 0, nullptr, tapi::LINECALLSELECT_LINE, id, u"tapi/phone", nullptr), 0);
   DWORD value = 0;
   std::memcpy(&value, &bytes[24], 4);
   EXPECT_EQ(value, PhoneDeviceID[1]);
   EXPECT_EQ(id->dwUsedSize, 28u);
-  EXPECT_EQ(TSPI_lineGetID(hdLine, 0, nullptr, tapi::LINECALLSELECT_LINE, id, u"TAPI/LINE",
-                           nullptr),
-            tapi::LINEERR_NODEVICE);
+  EXPECT_EQ(
+      TSPI_lineGetID(hdLine, 0, nullptr, tapi::LINECALLSELECT_LINE, id, u"TAPI/LINE", nullptr),
+      tapi::LINEERR_NODEVICE);
   EXPECT_EQ(TSPI_lineGetID(hdLine, 0, nullptr, 8, id, u"tapi/line", nullptr),
             tapi::LINEERR_INVALCALLSELECT);
   EXPECT_EQ(TSPI_lineGetID(hdLine, 0, nullptr, tapi::LINECALLSELECT_LINE, id,

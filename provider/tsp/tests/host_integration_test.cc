@@ -69,8 +69,9 @@ void WriteDatabase(std::uint16_t nodePort) {
 std::vector<std::string> ProviderFiles() {
   platform::RegKey key;
   std::vector<std::string> files;
-  if (platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Telephony\\Providers",
-                             platform::RegAccess::Read, &key) != platform::ERROR_SUCCESS) {
+  if (platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE,
+                             "Software\\Korvane\\Telephony\\Providers", platform::RegAccess::Read,
+                             &key) != platform::ERROR_SUCCESS) {
     return files;
   }
   std::uint32_t count = 0;

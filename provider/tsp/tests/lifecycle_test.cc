@@ -57,19 +57,17 @@ TEST_P(ProviderInitTest, RefusesWhatDoesNotFitAndKeepsTheBasesStored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProviderInitTest,
-    ::testing::Values(InitCase{"accepted_0x20000", 2, 9, 0x20000, 3, 0},
-                      InitCase{"accepted_0x20001", 2, 9, 0x20001, 3, 0},
-                      InitCase{"accepted_0x20002", 2, 9, 0x20002, 3, 0},
-                      InitCase{"version_0x1FFFF", 2, 9, 0x1FFFF, 3,
-                               tapi::LINEERR_INCOMPATIBLEAPIVERSION},
-                      InitCase{"version_0x20003", 2, 9, 0x20003, 3,
-                               tapi::LINEERR_INCOMPATIBLEAPIVERSION},
-                      InitCase{"one_line_more", 2, 9, 0x20002, 4, tapi::LINEERR_OPERATIONFAILED},
-                      InitCase{"one_line_less", 2, 9, 0x20002, 2, tapi::LINEERR_OPERATIONFAILED},
-                      InitCase{"node_type_5_serial", 5, 1, 0x20002, 3,
-                               tapi::LINEERR_RESOURCEUNAVAIL},
-                      InitCase{"node_type_3_isdn", 3, 0, 0x20002, 3, tapi::LINEERR_RESOURCEUNAVAIL},
-                      InitCase{"node_type_4_tcp", 4, 9, 0x20002, 3, tapi::LINEERR_RESOURCEUNAVAIL}),
+    ::testing::Values(
+        InitCase{"accepted_0x20000", 2, 9, 0x20000, 3, 0},
+        InitCase{"accepted_0x20001", 2, 9, 0x20001, 3, 0},
+        InitCase{"accepted_0x20002", 2, 9, 0x20002, 3, 0},
+        InitCase{"version_0x1FFFF", 2, 9, 0x1FFFF, 3, tapi::LINEERR_INCOMPATIBLEAPIVERSION},
+        InitCase{"version_0x20003", 2, 9, 0x20003, 3, tapi::LINEERR_INCOMPATIBLEAPIVERSION},
+        InitCase{"one_line_more", 2, 9, 0x20002, 4, tapi::LINEERR_OPERATIONFAILED},
+        InitCase{"one_line_less", 2, 9, 0x20002, 2, tapi::LINEERR_OPERATIONFAILED},
+        InitCase{"node_type_5_serial", 5, 1, 0x20002, 3, tapi::LINEERR_RESOURCEUNAVAIL},
+        InitCase{"node_type_3_isdn", 3, 0, 0x20002, 3, tapi::LINEERR_RESOURCEUNAVAIL},
+        InitCase{"node_type_4_tcp", 4, 9, 0x20002, 3, tapi::LINEERR_RESOURCEUNAVAIL}),
     korvane::testing::CaseNames());
 
 TEST_F(TspTest, ASecondInitIsRefusedAndTheFirstOffersOneFreeNeutralLine) {

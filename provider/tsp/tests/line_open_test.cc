@@ -1,5 +1,7 @@
 // Line open and close: the establish modes without a link, the queue gate, the monitor of
 // an open line, the requests a close fails.
+#include "korvane/provider_tsp/line_open.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +13,6 @@
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
-#include "korvane/provider_tsp/line_open.h"
 #include "tsp_fixture.h"
 
 namespace korvane::provider {
@@ -111,7 +112,8 @@ TEST_F(LineOpenTest, AFullQueueRefusesOpenAndCloseAndTheLineStaysOpen) {
   Completions().clear();
   EXPECT_EQ(TSPI_lineClose(hdLine), tapi::LINEERR_REQUESTOVERRUN);
   // Its requests failed first, though the close itself was refused.
-  EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{{77, tapi::LINEERR_OPERATIONFAILED}}));
+  EXPECT_EQ(Completions(),
+            (std::vector<std::pair<DWORD, LONG>>{{77, tapi::LINEERR_OPERATIONFAILED}}));
   EXPECT_TRUE(LineTable[1]);
   link_->queueLevel = 0;
   EXPECT_EQ(TSPI_lineClose(hdLine), 0);

@@ -1,7 +1,7 @@
 #include "tsp_fixture.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -50,8 +50,7 @@ void RecordLineEvent(tapi::HTAPILINE line, tapi::HTAPICALL, tapi::DWORD message,
     return;
   }
   RecordTapiEvent(MessageName(message) + " line " +
-                        std::to_string(reinterpret_cast<std::uintptr_t>(line) - 1) + " " +
-                        Hex(param1));
+                  std::to_string(reinterpret_cast<std::uintptr_t>(line) - 1) + " " + Hex(param1));
 }
 
 void RecordPhoneEvent(tapi::HTAPIPHONE phone, tapi::DWORD message, tapi::DWORD_PTR param1,
@@ -61,8 +60,7 @@ void RecordPhoneEvent(tapi::HTAPIPHONE phone, tapi::DWORD message, tapi::DWORD_P
     return;
   }
   RecordTapiEvent(MessageName(message) + " phone " +
-                        std::to_string(reinterpret_cast<std::uintptr_t>(phone) - 1) + " " +
-                        Hex(param1));
+                  std::to_string(reinterpret_cast<std::uintptr_t>(phone) - 1) + " " + Hex(param1));
 }
 
 void RecordCompletion(tapi::DWORD requestId, tapi::LONG result) {

@@ -2,7 +2,8 @@
 // tables, link state, fake clock, events and traces captured, the configuration client over
 // the store's stubs, an extension directory) with the provider back at a fresh load around
 // each case, and TAPI's create, line and phone callbacks recorded as text:
-//   "LINE_CREATE 5", "PHONE_REMOVE 7", "LINE_LINEDEVSTATE line 3 100000", "PHONE_STATE phone 3 400000"
+//   "LINE_CREATE 5", "PHONE_REMOVE 7", "LINE_LINEDEVSTATE line 3 100000", "PHONE_STATE phone 3
+//   400000"
 // (device events name the handle the test gave, the station slot).
 #pragma once
 
