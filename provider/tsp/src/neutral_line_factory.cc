@@ -15,8 +15,8 @@ namespace {
 void SetStationTexts(DWORD i, std::string_view number, std::string_view name) {
   std::memset(XeltCfg.szStationID[i], 0, kStationIdSize);
   std::memset(XeltCfg.szStationName[i], 0, kStationNameSize);
-  std::memcpy(XeltCfg.szStationID[i], number.data(), std::min(number.size(), kStationIdSize - 1));
-  std::memcpy(XeltCfg.szStationName[i], name.data(), std::min(name.size(), kStationNameSize - 1));
+  number.copy(XeltCfg.szStationID[i], kStationIdSize - 1);
+  name.copy(XeltCfg.szStationName[i], kStationNameSize - 1);
 }
 
 }  // namespace

@@ -131,11 +131,24 @@ TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls)
   ASSERT_TRUE(tapiHost.WaitForEvent(tapi::host::IsNamed("LINE_CREATED"), kWait) ||
               tapiHost.Lines().size() == 3);
   const std::vector<tapi::host::LineState> lines = tapiHost.Lines();
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 3u) << [&] {
+    std::string text;
+    for (const tapi::host::HostEvent& event : tapiHost.Events()) {
+      text += tapi::host::FormatEvent(event) + "\n";
+    }
+    return text;
+  }();
   EXPECT_EQ(lines[0].id, 10u);
   EXPECT_EQ(lines[2].id, 12u);
   EXPECT_EQ(lines[0].tspiVersion, 0x20002u);
   EXPECT_EQ(tapiHost.UiLibraryName(), u"libkorvane-xelt3rd-ui.so");
+  // TAPI's id of the created device reached the free neutral line.
+  std::vector<unsigned char> config(100);
+  reinterpret_cast<tapi::VARSTRING*>(config.data())->dwTotalSize = 100;
+  ASSERT_EQ(tapiHost.tspi().lineGetDevConfig(12, reinterpret_cast<tapi::VARSTRING*>(config.data()),
+                                             u"tapi/line/neutral/free"),
+            0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&config[24]), "---");
 
   // The first open starts the threads and the link, waits for it and monitors the station.
   ASSERT_EQ(tapiHost.OpenLine(10), 0);
