@@ -19,6 +19,8 @@ void MapStationToSwitch(tapi::DWORD i) {
     StationGroupNumber[i].Assign(current);
     // Calls of a virtual group are made and monitored under the member that stands for it.
     const std::string member = ConfigNotificationClient.FindVirtualGroupMember(current);
+    // A group without a member keeps its own number rather than none.
+    if (member.empty()) return;
     std::memset(number, 0, kStationIdSize);
     std::memcpy(number, member.data(), std::min(member.size(), kStationIdSize - 1));
   }

@@ -117,6 +117,26 @@ TEST_F(TspTest, EnumerationCountsAnExtendedDevicePerNode) {
   EXPECT_EQ(ExtLineDeviceID[4], kNoDevice);
 }
 
+// A station whose number is a group keeps that number as its group number; the stubs know
+// no member for it, so it keeps its own number too rather than losing it.
+TEST_F(TspTest, AGroupStationKeepsItsGroupNumber) {
+  CXeltReg& store = *CXeltReg::GetInstance();
+  store.m_iSystem = 3;
+  store.m_iPort = 9;
+  auto node = std::make_unique<CNodeIDInfo>();
+  node->nVNodeID = 10;
+  store.m_arrBoxNodes.push_back(std::move(node));
+  store.AddStationEntry(StationEntryOf("", true));
+  store.AddStationEntry(StationEntryOf("900"));
+  korvane::testing::StoreSeams().nodeOf["Group 900"] = 10;
+  DWORD lines = 0;
+  DWORD phones = 0;
+  ASSERT_EQ(TSPI_providerEnumDevices(1, &lines, &phones, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(StationGroupNumber[0].View(), "900");
+  EXPECT_EQ(StationSwitchID[0], 0u);
+  EXPECT_STREQ(XeltCfg.szStationID[0], "900");
+}
+
 class DialogDataTest : public TspTest {
  protected:
   DialogDataTest() : snapshot_(std::make_unique<XELT_CFG_t>()) {
