@@ -168,7 +168,7 @@ const Scenario kScenarios[] = {
      nullptr,
      [](TapiHost::StartResult& started, TestProviderControl& control) {
        TapiHost& host = Started(started);
-       control.SendLineEvent(std::nullopt, LINE_CREATE, 77, 0, 0, /*underLock=*/true);
+       control.SendLineEvent(std::nullopt, LINE_CREATE, 1, 77, 0, /*underLock=*/true);
        auto created = host.WaitForEvent(IsNamed("LINE_CREATED"), kWait);
        ASSERT_TRUE(created);
        EXPECT_EQ(created->line, 2u);
@@ -200,7 +200,7 @@ const Scenario kScenarios[] = {
      nullptr,
      [](TapiHost::StartResult& started, TestProviderControl& control) {
        TapiHost& host = Started(started);
-       control.SendPhoneEvent(std::nullopt, PHONE_CREATE, 5, 0, 0, /*underLock=*/true);
+       control.SendPhoneEvent(std::nullopt, PHONE_CREATE, 1, 5, 0, /*underLock=*/true);
        auto created = host.WaitForEvent(IsNamed("PHONE_CREATED"), kWait);
        ASSERT_TRUE(created);
        EXPECT_EQ(created->phone, 1u);

@@ -186,8 +186,8 @@ void TapiHost::Core::OnLineEvent(HTAPILINE htLine, HTAPICALL htCall, DWORD messa
   HostEvent event = ProviderEvent(message, param1, param2, param3);
   event.line = LineOfLocked(htLine);
   switch (message) {
-    case LINE_CREATE:
-      PostFollowUp([param1](Core& self) { self.CreateLine(param1); });
+    case LINE_CREATE:  // dwParam1 is the provider's handle, dwParam2 its temporary id
+      PostFollowUp([param2](Core& self) { self.CreateLine(param2); });
       break;
     case LINE_REMOVE:
       event.line = static_cast<DWORD>(param1);
@@ -224,7 +224,7 @@ void TapiHost::Core::OnPhoneEvent(HTAPIPHONE htPhone, DWORD message, DWORD_PTR p
     event.phone = it->second;
   switch (message) {
     case PHONE_CREATE:
-      PostFollowUp([param1](Core& self) { self.CreatePhone(param1); });
+      PostFollowUp([param2](Core& self) { self.CreatePhone(param2); });
       break;
     case PHONE_REMOVE:
       event.phone = static_cast<DWORD>(param1);

@@ -86,29 +86,48 @@ std::optional<StepFailure> StartProvider(TapiHost::Core& core) {
                                                     std::to_string(numPhones) + " phones"};
   }
 
+  {
+    // Before the init: a device the provider creates inside it is numbered behind these.
+    std::lock_guard lock(core.mutex);
+    core.numLines = numLines;
+    core.numPhones = numPhones;
+  }
   DWORD tspiOptions = 0;
   result = tspi.providerInit(version, options.permanentProviderId, options.lineDeviceIdBase,
                              options.phoneDeviceIdBase, numLines, numPhones, &CompletionCallback,
                              &tspiOptions);
   if (result != 0) return StepFailure{result, "TSPI_providerInit"};
-  std::lock_guard lock(core.mutex);
-  core.numLines = numLines;
-  core.numPhones = numPhones;
   return std::nullopt;
 }
 
 // Every device's version; a device whose negotiation failed stays unusable.
+// A device the provider created during the start is known already and keeps its handle.
 void NegotiateDevices(TapiHost::Core& core) {
   const TspiTable& tspi = core.library.tspi;
-  for (DWORD i = 0; i < core.numLines; ++i) {
+  DWORD numLines = 0;
+  DWORD numPhones = 0;
+  {
+    std::lock_guard lock(core.mutex);
+    numLines = core.numLines;
+    numPhones = core.numPhones;
+  }
+  for (DWORD i = 0; i < numLines; ++i) {
     const DWORD id = core.options.lineDeviceIdBase + i;
+    {
+      std::lock_guard lock(core.mutex);
+      if (core.lines.count(id) != 0) continue;
+    }
     DWORD version = 0;
     const LONG negotiation =
         tspi.lineNegotiateTSPIVersion(id, kLowestTspiVersion, kHighestTspiVersion, &version);
     core.AddLine(id, version, negotiation);
   }
-  for (DWORD i = 0; i < core.numPhones; ++i) {
+  for (DWORD i = 0; i < numPhones; ++i) {
     const DWORD id = core.options.phoneDeviceIdBase + i;
+    {
+      std::lock_guard lock(core.mutex);
+      if (core.phones.count(id) != 0) continue;
+    }
     DWORD version = 0;
     const LONG negotiation =
         tspi.phoneNegotiateTSPIVersion(id, kLowestTspiVersion, kHighestTspiVersion, &version);

@@ -1,0 +1,171 @@
+// The provider module as the telephony server runs it: the TAPI host loads
+// libkorvane-xelt3rd.so from its build path, the provider installs itself through the
+// tapi32 stand-in, and its configuration comes from a real database file: node type 3 with
+// one node, the simulated PBX node on loopback TCP, establish mode 3 (a line open waits for
+// its link). The real link server carries the link. One scenario per process: CTest runs
+// each case in a process of its own, as the provider has one start per load.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "korvane/configdb/configdb.h"
+#include "korvane/pbx_node_sim/pbx_node.h"
+#include "korvane/platform/event_log.h"
+#include "korvane/platform/host_addresses.h"
+#include "korvane/platform/registry.h"
+#include "korvane/tapi/host/tapi_host.h"
+
+namespace korvane::provider {
+namespace {
+
+namespace sim = pbx_node_sim;
+using tapi::DWORD;
+using tapi::LONG;
+
+constexpr std::uint32_t kOwnAddress = 0xC0A8011E;  // 192.168.1.30
+constexpr std::chrono::milliseconds kWait{10000};
+
+class OwnHost : public platform::HostAddresses {
+ public:
+  std::string HostName() override { return "provider-pc"; }
+  std::vector<std::uint32_t> IPv4Addresses() override { return {kOwnAddress}; }
+};
+
+void* LoadModule(const char* path) {
+  void* module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  EXPECT_NE(module, nullptr) << ::dlerror();
+  return module;
+}
+
+template <typename Function>
+Function ExportOf(void* module, const char* name) {
+  return reinterpret_cast<Function>(::dlsym(module, name));
+}
+
+// The provider's row, its node (the simulated PBX node) and two assigned extensions.
+void WriteDatabase(std::uint16_t nodePort) {
+  configdb::CDatabase db;
+  db.OpenEx(configdb::DefaultConnectString());
+  db.Execute(
+      "INSERT INTO TSP (cntTSP, biTSPIPAddress, iSystem, byLink, bTrace, iEstablishCSTAMode, "
+      "iEstablishCSTATimeOut) VALUES (1, ?, 3, 9, 1, 3, 5)",
+      {static_cast<double>(kOwnAddress)});
+  db.Execute("INSERT INTO Box (cntBox, iVNode, sIP, iIPPort) VALUES (1, 1, '127.0.0.1', ?)",
+             {static_cast<int>(nodePort)});
+  for (int i = 0; i < 2; ++i) {
+    db.Execute(
+        "INSERT INTO Extension (cntExtension, cntBox, sExtensionId, sName, bFlagDelete) "
+        "VALUES (?, 1, ?, ?, 0)",
+        {i + 1, std::to_string(200 + i), "Extension " + std::to_string(i)});
+    db.Execute(
+        "INSERT INTO TSPLink (cntTsp, cntLink, iType, iFlag, bFlagDelete) VALUES (1, ?, 0, 0, 0)",
+        {i + 1});
+  }
+}
+
+std::vector<std::string> ProviderFiles() {
+  platform::RegKey key;
+  std::vector<std::string> files;
+  if (platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE,
+                             "Software\\Korvane\\Telephony\\Providers", platform::RegAccess::Read,
+                             &key) != platform::ERROR_SUCCESS) {
+    return files;
+  }
+  std::uint32_t count = 0;
+  key.QueryDword("NumProviders", &count);
+  for (std::uint32_t n = 0; n < count; ++n) {
+    std::string file;
+    if (key.QueryString("ProviderFilename" + std::to_string(n), &file) == platform::ERROR_SUCCESS) {
+      files.push_back(file);
+    }
+  }
+  return files;
+}
+
+bool EventSourceRegistered() {
+  platform::RegKey key;
+  return platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE,
+                                std::string(platform::kEventLogApplicationKey) + "\\Xelt_3rd.TSP",
+                                platform::RegAccess::Read, &key) == platform::ERROR_SUCCESS;
+}
+
+TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls) {
+  // The link server, registered in this case's root.
+  void* linkServer = LoadModule(KORVANE_ASN1_MODULE_PATH);
+  ASSERT_NE(linkServer, nullptr);
+  ASSERT_EQ(ExportOf<platform::HRESULT (*)()>(linkServer, "DllRegisterServer")(), platform::S_OK);
+  OwnHost host;
+  platform::ScopedHostAddressesForTest useHost(host);
+
+  sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
+  settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
+  sim::PbxNode node(settings);
+  ASSERT_FALSE(node.Start());
+  WriteDatabase(node.port());
+
+  // Install, through the stand-in the host names.
+  platform::RegKey telephony;
+  ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Telephony",
+                                     &telephony),
+            platform::ERROR_SUCCESS);
+  ASSERT_EQ(telephony.SetString("Tapi32Library", KORVANE_TAPI32_LIBRARY), platform::ERROR_SUCCESS);
+  void* module = LoadModule(KORVANE_XELT3RD_MODULE);
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(ExportOf<LONG (*)()>(module, "DllInstallServer")(), 0);
+  EXPECT_EQ(ProviderFiles(), std::vector<std::string>{"libkorvane-xelt3rd.so"});
+  EXPECT_TRUE(EventSourceRegistered());
+
+  // Enumerate and initialise: two stations, then the free neutral line TAPI numbers.
+  tapi::host::TapiHost::Options options;
+  options.provider = KORVANE_XELT3RD_MODULE;
+  options.lineDeviceIdBase = 10;
+  options.phoneDeviceIdBase = 20;
+  options.serveLocalSocket = false;
+  auto started = tapi::host::TapiHost::Start(options);
+  ASSERT_TRUE(started.host) << started.detail;
+  tapi::host::TapiHost& tapiHost = *started.host;
+  tapiHost.SyncWithLoop();
+  ASSERT_TRUE(tapiHost.WaitForEvent(tapi::host::IsNamed("LINE_CREATED"), kWait) ||
+              tapiHost.Lines().size() == 3);
+  const std::vector<tapi::host::LineState> lines = tapiHost.Lines();
+  ASSERT_EQ(lines.size(), 3u) << [&] {
+    std::string text;
+    for (const tapi::host::HostEvent& event : tapiHost.Events()) {
+      text += tapi::host::FormatEvent(event) + "\n";
+    }
+    return text;
+  }();
+  EXPECT_EQ(lines[0].id, 10u);
+  EXPECT_EQ(lines[2].id, 12u);
+  EXPECT_EQ(lines[0].tspiVersion, 0x20002u);
+  EXPECT_EQ(tapiHost.UiLibraryName(), u"libkorvane-xelt3rd-ui.so");
+  // TAPI's id of the created device reached the free neutral line.
+  std::vector<unsigned char> config(100);
+  reinterpret_cast<tapi::VARSTRING*>(config.data())->dwTotalSize = 100;
+  ASSERT_EQ(tapiHost.tspi().lineGetDevConfig(12, reinterpret_cast<tapi::VARSTRING*>(config.data()),
+                                             u"tapi/line/neutral/free"),
+            0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&config[24]), "---");
+
+  // The first open starts the threads and the link, waits for it and monitors the station.
+  ASSERT_EQ(tapiHost.OpenLine(10), 0);
+  ASSERT_TRUE(node.WaitForUnit(sim::Acse(sim::AcseKind::kAarq), kWait));
+  const auto monitor = node.WaitForUnit(sim::Invoke(71), kWait);
+  ASSERT_TRUE(monitor.has_value());
+  EXPECT_EQ(tapiHost.CloseLine(10), 0);
+
+  // Shutdown aborts the association and closes the link.
+  tapiHost.Shutdown();
+  EXPECT_TRUE(node.WaitForUnit(sim::Acse(sim::AcseKind::kAbrt), kWait));
+  EXPECT_TRUE(node.WaitForOpenLinks(0, kWait));
+
+  ASSERT_EQ(ExportOf<LONG (*)()>(module, "DllUninstallServer")(), 0);
+  EXPECT_TRUE(ProviderFiles().empty());
+  EXPECT_FALSE(EventSourceRegistered());
+}
+
+}  // namespace
+}  // namespace korvane::provider
