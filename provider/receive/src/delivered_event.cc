@@ -92,7 +92,8 @@ void SubstituteCaller(const Delivery& d, Variant variant, Report report) {
   const DeliveredEvent& event = d.event;
   if (event.originatingNIDConnection == nullptr || KeepsStoredCaller(d.iLine)) return;
   const PartyText origin = ConnectionDevice(line, event.originatingNIDConnection, false);
-  if (origin == line.CGPN[d.iCall]) return;
+  // An originating connection without a usable device names nobody to show.
+  if (origin.empty() || origin == line.CGPN[d.iCall]) return;
   if (IsMultiNodeSystem()) {
     if (!IsSystemGroup(line.CGPN[d.iCall].View())) return;
     if (IsSystemStation(origin.View())) {
@@ -230,11 +231,16 @@ void RingBack(const Delivery& d) {
   }
 }
 
+// The parties of an offered call; a new call keeps its called number as dialled, unreported.
 void TakeOfferedParties(const Delivery& d, Report report) {
   LINE_STRUCTURE& line = d.line;
   TakePartyNumber(line, line.CGPN[d.iCall], d.event.callingDevice);
   d.RaiseIfNumber(line.CGPN[d.iCall], LINECALLINFOSTATE_CALLERID, report);
-  TakePartyNumber(line, line.CDPN[d.iCall], d.event.calledDevice);
+  if (report == Report::kNo) {
+    C3_strcpy_CalledDeviceID(TextDestination(line.CDPN[d.iCall]), d.event.calledDevice);
+  } else {
+    TakePartyNumber(line, line.CDPN[d.iCall], d.event.calledDevice);
+  }
   d.RaiseIfNumber(line.CDPN[d.iCall], LINECALLINFOSTATE_CALLEDID, report);
   TakeRedirection(d, report);
   SubstituteCaller(d, Variant::kOffered, report);

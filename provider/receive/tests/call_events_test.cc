@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,31 @@ TEST_F(CallEventsTest, ADeliveredEventElsewhereRingsBackAndARecallReoffersTheCal
       std::find(told.begin(), told.end(), State(3, LINECALLSTATE_OFFERING, LINEOFFERINGMODE_ACTIVE));
   ASSERT_NE(offered, told.end());
   EXPECT_NE(std::find(offered, told.end(), Info(3, LINECALLINFOSTATE_REASON)), told.end());
+}
+
+TEST_F(CallEventsTest, ACallThroughAGroupShowsItsOriginatingPartyAsCaller) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> originating;
+    bool associated;
+    const char* caller;
+  } cases[] = {
+      {"through the group", "302", false, "302"},
+      {"an external call", "302", true, "7000"},
+      {"an originating connection without a device", "", false, "7000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetCallSlot(line(), 0);
+    Send(kDelivered, {.callId = "C1", .device = kOwn, .subject = kOwn, .calling = "7000",
+                      .called = "7000", .originating = c.originating, .associated = c.associated});
+    EXPECT_STREQ(line().CGPN[0].c_str(), c.caller);
+    if (std::string(c.caller) == "302") {
+      EXPECT_STREQ(line().RGPN[0].c_str(), "7000");
+      EXPECT_STREQ(line().RDPN[0].c_str(), kOwn);
+    }
+    TakeTold();
+  }
 }
 
 // ---- answer
