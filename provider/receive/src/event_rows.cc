@@ -1,15 +1,29 @@
 // The event reports the provider handles, by family and event; any other is dropped.
 #include "korvane/codec.h"
+#include "korvane/provider_receive/call_event_handlers.h"
 #include "korvane/provider_receive/link_status_handlers.h"
 #include "korvane/provider_receive/receive_tables.h"
 
 namespace korvane::provider {
 namespace {
 
+using CSTA3V6::CallControlEvents1;
 using CSTA3V6::EventSpecificInfo;
 using CSTA3V6::VoiceUnitEvents1;
 
+constexpr auto kCallControl = EventSpecificInfo::callControlEventsCid;
+
 constexpr EventRow kEventRows[] = {
+    {kCallControl, CallControlEvents1::serviceInitiatedCid,
+     &C3_OnROSE_invoke_ServiceInitiated_Event},
+    {kCallControl, CallControlEvents1::originatedCid, &C3_OnROSE_invoke_Originated_Event},
+    {kCallControl, CallControlEvents1::networkReachedCid, &C3_OnROSE_invoke_NetworkReached_Event},
+    {kCallControl, CallControlEvents1::deliveredCid, &C3_OnROSE_invoke_Delivered_Event},
+    {kCallControl, CallControlEvents1::establishedCid, &C3_OnROSE_invoke_Established_Event},
+    {kCallControl, CallControlEvents1::connectionClearedCid,
+     &C3_OnROSE_invoke_ConnectionCleared_Event},
+    {kCallControl, CallControlEvents1::heldCid, &C3_OnROSE_invoke_Held_Event},
+    {kCallControl, CallControlEvents1::retrievedCid, &C3_OnROSE_invoke_Retrieved_Event},
     {EventSpecificInfo::voiceUnitEventsCid, VoiceUnitEvents1::playCid, &C3_OnROSE_invoke_Play},
     {EventSpecificInfo::voiceUnitEventsCid, VoiceUnitEvents1::stopCid, &C3_OnROSE_invoke_Stop},
 };
