@@ -10,6 +10,7 @@
 // User-interface thread only.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string_view>
 
@@ -36,6 +37,10 @@ class SystemLanguageSource {
 inline constexpr std::uint16_t kLangIdEnglishUs = 1033;
 
 inline Language CurrentUiLanguage() { return Seam<UiLanguageSource>::Get().UiLanguage(); }
+// A dialog resource's text (UTF-8) in the user-interface language.
+inline QString UiText(const char* english, const char* german) {
+  return QString::fromUtf8(CurrentUiLanguage() == Language::German ? german : english);
+}
 inline std::uint16_t GetSystemDefaultLangID() {
   return Seam<SystemLanguageSource>::Get().SystemDefaultLangId();
 }

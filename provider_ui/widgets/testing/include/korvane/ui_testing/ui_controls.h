@@ -1,11 +1,14 @@
 // Finding controls and taking screenshots in user-interface tests.
 #pragma once
 
+#include <QString>
+#include <QTest>
 #include <QWidget>
 #include <filesystem>
 #include <string_view>
 
 #include "korvane/widgets/dialog_ids.h"
+#include "korvane/widgets/ip_address_edit.h"
 
 namespace korvane::testing {
 
@@ -14,6 +17,17 @@ namespace korvane::testing {
 template <class T>
 T* FindControl(const QWidget& root, int id) {
   return dynamic_cast<T*>(widgets::FindControlById(root, id));
+}
+
+// Types the dotted text into the address control from its first field as a user does, each
+// piece into the field that has the focus after the piece before it.
+inline void TypeIpAddress(widgets::IpAddressEdit& edit, const QString& dotted) {
+  edit.SetFieldFocus(0);
+  const QStringList pieces = dotted.split('.');
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    QWidget* field = edit.focusWidget() != nullptr ? edit.focusWidget() : &edit.Field(0);
+    QTest::keyClicks(field, pieces[i] + (i + 1 < pieces.size() ? "." : ""));
+  }
 }
 
 // Writes the widget as it looks now to <screenshots>/<test>/<name>-<en|de>.png, the
