@@ -1,0 +1,17 @@
+#include "korvane/applet/page_nodes.h"
+
+#include <QGroupBox>
+#include <QVBoxLayout>
+
+#include "korvane/applet/applet_strings.h"
+
+namespace korvane::applet {
+
+CPageNodes::CPageNodes(configdb::CQVRConfig& config)
+    : PropertyPage(DialogText("Assignment", "Zuordnung")), config_(config) {
+  widgets::SetControlId(this, kIdd);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QGroupBox(DialogText("Nodes", "Knoten"), this), 1);
+}
+
+}  // namespace korvane::applet
