@@ -1,5 +1,5 @@
 // The applet's one entry point. No exception leaves it: the host is C.
-#include "korvane/applet/cpl.h"
+#include "korvane/cpl/cpl.h"
 #include "korvane/applet/qvrui_app.h"
 #include "korvane/platform/trace.h"
 

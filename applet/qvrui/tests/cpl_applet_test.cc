@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "applet_fixture.h"
-#include "korvane/applet/cpl.h"
+#include "korvane/cpl/cpl.h"
 #include "korvane/applet/qvrui_app.h"
 
 namespace korvane::applet {

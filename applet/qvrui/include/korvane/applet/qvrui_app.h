@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "korvane/applet/cpl.h"
+#include "korvane/cpl/cpl.h"
 
 namespace korvane::configdb {
 class CQVRConfig;
