@@ -61,9 +61,4 @@ constexpr widgets::StringTable kTable{kRows};
 
 const widgets::StringTable& AppletStringTable() { return kTable; }
 
-QString DialogText(const char* english, const char* german) {
-  return QString::fromUtf8(widgets::CurrentUiLanguage() == widgets::Language::German ? german
-                                                                                      : english);
-}
-
 }  // namespace korvane::applet

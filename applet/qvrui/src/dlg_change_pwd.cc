@@ -4,10 +4,10 @@
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "korvane/applet/applet_strings.h"
+#include "korvane/widgets/dialog_buttons.h"
 #include "korvane/widgets/message_boxes.h"
 
 namespace korvane::applet {
@@ -21,21 +21,17 @@ CDlgChangePwd::CDlgChangePwd(QWidget* parent)
       user_(SetControlId(new QLineEdit, kUser)) {
   SetControlId(this, kIdd);
   setWindowTitle(
-      DialogText("Change CSTA3 password and user", "CSTA3 -Kennwort und -Benutzer ändern"));
+      widgets::UiText("Change CSTA3 password and user", "CSTA3 -Kennwort und -Benutzer ändern"));
   password_->setEchoMode(QLineEdit::Password);
   confirmation_->setEchoMode(QLineEdit::Password);
   auto* form = new QFormLayout;
-  form->addRow(new QLabel(DialogText("CSTA3 User:", "CSTA3-Benutzer:")), user_);
-  form->addRow(new QLabel(DialogText("New CSTA3 password:", "Neues CSTA3-Kennwort:")), password_);
-  form->addRow(new QLabel(DialogText("Password confirmation:", "Kennwortbestätigung:")),
+  form->addRow(new QLabel(widgets::UiText("CSTA3 User:", "CSTA3-Benutzer:")), user_);
+  form->addRow(new QLabel(widgets::UiText("New CSTA3 password:", "Neues CSTA3-Kennwort:")), password_);
+  form->addRow(new QLabel(widgets::UiText("Password confirmation:", "Kennwortbestätigung:")),
                confirmation_);
-  auto* ok = SetControlId(new QPushButton(DialogText("OK", "OK")), widgets::IDOK);
-  auto* cancel =
-      SetControlId(new QPushButton(DialogText("Cancel", "Abbrechen")), widgets::IDCANCEL);
-  ok->setDefault(true);
-  auto* buttons = new QDialogButtonBox;
-  buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-  buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+  QDialogButtonBox* buttons = widgets::OkCancelButtons(*this);
+  QWidget* ok = GetDlgItem(widgets::IDOK);
+  QWidget* cancel = GetDlgItem(widgets::IDCANCEL);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(buttons);

@@ -47,7 +47,7 @@ std::int32_t SelectedOr(const CDataComboBox& list, std::int32_t current) {
 }  // namespace
 
 CGeneralPage::CGeneralPage(configdb::CQVRConfig& config)
-    : PropertyPage(DialogText("General", "Allgemein")),
+    : PropertyPage(widgets::UiText("General", "Allgemein")),
       config_(config),
       system_(SetControlId(new CDataComboBox, kSystemList)),
       link_(SetControlId(new CDataComboBox, kLinkList)),
@@ -57,15 +57,15 @@ CGeneralPage::CGeneralPage(configdb::CQVRConfig& config)
       baudRate_(SetControlId(new CDataComboBox, kBaudRate)),
       port_(SetControlId(new QLineEdit, kListenerPort)) {
   SetControlId(this, kIdd);
-  auto* group = new QGroupBox(DialogText("Settings", "Einstellungen"), this);
+  auto* group = new QGroupBox(widgets::UiText("Settings", "Einstellungen"), this);
   auto* form = new QFormLayout(group);
-  form->addRow(new QLabel(DialogText("System:", "System:")), system_);
-  form->addRow(new QLabel(DialogText("CSTA link:", "CSTA-Link:")), link_);
-  form->addRow(new QLabel(DialogText("Call number:", "Rufnummer:")), callNumber_);
-  form->addRow(new QLabel(DialogText("CAPI DLL:", "CAPI-DLL:")), capiDll_);
-  form->addRow(new QLabel(DialogText("CAPI controller:", "CAPI-Controller:")), capiController_);
-  form->addRow(new QLabel(DialogText("Baud rate:", "Baudrate:")), baudRate_);
-  form->addRow(new QLabel(DialogText("QVR IP port:", "QVR IP-Port:")), port_);
+  form->addRow(new QLabel(widgets::UiText("System:", "System:")), system_);
+  form->addRow(new QLabel(widgets::UiText("CSTA link:", "CSTA-Link:")), link_);
+  form->addRow(new QLabel(widgets::UiText("Call number:", "Rufnummer:")), callNumber_);
+  form->addRow(new QLabel(widgets::UiText("CAPI DLL:", "CAPI-DLL:")), capiDll_);
+  form->addRow(new QLabel(widgets::UiText("CAPI controller:", "CAPI-Controller:")), capiController_);
+  form->addRow(new QLabel(widgets::UiText("Baud rate:", "Baudrate:")), baudRate_);
+  form->addRow(new QLabel(widgets::UiText("QVR IP port:", "QVR IP-Port:")), port_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addStretch();

@@ -57,17 +57,17 @@ std::optional<std::int64_t> ParseNumber(const QString& text, std::int64_t max) {
 }  // namespace
 
 CPageAdvanced::CPageAdvanced(configdb::CQVRConfig& config)
-    : PropertyPage(DialogText("Advanced", "Erweitert")),
+    : PropertyPage(widgets::UiText("Advanced", "Erweitert")),
       config_(config),
       user_(SetControlId(new QLineEdit, kUser)),
       password_(SetControlId(new QLineEdit, kPassword)),
-      trace_(SetControlId(new QCheckBox(DialogText("Trace", "Trace")), kTrace)) {
+      trace_(SetControlId(new QCheckBox(widgets::UiText("Trace", "Trace")), kTrace)) {
   SetControlId(this, kIdd);
   password_->setEchoMode(QLineEdit::Password);
-  auto* group = new QGroupBox(DialogText("Parameters", "Parameter"), this);
+  auto* group = new QGroupBox(widgets::UiText("Parameters", "Parameter"), this);
   auto* form = new QFormLayout(group);
-  form->addRow(new QLabel(DialogText("CSTA3 user:", "CSTA3-Benutzer:")), user_);
-  form->addRow(new QLabel(DialogText("CSTA3 password:", "CSTA3-Kennwort:")), password_);
+  form->addRow(new QLabel(widgets::UiText("CSTA3 user:", "CSTA3-Benutzer:")), user_);
+  form->addRow(new QLabel(widgets::UiText("CSTA3 password:", "CSTA3-Kennwort:")), password_);
   for (int box = 0; box < kBoxCount; ++box) {
     const BoxSpec& spec = kBoxes[box];
     auto* combo = SetControlId(new QComboBox, spec.id);
@@ -79,7 +79,7 @@ CPageAdvanced::CPageAdvanced(configdb::CQVRConfig& config)
   }
   // Shown from the top down as the dialog has them.
   for (Box box : {kPeriod, kTimeout, kConsistency, kReestablish, kInvoke, kInterval}) {
-    form->addRow(new QLabel(DialogText(kBoxes[box].english, kBoxes[box].german)),
+    form->addRow(new QLabel(widgets::UiText(kBoxes[box].english, kBoxes[box].german)),
                  boxes_[static_cast<std::size_t>(box)]);
   }
   form->addRow(trace_);

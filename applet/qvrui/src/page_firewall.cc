@@ -8,10 +8,10 @@
 namespace korvane::applet {
 
 CPageFirewall::CPageFirewall(configdb::CQVRConfig& config)
-    : PropertyPage(DialogText("CTI Firewall", "CTI-Firewall")), config_(config) {
+    : PropertyPage(widgets::UiText("CTI Firewall", "CTI-Firewall")), config_(config) {
   widgets::SetControlId(this, kIdd);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QGroupBox(DialogText("TAPI Kedmar Service Providers",
+  layout->addWidget(new QGroupBox(widgets::UiText("TAPI Kedmar Service Providers",
                                              "TAPI Kedmar Service Provider"),
                                   this),
                     1);

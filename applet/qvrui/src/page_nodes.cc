@@ -8,10 +8,10 @@
 namespace korvane::applet {
 
 CPageNodes::CPageNodes(configdb::CQVRConfig& config)
-    : PropertyPage(DialogText("Assignment", "Zuordnung")), config_(config) {
+    : PropertyPage(widgets::UiText("Assignment", "Zuordnung")), config_(config) {
   widgets::SetControlId(this, kIdd);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QGroupBox(DialogText("Nodes", "Knoten"), this), 1);
+  layout->addWidget(new QGroupBox(widgets::UiText("Nodes", "Knoten"), this), 1);
 }
 
 }  // namespace korvane::applet

@@ -25,11 +25,11 @@ QString OrDash(const std::string& text) {
 }  // namespace
 
 CPageVersion::CPageVersion(configdb::CQVRConfig& config)
-    : PropertyPage(DialogText("Version", "Version")), config_(config) {
+    : PropertyPage(widgets::UiText("Version", "Version")), config_(config) {
   SetControlId(this, kIdd);
   auto* title = new QGroupBox(this);
   auto* titleLayout = new QVBoxLayout(title);
-  titleLayout->addWidget(new QLabel(DialogText("QVR Relay Service", "QVR Relay Service")));
+  titleLayout->addWidget(new QLabel(widgets::UiText("QVR Relay Service", "QVR Relay Service")));
   auto* values = new QGroupBox(this);
   auto* form = new QFormLayout(values);
   struct Row {
@@ -47,7 +47,7 @@ CPageVersion::CPageVersion(configdb::CQVRConfig& config)
       {"MDB version:", "MDB-Version:", kMdbVersion},
   };
   for (const Row& row : rows) {
-    form->addRow(new QLabel(DialogText(row.english, row.german)),
+    form->addRow(new QLabel(widgets::UiText(row.english, row.german)),
                  SetControlId(new QLabel(QStringLiteral("?")), row.id));
   }
   auto* layout = new QVBoxLayout(this);

@@ -1,8 +1,6 @@
 // The applet's numbered texts (its string table) and the texts of its dialog resources.
 #pragma once
 
-#include <QString>
-
 #include "korvane/widgets/string_table.h"
 
 namespace korvane::applet {
@@ -32,8 +30,5 @@ enum AppletString : unsigned {
 
 // The applet's table, which CQVRUIApp installs as the module's.
 const widgets::StringTable& AppletStringTable();
-
-// A text of a dialog resource in the user-interface language.
-QString DialogText(const char* english, const char* german);
 
 }  // namespace korvane::applet
