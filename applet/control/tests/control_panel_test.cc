@@ -1,12 +1,13 @@
 // korvane-control as a process over a plug-in directory: what it lists, what it passes
 // over, and an applet it does not know.
+#include "korvane/control/control_panel.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "korvane/control/control_panel.h"
 #include "korvane/process_testing/child_process.h"
 
 namespace korvane::control {

@@ -26,7 +26,8 @@ CDlgChangePwd::CDlgChangePwd(QWidget* parent)
   confirmation_->setEchoMode(QLineEdit::Password);
   auto* form = new QFormLayout;
   form->addRow(new QLabel(widgets::UiText("CSTA3 User:", "CSTA3-Benutzer:")), user_);
-  form->addRow(new QLabel(widgets::UiText("New CSTA3 password:", "Neues CSTA3-Kennwort:")), password_);
+  form->addRow(new QLabel(widgets::UiText("New CSTA3 password:", "Neues CSTA3-Kennwort:")),
+               password_);
   form->addRow(new QLabel(widgets::UiText("Password confirmation:", "Kennwortbestätigung:")),
                confirmation_);
   QDialogButtonBox* buttons = widgets::OkCancelButtons(*this);

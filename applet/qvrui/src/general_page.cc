@@ -28,7 +28,7 @@ struct ListItem {
 };
 
 constexpr ListItem kSystems[] = {
-    {kStrSystemFenmora, 10}, {kStrSystemWexly, 9},    {kStrSystemKestrin, 8},
+    {kStrSystemFenmora, 10}, {kStrSystemWexly, 9},   {kStrSystemKestrin, 8},
     {kStrSystemVostrim, 6},  {kStrSystemBrodmel, 5},
 };
 
@@ -63,7 +63,8 @@ CGeneralPage::CGeneralPage(configdb::CQVRConfig& config)
   form->addRow(new QLabel(widgets::UiText("CSTA link:", "CSTA-Link:")), link_);
   form->addRow(new QLabel(widgets::UiText("Call number:", "Rufnummer:")), callNumber_);
   form->addRow(new QLabel(widgets::UiText("CAPI DLL:", "CAPI-DLL:")), capiDll_);
-  form->addRow(new QLabel(widgets::UiText("CAPI controller:", "CAPI-Controller:")), capiController_);
+  form->addRow(new QLabel(widgets::UiText("CAPI controller:", "CAPI-Controller:")),
+               capiController_);
   form->addRow(new QLabel(widgets::UiText("Baud rate:", "Baudrate:")), baudRate_);
   form->addRow(new QLabel(widgets::UiText("QVR IP port:", "QVR IP-Port:")), port_);
   auto* layout = new QVBoxLayout(this);

@@ -127,8 +127,8 @@ void CPageAdvanced::DoDataExchange(widgets::DataExchange& dx) {
 
 void CPageAdvanced::LoadAdvancedValues() {
   const std::int64_t numbers[kBoxCount] = {
-      config_.iHeartbeatPeriod,      config_.iHeartbeatTimeout,  config_.iConsistencyTestPeriod,
-      config_.iCSTAInvokeTimeout,    config_.iCSTAReestablishPeriod, config_.iTransmissionInterval};
+      config_.iHeartbeatPeriod,   config_.iHeartbeatTimeout,      config_.iConsistencyTestPeriod,
+      config_.iCSTAInvokeTimeout, config_.iCSTAReestablishPeriod, config_.iTransmissionInterval};
   for (int box = 0; box < kBoxCount; ++box) {
     texts_[static_cast<std::size_t>(box)] = QString::number(numbers[box]);
   }

@@ -53,10 +53,10 @@ ReloadSend SendConfigChangeCode(std::uint16_t port) {
   std::error_code error;
   socket.connect({asio::ip::address_v4::loopback(), port}, error);
   if (error) return ReloadSend::kNotConnected;
-  const std::array<std::uint8_t, 4> frame{
-      static_cast<std::uint8_t>(kConfigChangeCode), static_cast<std::uint8_t>(kConfigChangeCode >> 8),
-      static_cast<std::uint8_t>(kConfigChangeCode >> 16),
-      static_cast<std::uint8_t>(kConfigChangeCode >> 24)};
+  const std::array<std::uint8_t, 4> frame{static_cast<std::uint8_t>(kConfigChangeCode),
+                                          static_cast<std::uint8_t>(kConfigChangeCode >> 8),
+                                          static_cast<std::uint8_t>(kConfigChangeCode >> 16),
+                                          static_cast<std::uint8_t>(kConfigChangeCode >> 24)};
   asio::write(socket, asio::buffer(frame), error);
   const bool sent = !error;
   socket.shutdown(asio::ip::tcp::socket::shutdown_both, error);

@@ -70,8 +70,8 @@ LSTATUS StopDependents(ServiceManager& scm, std::string_view service, const Stop
 
 }  // namespace
 
-LSTATUS StopServiceAndDependents(ServiceManager& scm, std::string_view service,
-                                 bool stopDependents, std::uint32_t timeoutMs) {
+LSTATUS StopServiceAndDependents(ServiceManager& scm, std::string_view service, bool stopDependents,
+                                 std::uint32_t timeoutMs) {
   const StopWait wait(scm, timeoutMs);
   ServiceStatus status;
   if (const LSTATUS error = scm.QueryStatus(service, &status); error != ERROR_SUCCESS) {

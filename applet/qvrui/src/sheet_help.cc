@@ -40,8 +40,8 @@ std::string SheetHelpAddress(const configdb::CQVRConfig& config, int pageIndex) 
   if (palvexQuarn == "No") {
     address += "/Help/Palvex TAPI/" + folder + "/Kedmar/index.htm?single=true&context=tapikedmar";
   } else if (config.iSystem == 5 || config.iSystem == 3) {
-    address += "/Help/Palvex TAPI/" + folder +
-               "/QuarnMN/index.htm?single=true&context=tapiquarnmultinode";
+    address +=
+        "/Help/Palvex TAPI/" + folder + "/QuarnMN/index.htm?single=true&context=tapiquarnmultinode";
   } else {
     address += "/Help/Palvex TAPI/" + folder +
                "/QuarnSN/index.htm?single=true&context=tapiquarnsinglenode";

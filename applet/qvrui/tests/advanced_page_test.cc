@@ -30,9 +30,7 @@ class AdvancedPageTest : public AppletTest {
     });
     sheet.DoModal();
   }
-  QString BoxText(QWidget& page, int id) {
-    return FindControl<QComboBox>(page, id)->currentText();
-  }
+  QString BoxText(QWidget& page, int id) { return FindControl<QComboBox>(page, id)->currentText(); }
 };
 
 TEST_P(AdvancedPageTest, FailingNumbersAreReportedEachAndTheRestIsStored) {

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "applet_fixture.h"
-#include "korvane/cpl/cpl.h"
 #include "korvane/applet/qvrui_app.h"
+#include "korvane/cpl/cpl.h"
 
 namespace korvane::applet {
 namespace {
@@ -21,12 +21,9 @@ struct MessageCase {
 };
 
 constexpr MessageCase kMessages[] = {
-    {"init", CPL_INIT, 1, "CPL_INIT \n"},
-    {"getcount", CPL_GETCOUNT, 1, "CPL_GETCOUNT \n"},
-    {"select", CPL_SELECT, 1, "default \n"},
-    {"stop", CPL_STOP, 0, "CPL_STOP \n"},
-    {"exit", CPL_EXIT, 0, "CPL_EXIT \n"},
-    {"newinquire", CPL_NEWINQUIRE, 1, "CPL_NEWINQUIRE \n"},
+    {"init", CPL_INIT, 1, "CPL_INIT \n"},    {"getcount", CPL_GETCOUNT, 1, "CPL_GETCOUNT \n"},
+    {"select", CPL_SELECT, 1, "default \n"}, {"stop", CPL_STOP, 0, "CPL_STOP \n"},
+    {"exit", CPL_EXIT, 0, "CPL_EXIT \n"},    {"newinquire", CPL_NEWINQUIRE, 1, "CPL_NEWINQUIRE \n"},
     {"unknown", 77, 1, "default \n"},
 };
 
@@ -42,16 +39,16 @@ TEST(CplAppletTest, EveryMessageAnswersAndTraces) {
                   "CQVRUIApp::CPlApplet(): hwndCPl=0xAB, uMsg=0x%X, lParam1=0x0, lParam2=0x10\n",
                   c.message);
     EXPECT_EQ(trace.Lines(),
-              (std::vector<std::string>{std::string(call), std::string("CQVRUIApp::CPlApplet(): ") + c.trace}))
+              (std::vector<std::string>{std::string(call),
+                                        std::string("CQVRUIApp::CPlApplet(): ") + c.trace}))
         << c.name;
   }
 }
 
 TEST(CplAppletTest, InquireFillsTheIdsAndKeepsTheData) {
   CPLINFO info{0, 0, 0, 4711};
-  EXPECT_EQ(CQVRUIApp::Instance().CPlApplet(nullptr, CPL_INQUIRE, 0,
-                                            reinterpret_cast<LPARAM>(&info)),
-            0);
+  EXPECT_EQ(
+      CQVRUIApp::Instance().CPlApplet(nullptr, CPL_INQUIRE, 0, reinterpret_cast<LPARAM>(&info)), 0);
   EXPECT_EQ(info.idIcon, 1000);
   EXPECT_EQ(info.idName, 102);
   EXPECT_EQ(info.idInfo, 103);

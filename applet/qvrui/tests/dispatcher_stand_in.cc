@@ -54,13 +54,12 @@ class Listener final : public AcceptHandler {
     acceptor_.Close();
     auto peer = std::make_shared<asio::ip::tcp::socket>(std::move(socket));
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(64);
-    asio::async_read(*peer, asio::buffer(*bytes),
-                     [peer, bytes](std::error_code, std::size_t count) {
-                       bytes->resize(count);
-                       std::ofstream(RootDirectory() / ("stand-in-" + std::to_string(::getpid())),
-                                     std::ios::app)
-                           << Hex(*bytes) << "\n";
-                     });
+    asio::async_read(
+        *peer, asio::buffer(*bytes), [peer, bytes](std::error_code, std::size_t count) {
+          bytes->resize(count);
+          std::ofstream(RootDirectory() / ("stand-in-" + std::to_string(::getpid())), std::ios::app)
+              << Hex(*bytes) << "\n";
+        });
   }
 
  private:

@@ -40,9 +40,9 @@ TEST_P(GeneralPageTest, MultiNodeSystemSelectsTcpIpAndGreysTheLinkFields) {
 
     Choose(page, CGeneralPage::kSystemList, Text(kStrSystemBrodmel));
     EXPECT_TRUE(sheet.TabCtrl().IsTabEnabled(CQVRSheet::kNodes)) << "at once";
-    for (int id : {CGeneralPage::kLinkList, CGeneralPage::kCallNumber, CGeneralPage::kCapiDll,
-                   CGeneralPage::kCapiController, CGeneralPage::kBaudRate,
-                   CGeneralPage::kListenerPort}) {
+    for (int id :
+         {CGeneralPage::kLinkList, CGeneralPage::kCallNumber, CGeneralPage::kCapiDll,
+          CGeneralPage::kCapiController, CGeneralPage::kBaudRate, CGeneralPage::kListenerPort}) {
       EXPECT_FALSE(Enabled(page, id)) << id;
     }
     EXPECT_EQ(FindControl<QComboBox>(page, CGeneralPage::kLinkList)->currentText(),
@@ -85,7 +85,8 @@ TEST_P(GeneralPageTest, StoringChecksTheNumbersInOrder) {
        german ? "Bitte geben Sie eine ganze Zahl zwischen 0 und 999 ein."
               : "Please enter an integer between 0 and 999."},
       {CGeneralPage::kListenerPort, "",
-       german ? "Bitte geben Sie eine positive ganze Zahl ein." : "Please enter a positive integer."},
+       german ? "Bitte geben Sie eine positive ganze Zahl ein."
+              : "Please enter a positive integer."},
       {CGeneralPage::kListenerPort, "70000",
        german ? "Bitte geben Sie eine ganze Zahl zwischen 1 und 65535 ein."
               : "Please enter an integer between 1 and 65535."},

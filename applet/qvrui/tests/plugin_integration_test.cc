@@ -140,9 +140,10 @@ TEST_F(PluginIntegrationTest, ApplyReloadsTheServiceAndRestartsItWhenItDoesNotLi
   const std::uint16_t port = FreeLoopbackPort();
   configdb::CDatabase db;
   db.OpenEx(configdb::DefaultConnectString());
-  db.Execute("INSERT INTO QVR (biQVRIPAddress, cntBox, iQVRListenerPort, iLineUsage, iSystem, "
-             "bFlagDelete) VALUES (?, 0, ?, 9, 5, 0)",
-             {static_cast<double>(host.IPv4Addresses()[0]), std::int64_t{port}});
+  db.Execute(
+      "INSERT INTO QVR (biQVRIPAddress, cntBox, iQVRListenerPort, iLineUsage, iSystem, "
+      "bFlagDelete) VALUES (?, 0, ?, 9, 5, 0)",
+      {static_cast<double>(host.IPv4Addresses()[0]), std::int64_t{port}});
 
   StandInService standIn(port);
   ASSERT_TRUE(standIn.started());

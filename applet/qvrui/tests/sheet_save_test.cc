@@ -75,9 +75,7 @@ const std::vector<std::uint8_t> kReloadFrame{0x26, 0x80, 0x01, 0x41};
 
 class SheetSaveTest : public AppletTest {
  protected:
-  SheetSaveTest() {
-    services.services["QVRService"].state = platform::SERVICE_RUNNING;
-  }
+  SheetSaveTest() { services.services["QVRService"].state = platform::SERVICE_RUNNING; }
 
   // Runs the sheet; `act` changes something and presses buttons.
   int RunSheet(std::function<void(CQVRSheet&)> act) {
@@ -160,7 +158,8 @@ TEST_P(SheetSaveTest, YesWithTheServiceRunningSendsTheReloadFrameOnce) {
       // The node filed first (the lower key) is entry 1.
       configdb::CNodeInfo later;
       configdb::CNodeInfo first;
-      for (auto [info, listener] : {std::pair{&first, &firstNode}, std::pair{&later, &secondNode}}) {
+      for (auto [info, listener] :
+           {std::pair{&first, &firstNode}, std::pair{&later, &secondNode}}) {
         info->iVNode = listener == &firstNode ? 1 : 2;
         info->iQVRListenerPort = listener->port();
         config.SetNode(*info);
@@ -172,8 +171,7 @@ TEST_P(SheetSaveTest, YesWithTheServiceRunningSendsTheReloadFrameOnce) {
       boxes.Answer(widgets::IDYES);
       Click(sheet, widgets::IDOK);
     });
-    EXPECT_EQ(WaitFor(c.target, 1), std::vector<std::vector<std::uint8_t>>{kReloadFrame})
-        << c.name;
+    EXPECT_EQ(WaitFor(c.target, 1), std::vector<std::vector<std::uint8_t>>{kReloadFrame}) << c.name;
   }
   EXPECT_EQ(own.Received().size(), 1u);
   EXPECT_TRUE(secondNode.Received().empty());
@@ -216,7 +214,8 @@ TEST_P(SheetSaveTest, NothingListeningOffersTheRestart) {
     });
     EXPECT_EQ(services.calls, c.calls) << c.name;
     std::vector<QString> texts;
-    for (std::size_t i = before; i < boxes.boxes().size(); ++i) texts.push_back(boxes.boxes()[i].text);
+    for (std::size_t i = before; i < boxes.boxes().size(); ++i)
+      texts.push_back(boxes.boxes()[i].text);
     EXPECT_EQ(texts, c.texts) << c.name;
     if (c.answer == widgets::IDYES) {
       EXPECT_GE(clock.SteadyMilliseconds() - start, 500u) << "the pause before the start";

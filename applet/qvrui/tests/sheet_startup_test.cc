@@ -112,9 +112,9 @@ TEST_P(SheetStartupTest, HelpStartsTheBrowserWithThePagesTopic) {
     EXPECT_TRUE(launcher.launches().empty()) << "no browser registered";
 
     platform::RegKey key;
-    platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE,
-                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE",
-                             &key);
+    platform::RegKey::Create(
+        platform::HKEY_LOCAL_MACHINE,
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", &key);
     key.SetString("", "/usr/bin/browser");
     EXPECT_TRUE(sheet.SetActivePage(CQVRSheet::kAdvanced));
     Click(sheet, widgets::ID_HELP);
@@ -123,12 +123,12 @@ TEST_P(SheetStartupTest, HelpStartsTheBrowserWithThePagesTopic) {
   sheet.DoModal();
   const std::string windows = platform::WindowsDirectory().string();
   ASSERT_EQ(launcher.launches().size(), 1u);
-  EXPECT_EQ(launcher.launches()[0],
-            (std::vector<std::string>{
-                "/usr/bin/browser",
-                "file:///" + windows +
-                    "/Help/Palvex TAPI/EN/QuarnMN/index.htm?single=true&context="
-                    "tapiquarnmultinode&topic=IDD_ADVANCED"}));
+  EXPECT_EQ(
+      launcher.launches()[0],
+      (std::vector<std::string>{"/usr/bin/browser",
+                                "file:///" + windows +
+                                    "/Help/Palvex TAPI/EN/QuarnMN/index.htm?single=true&context="
+                                    "tapiquarnmultinode&topic=IDD_ADVANCED"}));
 
   SetRegistryString("Xelt_3rd", "PalvexQuarn", "No");
   SetRegistryString("Xelt_3rd", "SetupUserLng", "D");

@@ -31,9 +31,8 @@ TEST_P(VersionPageTest, ShowsTheVersionsItFinds) {
     EXPECT_EQ(text(CPageVersion::kLib2Version), "2.0.1");
     EXPECT_EQ(text(CPageVersion::kLib3Version), "-");
     EXPECT_EQ(text(CPageVersion::kProductVersion), "-") << "empty counts as missing";
-    EXPECT_TRUE(FindControl<QLabel>(sheet.VersionPage(), CPageVersion::kProductVersion)
-                    ->font()
-                    .bold());
+    EXPECT_TRUE(
+        FindControl<QLabel>(sheet.VersionPage(), CPageVersion::kProductVersion)->font().bold());
     EXPECT_NE(text(CPageVersion::kAsn1Version), "?");
     EXPECT_FALSE(SaveScreenshot(sheet, "version").empty());
     for (int page : {CQVRSheet::kNodes, CQVRSheet::kFirewall}) {

@@ -22,7 +22,8 @@ void CQVRConfig::ExportNodes(const std::filesystem::path& file) const {
   errno = 0;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) ThrowFileError(file, "cannot create");
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) ThrowFileError(file, "cannot write");
 }

@@ -1,4 +1,6 @@
 // The node file: its bytes, its reader's refusals, and the export and import through files.
+#include "korvane/dispatcher_config/node_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <string>
 #include <system_error>
 
-#include "korvane/dispatcher_config/node_file.h"
 #include "korvane/dispatcher_config/qvr_config.h"
 
 namespace korvane::configdb {
@@ -70,11 +71,11 @@ TEST(NodeFileTest, MalformedFilesAreRefused) {
       {"nothing", {}},
       {"half a count", {0x01}},
       {"ends inside a record", Bytes(whole.begin(), whole.end() - 1)},
-      {"more records than bytes", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                   0xFF, 0xFF, 0x7F}},
-      {"a name past the end", {1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                               0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                               0, 0, 0, 0, 0}},
+      {"more records than bytes",
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+      {"a name past the end",
+       {1, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0,    0,    0,    0, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_THROW(ReadNodeFile(c.bytes), NodeFileError) << c.what;
 }
