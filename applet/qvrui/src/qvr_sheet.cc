@@ -1,6 +1,7 @@
 #include "korvane/applet/qvr_sheet.h"
 
 #include "korvane/applet/applet_strings.h"
+#include "korvane/applet/first_run.h"
 #include "korvane/applet/reload_request.h"
 #include "korvane/applet/sheet_help.h"
 #include "korvane/dispatcher_config/qvr_config.h"
@@ -51,6 +52,8 @@ bool CQVRSheet::SettleOwnAddress() {
   }
   config_.SetOwnAddress(configdb::CQVRConfig::IpNumberToString(dialog.m_dwIPAddress));
   config_.Load();
+  // The row made for the address just given is a first run as well.
+  ApplyFirstRunDefaults(config_);
   return true;
 }
 

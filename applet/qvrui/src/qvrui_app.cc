@@ -5,6 +5,7 @@
 #include <string>
 
 #include "korvane/applet/applet_strings.h"
+#include "korvane/applet/first_run.h"
 #include "korvane/applet/qvr_sheet.h"
 #include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher_config/qvr_config.h"
@@ -110,18 +111,6 @@ LONG CQVRUIApp::CPlApplet(HWND hwndCPl, UINT uMsg, LPARAM lParam1, LPARAM lParam
       Trace("default \n");
       return 1;
   }
-}
-
-bool ApplyFirstRunDefaults(configdb::CQVRConfig& config) {
-  if (!config.bRowCreated) return false;
-  // Once per row: a second opening in the same process keeps what the user chose.
-  config.bRowCreated = false;
-  std::string mode;
-  config.ReadRegistryString("Xelt_3rd", "Modus", mode);
-  config.iSystem = mode == "Alone" ? 6 : 5;
-  config.iLineUsage = 9;
-  config.Save();
-  return true;
 }
 
 void RunConfigurationSheet(HWND hwndCPl) {

@@ -21,14 +21,11 @@ using testing::Retype;
 class AdvancedPageTest : public AppletTest {
  protected:
   // Runs the sheet on its Advanced page.
-  void RunOnAdvanced(std::function<void(CQVRSheet&, CPageAdvanced&)> act) {
-    CQVRSheet sheet(config);
-    runner.Then([&](widgets::Dialog&) {
+  void RunOnAdvanced(const std::function<void(CQVRSheet&, CPageAdvanced&)>& act) {
+    RunSheet([&](CQVRSheet& sheet) {
       EXPECT_TRUE(sheet.SetActivePage(CQVRSheet::kAdvanced));
       act(sheet, sheet.AdvancedPage());
-      return ResultOr(sheet, widgets::IDCANCEL);
     });
-    sheet.DoModal();
   }
   QString BoxText(QWidget& page, int id) { return FindControl<QComboBox>(page, id)->currentText(); }
 };

@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "korvane/applet/applet_strings.h"
+#include "korvane/applet/qvr_sheet.h"
 #include "korvane/applet/service_manager.h"
 #include "korvane/configdb/configdb.h"
 #include "korvane/dispatcher_config/qvr_config.h"
@@ -117,6 +119,17 @@ class AppletTest : public ::testing::TestWithParam<widgets::Language> {
     config.Load();
     db.Execute("UPDATE QVR SET " + assignments);
     config.Load();
+  }
+
+  // Runs the sheet over the configuration; `act` works on it while it is shown, and the run
+  // ends with the result the sheet ended with (Cancel when it is still open).
+  int RunSheet(const std::function<void(CQVRSheet&)>& act) {
+    CQVRSheet sheet(config);
+    runner.Then([&](widgets::Dialog&) {
+      act(sheet);
+      return korvane::testing::ResultOr(sheet, widgets::IDCANCEL);
+    });
+    return sheet.DoModal();
   }
 
   std::int64_t Scalar(const std::string& sql) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "applet_fixture.h"
+#include "korvane/applet/first_run.h"
 #include "korvane/applet/qvrui_app.h"
 #include "korvane/cpl/cpl.h"
 

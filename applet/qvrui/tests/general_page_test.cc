@@ -9,7 +9,6 @@ namespace korvane::applet {
 namespace {
 
 using korvane::testing::FindControl;
-using korvane::testing::ResultOr;
 using korvane::testing::SaveScreenshot;
 using testing::AppletTest;
 using testing::Choose;
@@ -17,14 +16,6 @@ using testing::Retype;
 
 class GeneralPageTest : public AppletTest {
  protected:
-  void RunSheet(std::function<void(CQVRSheet&)> act) {
-    CQVRSheet sheet(config);
-    runner.Then([&](widgets::Dialog&) {
-      act(sheet);
-      return ResultOr(sheet, widgets::IDCANCEL);
-    });
-    sheet.DoModal();
-  }
   bool Enabled(QWidget& page, int id) { return FindControl<QWidget>(page, id)->isEnabled(); }
 };
 

@@ -16,7 +16,6 @@ namespace korvane::applet {
 namespace {
 
 using korvane::testing::FindControl;
-using korvane::testing::ResultOr;
 using korvane::testing::SaveScreenshot;
 using testing::AppletTest;
 using testing::Click;
@@ -77,15 +76,6 @@ class SheetSaveTest : public AppletTest {
  protected:
   SheetSaveTest() { services.services["QVRService"].state = platform::SERVICE_RUNNING; }
 
-  // Runs the sheet; `act` changes something and presses buttons.
-  int RunSheet(std::function<void(CQVRSheet&)> act) {
-    CQVRSheet sheet(config);
-    runner.Then([&](widgets::Dialog&) {
-      act(sheet);
-      return ResultOr(sheet, widgets::IDCANCEL);
-    });
-    return sheet.DoModal();
-  }
   void ChangeSomething(CQVRSheet& sheet) {
     ASSERT_TRUE(sheet.SetActivePage(CQVRSheet::kAdvanced));
     Retype(sheet.AdvancedPage(), CPageAdvanced::kInvokeTimeout, "95");

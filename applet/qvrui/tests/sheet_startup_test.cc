@@ -75,6 +75,7 @@ TEST_P(SheetStartupTest, APcWithoutAddressAsksForOne) {
       {"an address", 0x0A010203, true},
   };
   for (const Case& c : cases) {
+    config.iSystem = 8;  // what a row made without the first-run defaults would get
     LoadConfig();
     ASSERT_TRUE(config.bNoAddress) << c.name;
     AnswerAddress(c.typed);
@@ -83,6 +84,7 @@ TEST_P(SheetStartupTest, APcWithoutAddressAsksForOne) {
   }
   EXPECT_FALSE(config.bNoAddress);
   EXPECT_EQ(config.dwOwnAddress, 0x0A010203u);
+  EXPECT_EQ(Scalar("SELECT iSystem FROM QVR WHERE cntBox = 0"), 5) << "first-run defaults";
   EXPECT_TRUE(boxes.boxes().empty());
 }
 

@@ -41,11 +41,8 @@ class CQVRUIApp {
   std::unique_ptr<QApplication> ownApplication_;
 };
 
-// Applies the first-run defaults when this load created the PC's own row (iSystem 6 for
-// "Modus" "Alone", else 5; iLineUsage 9) and saves them; then shows the sheet modally, owned
-// by hwndCPl when that is one of this process's windows.
+// Applies the first-run defaults (first_run.h), then shows the sheet modally, owned by
+// hwndCPl when that is one of this process's windows.
 void RunConfigurationSheet(HWND hwndCPl);
-// The first-run step alone: true when it applied the defaults.
-bool ApplyFirstRunDefaults(configdb::CQVRConfig& config);
 
 }  // namespace korvane::applet
