@@ -110,6 +110,8 @@ void CQVRSheet::SaveAndNotify() {
     return;
   }
   result.bModified = 0;
+  // Stored nodes are filed under their rows' keys now; the rows take them over.
+  nodes_.RefreshRows();
   NotifyDispatcher(config_);
 }
 
