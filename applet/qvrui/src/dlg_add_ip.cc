@@ -29,13 +29,11 @@ CDlgAddIP::CDlgAddIP(QObject* page, QWidget* parent)
   setWindowTitle(UiText("Insert TAPI Kedmar IP address", "TAPI Kedmar IP-Adresse hinzufügen"));
   auto* form = new QFormLayout;
   form->addRow(new QLabel(UiText("Name:", "Name:")), name_);
-  form->addRow(new QLabel(UiText("TAPI Kedmar IP address:", "TAPI Kedmar IP-Adresse:")),
-               address_);
+  form->addRow(new QLabel(UiText("TAPI Kedmar IP address:", "TAPI Kedmar IP-Adresse:")), address_);
   form->addRow(new QLabel(UiText("Call Number:", "Rufnummer:")), callNumber_);
   auto* add = SetControlId(new QPushButton(UiText("&Add", "&Hinzufügen")), kAdd);
   add->setDefault(true);
-  auto* close =
-      SetControlId(new QPushButton(UiText("&Close", "&Schließen")), widgets::IDCANCEL);
+  auto* close = SetControlId(new QPushButton(UiText("&Close", "&Schließen")), widgets::IDCANCEL);
   auto* buttons = new QDialogButtonBox;
   buttons->addButton(add, QDialogButtonBox::ActionRole);
   buttons->addButton(close, QDialogButtonBox::RejectRole);

@@ -67,7 +67,8 @@ bool CDlgAddNode::Transfer() {
   address_->GetAddress(&node->dwAddress);
   node->iIPPort = static_cast<std::int32_t>(nodePort_);
   node->iQVRListenerPort = static_cast<std::int32_t>(qvrPort_);
-  if (page_ != nullptr) widgets::PostWindowMessage(page_, widgets::WM_APPLET_ADD_NODE, std::move(node));
+  if (page_ != nullptr)
+    widgets::PostWindowMessage(page_, widgets::WM_APPLET_ADD_NODE, std::move(node));
   GetDlgItem(kNodeId)->setFocus();
   return true;
 }

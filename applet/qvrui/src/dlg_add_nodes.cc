@@ -24,17 +24,17 @@ CDlgAddNodes::CDlgAddNodes(const configdb::CQVRConfig& config, QObject* page, QW
   list_->setRootIsDecorated(false);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setHeaderLabels({widgets::LoadString(kStrColumnNodeId), widgets::LoadString(kStrColumnName),
-                          widgets::LoadString(kStrColumnNodeAddress),
-                          widgets::LoadString(kStrColumnNodePort)});
+  list_->setHeaderLabels(
+      {widgets::LoadString(kStrColumnNodeId), widgets::LoadString(kStrColumnName),
+       widgets::LoadString(kStrColumnNodeAddress), widgets::LoadString(kStrColumnNodePort)});
   list_->header()->setSectionResizeMode(QHeaderView::Stretch);
   auto* buttons = new QDialogButtonBox;
   connect(widgets::AddButton(*buttons, kSelectAll, UiText("&Select all", "&Alle auswählen")),
           &QPushButton::clicked, this, [this] { OnSelectAll(); });
   connect(widgets::AddButton(*buttons, kInsert, UiText("&Insert", "&Hinzufügen")),
           &QPushButton::clicked, this, [this] { OnInsert(); });
-  connect(widgets::AddButton(*buttons, kClose, UiText("Close", "Schließen")),
-          &QPushButton::clicked, this, [this] { CloseList(widgets::IDCANCEL); });
+  connect(widgets::AddButton(*buttons, kClose, UiText("Close", "Schließen")), &QPushButton::clicked,
+          this, [this] { CloseList(widgets::IDCANCEL); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list_);
   layout->addWidget(buttons);
@@ -63,10 +63,10 @@ void CDlgAddNodes::ReadNodes() {
       node->iIPPort = boxes.iIPPort;
       node->cntBox = boxes.cntBox;
       node->iQVRListenerPort = port++;
-      auto* row = new QTreeWidgetItem(
-          QStringList{QString::number(node->iVNode), QString::fromStdString(node->sBoxName),
-                      QString::fromStdString(configdb::CQVRConfig::IpNumberToString(node->dwAddress)),
-                      QString::number(node->iIPPort)});
+      auto* row = new QTreeWidgetItem(QStringList{
+          QString::number(node->iVNode), QString::fromStdString(node->sBoxName),
+          QString::fromStdString(configdb::CQVRConfig::IpNumberToString(node->dwAddress)),
+          QString::number(node->iIPPort)});
       list_->addTopLevelItem(row);
       nodes_.emplace(row, std::move(node));
     }

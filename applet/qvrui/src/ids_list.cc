@@ -35,8 +35,9 @@ void CIdsList::InitColumns() {
     unsigned title;
     double share;  // of 40
   };
-  const Spec specs[] = {{kStrColumnName, 7.5},     {kStrColumnNodeId, 6},  {kStrColumnNodeAddress, 9.5},
-                        {kStrColumnNodePort, 6},   {kStrColumnQvrPort, 7}, {kStrColumnTrace, 4}};
+  const Spec specs[] = {{kStrColumnName, 7.5},        {kStrColumnNodeId, 6},
+                        {kStrColumnNodeAddress, 9.5}, {kStrColumnNodePort, 6},
+                        {kStrColumnQvrPort, 7},       {kStrColumnTrace, 4}};
   int column = 0;
   for (const Spec& spec : specs) {
     InsertColumn(column++, widgets::LoadString(spec.title), widgets::LVCFMT_LEFT,

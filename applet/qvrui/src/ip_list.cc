@@ -35,10 +35,8 @@ void CIPList::InitColumns() {
   while (GetColumnCount() > 0) DeleteColumn(0);
   const int width = EqualColumnWidth(*this, 3);
   InsertColumn(kName, widgets::LoadString(kStrColumnName), widgets::LVCFMT_LEFT, width);
-  InsertColumn(kCallNumber, widgets::LoadString(kStrColumnCallNumber), widgets::LVCFMT_LEFT,
-               width);
-  InsertColumn(kAddress, widgets::LoadString(kStrColumnClientAddress), widgets::LVCFMT_LEFT,
-               width);
+  InsertColumn(kCallNumber, widgets::LoadString(kStrColumnCallNumber), widgets::LVCFMT_LEFT, width);
+  InsertColumn(kAddress, widgets::LoadString(kStrColumnClientAddress), widgets::LVCFMT_LEFT, width);
 }
 
 void CIPList::AddIPRow(const configdb::CFwIPInfo& entry, std::ptrdiff_t index, bool makeVisible) {

@@ -196,11 +196,11 @@ bool CPageNodes::ValidateSubItem(CItemInfo* item, int) {
   const QString idText = item->GetSubItemText(CIdsList::kNodeId - 1);
   const auto id = Digits(idText, 0, kStrIdNotANumber);
   if (!id && !idText.isEmpty()) return false;
-  const auto nodePort = Digits(item->GetSubItemText(CIdsList::kNodePort - 1), kStrPortMissing,
-                               kStrPortNotANumber);
+  const auto nodePort =
+      Digits(item->GetSubItemText(CIdsList::kNodePort - 1), kStrPortMissing, kStrPortNotANumber);
   if (!nodePort) return false;
-  const auto qvrPort = Digits(item->GetSubItemText(CIdsList::kQvrPort - 1), kStrPortMissing,
-                              kStrPortNotANumber);
+  const auto qvrPort =
+      Digits(item->GetSubItemText(CIdsList::kQvrPort - 1), kStrPortMissing, kStrPortNotANumber);
   if (!qvrPort) return false;
   // No port above 65535 can be served or reached.
   for (std::int64_t port : {*nodePort, *qvrPort}) {
@@ -271,7 +271,8 @@ void CPageNodes::OnImport() {
   request.owner = this;
   request.open = true;
   request.filter = kNodeFileFilter;
-  request.flags = widgets::OFN_HIDEREADONLY | widgets::OFN_PATHMUSTEXIST | widgets::OFN_FILEMUSTEXIST;
+  request.flags =
+      widgets::OFN_HIDEREADONLY | widgets::OFN_PATHMUSTEXIST | widgets::OFN_FILEMUSTEXIST;
   const std::optional<QString> file = widgets::RunFileDialog(request);
   if (!file) return;
   configdb::NodeMap imported;

@@ -29,7 +29,8 @@ class FirewallPageTest : public AppletTest {
   }
   std::vector<QString> Column(CIPList& grid, int column) {
     std::vector<QString> texts;
-    for (int row = 0; row < grid.GetItemCount(); ++row) texts.push_back(grid.GetItemText(row, column));
+    for (int row = 0; row < grid.GetItemCount(); ++row)
+      texts.push_back(grid.GetItemText(row, column));
     return texts;
   }
   // Commits an edited cell as the in-place editor does.
@@ -105,14 +106,16 @@ TEST_P(FirewallPageTest, AnEditedRowIsCheckedAsAWhole) {
         {"12345678901", {}, "12345678901"},
         {"1234567890123", {Text(kStrCallNumberLength)}, "12345678901"},
         {"12a", {Text(kStrCallNumberCharacters)}, "12345678901"},
-        {"12a4567890123", {Text(kStrCallNumberCharacters), Text(kStrCallNumberLength)},
+        {"12a4567890123",
+         {Text(kStrCallNumberCharacters), Text(kStrCallNumberLength)},
          "12345678901"},
     };
     for (const Case& c : cases) {
       const std::size_t before = boxes.boxes().size();
       EditCell(grid, 0, CIPList::kCallNumber, c.text);
       std::vector<QString> shown;
-      for (std::size_t i = before; i < boxes.boxes().size(); ++i) shown.push_back(boxes.boxes()[i].text);
+      for (std::size_t i = before; i < boxes.boxes().size(); ++i)
+        shown.push_back(boxes.boxes()[i].text);
       EXPECT_EQ(shown, c.messages) << c.text;
       EXPECT_EQ(config.GetSingleLineClient(0).sExtensionId, c.stored) << c.text;
       EXPECT_EQ(grid.GetItemText(0, CIPList::kCallNumber), QString(c.stored)) << c.text;
@@ -157,8 +160,8 @@ TEST_P(FirewallPageTest, DeletingRowsRemovesExactlyTheirClients) {
     EXPECT_EQ(Scalar("SELECT cntQVR" + row), 0);
   }
   for (const std::int32_t kept : {a, d}) {
-    EXPECT_EQ(Scalar("SELECT bFlagDelete FROM TSP1Line WHERE cntTSP1Line = " + std::to_string(kept)),
-              0);
+    EXPECT_EQ(
+        Scalar("SELECT bFlagDelete FROM TSP1Line WHERE cntTSP1Line = " + std::to_string(kept)), 0);
   }
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Extension WHERE bFlagDelete = 0"), 4) << "kept";
 }

@@ -55,7 +55,8 @@ class NodesPageTest : public AppletTest {
   }
   std::vector<QString> Column(CIdsList& grid, int column) {
     std::vector<QString> texts;
-    for (int row = 0; row < grid.GetItemCount(); ++row) texts.push_back(grid.GetItemText(row, column));
+    for (int row = 0; row < grid.GetItemCount(); ++row)
+      texts.push_back(grid.GetItemText(row, column));
     return texts;
   }
   QString LastBox() const { return boxes.boxes().empty() ? QString() : boxes.boxes().back().text; }
@@ -199,9 +200,10 @@ TEST_P(NodesPageTest, PostedNodesClashingWithTheRowsAreDropped) {
 
 TEST_P(NodesPageTest, AddNodesOffersTheDatabaseNodesNotInTheList) {
   LoadWithNodes("iSystem = 5");
-  db.Execute("INSERT INTO Box (iVNode, sBoxName, sIP, iIPPort, bFlagDelete) VALUES "
-             "(3, 'three', '10.0.0.3', 7003, 0), (11, 'eleven', '10.0.0.11', 7011, 0), "
-             "(12, 'gone', '10.0.0.12', 7012, 1), (14, 'fourteen', '10.0.0.14', 7014, 0)");
+  db.Execute(
+      "INSERT INTO Box (iVNode, sBoxName, sIP, iIPPort, bFlagDelete) VALUES "
+      "(3, 'three', '10.0.0.3', 7003, 0), (11, 'eleven', '10.0.0.11', 7011, 0), "
+      "(12, 'gone', '10.0.0.12', 7012, 1), (14, 'fourteen', '10.0.0.14', 7014, 0)");
   RunOnNodes([&](CQVRSheet&, CPageNodes& page) {
     runner.Then([&](widgets::Dialog& dialog) {
       auto* list = FindControl<QTreeWidget>(dialog, CDlgAddNodes::kList);
@@ -215,13 +217,13 @@ TEST_P(NodesPageTest, AddNodesOffersTheDatabaseNodesNotInTheList) {
       return ResultOr(dialog, -1);
     });
     Click(page, CPageNodes::kAdd);
-    EXPECT_EQ(Column(page.Grid(), CIdsList::kNodeId),
-              (std::vector<QString>{"3", "7", "11", "14"}));
+    EXPECT_EQ(Column(page.Grid(), CIdsList::kNodeId), (std::vector<QString>{"3", "7", "11", "14"}));
     EXPECT_EQ(Column(page.Grid(), CIdsList::kQvrPort),
               (std::vector<QString>{"8001", "8002", "8003", "8004"}));
 
-    db.Execute("INSERT INTO Box (iVNode, sBoxName, sIP, iIPPort, bFlagDelete) VALUES "
-               "(7, 'seven', '10.0.0.7', 7007, 0)");
+    db.Execute(
+        "INSERT INTO Box (iVNode, sBoxName, sIP, iIPPort, bFlagDelete) VALUES "
+        "(7, 'seven', '10.0.0.7', 7007, 0)");
     runner.Then([&](widgets::Dialog& dialog) {
       EXPECT_EQ(FindControl<QTreeWidget>(dialog, CDlgAddNodes::kList)->topLevelItemCount(), 0)
           << "every node id in use";
