@@ -88,6 +88,14 @@ TEST_P(FirewallPageTest, ClientsAddedWhileTheDialogStaysOpenGoToTheEnd) {
     EXPECT_EQ(Column(page.Grid(), CIPList::kAddress),
               (std::vector<QString>{"10.0.0.5", "192.168.1.3", "192.168.1.20"}));
     EXPECT_FALSE(SaveScreenshot(sheet, "firewall").empty());
+    for (int twice = 0; twice < 2; ++twice) {  // a second click sorts the same way
+      auto click = std::make_unique<widgets::NMLISTVIEW>();
+      click->iSubItem = CIPList::kName;
+      widgets::PostWindowMessage(&page, widgets::WM_GRID_COLUMNCLICK, std::move(click));
+      PumpPostedEvents();
+      EXPECT_EQ(Column(page.Grid(), CIPList::kName),
+                (std::vector<QString>{"desk 20", "desk 3", "desk 5"}));
+    }
   });
 }
 

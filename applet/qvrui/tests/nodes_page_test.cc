@@ -276,6 +276,21 @@ TEST_P(NodesPageTest, ImportReplacesThePbxNodesOnly) {
   EXPECT_EQ(files.dialogs()[0].flags, 0x1804u);
 }
 
+TEST_P(NodesPageTest, ADatabaseErrorWhileReadingTheNodesIsShown) {
+  LoadWithNodes("iSystem = 5");
+  RunOnNodes([&](CQVRSheet&, CPageNodes& page) {
+    db.Execute("DROP TABLE Box");
+    runner.Then([&](widgets::Dialog& dialog) {
+      EXPECT_EQ(FindControl<QTreeWidget>(dialog, CDlgAddNodes::kList)->topLevelItemCount(), 0);
+      Click(dialog, CDlgAddNodes::kClose);
+      return ResultOr(dialog, -1);
+    });
+    Click(page, CPageNodes::kAdd);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(LastBox().indexOf("Box"), -1) << LastBox().toStdString();
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, NodesPageTest,
                          ::testing::Values(widgets::Language::English, widgets::Language::German),
                          testing::LanguageName);
