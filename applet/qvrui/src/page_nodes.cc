@@ -30,6 +30,21 @@ constexpr int kNodeNameLength = 16;
 
 void Say(unsigned id) { widgets::AppMessageBox(widgets::LoadString(id)); }
 
+// The node file's open or save dialog; none when cancelled.
+std::optional<std::string> AskNodeFile(QWidget* owner, bool open) {
+  widgets::FileDialogRequest request;
+  request.owner = owner;
+  request.open = open;
+  request.filter = kNodeFileFilter;
+  request.flags =
+      open ? widgets::OFN_HIDEREADONLY | widgets::OFN_PATHMUSTEXIST | widgets::OFN_FILEMUSTEXIST
+           : widgets::OFN_HIDEREADONLY | widgets::OFN_OVERWRITEPROMPT |
+                 widgets::OFN_NOREADONLYRETURN;
+  const std::optional<QString> file = widgets::RunFileDialog(request);
+  if (!file) return std::nullopt;
+  return file->toStdString();
+}
+
 // Digits only; none for an empty text or another character (`empty` or `other` said).
 std::optional<std::int64_t> Digits(const QString& text, unsigned empty, unsigned other) {
   if (text.isEmpty()) {
@@ -267,17 +282,11 @@ bool CPageNodes::PreTranslateMessage(widgets::WindowMessageEvent& message) {
 }
 
 void CPageNodes::OnImport() {
-  widgets::FileDialogRequest request;
-  request.owner = this;
-  request.open = true;
-  request.filter = kNodeFileFilter;
-  request.flags =
-      widgets::OFN_HIDEREADONLY | widgets::OFN_PATHMUSTEXIST | widgets::OFN_FILEMUSTEXIST;
-  const std::optional<QString> file = widgets::RunFileDialog(request);
+  const std::optional<std::string> file = AskNodeFile(this, true);
   if (!file) return;
   configdb::NodeMap imported;
   try {
-    config_.ImportNodes(file->toStdString(), imported);
+    config_.ImportNodes(*file, imported);
   } catch (const std::exception&) {
     Say(kStrFileReadFailed);
     return;
@@ -301,16 +310,10 @@ void CPageNodes::OnImport() {
 }
 
 void CPageNodes::OnExport() {
-  widgets::FileDialogRequest request;
-  request.owner = this;
-  request.open = false;
-  request.filter = kNodeFileFilter;
-  request.flags =
-      widgets::OFN_HIDEREADONLY | widgets::OFN_OVERWRITEPROMPT | widgets::OFN_NOREADONLYRETURN;
-  const std::optional<QString> file = widgets::RunFileDialog(request);
+  const std::optional<std::string> file = AskNodeFile(this, false);
   if (!file) return;
   try {
-    config_.ExportNodes(file->toStdString());
+    config_.ExportNodes(*file);
   } catch (const std::exception&) {
     Say(kStrFileWriteFailed);
   }

@@ -195,6 +195,22 @@ inline void Choose(QWidget& root, int id, const QString& itemText) {
   emit combo->activated(index);
 }
 
+// Commits a cell's text as the in-place editor does.
+inline void EditGridCell(widgets::CSuperGridCtrl& grid, int row, int column, const QString& text) {
+  widgets::LVITEM item;
+  item.iItem = row;
+  item.iSubItem = column;
+  item.pszText = text;
+  grid.UpdateListViewItem(grid.GetTreeItem(row), &item);
+}
+
+inline std::vector<QString> GridColumn(const widgets::CSuperGridCtrl& grid, int column) {
+  std::vector<QString> texts;
+  for (int row = 0; row < grid.GetItemCount(); ++row)
+    texts.push_back(grid.GetItemText(row, column));
+  return texts;
+}
+
 inline std::string LanguageName(const ::testing::TestParamInfo<widgets::Language>& info) {
   return info.param == widgets::Language::German ? "German" : "English";
 }

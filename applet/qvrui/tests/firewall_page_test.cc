@@ -16,6 +16,8 @@ using korvane::testing::ResultOr;
 using korvane::testing::SaveScreenshot;
 using testing::AppletTest;
 using testing::Click;
+using testing::EditGridCell;
+using testing::GridColumn;
 using testing::Retype;
 
 class FirewallPageTest : public AppletTest {
@@ -26,20 +28,6 @@ class FirewallPageTest : public AppletTest {
       EXPECT_TRUE(sheet.SetActivePage(CQVRSheet::kFirewall));
       act(sheet, sheet.FirewallPage());
     });
-  }
-  std::vector<QString> Column(CIPList& grid, int column) {
-    std::vector<QString> texts;
-    for (int row = 0; row < grid.GetItemCount(); ++row)
-      texts.push_back(grid.GetItemText(row, column));
-    return texts;
-  }
-  // Commits an edited cell as the in-place editor does.
-  void EditCell(CIPList& grid, int row, int column, const QString& text) {
-    widgets::LVITEM item;
-    item.iItem = row;
-    item.iSubItem = column;
-    item.pszText = text;
-    grid.UpdateListViewItem(grid.GetTreeItem(row), &item);
   }
   std::int32_t AddClient(const std::string& address, const std::string& callNumber,
                          const std::string& name) {
@@ -79,13 +67,13 @@ TEST_P(FirewallPageTest, ClientsAddedWhileTheDialogStaysOpenGoToTheEnd) {
       return ResultOr(dialog, -1);
     });
     Click(page, CPageFirewall::kAdd);
-    EXPECT_EQ(Column(page.Grid(), CIPList::kAddress),
+    EXPECT_EQ(GridColumn(page.Grid(), CIPList::kAddress),
               (std::vector<QString>{"192.168.1.20", "10.0.0.5", "192.168.1.3"}))
         << "at the end, in the order added";
     EXPECT_EQ(config.GetSingleLineClientCount(), 3u);
     EXPECT_TRUE(sheet.GetButton(widgets::ID_APPLY_NOW)->isEnabled());
     page.UpdateData(false);  // a refill
-    EXPECT_EQ(Column(page.Grid(), CIPList::kAddress),
+    EXPECT_EQ(GridColumn(page.Grid(), CIPList::kAddress),
               (std::vector<QString>{"10.0.0.5", "192.168.1.3", "192.168.1.20"}));
     EXPECT_FALSE(SaveScreenshot(sheet, "firewall").empty());
     for (int twice = 0; twice < 2; ++twice) {  // a second click sorts the same way
@@ -93,7 +81,7 @@ TEST_P(FirewallPageTest, ClientsAddedWhileTheDialogStaysOpenGoToTheEnd) {
       click->iSubItem = CIPList::kName;
       widgets::PostWindowMessage(&page, widgets::WM_GRID_COLUMNCLICK, std::move(click));
       PumpPostedEvents();
-      EXPECT_EQ(Column(page.Grid(), CIPList::kName),
+      EXPECT_EQ(GridColumn(page.Grid(), CIPList::kName),
                 (std::vector<QString>{"desk 20", "desk 3", "desk 5"}));
     }
   });
@@ -120,7 +108,7 @@ TEST_P(FirewallPageTest, AnEditedRowIsCheckedAsAWhole) {
     };
     for (const Case& c : cases) {
       const std::size_t before = boxes.boxes().size();
-      EditCell(grid, 0, CIPList::kCallNumber, c.text);
+      EditGridCell(grid, 0, CIPList::kCallNumber, c.text);
       std::vector<QString> shown;
       for (std::size_t i = before; i < boxes.boxes().size(); ++i)
         shown.push_back(boxes.boxes()[i].text);
@@ -131,7 +119,7 @@ TEST_P(FirewallPageTest, AnEditedRowIsCheckedAsAWhole) {
     config.m_arrSingleLine[0].bModified = false;
     page.SetModified(false);
     widgets::GetSheetResult().bModified = 0;
-    EditCell(grid, 0, CIPList::kName, "desk");  // the same text
+    EditGridCell(grid, 0, CIPList::kName, "desk");  // the same text
     EXPECT_FALSE(config.m_arrSingleLine[0].bModified);
     EXPECT_EQ(widgets::GetSheetResult().bModified, 0);
     EXPECT_FALSE(sheet.GetButton(widgets::ID_APPLY_NOW)->isEnabled());
@@ -148,13 +136,13 @@ TEST_P(FirewallPageTest, DeletingRowsRemovesExactlyTheirClients) {
   LoadConfig();
   RunOnFirewall([&](CQVRSheet& sheet, CPageFirewall& page) {
     CIPList& grid = page.Grid();
-    ASSERT_EQ(Column(grid, CIPList::kName), (std::vector<QString>{"a", "b", "c", "d"}));
+    ASSERT_EQ(GridColumn(grid, CIPList::kName), (std::vector<QString>{"a", "b", "c", "d"}));
     // Rows 1 and 2 (b and c) have the list indexes 3 and 0.
     grid.SetItemState(1, widgets::LVIS_SELECTED, widgets::LVIS_SELECTED);
     grid.SetItemState(2, widgets::LVIS_SELECTED, widgets::LVIS_SELECTED);
     grid.setFocus();
     QTest::keyClick(&grid, Qt::Key_Delete);
-    EXPECT_EQ(Column(grid, CIPList::kName), (std::vector<QString>{"a", "d"}));
+    EXPECT_EQ(GridColumn(grid, CIPList::kName), (std::vector<QString>{"a", "d"}));
     EXPECT_EQ(config.GetSingleLineClientCount(), 2u);
     EXPECT_EQ(config.GetSingleLineClient(0).sTxt, "a");
     EXPECT_EQ(config.GetSingleLineClient(1).sTxt, "d");

@@ -20,6 +20,8 @@ using korvane::testing::ResultOr;
 using korvane::testing::SaveScreenshot;
 using testing::AppletTest;
 using testing::Click;
+using testing::EditGridCell;
+using testing::GridColumn;
 using testing::Retype;
 
 class NodesPageTest : public AppletTest {
@@ -41,23 +43,10 @@ class NodesPageTest : public AppletTest {
       act(sheet, sheet.NodesPage());
     });
   }
-  void EditCell(CIdsList& grid, int row, int column, const QString& text) {
-    widgets::LVITEM item;
-    item.iItem = row;
-    item.iSubItem = column;
-    item.pszText = text;
-    grid.UpdateListViewItem(grid.GetTreeItem(row), &item);
-  }
   CNodeInfo NodeOfRow(CIdsList& grid, int row) {
     CNodeInfo node;
     config.FindNode(CIdsList::KeyOf(*grid.GetTreeItem(row)), node);
     return node;
-  }
-  std::vector<QString> Column(CIdsList& grid, int column) {
-    std::vector<QString> texts;
-    for (int row = 0; row < grid.GetItemCount(); ++row)
-      texts.push_back(grid.GetItemText(row, column));
-    return texts;
   }
   QString LastBox() const { return boxes.boxes().empty() ? QString() : boxes.boxes().back().text; }
 };
@@ -66,7 +55,7 @@ TEST_P(NodesPageTest, EditedRowsAreCheckedInTheirOrder) {
   LoadWithNodes();
   RunOnNodes([&](CQVRSheet& sheet, CPageNodes& page) {
     CIdsList& grid = page.Grid();
-    ASSERT_EQ(Column(grid, CIdsList::kNodeId), (std::vector<QString>{"3", "7"}));
+    ASSERT_EQ(GridColumn(grid, CIdsList::kNodeId), (std::vector<QString>{"3", "7"}));
     EXPECT_FALSE(SaveScreenshot(sheet, "nodes").empty());
     struct Case {
       int column;
@@ -89,7 +78,7 @@ TEST_P(NodesPageTest, EditedRowsAreCheckedInTheirOrder) {
     for (const Case& c : cases) {
       const std::size_t before = boxes.boxes().size();
       const QString old = grid.GetItemText(0, c.column);
-      EditCell(grid, 0, c.column, c.text);
+      EditGridCell(grid, 0, c.column, c.text);
       if (c.message == 0) {
         EXPECT_EQ(boxes.boxes().size(), before) << c.text;
         EXPECT_EQ(grid.GetItemText(0, c.column), c.text);
@@ -170,7 +159,7 @@ TEST_P(NodesPageTest, AddNodeCountsTheQvrPortUpAndChecksItsRanges) {
       return ResultOr(dialog, -1);
     });
     Click(page, CPageNodes::kAdd);
-    EXPECT_EQ(Column(page.Grid(), CIdsList::kQvrPort),
+    EXPECT_EQ(GridColumn(page.Grid(), CIdsList::kQvrPort),
               (std::vector<QString>{"8001", "8002", "8003", "8004", "8005"}));
   });
   EXPECT_EQ(config.nNodes, 6u);
@@ -217,8 +206,9 @@ TEST_P(NodesPageTest, AddNodesOffersTheDatabaseNodesNotInTheList) {
       return ResultOr(dialog, -1);
     });
     Click(page, CPageNodes::kAdd);
-    EXPECT_EQ(Column(page.Grid(), CIdsList::kNodeId), (std::vector<QString>{"3", "7", "11", "14"}));
-    EXPECT_EQ(Column(page.Grid(), CIdsList::kQvrPort),
+    EXPECT_EQ(GridColumn(page.Grid(), CIdsList::kNodeId),
+              (std::vector<QString>{"3", "7", "11", "14"}));
+    EXPECT_EQ(GridColumn(page.Grid(), CIdsList::kQvrPort),
               (std::vector<QString>{"8001", "8002", "8003", "8004"}));
 
     db.Execute(
@@ -262,7 +252,7 @@ TEST_P(NodesPageTest, ImportReplacesThePbxNodesOnly) {
     Click(page, CPageNodes::kImport);
     EXPECT_EQ(page.Grid().GetItemCount(), 2) << "cancelled";
     Click(page, CPageNodes::kImport);
-    EXPECT_EQ(Column(page.Grid(), CIdsList::kNodeId), std::vector<QString>{"40"});
+    EXPECT_EQ(GridColumn(page.Grid(), CIdsList::kNodeId), std::vector<QString>{"40"});
     Click(page, CPageNodes::kImport);
     EXPECT_EQ(LastBox(), Text(kStrFileReadFailed));
     EXPECT_EQ(page.Grid().GetItemCount(), 1);

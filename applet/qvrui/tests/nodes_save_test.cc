@@ -53,11 +53,7 @@ TEST_P(NodesSaveTest, AStoredNodeEditedAfterTheSaveIsWrittenOnce) {
     boxes.Answer(widgets::IDYES);
     Click(sheet, widgets::ID_APPLY_NOW);
 
-    widgets::LVITEM edit;
-    edit.iItem = 1;
-    edit.iSubItem = CIdsList::kQvrPort;
-    edit.pszText = "8200";
-    page.Grid().UpdateListViewItem(page.Grid().GetTreeItem(1), &edit);
+    testing::EditGridCell(page.Grid(), 1, CIdsList::kQvrPort, "8200");
     boxes.Answer(widgets::IDYES);
     Click(sheet, widgets::ID_APPLY_NOW);
     Click(page, CPageNodes::kExport);
