@@ -4,12 +4,17 @@
 // per frame (worker and event thread together).
 //
 // The baseline, measured first in the same run: a raw reader of the same frames from the
-// same kind of peer (loopback socket reads and the phase-3 header parse, no engine, no
-// thread hop). The link path reports its rate as a share of the baseline's
-// (share_of_baseline).
+// same kind of peer (loopback socket reads of the link's read size and the phase-3 header
+// parse, no engine, no thread hop). The link path reports its rate as a share of the
+// baseline's (share_of_baseline).
+//
+// Both take the same steps: one peer thread, started once, writes a batch of frames each
+// iteration; the reader returns once the whole batch has arrived (the link's sink ends the
+// event loop's run at the batch's last frame). Warm-up batches go first, untimed.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
@@ -17,6 +22,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -24,6 +30,7 @@
 #include "korvane/link_framing/phase3_frame.h"
 #include "korvane/platform/bstr.h"
 #include "korvane/platform/event_loop.h"
+#include "tcp_thread.h"
 
 namespace {
 
@@ -45,8 +52,8 @@ class CountingSink final : public link::IAsn1ConnectionEvent {
   platform::HRESULT Disconnect(platform::HRESULT) override { return 0; }
   platform::HRESULT Send(platform::HRESULT, std::uint32_t) override { return 0; }
   platform::HRESULT Receive(platform::HRESULT, unsigned char*, std::int32_t size) override {
-    ++received;
     bytes += static_cast<std::size_t>(size);
+    if (++received == target) platform::EventLoop::OfCurrentThread().Quit();
     return 0;
   }
   platform::HRESULT Error(platform::HRESULT) override { return 0; }
@@ -59,6 +66,7 @@ class CountingSink final : public link::IAsn1ConnectionEvent {
 
   bool connected = false;
   std::size_t received = 0;
+  std::size_t target = 0;  // the event loop's run ends when `received` reaches it
   std::size_t bytes = 0;
 };
 
@@ -70,6 +78,7 @@ double ProcessCpuSeconds() {
 }
 
 constexpr std::size_t kFramesPerBatch = 2000;
+constexpr int kWarmUpBatches = 50;
 
 // kFramesPerBatch whole-message frames of `body` octets each.
 std::vector<std::uint8_t> Batch(std::size_t body) {
@@ -83,7 +92,8 @@ std::vector<std::uint8_t> Batch(std::size_t body) {
   return batch;
 }
 
-// Frames per second of the baseline, by body size.
+// Frames per second of the baseline, by body size: the best of its repetitions, so that
+// a repetition slowed by other work on the machine does not make the link look better.
 std::map<std::int64_t, double>& BaselineRates() {
   static std::map<std::int64_t, double> rates;
   return rates;
@@ -119,24 +129,72 @@ class RawFrameCounter {
   std::size_t bodyLeft_ = 0;
 };
 
-double FramesPerSecond(std::size_t frames, std::chrono::steady_clock::time_point since) {
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - since;
-  return elapsed.count() > 0 ? static_cast<double>(frames) / elapsed.count() : 0;
-}
-
-// Each iteration a peer thread writes one batch; `receiveBatch` returns once it has
-// arrived. The frames of all iterations.
-std::size_t WriteBatchEachIteration(benchmark::State& state, asio::ip::tcp::socket& peer,
-                                    const std::vector<std::uint8_t>& batch,
-                                    const std::function<void()>& receiveBatch) {
+// What the timed iterations took.
+struct Measured {
   std::size_t frames = 0;
-  for (auto _ : state) {
-    std::thread writer([&] { asio::write(peer, asio::buffer(batch)); });
-    receiveBatch();
-    writer.join();
-    frames += kFramesPerBatch;
+  double seconds = 0;
+  double cpuSeconds = 0;  // the process's, every thread's
+
+  double FramesPerSecond() const { return seconds > 0 ? static_cast<double>(frames) / seconds : 0; }
+};
+
+// The peer: a thread that writes one batch each time it is asked, so that no iteration
+// pays for starting a thread.
+class BatchWriter {
+ public:
+  BatchWriter(asio::ip::tcp::socket& peer, const std::vector<std::uint8_t>& batch)
+      : thread_([this, &peer, &batch] {
+          for (;;) {
+            go_.acquire();
+            if (stop_) return;
+            asio::write(peer, asio::buffer(batch));
+            written_.release();
+          }
+        }) {}
+  ~BatchWriter() {
+    stop_ = true;
+    go_.release();
+    thread_.join();
   }
-  return frames;
+  BatchWriter(const BatchWriter&) = delete;
+  BatchWriter& operator=(const BatchWriter&) = delete;
+
+  // One batch: the peer writes it while `receiveBatch` takes it.
+  void Exchange(const std::function<void()>& receiveBatch) {
+    go_.release();
+    receiveBatch();
+    written_.acquire();
+  }
+
+ private:
+  std::binary_semaphore go_{0};
+  std::binary_semaphore written_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Warms up, then exchanges one batch each iteration.
+Measured WriteBatchEachIteration(benchmark::State& state, asio::ip::tcp::socket& peer,
+                                 const std::vector<std::uint8_t>& batch,
+                                 const std::function<void()>& receiveBatch) {
+  BatchWriter writer(peer, batch);
+  for (int i = 0; i < kWarmUpBatches; ++i) writer.Exchange(receiveBatch);
+  Measured measured;
+  double cpuStart = ProcessCpuSeconds();
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    writer.Exchange(receiveBatch);
+    measured.frames += kFramesPerBatch;
+  }
+  measured.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  measured.cpuSeconds = ProcessCpuSeconds() - cpuStart;
+  state.SetItemsProcessed(static_cast<std::int64_t>(measured.frames));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(measured.frames * (batch.size() / kFramesPerBatch)));
+  state.counters["cpu_us_per_frame"] =
+      measured.frames > 0 ? measured.cpuSeconds * 1e6 / static_cast<double>(measured.frames) : 0;
+  return measured;
 }
 
 void BM_RawReaderBaseline(benchmark::State& state) {
@@ -150,18 +208,16 @@ void BM_RawReaderBaseline(benchmark::State& state) {
   acceptor.accept(peer);
 
   RawFrameCounter counter;
-  std::vector<std::uint8_t> chunk(16 * 1024);  // the read size of the link's connection
-  auto start = std::chrono::steady_clock::now();
-  std::size_t frames = WriteBatchEachIteration(state, peer, batch, [&] {
+  std::vector<std::uint8_t> chunk(link::CCstaTcpThread::kReadSize);  // the link's read size
+  Measured measured = WriteBatchEachIteration(state, peer, batch, [&] {
     std::size_t target = counter.frames + kFramesPerBatch;
     while (counter.frames < target) {
       std::size_t size = reader.read_some(asio::buffer(chunk));
       counter.Feed(chunk.data(), size);
     }
   });
-  BaselineRates()[state.range(0)] = FramesPerSecond(frames, start);
-  state.SetItemsProcessed(static_cast<std::int64_t>(frames));
-  state.SetBytesProcessed(static_cast<std::int64_t>(frames * (body + 3)));
+  double& best = BaselineRates()[state.range(0)];
+  best = std::max(best, measured.FramesPerSecond());
 }
 
 void BM_ReceivePath(benchmark::State& state) {
@@ -184,36 +240,34 @@ void BM_ReceivePath(benchmark::State& state) {
   accepter.join();
   while (!sink.connected) loop.RunFor(std::chrono::milliseconds(1));
 
-  double cpuStart = ProcessCpuSeconds();
-  auto start = std::chrono::steady_clock::now();
-  std::size_t frames = WriteBatchEachIteration(state, peer, batch, [&] {
-    std::size_t target = sink.received + kFramesPerBatch;
-    while (sink.received < target) loop.RunFor(std::chrono::milliseconds(1));
+  Measured measured = WriteBatchEachIteration(state, peer, batch, [&] {
+    sink.target = sink.received + kFramesPerBatch;
+    while (sink.received < sink.target) loop.RunFor(std::chrono::milliseconds(100));
   });
-  double cpu = ProcessCpuSeconds() - cpuStart;
-  double rate = FramesPerSecond(frames, start);
   double baseline = BaselineRates()[state.range(0)];
-  state.counters["share_of_baseline"] = baseline > 0 ? rate / baseline : 0;
-
-  state.SetItemsProcessed(static_cast<std::int64_t>(frames));
-  state.SetBytesProcessed(static_cast<std::int64_t>(frames * (body + 3)));
-  state.counters["cpu_us_per_frame"] = frames > 0 ? cpu * 1e6 / static_cast<double>(frames) : 0;
+  state.counters["share_of_baseline"] = baseline > 0 ? measured.FramesPerSecond() / baseline : 0;
   connection->Release();
   loop.RunFor(std::chrono::milliseconds(5));
 }
 
-// The baseline first, so that the link path can be held against it.
+// The baseline first, so that the link path can be held against it. Each runs five times;
+// the report gives the mean, median and spread of the five.
+constexpr int kRepetitions = 5;
 BENCHMARK(BM_RawReaderBaseline)
     ->Arg(40)
     ->Arg(250)
     ->Arg(2000)
     ->UseRealTime()
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceivePath)
     ->Arg(40)
     ->Arg(250)
     ->Arg(2000)
     ->UseRealTime()
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

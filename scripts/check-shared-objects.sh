@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the binaries of a build for one platform per process: the link server's library
-# shows its host only its four entry points, no program or library other than the platform
+# shows its host only its four entry points, the provider's UI library only its eight, no program or library other than the platform
 # library holds the platform's own code (a second copy would bring a second set of event
 # loops and sinks), and every program or library that uses it loads the one shared library.
 set -euo pipefail
@@ -33,6 +33,18 @@ exports=$(nm -D --defined-only "$server" | awk '{ print $NF }' | sort)
 if [ "$exports" != "$expected" ]; then
   fail "$server exports more than its four entry points:"
   comm -13 <(echo "$expected") <(echo "$exports") | awk 'NR <= 20' >&2
+fi
+
+uiLibrary=$build/provider_ui/libkorvane-xelt3rd-ui.so
+if [ -f "$uiLibrary" ]; then
+  expected=$'TUISPI_lineConfigDialog\nTUISPI_lineConfigDialogEdit\nTUISPI_phoneConfigDialog
+TUISPI_providerConfig\nTUISPI_providerGenericDialog\nTUISPI_providerGenericDialogData
+TUISPI_providerInstall\nTUISPI_providerRemove'
+  exports=$(nm -D --defined-only "$uiLibrary" | awk '{ print $NF }' | sort)
+  if [ "$exports" != "$(echo "$expected" | sort)" ]; then
+    fail "$uiLibrary exports more or less than its eight entry points:"
+    comm -3 <(echo "$expected" | sort) <(echo "$exports") | awk 'NR <= 20' >&2
+  fi
 fi
 
 # The platform's out-of-line code: functions its sources define (inline ones are weak).

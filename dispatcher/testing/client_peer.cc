@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +40,9 @@ ClientPeer::ClientPeer(std::uint16_t port, Pump pump) : pump_(std::move(pump)) {
     ::close(fd);
     return;
   }
+  // Messages sent back to back leave at once, not after the peer's delayed acknowledgement.
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   socket_ = fd;
 }
 

@@ -14,7 +14,7 @@ configdb::CQVRConfig* LoadOnFirstUse(configdb::CQVRConfig& config) {
   return &config;
 }
 
-DispatcherDatabase::DispatcherDatabase() {
+DispatcherDatabase::DispatcherDatabase(std::uint32_t ownAddress) : ownAddress_(ownAddress) {
   const platform::TraceCaptureForTest quiet;  // the first load's lines are no test's business
   configdb::CQVRConfig first;
   first.Load();
@@ -35,7 +35,7 @@ std::int32_t DispatcherDatabase::AddNode(std::int32_t number, const std::string&
   db_.Execute(
       "INSERT INTO QVR (biQVRIPAddress, cntBox, iQVRListenerPort, bTraceFile, bFlagDelete) "
       "VALUES (?, ?, ?, ?, 0)",
-      {static_cast<double>(kOwnAddress), box, std::int64_t{listenerPort},
+      {static_cast<double>(ownAddress_), box, std::int64_t{listenerPort},
        std::int64_t{trace ? 1 : 0}});
   return static_cast<std::int32_t>(db_.GetLastInsertRowId());
 }

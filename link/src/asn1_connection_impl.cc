@@ -1,5 +1,7 @@
 #include "asn1_connection_impl.h"
 
+#include <thread>
+
 #include "com_edge.h"
 #include "korvane/platform/clock.h"
 #include "korvane/platform/trace.h"
@@ -22,10 +24,18 @@ class CAsn1Connection::Engine final : public CCstaAsn1Impl {
                       [] { return platform::CurrentClock().SteadyMilliseconds(); }),
         owner_(owner) {}
 
-  // Delivery keeps the object alive even if a sink drops the last client reference.
+  // Delivery keeps the object alive even if a sink drops the last client reference. The
+  // delivery that runs alone keeps the sink at hand for its events, for as long as the
+  // object's sink is not replaced.
   void OnDeliver() override {
     owner_.HoldTotal();
+    std::thread::id none;
+    bool caching = cacheThread_.compare_exchange_strong(none, std::this_thread::get_id());
     CCstaAsn1Impl::OnDeliver();
+    if (caching) {
+      cachedSink_.Reset();
+      cacheThread_.store(std::thread::id());
+    }
     owner_.ReleaseTotal();
   }
 
@@ -74,8 +84,20 @@ class CAsn1Connection::Engine final : public CCstaAsn1Impl {
   // event is lost, the next ones are delivered.
   template <class Call>
   void ToSink(const Call& call) {
-    auto sink = owner_.Sink();
-    if (!sink) return;
+    platform::ComPtr<IAsn1ConnectionEvent> fresh;
+    IAsn1ConnectionEvent* sink = nullptr;
+    if (cacheThread_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+      std::uint32_t changes = owner_.sinkChanges_.load(std::memory_order_acquire);
+      if (changes != cachedChanges_ || !cachedSink_) {
+        cachedSink_ = owner_.Sink();
+        cachedChanges_ = changes;
+      }
+      sink = cachedSink_.Get();
+    } else {
+      fresh = owner_.Sink();
+      sink = fresh.Get();
+    }
+    if (sink == nullptr) return;
     try {
       call(*sink);
     } catch (...) {
@@ -84,6 +106,10 @@ class CAsn1Connection::Engine final : public CCstaAsn1Impl {
   }
 
   CAsn1Connection& owner_;
+  // The thread whose delivery keeps the sink; only that thread touches the two below.
+  std::atomic<std::thread::id> cacheThread_{};
+  platform::ComPtr<IAsn1ConnectionEvent> cachedSink_;
+  std::uint32_t cachedChanges_ = 0;
 };
 
 HRESULT CAsn1Connection::CreateInstance(const platform::IID& iid, void** object) {
@@ -200,6 +226,7 @@ HRESULT CAsn1Connection::put_EventSink(IUnknown* newVal) {
       oldDispatchSink = std::move(dispatchSink_);
       sink_ = std::move(sink);
       dispatchSink_ = std::move(dispatchSink);
+      sinkChanges_.fetch_add(1, std::memory_order_release);
     }
     return S_OK;
   });

@@ -88,6 +88,7 @@ class CAsn1Connection final : public IAsn1Connection, public IQueueInfo {
   mutable std::mutex lock_;
   platform::ComPtr<IAsn1ConnectionEvent> sink_;
   platform::ComPtr<IAsn1ConnectionEventDisp> dispatchSink_;
+  std::atomic<std::uint32_t> sinkChanges_{0};  // put_EventSink calls so far
   std::int32_t v24NackCounter_ = kDefaultV24NackCounter;
   std::uint32_t v24AckTimeout_ = kDefaultV24AckTimeout;
   std::u16string capiDllName_ = u"CAPI2032.DLL";

@@ -315,6 +315,36 @@ void CCstaAsn1Impl::OnReceive(std::uint8_t kind, CCstaPooledBuffer message) {
   }
 }
 
+// As PostEventLocked for each message, with the counting and the wake-up done once: the
+// phase object stops a batch at the message that reaches the bound.
+// One event for the run, counted as its messages: delivery fires one Receive for each.
+void CCstaAsn1Impl::OnReceiveMessages(CCstaPooledBuffer bodies,
+                                      std::span<const MessagePlace> messages) {
+  if (messages.empty()) return;
+  std::size_t octets = 0;
+  for (const MessagePlace& place : messages) octets += static_cast<std::size_t>(place.size);
+  std::vector<MessagePlace> places(messages.begin(), messages.end());
+  std::lock_guard guard(lock_);
+  events_.push_back({kReceivedRun, S_OK, std::move(bodies), 0, std::move(places), octets});
+  if (receiveBurst_) {
+    wakeAtBurstEnd_ = true;
+  } else {
+    WakeDeliveryLocked();
+  }
+  CountReceivedLocked(messages.size(), octets);
+}
+
+ICstaLayerSink::ReceiveRoom CCstaAsn1Impl::RoomToHold() {
+  std::lock_guard guard(lock_);
+  if (!layer_) return {};  // nothing to hold
+  if (backlog_.held) return {1, SIZE_MAX};
+  auto roomBelow = [](std::size_t bound, std::size_t used) {
+    return used < bound ? bound - used : 0;
+  };
+  return {roomBelow(kMaxUndeliveredReceives + 1, backlog_.events),
+          roomBelow(kMaxUndeliveredOctets, backlog_.octets)};
+}
+
 void CCstaAsn1Impl::OnError(HRESULT code) {
   std::lock_guard guard(lock_);
   if (IsSendFailure(code)) {
@@ -374,7 +404,9 @@ void CCstaAsn1Impl::PostEventLocked(std::uint8_t kind, HRESULT value, CCstaPoole
   } else {
     WakeDeliveryLocked();
   }
-  if (IsReceivedData(kind) && events_.back().buffer) CountReceivedLocked(octets);
+  if (IsReceivedData(kind) && events_.back().buffer) {
+    CountReceivedLocked(1, static_cast<std::size_t>(octets));
+  }
 }
 
 void CCstaAsn1Impl::WakeDeliveryLocked() {
@@ -385,12 +417,13 @@ void CCstaAsn1Impl::WakeDeliveryLocked() {
 }
 
 bool CCstaAsn1Impl::IsReceivedData(std::uint8_t kind) {
-  return kind == kReceived || kind == kPhase2LoginResponse || kind == kRawReceived;
+  return kind == kReceived || kind == kReceivedRun || kind == kPhase2LoginResponse ||
+         kind == kRawReceived;
 }
 
-void CCstaAsn1Impl::CountReceivedLocked(long octets) {
-  ++backlog_.events;
-  backlog_.octets += static_cast<std::size_t>(octets);
+void CCstaAsn1Impl::CountReceivedLocked(std::size_t events, std::size_t octets) {
+  backlog_.events += events;
+  backlog_.octets += octets;
   if (backlog_.held || !layer_) return;
   if (backlog_.events > kMaxUndeliveredReceives || backlog_.octets > kMaxUndeliveredOctets) {
     backlog_.held = true;
@@ -414,12 +447,17 @@ CCstaAsn1Impl::ReceiveBacklog CCstaAsn1Impl::ReceiveBacklogForTest() const {
   return backlog_;
 }
 
+// One hold of the lock per batch: the batch just delivered leaves the backlog, and the
+// next one is taken.
 void CCstaAsn1Impl::OnDeliver() {
+  std::vector<EventRecord> batch;
+  Delivered delivered;
+  std::uint32_t closes = 0;
   for (;;) {
-    std::vector<EventRecord> batch;
-    std::uint32_t closes = 0;
     {
       std::lock_guard guard(lock_);
+      if (closes_.load() == closes) UncountReceivedLocked(delivered.events, delivered.octets);
+      if (batch.capacity() > spareEvents_.capacity()) spareEvents_.swap(batch);
       if (events_.empty()) {
         deliveryPosted_ = false;
         return;
@@ -428,10 +466,8 @@ void CCstaAsn1Impl::OnDeliver() {
       events_.swap(spareEvents_);
       closes = closes_.load();
     }
-    DeliverBatch(batch, closes);
+    delivered = DeliverBatch(batch, closes);
     batch.clear();
-    std::lock_guard guard(lock_);
-    if (batch.capacity() > spareEvents_.capacity()) spareEvents_.swap(batch);
   }
 }
 
@@ -439,18 +475,22 @@ void CCstaAsn1Impl::OnDeliver() {
 // The received data leaves the backlog once the batch is through, so what waits, here and
 // in the list, never passes the bound. Spent buffers go back to the pool a few dozen at a
 // time, so that the pool's lock is rarely taken against the worker's.
-void CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t closes) {
-  std::size_t events = 0;
-  std::size_t octets = 0;
+CCstaAsn1Impl::Delivered CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& batch,
+                                                     std::uint32_t closes) {
+  Delivered delivered;
   std::array<CCstaPooledBuffer, 256> spent;
   std::size_t spentCount = 0;
   for (EventRecord& record : batch) {
     if (closes_.load() != closes) break;
-    if (IsReceivedData(record.kind) && record.buffer) {
-      ++events;
-      octets += static_cast<std::size_t>(record.buffer->GetSize());
+    if (record.kind == kReceivedRun) {
+      if (!DeliverRun(record, closes, delivered)) break;
+    } else {
+      if (IsReceivedData(record.kind) && record.buffer) {
+        ++delivered.events;
+        delivered.octets += static_cast<std::size_t>(record.buffer->GetSize());
+      }
+      Deliver(record, connected_.load());
     }
-    Deliver(record, connected_.load());
     if (!record.buffer) continue;
     spent[spentCount++] = std::move(record.buffer);
     if (spentCount == spent.size()) {
@@ -459,8 +499,21 @@ void CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t 
     }
   }
   pool_.GiveBackAll(std::span(spent.data(), spentCount));
-  std::lock_guard guard(lock_);
-  if (closes_.load() == closes) UncountReceivedLocked(events, octets);
+  return delivered;
+}
+
+bool CCstaAsn1Impl::DeliverRun(const EventRecord& run, std::uint32_t closes, Delivered& delivered) {
+  const std::uint8_t* base = run.buffer->GetData();
+  for (const MessagePlace& place : run.places) {
+    if (closes_.load() != closes) return false;
+    ++delivered.events;
+    delivered.octets += static_cast<std::size_t>(place.size);
+    // A message that arrived before the link went down is not delivered.
+    if (connected_.load()) {
+      FireReceive(run.value, place.size > 0 ? base + place.offset : nullptr, place.size);
+    }
+  }
+  return true;
 }
 
 void CCstaAsn1Impl::LogMissingBuffer() {

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "adaptive_mutex.h"
 #include "buffer_pool.h"
 #include "event_log_limit.h"
 #include "event_window.h"
@@ -124,6 +125,8 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   void OnDisconnect(long cause) override;
   void OnSendComplete() override;
   void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) override;
+  void OnReceiveMessages(CCstaPooledBuffer bodies, std::span<const MessagePlace> messages) override;
+  ReceiveRoom RoomToHold() override;
   void OnError(HRESULT code) override;
   void OnReceiveLost(HRESULT code) override;
   void OnReceiveBegin() override;
@@ -179,12 +182,16 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
     kPhase2LoginResponse = 5,
     kRawSent = 6,
     kRawReceived = 7,
+    kReceivedRun = 8,  // data messages received together, in one buffer
   };
   struct EventRecord {
     std::uint8_t kind;
     HRESULT value;
     CCstaPooledBuffer buffer;
     std::uint32_t requestId;
+    // kReceivedRun: where its messages lie in the buffer, and their octets.
+    std::vector<MessagePlace> places = {};
+    std::size_t octets = 0;
   };
   struct SendRecord {
     std::uint8_t kind;
@@ -219,11 +226,19 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   static bool IsReceivedData(std::uint8_t kind);
   // Posts the delivery unless one is queued or running.
   void WakeDeliveryLocked();
-  void CountReceivedLocked(long octets);
+  void CountReceivedLocked(std::size_t events, std::size_t octets);
   void UncountReceivedLocked(std::size_t events, std::size_t octets);
   // The event-log entry of a received message without its buffer, within its limit.
   void LogMissingBuffer();
-  void DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t closes);
+  // Received data delivered from one batch.
+  struct Delivered {
+    std::size_t events = 0;
+    std::size_t octets = 0;
+  };
+  Delivered DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t closes);
+  // The messages of a run, one Receive event each, as long as no Close comes; false when
+  // one came.
+  bool DeliverRun(const EventRecord& run, std::uint32_t closes, Delivered& delivered);
   void Deliver(const EventRecord& record, bool connected);
   void DeliverLoginResponse(const CCstaByteBuffer* buffer);
 
@@ -232,7 +247,7 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   TickSource ticks_;
   CCstaSendBudget budget_;
 
-  mutable std::mutex lock_;
+  mutable CCstaAdaptiveMutex lock_;
   std::unique_ptr<ICstaEventWindow> window_;
   platform::ComPtr<ICstaLayer> layer_;
   // The event list, and the storage of the last delivered batch, kept for the next list:

@@ -142,8 +142,8 @@ int CCstaBufferPool::BlocksForTest() const {
   return static_cast<int>(blocks_.size());
 }
 
-void CCstaPooledBuffer::Reset() noexcept {
-  if (buffer_ != nullptr) pool_->GiveBack(block_, std::exchange(buffer_, nullptr));
+void CCstaPooledBuffer::GiveBack() noexcept {
+  pool_->GiveBack(block_, std::exchange(buffer_, nullptr));
   pool_ = nullptr;
   block_ = nullptr;
 }

@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "adaptive_mutex.h"
 #include "layer_interfaces.h"
 #include "pooled_buffer.h"
 
@@ -60,7 +61,7 @@ class CCstaBufferPool final : public ICstaByteBufferAllocator {
   CCstaBufferBlock* RetireLocked() noexcept;
   static void Free(CCstaBufferBlock* retired) noexcept;
 
-  mutable std::mutex lock_;
+  mutable CCstaAdaptiveMutex lock_;
   std::vector<std::unique_ptr<CCstaBufferBlock>> blocks_;  // each knows its index here
   BlockList partial_;  // blocks with some buffers lent and some free: lent from first
   BlockList idle_;     // blocks with every buffer free

@@ -1,5 +1,6 @@
 #include "layer5_phase3.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -151,6 +152,67 @@ void CCstaLayer5Phase3::OnReceive(const std::uint8_t* data, long length) {
   if (message) engine->OnReceive(kDataMessage, std::move(message));
   if (lost) engine->OnReceiveLost(E_ASN1_LINK_LOST);
   if (error != S_OK) engine->OnError(error);
+}
+
+namespace {
+
+// The body length of a frame that carries a whole message and holds all of it (the
+// transport's reader measured it by the same header), else -1.
+long WholeMessageBody(const CCstaFrameView& frame) {
+  if (frame.length < phase3::kHeaderSize || frame.data[0] != phase3::kFrameStart ||
+      (frame.data[1] & phase3::kWholeMessage) == 0) {
+    return -1;
+  }
+  long body = phase3::ReadHeader(frame.data).bodyLength;
+  return frame.length >= phase3::kHeaderSize + body ? body : -1;
+}
+
+}  // namespace
+
+// The run of whole-message frames at the front, up to the engine's hold, goes over as one
+// copy of their octets; a segment, or a frame that is not right, goes the way of
+// OnReceive, alone.
+std::size_t CCstaLayer5Phase3::OnReceiveFrames(std::span<const CCstaFrameView> frames) {
+  platform::ComPtr<ICstaLayerSink> engine;
+  {
+    std::lock_guard guard(lock_);
+    if (!incoming_.InProgress() && WholeMessageBody(frames.front()) >= 0) engine = EngineLocked();
+  }
+  if (!engine) {
+    OnReceive(frames.front().data, frames.front().length);
+    return 1;
+  }
+  // Asked outside the lock (lock order); the room only grows while delivery goes on.
+  ICstaLayerSink::ReceiveRoom room = engine->RoomToHold();
+  std::size_t limit = std::min(frames.size(), std::max<std::size_t>(room.messages, 1));
+  places_.clear();
+  const std::uint8_t* start = frames.front().data;
+  long run = 0;  // octets from the run's start to the end of its last frame
+  std::size_t octets = 0;
+  // The frames are copied as they lie, into one byte buffer: the run ends at a gap
+  // between frames and before a frame that would not fit.
+  while (places_.size() < limit && octets <= room.octets) {
+    const CCstaFrameView& frame = frames[places_.size()];
+    long body = WholeMessageBody(frame);
+    if (body < 0 || frame.data != start + run || run + frame.length > CCstaByteBuffer::kMaxSize) {
+      break;
+    }
+    places_.push_back({run + phase3::kHeaderSize, body});
+    run += frame.length;
+    octets += static_cast<std::size_t>(body);
+  }
+  CCstaPooledBuffer received;
+  {
+    std::lock_guard guard(lock_);
+    if (allocator_ == nullptr || engine_.Get() != engine.Get()) {
+      incoming_.Reset();  // detached meanwhile: the frames go nowhere
+      return places_.size();
+    }
+    received = allocator_->Allocate();
+  }
+  std::memcpy(received->SetSize(run), start, static_cast<std::size_t>(run));
+  engine->OnReceiveMessages(std::move(received), places_);
+  return places_.size();
 }
 
 void CCstaLayer5Phase3::OnError(HRESULT code) {

@@ -6,6 +6,8 @@
 // for its completion.
 #pragma once
 
+#include <vector>
+
 #include "korvane/link_framing/phase3_reassembler.h"
 #include "layer5_base.h"
 
@@ -24,6 +26,8 @@ class CCstaLayer5Phase3 final : public CCstaLayer5Base {
   void OnDisconnect(long cause) override;
   void OnSendComplete() override;
   void OnReceive(const std::uint8_t* data, long length) override;
+  // One hand-over to the engine for the messages of many frames, up to the engine's hold.
+  std::size_t OnReceiveFrames(std::span<const CCstaFrameView> frames) override;
   void OnError(HRESULT code) override;
 
  private:
@@ -38,6 +42,8 @@ class CCstaLayer5Phase3 final : public CCstaLayer5Base {
   int piecesSent_ = 0;
   int pieces_ = 0;
   CCstaPhase3Reassembler incoming_;
+  // Worker thread only: where the messages of one OnReceiveFrames lie.
+  std::vector<ICstaLayerSink::MessagePlace> places_;
 };
 
 }  // namespace korvane::link

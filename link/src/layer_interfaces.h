@@ -7,7 +7,10 @@
 // its own lock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
 
 #include "korvane/link/hresult.h"
 #include "pooled_buffer.h"
@@ -56,6 +59,22 @@ class ICstaLayerSink {
   virtual void OnDisconnect(long cause) = 0;
   virtual void OnSendComplete() = 0;
   virtual void OnReceive(std::uint8_t kind, CCstaPooledBuffer message) = 0;
+  // Data messages received together, in order, as if each had come by OnReceive: their
+  // bytes lie in `bodies` at the given places (what lies between belongs to none), and the
+  // buffer goes back to the pool once the last of them has been delivered.
+  struct MessagePlace {
+    long offset;
+    long size;
+  };
+  virtual void OnReceiveMessages(CCstaPooledBuffer bodies,
+                                 std::span<const MessagePlace> messages) = 0;
+  // How much more received data the engine takes before it holds the transport: the
+  // message that reaches either bound is the last one before the hold.
+  struct ReceiveRoom {
+    std::size_t messages = SIZE_MAX;  // messages up to and with the one that holds
+    std::size_t octets = SIZE_MAX;    // octets before one more makes it hold
+  };
+  virtual ReceiveRoom RoomToHold() { return {}; }
   // The transport's bracket around frames read together (ICstaLinkSink::OnReceiveBegin):
   // what is received inside may wait for the end before delivery is woken.
   virtual void OnReceiveBegin() = 0;

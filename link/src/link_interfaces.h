@@ -6,12 +6,20 @@
 // can fail return an HRESULT: S_OK, one of the E_ASN1_ codes, or a positive Winsock cause.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "korvane/link/hresult.h"
 #include "korvane/link_framing/phase_strategy.h"
 
 namespace korvane::link {
+
+// One complete frame, header included, inside the transport's read buffer.
+struct CCstaFrameView {
+  const std::uint8_t* data;
+  long length;
+};
 
 // Receiver of the transport's notices (implemented by the phase objects).
 class ICstaLinkSink {
@@ -23,6 +31,14 @@ class ICstaLinkSink {
   virtual void OnSendComplete() = 0;
   // One complete frame, header included; the bytes are valid during the call only.
   virtual void OnReceive(const std::uint8_t* data, long length) = 0;
+  // Frames read together, in order: the sink takes a first part of them, at least one,
+  // as if each had come by OnReceive, and says how many. It stops where its owner would
+  // hold the receive (ICstaLink::HoldReceive), so that the transport takes no frame
+  // beyond. The bytes are valid during the call only.
+  virtual std::size_t OnReceiveFrames(std::span<const CCstaFrameView> frames) {
+    OnReceive(frames.front().data, frames.front().length);
+    return 1;
+  }
   // Frames read together may come between OnReceiveBegin and OnReceiveEnd, so that the
   // sink may pass them on as one batch; the transport always ends what it began, before
   // any other notice.

@@ -40,10 +40,13 @@ class CCstaPooledBuffer {
   explicit operator bool() const { return buffer_ != nullptr; }
 
   // Gives the buffer back to its pool now.
-  void Reset() noexcept;
+  void Reset() noexcept {
+    if (buffer_ != nullptr) GiveBack();
+  }
 
  private:
   friend class CCstaBufferPool;
+  void GiveBack() noexcept;
   CCstaPooledBuffer(CCstaBufferPool* pool, CCstaBufferBlock* block, CCstaByteBuffer* buffer)
       : pool_(pool), block_(block), buffer_(buffer) {}
 

@@ -1,5 +1,6 @@
 #include "tcp_thread.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "korvane/link/asn1_errors.h"
@@ -90,45 +91,69 @@ void CCstaTcpThread::OnConnect(std::error_code error, asio::ip::tcp::socket sock
     ConnectionError(platform::WinsockCauseOf(error));
     return;
   }
-  connection_.emplace(loop(), std::move(socket), static_cast<platform::StreamHandler&>(*this));
+  connection_.emplace(loop(), std::move(socket), static_cast<platform::StreamHandler&>(*this),
+                      kReadSize);
   ApplyHold();
   SetSlotFree(true);
   if (sink_ != nullptr && running_) sink_->OnConnect();
 }
 
-// One frame per call, straight from the connection's bytes, which it holds until a frame
-// is whole; it offers the rest again, unless the receive is held: then the rest waits.
-// The frames of one offer are one burst for the sink.
+// Every whole frame of the offer, straight from the connection's bytes, which it holds
+// until a frame is whole; what is left is offered again with the next bytes. The frames
+// of one offer are one burst for the sink. While the receive is held the rest waits.
 platform::DataResult CCstaTcpThread::OnData(std::span<const std::uint8_t> bytes) {
   if (!running_ || failed_) {
     EndBurst();
     return platform::DataResult::Used(bytes.size());
   }
-  if (holdWanted_.load(std::memory_order_relaxed)) {
-    EndBurst();
-    connection_->SuspendReading();
-    return platform::DataResult::Used(0);
+  frames_.clear();
+  std::size_t at = 0;
+  CCstaFrameReader::Result result{};
+  for (;;) {
+    result = CCstaFrameReader::Measure(strategy_, bytes.subspan(at));
+    if (result.status != CCstaFrameReader::Status::kFrame) break;
+    frames_.push_back({bytes.data() + at, static_cast<long>(result.used)});
+    at += result.used;
   }
-  CCstaFrameReader::Result result = CCstaFrameReader::Measure(strategy_, bytes);
-  if (result.status == CCstaFrameReader::Status::kFrame) {
-    long length = static_cast<long>(result.used);
-    if (!inBurst_ && sink_ != nullptr) {
-      inBurst_ = true;
-      sink_->OnReceiveBegin();
-    }
-    if (tracer_ != nullptr) tracer_->TraceRxBuffer(bytes.data(), length);
-    if (sink_ != nullptr) sink_->OnReceive(bytes.data(), length);
-    if (result.used < bytes.size() && connection_->IsOpen()) {
-      return platform::DataResult::Used(result.used);  // the next frame follows at once
-    }
-  } else if (result.status == CCstaFrameReader::Status::kBad) {
+  std::size_t used = HandOver();
+  if (used == at && result.status == CCstaFrameReader::Status::kBad && running_ && !failed_) {
     // The next frame cannot be found: report the frame and drop the connection.
     EndBurst();
     if (sink_ != nullptr) sink_->OnBadStream(E_ASN1_BAD_FRAME);
     ConnectionError(kWsaEConnAborted);
   }
   EndBurst();
-  return platform::DataResult::Used(result.used);
+  return platform::DataResult::Used(used);
+}
+
+std::size_t CCstaTcpThread::HandOver() {
+  std::size_t next = 0;
+  std::size_t used = 0;
+  while (next < frames_.size() && running_ && !failed_ && connection_->IsOpen()) {
+    if (holdWanted_.load(std::memory_order_relaxed)) {
+      EndBurst();
+      connection_->SuspendReading();
+      break;
+    }
+    if (!inBurst_ && sink_ != nullptr) {
+      inBurst_ = true;
+      sink_->OnReceiveBegin();
+    }
+    std::size_t taken = 1;
+    const CCstaFrameView& frame = frames_[next];
+    if (tracer_ != nullptr) {
+      // Each frame right after its raw-data copy.
+      tracer_->TraceRxBuffer(frame.data, frame.length);
+      if (sink_ != nullptr) sink_->OnReceive(frame.data, frame.length);
+    } else if (sink_ != nullptr) {
+      taken = sink_->OnReceiveFrames(std::span(frames_).subspan(next));
+    }
+    for (std::size_t end = std::min(next + std::max<std::size_t>(taken, 1), frames_.size());
+         next < end; ++next) {
+      used += static_cast<std::size_t>(frames_[next].length);
+    }
+  }
+  return used;
 }
 
 void CCstaTcpThread::EndBurst() {

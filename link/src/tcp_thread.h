@@ -37,6 +37,10 @@ class CCstaTcpThread final : public CCstaLoopWorker,
                              private platform::ConnectHandler,
                              private platform::StreamHandler {
  public:
+  // What one read of the connection asks for: a few hundred frames, so that the frames of
+  // one read go to the engine, and wake its delivery, together.
+  static constexpr std::size_t kReadSize = platform::StreamConnection::kMaxHeldBytes;
+
   // On failure returns null and sets *error (the Winsock cause, 10022 for a host that
   // cannot be resolved). The worker holds its own reference on sink until it ends.
   static std::shared_ptr<CCstaTcpThread> StartWorker(long port, const std::string& host,
@@ -74,6 +78,9 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   void ConnectionError(HRESULT cause);
   // Ends the sink's burst of frames, if one is open.
   void EndBurst();
+  // Hands the whole frames at the front of `frames_` to the sink until it has all or the
+  // receive is held; the bytes they took.
+  std::size_t HandOver();
   // Worker thread: reading follows the latest HoldReceive.
   void ApplyHold();
 
@@ -86,7 +93,8 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   bool failed_ = false;
   bool inBurst_ = false;
   std::atomic<bool> holdWanted_{false};
-  std::vector<std::uint8_t> output_;  // the frame being written, kept for the tracer
+  std::vector<std::uint8_t> output_;    // the frame being written, kept for the tracer
+  std::vector<CCstaFrameView> frames_;  // the whole frames of one offer
 };
 
 }  // namespace korvane::link

@@ -138,6 +138,35 @@ TEST_F(Loopback, ExchangesUnitsBothWaysWithEveryEventOnTheSinkThreadInOrder) {
   EXPECT_EQ(phase, -1);
 }
 
+// Frames read together reach the engine together where they can (a run of whole
+// messages shares one buffer); segments, a lost message and an empty body keep their
+// places among them.
+TEST_F(Loopback, FramesReadTogetherArriveInOrderWhateverTheirKinds) {
+  TestPbxNode pbx;
+  ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
+  ASSERT_EQ(Connect(pbx.port()), S_OK);
+  ASSERT_TRUE(RunUntilEvents(1));
+  ASSERT_TRUE(pbx.WaitForAccept());
+  Bytes stream;
+  for (const Bytes& frame :
+       {Frame(0x80, 0x05, 5, 1), Frame(0x01, 0x04, 4, 2), Frame(0x00, 0x02, 2, 3),
+        Frame(0x80, 0x00, 0, 0), Frame(0x80, 0x03, 3, 4), Frame(0x02, 0x01, 1, 9),
+        Frame(0x00, 0x01, 1, 9), Frame(0x80, 0x02, 2, 5)}) {
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+  pbx.Write(stream);
+  ASSERT_TRUE(RunUntilEvents(7));
+
+  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Receive(5)", "Receive(6)", "Receive(0)",
+                                         "Receive(3)", "Error(80041019)", "Receive(2)"));
+  auto events = sink_.Events();
+  ASSERT_EQ(events.size(), 7u);
+  EXPECT_EQ(events[1].data, Bytes(5, 1));
+  EXPECT_EQ(events[2].data, (Bytes{2, 2, 2, 2, 3, 3}));
+  EXPECT_EQ(events[4].data, Bytes(3, 4));
+  EXPECT_EQ(events[6].data, Bytes(2, 5));
+}
+
 TEST_F(Loopback, SinkMayCallBackIntoTheObjectFromInsideAnEvent) {
   TestPbxNode pbx;
   ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);

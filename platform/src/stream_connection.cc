@@ -13,8 +13,8 @@ namespace {
 template <class Stream>
 class AsioStreamSession final : public StreamSession {
  public:
-  AsioStreamSession(EventLoop& loop, Stream stream)
-      : StreamSession(loop), stream_(std::move(stream)) {}
+  AsioStreamSession(EventLoop& loop, Stream stream, std::size_t readChunk)
+      : StreamSession(loop, readChunk), stream_(std::move(stream)) {}
 
  private:
   void ReadSome(asio::mutable_buffer into) override {
@@ -55,17 +55,18 @@ bool AsioStreamSession<asio::posix::stream_descriptor>::ShutdownSend() {
 }  // namespace
 
 StreamConnection::StreamConnection(EventLoop& loop, asio::ip::tcp::socket socket,
-                                   StreamHandler& handler) {
+                                   StreamHandler& handler, std::size_t readChunk) {
   std::error_code ignored;
   socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-  session_ = std::make_shared<AsioStreamSession<asio::ip::tcp::socket>>(loop, std::move(socket));
+  session_ = std::make_shared<AsioStreamSession<asio::ip::tcp::socket>>(loop, std::move(socket),
+                                                                        readChunk);
   session_->Start(handler);
 }
 
 StreamConnection::StreamConnection(EventLoop& loop, asio::posix::stream_descriptor stream,
                                    StreamHandler& handler)
     : session_(std::make_shared<AsioStreamSession<asio::posix::stream_descriptor>>(
-          loop, std::move(stream))) {
+          loop, std::move(stream), kReadChunk)) {
   session_->Start(handler);
 }
 

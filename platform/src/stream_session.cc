@@ -9,8 +9,10 @@
 
 namespace korvane::platform {
 
-StreamSession::StreamSession(EventLoop& loop)
-    : loop_(loop), drainDeadline_(loop), input_(StreamConnection::kReadChunk) {}
+StreamSession::StreamSession(EventLoop& loop, std::size_t readChunk)
+    : loop_(loop),
+      drainDeadline_(loop),
+      input_(std::clamp(readChunk, std::size_t{1}, StreamConnection::kMaxHeldBytes)) {}
 
 void StreamSession::Start(StreamHandler& handler) {
   handler_ = &handler;

@@ -25,7 +25,8 @@ namespace korvane::platform {
 
 class StreamSession : public std::enable_shared_from_this<StreamSession> {
  public:
-  explicit StreamSession(EventLoop& loop);
+  // Reads ask for up to readChunk bytes at a time.
+  StreamSession(EventLoop& loop, std::size_t readChunk);
   virtual ~StreamSession() = default;
   StreamSession(const StreamSession&) = delete;
   StreamSession& operator=(const StreamSession&) = delete;

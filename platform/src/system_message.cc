@@ -6,7 +6,7 @@
 namespace korvane::platform {
 namespace {
 
-// The numbers that file, process and registry failures come to; the texts are the
+// The numbers that file, process, registry and service failures come to; the texts are the
 // system's own, word for word.
 constexpr std::pair<std::uint32_t, std::string_view> kMessages[] = {
     {0, "The operation completed successfully."},
@@ -27,6 +27,12 @@ constexpr std::pair<std::uint32_t, std::string_view> kMessages[] = {
     {206, "The filename or extension is too long."},
     {1009, "The configuration registry database is corrupt."},
     {1018, "Illegal operation attempted on a registry key that has been marked for deletion."},
+    {1056, "An instance of the service is already running."},
+    {1058,
+     "The service cannot be started, either because it is disabled or because it has no "
+     "enabled devices associated with it."},
+    {1060, "The specified service does not exist as an installed service."},
+    {1062, "The service has not been started."},
     {1117, "The request could not be performed because of an I/O device error."},
     {1300, "Not all privileges or groups referenced are assigned to the caller."},
     {1313, "A specified privilege does not exist."},

@@ -35,6 +35,10 @@ struct Fixture {
     SetRegistryMode(true);
     settings = korvane::provider_ui::CSettings::GetInstance();
   }
+  ~Fixture() {
+    std::error_code ignored;
+    std::filesystem::remove_all(file.parent_path(), ignored);
+  }
   std::filesystem::path file;
   korvane::provider_ui::CSettings* settings = nullptr;
   int mode = 1;

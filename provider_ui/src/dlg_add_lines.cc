@@ -1,11 +1,11 @@
 #include "korvane/provider_ui/dlg_add_lines.h"
 
 #include <QHeaderView>
-#include <cstdlib>
 
 #include "korvane/configdb/database_location.h"
 #include "korvane/platform/trace.h"
 #include "korvane/provider_config/xelt_reg.h"
+#include "korvane/provider_ui/page_grid.h"
 #include "korvane/provider_ui/ui_strings.h"
 #include "korvane/provider_views/provider_views.h"
 #include "korvane/widgets/dialog_units.h"
@@ -21,11 +21,6 @@ constexpr std::int32_t kSystemDispatcher = 5;
 // Trunks of this transport are never offered.
 constexpr std::int32_t kExcludedTransport = 1;
 
-// A call number as the sort reads it: its leading decimal integer.
-long long CallNumberValue(const std::string& callNumber) {
-  return std::strtoll(callNumber.c_str(), nullptr, 10);
-}
-
 class LineItem final : public EntryItem<CStationExt> {
  public:
   using EntryItem::EntryItem;
@@ -38,7 +33,7 @@ class LineItem final : public EntryItem<CStationExt> {
     if (column == 2 && mine.m_strNodeName != theirs.m_strNodeName) {
       return mine.m_strNodeName < theirs.m_strNodeName;
     }
-    return CallNumberValue(mine.m_strID) < CallNumberValue(theirs.m_strID);
+    return LeadingNumber(mine.m_strID) < LeadingNumber(theirs.m_strID);
   }
 };
 
@@ -82,6 +77,7 @@ CDlgAddLines::CDlgAddLines(provider::CXeltReg& store, QWidget* parent)
                                     "Wählen Sie die Linedevices, die Sie hinzufügen wollen")),
       store_(store) {
   setWindowTitle(widgets::UiText("Add linedevices", "Linedevice hinzufügen"));
+  List().header()->setSectionsClickable(true);
   connect(List().header(), &QHeaderView::sectionClicked, this,
           [this](int column) { SortByColumn(column); });
   widgets::SetDialogUnitSize(*this, 235, 269);

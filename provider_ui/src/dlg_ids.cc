@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "korvane/provider_config/node_id_info.h"
-#include "korvane/widgets/dialog_buttons.h"
 #include "korvane/widgets/dialog_units.h"
 #include "korvane/widgets/language.h"
 
@@ -13,7 +12,7 @@ namespace korvane::provider_ui {
 
 using widgets::UiText;
 
-CDlgIDs::CDlgIDs(QWidget* parent) : Dialog(parent) {
+CDlgIDs::CDlgIDs(QWidget* parent) : InsertDialog(parent) {
   setWindowTitle(UiText("Insert node", "Node hinzufügen"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
@@ -22,15 +21,12 @@ CDlgIDs::CDlgIDs(QWidget* parent) : Dialog(parent) {
   m_ctrlIP = widgets::SetControlId(new widgets::IpAddressEdit(this), kAddressId);
   form->addRow("Node IP:", m_ctrlIP);
   layout->addLayout(form);
-  QDialogButtonBox* buttons = widgets::OkCancelButtons(*this);
-  QPushButton* apply = widgets::AddButton(*buttons, kApplyId, UiText("&Apply", "&Übernehmen"));
-  connect(apply, &QPushButton::clicked, this, [this] { AddNode(); });
-  layout->addWidget(buttons);
+  layout->addWidget(MakeButtons());
   widgets::SetDialogUnitSize(*this, 200, 90);
 }
 
 void CDlgIDs::DoDataExchange(widgets::DataExchange& dx) {
-  // The address control is bound by its pointer; AddNode reads its address.
+  // The address control is bound by its pointer; AddEntry reads its address.
   widgets::ExchangeText(dx, kNodeIdId, m_nNodeID);
   widgets::ExchangeText(dx, kPortId, m_nPort);
 }
@@ -41,11 +37,7 @@ bool CDlgIDs::OnInitDialog() {
   return true;
 }
 
-void CDlgIDs::OnOK() {
-  if (AddNode()) EndDialog(widgets::IDOK);
-}
-
-bool CDlgIDs::AddNode() {
+bool CDlgIDs::AddEntry() {
   if (!UpdateData(true)) return false;
   if (m_hWndTarget == nullptr) return true;
   auto node = std::make_unique<provider::CNodeIDInfo>();

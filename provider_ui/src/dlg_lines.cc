@@ -6,7 +6,6 @@
 #include "korvane/provider_config/station.h"
 #include "korvane/provider_ui/gen_funcs.h"
 #include "korvane/provider_ui/ui_strings.h"
-#include "korvane/widgets/dialog_buttons.h"
 #include "korvane/widgets/dialog_units.h"
 #include "korvane/widgets/language.h"
 #include "korvane/widgets/message_boxes.h"
@@ -15,7 +14,7 @@ namespace korvane::provider_ui {
 
 using widgets::UiText;
 
-CDlgLines::CDlgLines(QWidget* parent) : Dialog(parent) {
+CDlgLines::CDlgLines(QWidget* parent) : InsertDialog(parent) {
   setWindowTitle(UiText("Insert line", "Linedevice hinzufügen"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
@@ -24,10 +23,7 @@ CDlgLines::CDlgLines(QWidget* parent) : Dialog(parent) {
   form->addRow(UiText("Call number:", "Rufnummer:"), callNumber);
   form->addRow("Name:", widgets::SetControlId(new QLineEdit(this), kNameId));
   layout->addLayout(form);
-  QDialogButtonBox* buttons = widgets::OkCancelButtons(*this);
-  QPushButton* apply = widgets::AddButton(*buttons, kApplyId, UiText("&Apply", "&Übernehmen"));
-  connect(apply, &QPushButton::clicked, this, [this] { AddLine(); });
-  layout->addWidget(buttons);
+  layout->addWidget(MakeButtons());
   widgets::SetDialogUnitSize(*this, 200, 70);
 }
 
@@ -43,11 +39,7 @@ bool CDlgLines::OnInitDialog() {
   return false;
 }
 
-void CDlgLines::OnOK() {
-  if (AddLine()) EndDialog(widgets::IDOK);
-}
-
-bool CDlgLines::AddLine() {
+bool CDlgLines::AddEntry() {
   if (!UpdateData(true)) return false;
   if (m_hWndTarget == nullptr || m_strCallNumber.empty() || m_strName.empty()) {
     widgets::AppMessageBox(widgets::LoadString(IDS_CALLNUMBER_NAME_EMPTY));

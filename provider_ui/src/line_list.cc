@@ -6,6 +6,7 @@
 
 #include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_ui/gen_funcs.h"
+#include "korvane/provider_ui/settings.h"
 
 namespace korvane::provider_ui {
 namespace {
@@ -184,6 +185,15 @@ int ExportLineList(const provider::CXeltReg& store, const std::string& path, cha
   // A full disk shows at the write or the close: the export did not happen.
   if (std::fclose(file.release()) != 0 || !written) return -1;
   return examined;
+}
+
+int exportLines(const CSettings& settings, const std::string& path, char separator,
+                const LineRows& rows) {
+  return ExportLineList(settings.Store(), path, separator, rows);
+}
+
+int importLines(CSettings& settings, const std::string& path, char separator, int* line) {
+  return ImportLineList(settings.Store(), path, separator, line);
 }
 
 }  // namespace korvane::provider_ui

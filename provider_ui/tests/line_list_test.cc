@@ -53,7 +53,7 @@ class LineListTest : public ::testing::Test {
 TEST_F(LineListTest, EachKindOfLineAddsWhatTheFormatSays) {
   const struct {
     const char* name;
-    const char* content;
+    std::string content;
     char separator;
     int result;
     int line;
@@ -81,12 +81,7 @@ TEST_F(LineListTest, EachKindOfLineAddsWhatTheFormatSays) {
       {"empty_file", "", ';', 0, 0, {}},
       {"first_line_without_end_or_separator", "4711", ';', -2, 1, {}},
       {"a_later_last_line_without_end_is_taken", "1;a;0\r\n4711", ';', 2, 0, {"1|a|0", "4711||0"}},
-      {"a_nul_ends_the_text_of_its_line",
-       std::string("9;x\0y;2\r\n", 10).c_str(),
-       ';',
-       1,
-       0,
-       {"9|x|0"}},
+      {"a_nul_ends_the_text_of_its_line", std::string("9;x\0y;2\r\n", 10), ';', 1, 0, {"9|x|0"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,6 +168,9 @@ TEST_F(LineListTest, ExportStopsAtTheLastRowAndAtTheStoresLastLine) {
   EXPECT_EQ(ReadFile(path), "7 Pia 2\r\n");
 
   EXPECT_EQ(ExportLineList(store, PathInRoot("no/such/dir.txt"), ';', Rows({})), -1);
+  EXPECT_EQ(ExportLineList(store, "/dev/full", ';', Rows({{"---", "", false}, {"7", "Pia", true}})),
+            -1)
+      << "a full disk: the lines were not written";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "korvane/provider_config/node_id_info.h"
 #include "korvane/provider_config/station.h"
+#include "korvane/provider_ui/dlg_change_pwd.h"
 #include "korvane/provider_ui/dlg_ids.h"
 #include "korvane/provider_ui/dlg_lines.h"
 #include "korvane/provider_ui/dlg_sep.h"
@@ -31,12 +32,6 @@ void Type(Dialog& dialog, int id, const char* text) {
   ASSERT_NE(edit, nullptr) << id;
   edit->clear();
   QTest::keyClicks(edit, text);
-}
-
-void Click(Dialog& dialog, int id) {
-  auto* button = FindControl<QPushButton>(dialog, id);
-  ASSERT_NE(button, nullptr) << id;
-  QTest::mouseClick(button, Qt::LeftButton);
 }
 
 class SmallDialogsTest : public ::testing::TestWithParam<widgets::Language> {
@@ -70,7 +65,7 @@ TEST_P(SmallDialogsTest, TheSeparatorIsTheChosenItemsCharacter) {
       EXPECT_EQ(list->currentIndex(), 0) << "the first is preselected";
       if (pick.index == 2) testing::SaveScreenshot(shown, "separator");
       list->setCurrentIndex(pick.index);
-      Click(shown, IDOK);
+      testing::ClickButton(shown, IDOK);
       return ResultOr(shown, -1);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -85,19 +80,19 @@ TEST_P(SmallDialogsTest, InsertLinePostsEachAcceptedLineAndExplainsTheOthers) {
     EXPECT_EQ(shown.focusWidget(), shown.GetDlgItem(CDlgLines::kCallNumberId));
     Type(shown, CDlgLines::kCallNumberId, "123#");
     Type(shown, CDlgLines::kNameId, "Empfang");
-    Click(shown, CDlgLines::kApplyId);
+    testing::ClickButton(shown, CDlgLines::kApplyId);
     EXPECT_EQ(FindControl<QLineEdit>(shown, CDlgLines::kCallNumberId)->text(), "")
         << "emptied for the next one";
     Type(shown, CDlgLines::kCallNumberId, "12-3");
     Type(shown, CDlgLines::kNameId, "Meier");
-    Click(shown, IDOK);
+    testing::ClickButton(shown, IDOK);
     Type(shown, CDlgLines::kCallNumberId, "4711");
     Type(shown, CDlgLines::kNameId, "");
     testing::SaveScreenshot(shown, "insert-line");
-    Click(shown, IDOK);
+    testing::ClickButton(shown, IDOK);
     EXPECT_FALSE(shown.IsEnding()) << "refused lines keep it open";
     Type(shown, CDlgLines::kNameId, "Huber");
-    Click(shown, IDOK);
+    testing::ClickButton(shown, IDOK);
     return ResultOr(shown, -1);
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -118,7 +113,7 @@ TEST_P(SmallDialogsTest, InsertLineWithoutATargetPostsNothing) {
   runner.Then([&](Dialog& shown) {
     Type(shown, CDlgLines::kCallNumberId, "1");
     Type(shown, CDlgLines::kNameId, "a");
-    Click(shown, IDOK);
+    testing::ClickButton(shown, IDOK);
     EXPECT_FALSE(shown.IsEnding());
     QTest::keyClick(&shown, Qt::Key_Escape);
     return ResultOr(shown, -1);
@@ -134,15 +129,15 @@ TEST_P(SmallDialogsTest, InsertNodePostsNodeEntriesAndRefusesANodeIdThatIsNoNumb
     auto& ids = static_cast<CDlgIDs&>(shown);
     Type(shown, CDlgIDs::kNodeIdId, "abc");
     Type(shown, CDlgIDs::kPortId, "8001");
-    Click(shown, CDlgIDs::kApplyId);
+    testing::ClickButton(shown, CDlgIDs::kApplyId);
     EXPECT_EQ(boxes.boxes().size(), 1u) << "the positive-integer prompt";
     Type(shown, CDlgIDs::kNodeIdId, "12");
     ids.m_ctrlIP->SetAddress(0x0A000001);
     testing::SaveScreenshot(shown, "insert-node");
-    Click(shown, CDlgIDs::kApplyId);
+    testing::ClickButton(shown, CDlgIDs::kApplyId);
     EXPECT_EQ(FindControl<QLineEdit>(shown, CDlgIDs::kNodeIdId)->text(), "12") << "kept";
     Type(shown, CDlgIDs::kNodeIdId, "13");
-    Click(shown, IDOK);
+    testing::ClickButton(shown, IDOK);
     return ResultOr(shown, -1);
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -158,11 +153,34 @@ TEST_P(SmallDialogsTest, InsertNodePostsNodeEntriesAndRefusesANodeIdThatIsNoNumb
   EXPECT_EQ(posted[1]->nVNodeID, 13);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SmallDialogsTest,
-                         ::testing::Values(widgets::Language::English, widgets::Language::German),
-                         [](const auto& info) {
-                           return info.param == widgets::Language::German ? "de" : "en";
-                         });
+TEST_P(SmallDialogsTest, ChangePasswordClosesOnlyOnEqualTexts) {
+  CDlgChangePwd dialog;
+  runner.Then([&](Dialog& shown) {
+    Type(shown, CDlgChangePwd::kNewPasswordId, "Abc");
+    Type(shown, CDlgChangePwd::kConfirmationId, "abc");
+    testing::SaveScreenshot(shown, "change-password");
+    testing::ClickButton(shown, IDOK);
+    EXPECT_FALSE(shown.IsEnding()) << "letter case counts";
+    Type(shown, CDlgChangePwd::kConfirmationId, "Abc");
+    testing::ClickButton(shown, IDOK);
+    return ResultOr(shown, -1);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(Shown(), std::vector<QString>{widgets::LoadString(IDS_PASSWORDS_DIFFER)});
+  EXPECT_EQ(dialog.m_strNewPassword, "Abc");
+
+  runner.Then([&](Dialog& shown) {
+    Type(shown, CDlgChangePwd::kNewPasswordId, "");
+    Type(shown, CDlgChangePwd::kConfirmationId, "");
+    testing::ClickButton(shown, IDOK);
+    return ResultOr(shown, -1);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK) << "two empty texts";
+  EXPECT_EQ(dialog.m_strNewPassword, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SmallDialogsTest, testing::BothLanguages(),
+                         testing::LanguageCaseName);
 
 }  // namespace
 }  // namespace korvane::provider_ui

@@ -1,5 +1,6 @@
 #include "constructed_string.h"
 
+#include "korvane/asn1/obgstream.h"
 #include "korvane/asn1/warnings.h"
 
 namespace korvane::asn1::internal {
@@ -50,6 +51,10 @@ void GatherFragments(AsnBuf& buf, const StringForm& form, AsnLen length, AsnLen&
     } else {
       failure.Raise(form.badTagCode);
     }
+  }
+  if (!indefinite && count != length) {
+    if (buf.errorStream) *buf.errorStream << "ERROR - Length discrepancy on sequence." << EndLine;
+    failure.Raise(form.lengthDiscrepancyCode);
   }
   bytesDecoded += count;
 }

@@ -60,6 +60,8 @@ TEST(AsnBits, DecodesBothFormsAndFailsWithItsCode) {
       {"23 80 03 03 00 FF", kBitsFragmentTruncated, 0, nullptr},
       {"23 80 04 01 00 00 00", kBitsFragmentBadTag, 0, nullptr},
       {"23 80 03 01 09 00 00", kBitsPrimitiveBad, 0, nullptr},
+      {"23 03 03 02 00 AA", kBitsLengthDiscrepancy, 0, nullptr},
+      {"23 05 23 02 03 01 00", kBitsLengthDiscrepancy, 0, nullptr},
       {"04 01 00", kBitsBadTag, 0, nullptr},
   };
   for (const auto& c : cases) {

@@ -77,6 +77,40 @@ TEST(AsnOcts, DecodesBothFormsWithAZeroOctetAfterThem) {
   }
 }
 
+// A fragment that runs past a definite constructed content takes octets of whatever
+// follows the string (in a SEQUENCE: the next members), so the decode fails.
+TEST(AsnOcts, FragmentsUseUpADefiniteLengthExactly) {
+  const struct {
+    const char* name;
+    const char* wire;
+  } cases[] = {
+      {"one fragment past the end", "24 03 04 02 41 42 43"},
+      {"the second fragment past the end", "24 05 04 01 41 04 01 42"},
+      {"an indefinite fragment past the end", "24 04 24 80 04 01 41 00 00"},
+      {"inside a nested definite string", "24 05 24 02 04 01 41"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Octets wire = Hex(c.wire);
+    char text[128];
+    obgstream errors(text, sizeof text);
+    AsnBuf buf;
+    buf.InitForDecode(wire.data(), wire.size());
+    buf.errorStream = &errors;
+    AsnOcts value;
+    AsnLen count = 0;
+    AsnFailureContext failure;
+    int code = 0;
+    try {
+      value.BDec(buf, count, failure);
+    } catch (const AsnDecodeException& e) {
+      code = e.code();
+    }
+    EXPECT_EQ(code, kOctsLengthDiscrepancy);
+    EXPECT_EQ(errors.Text(), "ERROR - Length discrepancy on sequence.\n");
+  }
+}
+
 TEST(AsnOcts, BytesDecodedCoversTheWholeConstructedString) {
   AsnOcts value;
   AsnLen count = 0;

@@ -140,7 +140,7 @@ TEST(CommonTypes, DecodeWhatTheirStructureSays) {
   EXPECT_EQ(two.forwardDN, nullptr);
 
   RouteingCrossRefID route;
-  ASSERT_EQ(DecodeInto(Hex("78 08 04 01 01 04 01 02 04 01 03"), route).code, 0);
+  ASSERT_EQ(DecodeInto(Hex("78 09 04 01 01 04 01 02 04 01 03"), route).code, 0);
   EXPECT_EQ(EncodeHex(route), "58 03 01 02 03");
 
   UserData indefinite;

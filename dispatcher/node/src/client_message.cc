@@ -46,12 +46,6 @@ std::optional<Login> LoginOf(const AARQ_apdu& aarq) {
                std::string(sender.authentication_password.View())};
 }
 
-bool IsResultOf(const ROSEapdus& rose, int operation) {
-  return rose.choiceId == ROSEapdus::rors_apduCid && rose.rors_apdu != nullptr &&
-         rose.rors_apdu->rORSapduSeq != nullptr &&
-         rose.rors_apdu->rORSapduSeq->operation_value == operation;
-}
-
 }  // namespace
 
 void CXSocket::OnMessage(const std::uint8_t* data, std::uint32_t length) {
@@ -80,7 +74,7 @@ void CXSocket::HandleMessage(const std::uint8_t* data, std::uint32_t length) {
   if (message.choiceId == CSTAMsg::aCSECid && message.aCSE != nullptr) {
     OnAcse(*message.aCSE);
   } else if (message.choiceId == CSTAMsg::rOSECid && message.rOSE != nullptr && loggedIn_) {
-    OnRose(*message.rOSE);
+    owner_.OnClientRequest(*this, message);
   }
 }
 
@@ -91,11 +85,6 @@ void CXSocket::OnAcse(const ACSE_apdu& acse) {
     SendCsta(units::Rlre());
     Disconnect(0);
   }
-}
-
-// The answer to the connection's systemStatus poll.
-void CXSocket::OnRose(const ROSEapdus& rose) {
-  if (IsResultOf(rose, units::kSystemStatusOperation)) pollAnswered_ = true;
 }
 
 void CXSocket::Associate(const AARQ_apdu& aarq) {

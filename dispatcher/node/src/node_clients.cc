@@ -46,7 +46,9 @@ void CProtoService::CloseClients(const std::vector<CXSocket*>& clients) {
 void CProtoService::RemoveClient(ClientList::iterator position) {
   if (!(*position)->listed_) return;
   const bool last = clients_.size() == 1;
+  const std::int32_t connection = (*position)->connectionNumber_;
   Retire(position);
+  RemoveClientRegistrations(connection);
   if (!last) return;
   ClearLists();
   LogServiceEvent(platform::EVENTLOG_INFORMATION_TYPE, kCategoryActivity,

@@ -1,4 +1,4 @@
-// What the PBX node sends: its association units and its systemStatus invokes.
+// What the PBX node sends: decoded and traced, then taken by its kind; the association.
 #include <exception>
 #include <sstream>
 
@@ -40,12 +40,6 @@ std::string TextOf(const CSTAMsg& message) {
   return text.str();
 }
 
-bool IsInvokeOf(const CSTAMsg& message, int operation) {
-  return message.choiceId == CSTAMsg::rOSECid && message.rOSE != nullptr &&
-         message.rOSE->choiceId == ROSEapdus::roiv_apduCid && message.rOSE->roiv_apdu != nullptr &&
-         message.rOSE->roiv_apdu->operation_value == operation;
-}
-
 }  // namespace
 
 void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
@@ -66,25 +60,40 @@ void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
     if (traceFlag_) NodeTrace(TextOf(message));
 
     if (message.choiceId == CSTAMsg::aCSECid && message.aCSE != nullptr) {
-      const ACSE_apdu& acse = *message.aCSE;
-      if (acse.choiceId == ACSE_apdu::aareCid && acse.aare != nullptr) {
-        OnNodeAare(*acse.aare);
-      } else if (acse.choiceId == ACSE_apdu::rlrqCid) {
-        SendToNode(units::EmptyRlre());
-      }
-      return;  // an abort changes nothing: only the link's own end ends the association
+      OnNodeAcse(message);
+      return;
     }
-    if (IsInvokeOf(message, units::kSystemStatusOperation)) {
-      SendToNode(units::SystemStatusResult(message.rOSE->roiv_apdu->invokeID));
-      if (!linkClient_.IsEstablished()) OnNodeEstablished();
-      heartbeatCounter_ = 1;
-      heartbeatOutstanding_ = false;
+    if (message.choiceId != CSTAMsg::rOSECid || message.rOSE == nullptr) return;
+    switch (message.rOSE->choiceId) {
+      case ROSEapdus::roiv_apduCid:
+        OnNodeInvoke(message);
+        break;
+      case ROSEapdus::rors_apduCid:
+        OnNodeResult(message);
+        break;
+      case ROSEapdus::roer_apduCid:
+        RouteError(message);
+        break;
+      case ROSEapdus::rorj_apduCid:
+        NodeTrace("\nQVR.Reject received");
+        RouteReject(message);
+        break;
     }
   } catch (const std::exception&) {
     const char* text = "\n\nMessage Decode from Node FAILED\n\n";
     NodeTrace(text);
     LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
   }
+}
+
+void CProtoService::OnNodeAcse(const CSTAMsg& message) {
+  const ACSE_apdu& acse = *message.aCSE;
+  if (acse.choiceId == ACSE_apdu::aareCid && acse.aare != nullptr) {
+    OnNodeAare(*acse.aare);
+  } else if (acse.choiceId == ACSE_apdu::rlrqCid) {
+    SendToNode(units::EmptyRlre());
+  }
+  // An abort changes nothing: only the link's own end ends the association.
 }
 
 void CProtoService::OnNodeAare(const AARE_apdu& aare) {

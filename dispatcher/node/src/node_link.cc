@@ -127,7 +127,7 @@ void CProtoService::CloseLinkAsTimeout() {
 }
 
 bool CProtoService::SendToNode(const CSTA3V6::CSTAMsg& message) {
-  if (!linkClient_.IsConnected()) return true;
+  if (!linkClient_.IsConnected() && !nodeSinkForTest_) return true;
   std::array<std::uint8_t, codec::kEncodeBlockSize> buffer;
   const std::size_t length = codec::EncodeMessage(message, buffer.data(), buffer.size());
   if (length == 0) {
@@ -136,36 +136,14 @@ bool CProtoService::SendToNode(const CSTA3V6::CSTAMsg& message) {
     LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
     return false;
   }
-  if (!linkClient_.SendData(static_cast<std::uint32_t>(length), buffer.data(), 0)) {
+  if (nodeSinkForTest_) {
+    nodeSinkForTest_({buffer.data(), length});
+  } else if (!linkClient_.SendData(static_cast<std::uint32_t>(length), buffer.data(), 0)) {
     NodeTrace("Send Error");
   } else if (traceFlag_) {
     NodeTrace(" S_to_N: " + MaskedHex(buffer.data(), length));
   }
   return true;
-}
-
-void CProtoService::OnTimer(std::uint32_t /*tick*/) {
-  if (countdown_ > 0) --countdown_;
-  if (countdown_ == 0) {
-    const std::string node = std::to_string(nodeNumber_) + " " + nodeName_;
-    if (retriesLeft_ == 0 && reestablishing_) {
-      NodeTrace(": Did not get NodeConnect, Close() all Clients");
-      ForEachClient([&](CXSocket& client) {
-        client.SendCsta(units::Abort(kAbortSourceServiceProvider));
-        LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryLink, kEventLinkEstablishFailed,
-                        ": CSTA-Link to node " + node + "  could not be established");
-      });
-      reestablishing_ = false;
-    } else if (retriesLeft_ > 0 && reestablishing_) {
-      OpenNodeLink();
-      LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryLink, kEventLinkEstablishFailed,
-                      ": CSTA-Link to node  " + node + " could not be established, " +
-                          std::to_string(retriesLeft_) + " Retries left");
-    }
-    countdown_ = reestablishPeriod_;
-  }
-  std::lock_guard lock(lock_);
-  ForEachClient([](CXSocket& client) { client.ClientTick(); });
 }
 
 }  // namespace korvane::dispatcher

@@ -67,9 +67,7 @@ int CProtoService::StopNode() {
   CloseClients(TakeClients());
   SendToNode(units::Abort(kAbortSourceServiceProvider));
   linkClient_.ReleaseConnection();
-  pendingRequests_.clear();
-  sharedMonitors_.clear();
-  heartbeatClients_.clear();
+  ClearLists();
   return 1;
 }
 
@@ -79,6 +77,7 @@ void CProtoService::ClearLists() {
   heartbeatClients_.clear();
   cdrClients_.clear();
   dataServiceClients_.clear();
+  hcBitRegistrations_.clear();
 }
 
 // --- numbers ----------------------------------------------------------------------------

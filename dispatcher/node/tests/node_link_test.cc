@@ -18,6 +18,7 @@
 #include "korvane/dispatcher_testing/client_peer.h"
 #include "korvane/dispatcher_testing/dispatcher_database.h"
 #include "korvane/link_testing/link_object_test.h"
+#include "korvane/pbx_node_sim/call_control_handler.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/event_log.h"
@@ -36,6 +37,19 @@ constexpr const char* kAcceptedResult = "A2 03 02 01 00";
 
 bool Contains(const Octets& octets, const char* hex) {
   return ToHex(octets).find(hex) != std::string::npos;
+}
+
+// The unit of a client message; fails the test when the message is missing.
+std::unique_ptr<CSTA3V6::CSTAMsg> Decoded(const std::optional<Octets>& message) {
+  EXPECT_TRUE(message.has_value());
+  return message ? pbx_node_sim::DecodeUnit(*message) : nullptr;
+}
+
+Octets EventCrossRef(const CSTA3V6::CSTAMsg& unit) {
+  const auto& event =
+      dynamic_cast<const CSTA3V6::CSTAEventReportArgument&>(*unit.rOSE->roiv_apdu->argument);
+  return Octets(event.crossRefIdentifier.Octets(),
+                event.crossRefIdentifier.Octets() + event.crossRefIdentifier.Length());
 }
 
 bool IsSystemStatusInvoke(const Octets& octets) {
@@ -96,6 +110,14 @@ class NodeLinkTest : public testing::LinkObjectTest {
     client.Send(pbx_node_sim::EncodeUnit(
         pbx_node_sim::MakeSystemStatusResult(invoke->rOSE->roiv_apdu->invokeID)));
   }
+  // Runs the loop until the condition holds, at most about 5 s.
+  bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 2500; ++i) {
+      if (done()) return true;
+      loop().RunFor(2ms);
+    }
+    return false;
+  }
   std::vector<std::string> Texts(std::uint32_t id) const { return testing::EventTexts(events, id); }
   bool Traced(const std::string& text) const { return testing::Traced(trace, text); }
 
@@ -110,7 +132,8 @@ class NodeLinkTest : public testing::LinkObjectTest {
                     return node;
                   },
                   [this] { return testing::LoadOnFirstUse(config); }};
-  pbx_node_sim::PbxNode pbx{pbx_node_sim::DefaultPbxNodeSettings()};
+  pbx_node_sim::PbxNode pbx{pbx_node_sim::DefaultPbxNodeSettings(),
+                            {pbx_node_sim::CallControlHandler::Factory()}};
   std::vector<std::unique_ptr<ClientPeer>> clients;
 };
 
@@ -220,6 +243,165 @@ TEST_F(NodeLinkTest, AListenerPortInUseLeavesTheNodeNotStarted) {
                                      "Error"});
   EXPECT_EQ(Texts(kEventNeedsRestart),
             std::vector<std::string>{"QVR for Node: 11 Alpha: could not be started successfully"});
+}
+
+TEST_F(NodeLinkTest, TwoClientsShareAMonitorAndBothSeeTheCallOneOfThemPlaces) {
+  using CSTA3V6::CallControlEvents1;
+  StartDispatcher(pbx.port());
+  ClientPeer& a = LoggedInClient();
+  ExpectAssociated(a);
+  ClientPeer& b = LoggedInClient();
+  ExpectAssociated(b);
+
+  std::vector<Octets> crossRefs;
+  for (ClientPeer* client : {&a, &b}) {
+    client->Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMonitorStart(21, "200")));
+    auto result = Decoded(client->NextMessage());
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->rOSE->choiceId, CSTA3V6::ROSEapdus::rors_apduCid);
+    EXPECT_EQ(static_cast<std::int32_t>(result->rOSE->rors_apdu->invokeID), 21);
+    const auto& start = dynamic_cast<const CSTA3V6::MonitorStartResult&>(
+        *result->rOSE->rors_apdu->rORSapduSeq->result);
+    crossRefs.emplace_back(start.crossRefIdentifier.Octets(),
+                           start.crossRefIdentifier.Octets() + start.crossRefIdentifier.Length());
+  }
+  EXPECT_NE(crossRefs[0], crossRefs[1]);
+  ASSERT_TRUE(pbx.WaitForUnit(pbx_node_sim::Invoke(pbx_node_sim::kMonitorStartOperation)));
+  EXPECT_FALSE(pbx.WaitForUnit(pbx_node_sim::Invoke(pbx_node_sim::kMonitorStartOperation), 0ms))
+      << "one node monitor";
+
+  a.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMakeCall(22, "200", "300")));
+  auto placed = Decoded(a.NextMessage());
+  ASSERT_TRUE(placed);
+  ASSERT_EQ(placed->rOSE->choiceId, CSTA3V6::ROSEapdus::rors_apduCid);
+  EXPECT_EQ(static_cast<std::int32_t>(placed->rOSE->rors_apdu->invokeID), 22);
+  const int events[] = {CallControlEvents1::originatedCid, CallControlEvents1::deliveredCid,
+                        CallControlEvents1::establishedCid,
+                        CallControlEvents1::connectionClearedCid};
+  for (std::size_t c = 0; c < 2; ++c) {
+    for (int event : events) {
+      auto report = Decoded((c == 0 ? a : b).NextMessage());
+      ASSERT_TRUE(report);
+      const auto& argument =
+          dynamic_cast<const CSTA3V6::CSTAEventReportArgument&>(*report->rOSE->roiv_apdu->argument);
+      EXPECT_EQ(argument.eventSpecificInfo->callControlEvents->choiceId, event);
+      EXPECT_EQ(EventCrossRef(*report), crossRefs[c]);
+    }
+  }
+
+  // A node answer that comes after its client left reaches nobody.
+  ASSERT_TRUE(pbx.WaitForUnit(pbx_node_sim::Invoke(pbx_node_sim::kMakeCallOperation)));
+  pbx.SetSilent(true);
+  b.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMakeCall(23, "201", "300")));
+  std::optional<pbx_node_sim::ReceivedUnit> late;
+  ASSERT_TRUE(PumpUntil([&] {
+    late = pbx.WaitForUnit(pbx_node_sim::Invoke(pbx_node_sim::kMakeCallOperation), 0ms);
+    return late.has_value();
+  }));
+  b.Close();
+  ASSERT_TRUE(PumpUntil([&] { return Node().ClientCountForTest() == 1; }));
+  pbx.Send(pbx_node_sim::MakeMakeCallResult(late->unit->rOSE->roiv_apdu->invokeID, Octets{7}));
+  ASSERT_TRUE(PumpUntil([&] { return Node().PendingRequestsForTest().empty(); }));
+  EXPECT_TRUE(a.StaysQuiet(20ms));
+}
+
+TEST_F(NodeLinkTest, ASilentNodeIsDeclaredDeadAndTheNextClientLinksAgain) {
+  database.SetSetting("iHeartbeatPeriod", std::int64_t{1});
+  database.SetSetting("iHeartbeatTimeout", std::int64_t{1});
+  StartDispatcher(pbx.port());
+  ClientPeer& first = LoggedInClient();
+  ExpectAssociated(first);
+  pbx.SetSilent(true);
+  // A heartbeat one tick after the life sign, the time-out two ticks after it.
+  for (int tick = 0; tick < 3; ++tick) proxy.OnTimer(0);
+  EXPECT_EQ(Texts(kEventHeartbeatTimeout), std::vector<std::string>{"HeartbeatTimeout"});
+  std::optional<Octets> abort = first.NextMessage();
+  ASSERT_TRUE(abort.has_value());
+  EXPECT_TRUE(Contains(*abort, kAbort));
+  EXPECT_TRUE(first.WaitClosed());
+  ASSERT_TRUE(PumpUntil([&] { return pbx.OpenLinks() == 0; })) << "the link is closed";
+
+  pbx.SetSilent(false);
+  ClientPeer& next = LoggedInClient();
+  ExpectAssociated(next);
+  EXPECT_EQ(pbx.LinksAccepted(), 2u);
+}
+
+// Many clients come and go through one shared monitor while three stay; the stayers see
+// every answer and every event their filters let through, and the node's filter ends as
+// the union of theirs.
+TEST_F(NodeLinkTest, ClientsThatComeAndGoLeaveTheStayersServedAndTheFilterTheirUnion) {
+  using CSTA3V6::CallControlEvents;
+  using CSTA3V6::CallControlEvents1;
+  constexpr int kChurners = 1000;
+  constexpr int kCallEvery = 100;
+  database.SetSetting("iTransmissionInterval", std::int64_t{1});
+  StartDispatcher(pbx.port());
+  auto filtering = [](std::initializer_list<std::size_t> bits) {
+    CSTA3V6::MonitorFilter filter;
+    filter.callControl = new CallControlEvents;
+    filter.callControl->Assign(18);
+    for (std::size_t bit : bits) filter.callControl->SetBit(bit);
+    return filter;
+  };
+  const CSTA3V6::MonitorFilter filters[] = {
+      filtering({CallControlEvents::held, CallControlEvents::delivered}),
+      filtering({CallControlEvents::delivered, CallControlEvents::established}),
+      filtering({CallControlEvents::delivered})};
+  const int eventsPerCall[] = {3, 2, 3};
+  std::vector<ClientPeer*> stayers;
+  for (const auto& filter : filters) {
+    ClientPeer& stayer = LoggedInClient();
+    ExpectAssociated(stayer);
+    stayer.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMonitorStart(1, "200", &filter)));
+    ASSERT_TRUE(stayer.NextMessage().has_value());
+    stayers.push_back(&stayer);
+  }
+
+  int calls = 0;
+  for (int i = 0; i < kChurners; ++i) {
+    {
+      ClientPeer churner(Node().ListenPortForTest(), [this] { loop().RunFor(1ms); });
+      const configdb::CApplicationLogin& tsp = config.loginTSP;
+      churner.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeAarq(tsp.sUser, tsp.sPassword)));
+      ExpectAssociated(churner);
+      churner.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMonitorStart(2, "200")));
+      ASSERT_TRUE(churner.NextMessage().has_value()) << i;
+    }
+    if (i % kCallEvery != 0) continue;
+    ClientPeer& caller = *stayers[static_cast<std::size_t>(calls % 3)];
+    caller.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMakeCall(10 + calls, "200", "300")));
+    ++calls;
+    for (std::size_t s = 0; s < stayers.size(); ++s) {
+      const int expected = eventsPerCall[s] + (stayers[s] == &caller ? 1 : 0);
+      for (int m = 0; m < expected; ++m) {
+        ASSERT_TRUE(stayers[s]->NextMessage().has_value()) << "call " << calls << " stayer " << s;
+      }
+    }
+  }
+  ASSERT_TRUE(PumpUntil([&] { return Node().ClientCountForTest() == 3; }));
+  for (ClientPeer* stayer : stayers) EXPECT_TRUE(stayer->StaysQuiet(10ms)) << "nothing more";
+
+  // The node's last filter change: only delivered is filtered by all three.
+  ASSERT_TRUE(
+      PumpUntil([&] { return Node().SharedMonitorsForTest().front().clientMonitors.size() == 3; }));
+  loop().RunFor(50ms);
+  std::shared_ptr<const CSTA3V6::CSTAMsg> last;
+  for (const auto& received : pbx.ReceivedUnits()) {
+    if (received.unit && received.unit->choiceId == CSTA3V6::CSTAMsg::rOSECid &&
+        received.unit->rOSE->choiceId == CSTA3V6::ROSEapdus::roiv_apduCid &&
+        received.unit->rOSE->roiv_apdu->operation_value ==
+            pbx_node_sim::kChangeMonitorFilterOperation) {
+      last = received.unit;
+    }
+  }
+  ASSERT_TRUE(last);
+  const auto& change =
+      dynamic_cast<const CSTA3V6::ChangeMonitorFilterArgument&>(*last->rOSE->roiv_apdu->argument);
+  const CallControlEvents& union_ = *change.requestedFilterList->callControl;
+  for (std::size_t bit = 0; bit < 18; ++bit) {
+    EXPECT_EQ(union_.GetBit(bit), bit == CallControlEvents::delivered) << bit;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "korvane/pbx_node_sim/call_control_handler.h"
+#include "korvane/pbx_node_sim/node_services_handler.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/settings.h"
 
@@ -55,7 +57,8 @@ int main(int argc, char** argv) {
     }
   }
   sigset_t stopSignals = BlockStopSignals();
-  PbxNode node(std::move(settings));
+  PbxNode node(std::move(settings),
+               {CallControlHandler::Factory(), NodeServicesHandler::Factory()});
   if (std::error_code error = node.Start()) {
     std::cerr << "pbx_node_sim: cannot listen: " << error.message() << "\n";
     return 1;

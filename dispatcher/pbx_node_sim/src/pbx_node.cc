@@ -75,6 +75,19 @@ class PbxNode::Core final : private platform::AcceptHandler {
     });
   }
 
+  bool SendRepeated(std::span<const std::uint8_t> octets, std::size_t count) {
+    return RunOnLoop([&] {
+      for (auto it = links_.rbegin(); it != links_.rend(); ++it) {
+        if (!it->second->IsOpen()) continue;
+        for (std::size_t i = 0; i < count; ++i) {
+          if (!it->second->SendOctets(octets)) return false;
+        }
+        return true;
+      }
+      return false;
+    });
+  }
+
   void DropLinks() {
     RunOnLoop([this] {
       for (auto& [number, link] : links_) link->Close();
@@ -144,6 +157,11 @@ bool PbxNode::WaitForOpenLinks(std::size_t count, std::chrono::milliseconds limi
 bool PbxNode::Send(const codec::CSTAMsg& unit) { return core_->Send(unit); }
 
 bool PbxNode::SendOctets(std::span<const std::uint8_t> octets) { return core_->SendOctets(octets); }
+
+bool PbxNode::SendRepeated(const codec::CSTAMsg& unit, std::size_t count) {
+  const Octets octets = EncodeUnit(unit);
+  return !octets.empty() && core_->SendRepeated(octets, count);
+}
 
 std::optional<ReceivedUnit> PbxNode::WaitForUnit(const UnitMatch& match,
                                                  std::chrono::milliseconds limit) {

@@ -59,6 +59,12 @@ std::int32_t CQVRProxy::CheckLogin(std::string_view address, std::string_view us
   return RefuseLogin(address);
 }
 
+bool CQVRProxy::IsTSP1LineDevice(std::string_view device, std::uint32_t address) {
+  std::lock_guard lock(loginLock_);
+  const configdb::CQVRConfig* config = Configuration();
+  return config != nullptr && config->IsTSP1LineDevice(device, address);
+}
+
 void CQVRProxy::ReportWrongLogin(std::string_view address) { RefuseLogin(address); }
 
 }  // namespace korvane::dispatcher

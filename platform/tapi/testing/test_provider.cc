@@ -320,6 +320,7 @@ class Provider final : public korvane::tapi::testing::TestProviderControl {
                             : value == "never" ? Completion::kNever
                                                : Completion::kLater;
       }
+      if (key == "ui") config.uiLibrary = value;
       if (key == "fail") {
         const auto colon = value.find(':');
         config.failures[value.substr(0, colon)] =
@@ -464,7 +465,8 @@ KORVANE_EXPORT LONG TSPI_providerShutdown(DWORD dwTSPIVersion, DWORD dwPermanent
 
 KORVANE_EXPORT LONG TSPI_providerUIIdentify(LPWSTR lpszUIDLLName) {
   ENTER("TSPI_providerUIIdentify", "");
-  const std::string name = KORVANE_TEST_UI_FILE;
+  const std::string name =
+      provider.config().uiLibrary.empty() ? KORVANE_TEST_UI_FILE : provider.config().uiLibrary;
   for (std::size_t i = 0; i < name.size(); ++i) lpszUIDLLName[i] = static_cast<WCHAR>(name[i]);
   lpszUIDLLName[name.size()] = 0;
   return 0;

@@ -43,7 +43,6 @@ void TraceQueueLimits() {
 
 CConfigNotificationClient_TSP ConfigNotificationClient;
 tapi::DWORD dwTransportType = 0;
-tapi::BOOL bPhase3Csta = 0;
 
 bool CConfigNotificationClient_TSP::GetInstance() {
   return GuardedStoreCall("GetInstance", false, [&] {
@@ -85,7 +84,7 @@ bool CConfigNotificationClient_TSP::InitConfigStructure() {
     ApplyProviderLimits(*snapshot);
     XeltCfg = *snapshot;
     dwTransportType = TransportTypeOf(XeltCfg.dwPort);
-    bPhase3Csta = Phase3CstaOf(XeltCfg.dwSystem);
+    bPhase3Csta = Phase3CstaOf(XeltCfg.dwSystem) != 0;
     TraceQueueLimits();
     return true;
   });

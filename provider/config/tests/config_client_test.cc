@@ -52,7 +52,7 @@ TEST_F(ConfigClientTest, TheSnapshotComesInWithTheProviderLimits) {
   EXPECT_EQ(XeltCfg.dwMaxInvokeTimeOut, 5u);
   EXPECT_EQ(XeltCfg.dwNumNodes, 2u);
   EXPECT_EQ(dwTransportType, 1u);
-  EXPECT_EQ(bPhase3Csta, 1);
+  EXPECT_TRUE(bPhase3Csta);
   EXPECT_NE(TraceText().find(" dwAsn1QueueMaxInvokePercentage = 90 \n"), std::string::npos)
       << TraceText();
 }
@@ -61,7 +61,7 @@ TEST_F(ConfigClientTest, TheListenerRunsForTheMultiNodeTypesOfTheDatabaseStore) 
   DatabaseStore().m_iSystem = 1;
   ASSERT_TRUE(client_.GetInstance());
   ASSERT_TRUE(client_.InitConfigStructure());
-  EXPECT_EQ(bPhase3Csta, 0);
+  EXPECT_FALSE(bPhase3Csta);
   EXPECT_TRUE(client_.AttachNotifyClient());
   EXPECT_TRUE(StoreSeams().notifyClients.empty());
 

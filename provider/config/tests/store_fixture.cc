@@ -18,7 +18,7 @@ void ResetProviderConfiguration() {
   std::memset(&XeltCfg, 0, sizeof XeltCfg);
   XeltCfg.dwTrace = 1;
   dwTransportType = 0;
-  bPhase3Csta = 0;
+  bPhase3Csta = false;
 }
 
 }  // namespace

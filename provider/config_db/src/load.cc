@@ -82,7 +82,7 @@ bool CXeltReg::Load() {
     ReadRegString("Asnel3.LIB", m_strAsnel3Version);
     config_db::ChooseLocalIPAddress(*this);
     config_db::LoadBoxNodes(*this);
-    config_db::LoadAnnouncements(*this);
+    if (bConfigUIActive == 0) config_db::LoadAnnouncements(*this);
     FillACDGroupsMap();
     FillGroupsMap();
     FillTrunksMap();

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <system_error>
 
 #include "korvane/platform/com.h"
@@ -55,6 +57,14 @@ std::uintptr_t LoadAddressOf(void* library) {
     return 0;
   }
   return static_cast<std::uintptr_t>(map->l_addr);
+}
+
+std::string LoadAddressText(void* library) {
+  char text[64];
+  const std::uintptr_t address = LoadAddressOf(library);
+  std::snprintf(text, sizeof text, "%0*" PRIXPTR "H", static_cast<int>(2 * sizeof address),
+                address);
+  return text;
 }
 
 }  // namespace korvane::provider

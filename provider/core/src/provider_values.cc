@@ -19,5 +19,6 @@ tapi::LINEEVENT lpfnLineCreateProc = nullptr;
 tapi::PHONEEVENT lpfnPhoneCreateProc = nullptr;
 bool bExtendedServices = false;
 bool bSkivloLoaded = false;
+std::atomic<bool> bPhase3Csta{true};
 
 }  // namespace korvane::provider

@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <cinttypes>
-#include <cstdio>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -24,14 +22,6 @@ struct TraceLibrary {
 TraceLibrary& Library() {
   static TraceLibrary library;
   return library;
-}
-
-std::string LoadAddressText(void* handle) {
-  char text[64];
-  const std::uintptr_t address = LoadAddressOf(handle);
-  std::snprintf(text, sizeof text, "%0*" PRIXPTR "H", static_cast<int>(2 * sizeof address),
-                address);
-  return text;
 }
 
 void ReportLoad(void* handle) {

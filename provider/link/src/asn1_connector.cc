@@ -10,10 +10,10 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/link_seams.h"
+#include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/send_out.h"
 #include "korvane/provider_link/thread_timers.h"
-#include "link_text.h"
 
 namespace korvane::provider {
 
@@ -83,6 +83,7 @@ void CCB3_ASN1Connector::OnConnect() {
   if (s == kNoSwitch) return;
   DebugText("\n\nXelt_3rd.TSP: ASN1Connector::OnConnect, dwSwitchID: %lu\n\n", s);
   LinkCloseExpected[s] = 0;
+  AssociationAccepted[s] = 0;  // a new transport carries no association yet
   if (!bPhase3Csta) {
     SendPhase2Login(s);
     return;

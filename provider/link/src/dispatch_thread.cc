@@ -12,7 +12,7 @@
 #include "korvane/platform/event_loop.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
-#include "link_text.h"
+#include "korvane/provider_link/link_text.h"
 #include "provider_thread.h"
 
 namespace korvane::provider {

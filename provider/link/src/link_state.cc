@@ -10,8 +10,8 @@ PerLink<std::atomic<DWORD>> LinkEstablished{};
 PerLink<platform::ManualResetEvent> LinkEstablishedEvent;
 PerLink<std::atomic<DWORD>> LinkCloseExpected{};
 PerLink<std::atomic<DWORD>> LinkLossReported{};
+PerLink<std::atomic<DWORD>> AssociationAccepted{};
 PerLink<std::atomic<LONG>> HeartbeatID{};
-std::atomic<bool> bPhase3Csta{true};
 
 bool Phase3CstaOfSystem(DWORD dwSystem) { return dwSystem != 1 && dwSystem != 4; }
 
@@ -19,6 +19,7 @@ void ResetLinkState() {
   for (DWORD s = 0; s < kMaxNodes; ++s) {
     LinkEstablished[s] = 0;
     LinkEstablishedEvent[s].Reset();
+    AssociationAccepted[s] = 0;
     LinkCloseExpected[s] = 0;
     LinkLossReported[s] = 0;
     HeartbeatID[s] = kNoHeartbeat;

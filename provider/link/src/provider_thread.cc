@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "korvane/provider_link/clock_wait.h"
-#include "link_text.h"
+#include "korvane/provider_link/link_text.h"
 
 namespace korvane::provider {
 

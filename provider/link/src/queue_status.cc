@@ -7,7 +7,7 @@
 
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
-#include "link_text.h"
+#include "korvane/provider_link/link_text.h"
 
 namespace korvane::provider {
 namespace {

@@ -10,9 +10,9 @@
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/thread_timers.h"
-#include "link_text.h"
 
 namespace korvane::provider {
 namespace {

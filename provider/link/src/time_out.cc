@@ -10,10 +10,10 @@
 #include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
+#include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/queue_status.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/thread_timers.h"
-#include "link_text.h"
 
 namespace korvane::provider {
 namespace {
@@ -112,6 +112,7 @@ void CloseLink(DWORD s) {
     }
   }
   LinkEstablished[s] = 0;
+  AssociationAccepted[s] = 0;
   LinkEstablishedEvent[s].Reset();
   PumpMessagesFor(kPauseBeforeClose);
   CallLinkObject(s, "CloseConnection",

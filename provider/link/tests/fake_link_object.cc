@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "korvane/platform/bstr.h"
+
 namespace korvane::provider {
 namespace {
 
@@ -88,9 +90,42 @@ platform::HRESULT FakeLinkObject::get_TransmissionInterval(std::int32_t* value) 
   return platform::S_OK;
 }
 
+platform::HRESULT FakeLinkObject::SetUpCall(const std::string& name, const std::string& arguments) {
+  Record(name + "(" + arguments + ")");
+  return name == failingCall ? platform::E_FAIL : platform::S_OK;
+}
+
+platform::HRESULT FakeLinkObject::put_CstaPhase(short value) {
+  return SetUpCall("put_CstaPhase", std::to_string(value));
+}
+platform::HRESULT FakeLinkObject::put_V24AckTimeout(std::uint32_t value) {
+  return SetUpCall("put_V24AckTimeout", std::to_string(value));
+}
+platform::HRESULT FakeLinkObject::put_CapiDllName(platform::BSTR value) {
+  return SetUpCall("put_CapiDllName", platform::AnsiFromBstr(value));
+}
+platform::HRESULT FakeLinkObject::put_OutputQueueSize(std::int32_t value) {
+  return SetUpCall("put_OutputQueueSize", std::to_string(value));
+}
+platform::HRESULT FakeLinkObject::put_TransmissionInterval(std::int32_t value) {
+  return SetUpCall("put_TransmissionInterval", std::to_string(value));
+}
+platform::HRESULT FakeLinkObject::ReqTcpConnection(std::int32_t port, platform::BSTR address) {
+  return SetUpCall("ReqTcpConnection",
+                   std::to_string(port) + "," + platform::AnsiFromBstr(address));
+}
+platform::HRESULT FakeLinkObject::ReqV24Connection(platform::BSTR port, std::int32_t baudRate) {
+  return SetUpCall("ReqV24Connection",
+                   platform::AnsiFromBstr(port) + "," + std::to_string(baudRate));
+}
+platform::HRESULT FakeLinkObject::ReqS0Connection(short controller, platform::BSTR number) {
+  return SetUpCall("ReqS0Connection",
+                   std::to_string(controller) + "," + platform::AnsiFromBstr(number));
+}
+
 platform::HRESULT FakeLinkObject::CloseConnection() {
   Record("CloseConnection");
-  return closeResult;
+  return failingCall == "CloseConnection" ? platform::E_FAIL : closeResult;
 }
 
 platform::HRESULT FakeLinkObject::ReqSend(unsigned char* data, std::int32_t size,

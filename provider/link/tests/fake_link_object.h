@@ -26,6 +26,8 @@ class FakeLinkObject final : public link::IAsn1Connection, public link::IQueueIn
   HRESULT sendResult = platform::S_OK;
   HRESULT queueResult = platform::S_OK;
   HRESULT closeResult = platform::S_OK;
+  // The set-up call ("put_CstaPhase", "ReqTcpConnection", ...) that answers E_FAIL.
+  std::string failingCall;
   bool offersQueueInfo = true;
   int queueLevel = 0;
   int highWaterMark = 0;
@@ -41,23 +43,23 @@ class FakeLinkObject final : public link::IAsn1Connection, public link::IQueueIn
   HRESULT get_EventSink(platform::IUnknown** value) override;
   HRESULT put_EventSink(platform::IUnknown* value) override;
   HRESULT get_CstaPhase(short* value) override;
-  HRESULT put_CstaPhase(short) override { return platform::S_OK; }
+  HRESULT put_CstaPhase(short value) override;
   HRESULT get_V24NackCounter(std::int32_t* value) override;
   HRESULT put_V24NackCounter(std::int32_t) override { return platform::S_OK; }
   HRESULT get_V24AckTimeout(std::uint32_t* value) override;
-  HRESULT put_V24AckTimeout(std::uint32_t) override { return platform::S_OK; }
+  HRESULT put_V24AckTimeout(std::uint32_t value) override;
   HRESULT get_CapiDllName(platform::BSTR* value) override;
-  HRESULT put_CapiDllName(platform::BSTR) override { return platform::S_OK; }
+  HRESULT put_CapiDllName(platform::BSTR value) override;
   HRESULT get_RawDataEvent(short* value) override;
   HRESULT put_RawDataEvent(short) override { return platform::S_OK; }
   HRESULT get_OutputQueueSize(std::int32_t* value) override;
-  HRESULT put_OutputQueueSize(std::int32_t) override { return platform::S_OK; }
+  HRESULT put_OutputQueueSize(std::int32_t value) override;
   HRESULT get_Version(std::int32_t* value) override;
   HRESULT get_TransmissionInterval(std::int32_t* value) override;
-  HRESULT put_TransmissionInterval(std::int32_t) override { return platform::S_OK; }
-  HRESULT ReqTcpConnection(std::int32_t, platform::BSTR) override { return platform::S_OK; }
-  HRESULT ReqV24Connection(platform::BSTR, std::int32_t) override { return platform::S_OK; }
-  HRESULT ReqS0Connection(short, platform::BSTR) override { return platform::S_OK; }
+  HRESULT put_TransmissionInterval(std::int32_t value) override;
+  HRESULT ReqTcpConnection(std::int32_t port, platform::BSTR address) override;
+  HRESULT ReqV24Connection(platform::BSTR port, std::int32_t baudRate) override;
+  HRESULT ReqS0Connection(short controller, platform::BSTR number) override;
   HRESULT CloseConnection() override;
   HRESULT ReqSend(unsigned char* data, std::int32_t size, std::uint32_t requestId) override;
   HRESULT ReqPhase2SysLogin(unsigned char* password, std::int32_t size,
@@ -73,6 +75,8 @@ class FakeLinkObject final : public link::IAsn1Connection, public link::IQueueIn
 
  private:
   void Record(std::string call);
+  // Records "name(arguments)" and answers E_FAIL when name is failingCall.
+  HRESULT SetUpCall(const std::string& name, const std::string& arguments);
 
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;

@@ -1,7 +1,6 @@
 // The dispatch thread with the real link server, and a whole link: the server's library
 // registered in the test's root, switch 0 connected over loopback TCP to the simulated PBX
 // node.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -64,14 +63,7 @@ TEST_F(DispatchThreadTest, WithTheLinkServerUnregisteredItWrites1004OnceAndEndsW
 
 class LinkServerTest : public ProviderLinkTest {
  protected:
-  void SetUp() override {
-    void* module = ::dlopen(KORVANE_ASN1_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << ::dlerror();
-    auto registerServer =
-        reinterpret_cast<platform::HRESULT (*)()>(::dlsym(module, "DllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), platform::S_OK);
-  }
+  void SetUp() override { ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH)); }
   void TearDown() override { ReleaseDispatchThread(); }
 
   void StartLink(sim::PbxNode& node) {

@@ -1,5 +1,7 @@
 #include "provider_link_fixture.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +29,10 @@ const char* LineMessageName(tapi::DWORD message) {
       return "LINE_LINEDEVSTATE";
     case tapi::LINE_CLOSE:
       return "LINE_CLOSE";
+    case tapi::LINE_ADDRESSSTATE:
+      return "LINE_ADDRESSSTATE";
+    case tapi::LINE_CALLINFO:
+      return "LINE_CALLINFO";
     case tapi::PHONE_STATE:
       return "PHONE_STATE";
     case tapi::PHONE_CLOSE:
@@ -38,10 +44,12 @@ const char* LineMessageName(tapi::DWORD message) {
 
 // The handles are the station slot plus one.
 void RecordLineEvent(tapi::HTAPILINE line, tapi::HTAPICALL, tapi::DWORD message,
-                     tapi::DWORD_PTR param1, tapi::DWORD_PTR, tapi::DWORD_PTR) {
-  ProviderLinkTest::DeviceEvents().push_back(
-      std::string(LineMessageName(message)) + "(line " +
-      std::to_string(reinterpret_cast<std::uintptr_t>(line) - 1) + "," + Hex(param1) + ")");
+                     tapi::DWORD_PTR param1, tapi::DWORD_PTR param2, tapi::DWORD_PTR) {
+  std::string event = std::string(LineMessageName(message)) + "(line " +
+                      std::to_string(reinterpret_cast<std::uintptr_t>(line) - 1) + "," +
+                      Hex(param1);
+  if (message == tapi::LINE_ADDRESSSTATE) event += "," + Hex(param2);
+  ProviderLinkTest::DeviceEvents().push_back(event + ")");
 }
 
 void RecordPhoneEvent(tapi::HTAPIPHONE phone, tapi::DWORD message, tapi::DWORD_PTR param1,
@@ -104,6 +112,17 @@ std::vector<std::string>& ProviderLinkTest::DeviceEvents() {
   return events;
 }
 
+bool ProviderLinkTest::RegisterLinkServer(const char* modulePath) {
+  void* module = ::dlopen(modulePath, RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    ADD_FAILURE() << ::dlerror();
+    return false;
+  }
+  auto registerServer =
+      reinterpret_cast<platform::HRESULT (*)()>(::dlsym(module, "DllRegisterServer"));
+  return registerServer != nullptr && registerServer() == platform::S_OK;
+}
+
 FakeLinkObject& ProviderLinkTest::GiveLinkObject(tapi::DWORD s) {
   platform::ComPtr<FakeLinkObject> object(new FakeLinkObject);
   ASN1Connector[s].SetConnectionForTest(
@@ -144,6 +163,15 @@ void ProviderLinkTest::OpenPhone(tapi::DWORD i) {
   PhoneTable[i] = std::make_unique<PHONE_STRUCTURE>();
   PhoneTable[i]->htPhone = reinterpret_cast<tapi::HTAPIPHONE>(std::uintptr_t{i} + 1);
   PhoneTable[i]->lpfnEventProc = &RecordPhoneEvent;
+}
+
+void ProviderLinkTest::OpenExtendedDevices(tapi::DWORD s) {
+  ExtLineTable[s] = std::make_unique<EXT_LINE_STRUCTURE>();
+  ExtLineTable[s]->htLine = reinterpret_cast<tapi::HTAPILINE>(kExtendedHandle + s + 1);
+  ExtLineTable[s]->lpfnEventProc = &RecordLineEvent;
+  ExtPhoneTable[s] = std::make_unique<EXT_PHONE_STRUCTURE>();
+  ExtPhoneTable[s]->htPhone = reinterpret_cast<tapi::HTAPIPHONE>(kExtendedHandle + s + 1);
+  ExtPhoneTable[s]->lpfnEventProc = &RecordPhoneEvent;
 }
 
 }  // namespace korvane::provider

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,10 @@ class ProviderLinkTest : public ::testing::Test {
 
   // A fake link object held by connector s; the fixture keeps it alive for the case.
   FakeLinkObject& GiveLinkObject(tapi::DWORD s);
+  // Registers the link server at modulePath in the test's root through its own
+  // DllRegisterServer; false (with the reason on the test's output) when that fails.
+  static bool RegisterLinkServer(const char* modulePath);
+
   // The events written so far as "<id> <text>".
   std::vector<std::string> EventLines() const;
   std::vector<std::uint32_t> EventIds() const;
@@ -39,6 +44,9 @@ class ProviderLinkTest : public ::testing::Test {
   // An open line and phone of station slot i, whose events DeviceEvents records.
   static void OpenLine(tapi::DWORD i);
   static void OpenPhone(tapi::DWORD i);
+  // The open extended-services line and phone of switch s, recorded as "line 100+s".
+  static void OpenExtendedDevices(tapi::DWORD s);
+  static constexpr std::uintptr_t kExtendedHandle = 100;
 
   platform::FakeClock clock_{platform::FakeClock::TimePoint{}, std::chrono::seconds(0), 5000};
   platform::ScopedClockForTest useClock_{clock_};

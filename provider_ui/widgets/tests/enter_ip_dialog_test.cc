@@ -29,7 +29,7 @@ class EnterIpDialogTest : public ::testing::TestWithParam<Language> {
       EXPECT_TRUE(address->IsBlank()) << "starts empty";
       testing::TypeIpAddress(*address, typed);
       if (screenshot != nullptr) testing::SaveScreenshot(shown, screenshot);
-      QTest::mouseClick(FindControl<QPushButton>(shown, button), Qt::LeftButton);
+      testing::ClickButton(shown, button);
       return ResultOr(shown, -1);
     });
     return dialog.DoModal();
@@ -61,11 +61,8 @@ TEST_P(EnterIpDialogTest, OnlyTheToolMakesItTopmost) {
   EXPECT_EQ(dialog.m_dwIPAddress, 0x01020304u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EnterIpDialogTest,
-                         ::testing::Values(Language::English, Language::German),
-                         [](const auto& info) {
-                           return info.param == Language::German ? "de" : "en";
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, EnterIpDialogTest, testing::BothLanguages(),
+                         testing::LanguageCaseName);
 
 }  // namespace
 }  // namespace korvane::widgets

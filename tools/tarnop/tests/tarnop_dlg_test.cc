@@ -69,7 +69,7 @@ class TarnopRunTest : public ::testing::Test {
       EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
       EXPECT_EQ(dialog->AddressList().currentText(), selectedText);
       if (button == IDOK) {
-        QTest::mouseClick(FindControl<QPushButton>(*dialog, IDOK), Qt::LeftButton);
+        testing::ClickButton(*dialog, IDOK);
       } else {
         QTest::keyClick(dialog, Qt::Key_Escape);
       }
@@ -84,7 +84,7 @@ class TarnopRunTest : public ::testing::Test {
       auto* address = FindControl<widgets::IpAddressEdit>(shown, widgets::CDlgEnterIP::kAddressId);
       if (address == nullptr) return IDCANCEL;
       testing::TypeIpAddress(*address, typed);
-      QTest::mouseClick(FindControl<QPushButton>(shown, IDOK), Qt::LeftButton);
+      testing::ClickButton(shown, IDOK);
       return ResultOr(shown, -1);
     });
   }
@@ -209,11 +209,8 @@ TEST_P(TarnopScreenshotTest, TheMainDialogAndItsAboutBox) {
   EXPECT_EQ(runner.runs(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TarnopScreenshotTest,
-                         ::testing::Values(widgets::Language::English, widgets::Language::German),
-                         [](const auto& info) {
-                           return info.param == widgets::Language::German ? "de" : "en";
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, TarnopScreenshotTest, testing::BothLanguages(),
+                         testing::LanguageCaseName);
 
 }  // namespace
 }  // namespace korvane::tarnop

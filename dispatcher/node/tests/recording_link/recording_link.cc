@@ -19,7 +19,7 @@ RecordingLinkState state;
 
 std::string Text(BSTR text) { return platform::AnsiFromBstr(text); }
 
-class RecordingLink final : public link::IAsn1Connection {
+class RecordingLink final : public link::IAsn1Connection, public link::IQueueInfo {
  public:
   RecordingLink() { ++state.liveObjects; }
   ~RecordingLink() {
@@ -34,6 +34,11 @@ class RecordingLink final : public link::IAsn1Connection {
       AddRef();
       return S_OK;
     }
+    if (iid == link::IID_IQueueInfo) {
+      *object = static_cast<link::IQueueInfo*>(this);
+      AddRef();
+      return S_OK;
+    }
     *object = nullptr;
     return platform::E_NOINTERFACE;
   }
@@ -43,6 +48,13 @@ class RecordingLink final : public link::IAsn1Connection {
     if (left == 0) delete this;
     return left;
   }
+
+  HRESULT GetQueueHighWaterMark(int* level) override { return Get(level, state.queueHighWater); }
+  HRESULT ResetQueueHighWaterMark() override {
+    ++state.queueResets;
+    return S_OK;
+  }
+  HRESULT GetQueueCurrentStatus(int* level) override { return Get(level, state.queueCurrent); }
 
   HRESULT get_EventSink(IUnknown** value) override {
     *value = sink_;

@@ -1,6 +1,7 @@
 // A link class for tests of the node object, registered under CLSID_Asn1Connection in the
 // test's root in place of the link server: it records the calls a node makes, answers its
 // link requests as told and lets the test fire the link's events into the sink a node set.
+// Its IQueueInfo reports the queue levels the test sets.
 //
 // The library exports KorvaneRecordingLinkState(); a test reaches the one state of the
 // loaded library through it. Thread rules: the test's thread only.
@@ -25,6 +26,10 @@ struct RecordingLinkState {
   // The sink of the latest object that has one; null otherwise.
   link::IAsn1ConnectionEvent* sink = nullptr;
   int liveObjects = 0;
+  // What IQueueInfo reports, and how often its high-water mark was reset.
+  int queueCurrent = 0;
+  int queueHighWater = 0;
+  int queueResets = 0;
 };
 
 using RecordingLinkStateFunction = RecordingLinkState* (*)();

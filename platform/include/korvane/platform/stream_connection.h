@@ -110,8 +110,10 @@ class StreamConnection {
 
   // Takes over a connected socket (sending without the Nagle delay: every write
   // is a whole unit), or an open descriptor, on loop.context(); reading starts
-  // at once.
-  StreamConnection(EventLoop& loop, asio::ip::tcp::socket socket, StreamHandler& handler);
+  // at once. A socket's reads ask for up to readChunk bytes (at most
+  // kMaxHeldBytes): a reader of many small units takes more of them per read.
+  StreamConnection(EventLoop& loop, asio::ip::tcp::socket socket, StreamHandler& handler,
+                   std::size_t readChunk = kReadChunk);
   StreamConnection(EventLoop& loop, asio::posix::stream_descriptor stream, StreamHandler& handler);
   ~StreamConnection();
   StreamConnection(const StreamConnection&) = delete;

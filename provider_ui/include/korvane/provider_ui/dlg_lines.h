@@ -6,36 +6,30 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QPointer>
 #include <string>
 
-#include "korvane/widgets/dialog.h"
+#include "korvane/provider_ui/insert_dialog.h"
 
 namespace korvane::provider_ui {
 
-class CDlgLines : public widgets::Dialog {
+class CDlgLines : public InsertDialog {
  public:
   static constexpr int kCallNumberId = 1055;
   static constexpr int kNameId = 1057;
-  static constexpr int kApplyId = 1044;
   static constexpr int kMaxCallNumber = 12;
 
   explicit CDlgLines(QWidget* parent = nullptr);
 
-  void SetTargetWindow(QObject* target) { m_hWndTarget = target; }
-
   std::string m_strName;
   std::string m_strCallNumber;
-  QPointer<QObject> m_hWndTarget;
 
  protected:
   void DoDataExchange(widgets::DataExchange& dx) override;
   bool OnInitDialog() override;
-  void OnOK() override;
 
  private:
-  // Posts the entry of the fields; true when it was accepted (the message shown if not).
-  bool AddLine();
+  // Posts the line of the fields; true when it was accepted (the message shown if not).
+  bool AddEntry() override;
   void FocusCallNumber();
 };
 

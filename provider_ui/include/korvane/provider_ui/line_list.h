@@ -1,7 +1,8 @@
 // The line list file: one line device per text line, "<call number><sep><name><sep><flags>"
 // ending in CR LF, flags 2 for an ACD line, else 0. The separator is the user's choice
-// (CDlgSep). The Linedevices page writes its rows with ExportLineList and reads a file
-// into the store with ImportLineList; CSettings offers both as exportLines and importLines.
+// (CDlgSep). The Linedevices page writes its rows with exportLines and reads a file into
+// the settings' bound store with importLines; ExportLineList and ImportLineList do the
+// work on any store.
 //
 // Reading a line (a 300-byte line buffer: a line of 299 characters or more is read as
 // several): leading blanks skipped; field 1 up to CR, LF, NUL or the separator, which must
@@ -26,6 +27,8 @@ class CXeltReg;
 }
 
 namespace korvane::provider_ui {
+
+class CSettings;
 
 // The rows of the Linedevices page's grid, as the export reads them.
 class LineRows {
@@ -55,6 +58,11 @@ int ExportLineList(const provider::CXeltReg& store, const std::string& path, cha
 // opened; -2 on a format error, with *line the offending line's number (blank lines not
 // counted). After -1 or -2 the store is as it was.
 int ImportLineList(provider::CXeltReg& store, const std::string& path, char separator, int* line);
+
+// The settings object's line list operations, on its bound store.
+int exportLines(const CSettings& settings, const std::string& path, char separator,
+                const LineRows& rows);
+int importLines(CSettings& settings, const std::string& path, char separator, int* line);
 
 // What ImportLineList makes of the file's bytes, without a store: the result and line as
 // above, the lines taken into *taken when given. For the import and its fuzz target.

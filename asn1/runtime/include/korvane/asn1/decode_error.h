@@ -23,6 +23,8 @@ enum AsnDecodeError : int {
   kOctsFragmentTruncated = -15,  // a fragment runs past the end (or nests too deep)
   kOctsFragmentBadTag = -16,     // a fragment's tag is neither 0x04 nor 0x24
   kOidTruncated = -17,           // content past the end
+  kOctsLengthDiscrepancy = -18,  // fragments overrun their definite constructed content
+  kBitsLengthDiscrepancy = -19,  // the same for BIT STRING
   kTagTooLong = -21,             // tag number needs more than three subsequent octets
   kTagTruncated = -22,           // identifier octets past the end
   kBitsBadTag = -50,             // BIT STRING tag is neither 0x03 nor 0x23

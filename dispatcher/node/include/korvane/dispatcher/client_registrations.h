@@ -21,6 +21,9 @@ struct CClientHbeat {
   std::int32_t connection = 0;
   std::int32_t elapsedTicks = 0;
   std::int32_t repetitionTime = 0;  // in node ticks of one second
+
+  // Counts one tick; true (and counting from 0 again) when the repetition time is reached.
+  bool Due();
 };
 
 struct CHCBit {

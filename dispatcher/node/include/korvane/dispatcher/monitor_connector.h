@@ -16,10 +16,25 @@
 #include <string>
 #include <vector>
 
+namespace CSTA3V6 {
+class MonitorFilter;
+class CSTAEventReportArgument;
+}  // namespace CSTA3V6
+
 namespace korvane::dispatcher {
 
 inline constexpr std::size_t kMonitorFilterFamilies = 8;
 using MonitorMasks = std::array<std::uint32_t, kMonitorFilterFamilies>;
+
+// The named bits of each family, in the order above.
+inline constexpr std::array<std::size_t, kMonitorFilterFamilies> kMonitorFilterBits = {18, 5, 2, 11,
+                                                                                       14, 3, 7, 1};
+
+// The masks of a filter: present families from their bit strings (positions no named bit
+// uses set), absent ones 0.
+MonitorMasks MasksOf(const CSTA3V6::MonitorFilter* filter);
+// Every family of `filter` rebuilt from the masks (earlier families replaced).
+void FillFilter(CSTA3V6::MonitorFilter& filter, const MonitorMasks& masks);
 
 struct CClientMonitor {
   // Two octets: the low and the high byte of the node's cross-reference number.
@@ -28,6 +43,16 @@ struct CClientMonitor {
   // The invoke id of the monitorStart that started the node's monitor for this client.
   std::int32_t clientInvokeId = 0;
   MonitorMasks masks{};  // 0: nothing of a family is filtered
+  // This monitor's monitorStart started the node's monitor; the node's result is its answer.
+  bool awaitsNodeResult = false;
+
+  // The event's family mask has the event's bit clear; an event of no known family or
+  // alternative does not pass.
+  bool Passes(const CSTA3V6::CSTAEventReportArgument& event) const;
+  // Every mask from the filter; all 0 without one.
+  void SetMasks(const CSTA3V6::MonitorFilter* filter);
+  // The families the list holds replace their masks; the others stay.
+  void UpdateMasks(const CSTA3V6::MonitorFilter& filterList);
 };
 
 struct CMonitorConnector {
@@ -40,6 +65,15 @@ struct CMonitorConnector {
   std::vector<std::uint8_t> nodeCrossRefId;  // from the node's monitorStart result
   std::int32_t pendingNodeInvokeId = 0;      // 0 once the node answered
   std::string device;                        // the dialling number clients name it by
+  // The combined filter changed while the node's monitorStart was pending: it goes to the
+  // node once the result brings the cross reference.
+  bool filterChangeDeferred = false;
+
+  // The client's wanted events join the combined ones; true when a combined mask changed.
+  bool Merge(const MonitorMasks& client);
+  // The combined wanted events become the union of the client monitors' (none: nothing
+  // wanted); true when a combined mask changed.
+  bool Recompute();
 };
 
 }  // namespace korvane::dispatcher

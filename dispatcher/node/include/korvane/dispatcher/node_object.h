@@ -51,7 +51,16 @@
 namespace CSTA3V6 {
 class CSTAMsg;
 class AARE_apdu;
+class ROSEapdus;
 }  // namespace CSTA3V6
+
+namespace korvane::asn1 {
+class AsnOcts;
+}  // namespace korvane::asn1
+namespace korvane::privdata {
+struct AMHOST;
+struct MAINT;
+}  // namespace korvane::privdata
 
 namespace korvane::dispatcher {
 
@@ -125,8 +134,8 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // Traces only during a series; otherwise the association goes and every client is
   // aborted and dropped, with every list.
   void OnNodeLinkLost() override;
-  // One message from the node: its association units and its systemStatus invokes are
-  // taken; anything else is dropped.
+  // One message from the node: answers go back to the client that asked, event reports
+  // to the clients that monitor, the node's own requests are answered here.
   void OnNodeData(std::uint32_t length, const std::uint8_t* data) override;
 
   // ---- the link
@@ -141,6 +150,37 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // Encodes and sends; true also when the link is down (nothing is sent then). False
   // when the message does not encode.
   bool SendToNode(const CSTA3V6::CSTAMsg& message);
+
+  // ---- client requests (a logged-in client's remote operations)
+  // Answers locally, serves from the shared monitors or forwards to the node.
+  void OnClientRequest(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  // The invoke goes to the node under the node's next invoke id; the pending record
+  // brings the answer back under the client's.
+  void ForwardToNode(CSTA3V6::CSTAMsg& message, std::int32_t connection);
+  // Every client monitor of the connection goes; the node's filter narrows, and a monitor
+  // left without clients is stopped at the node.
+  void RemoveClientMonitors(std::int32_t connection);
+  // The AMHOST escape that takes the host-controlled bit from the device; not awaited.
+  void SendHCBitDelete(std::string_view device);
+  // The first registration of a device's host-controlled bit is kept; a delete removes
+  // every registration of the device.
+  void AddHCBit(const std::string& device, std::int32_t connection);
+  void DelHCBit(const std::string& device);
+  // The node's sendData to the clients of the data path it names.
+  void SendToDataPathClients(CSTA3V6::CSTAMsg& message);
+  // A connection ended: its heartbeats, monitors, first pending request, call-detail,
+  // data-path and host-controlled bit registrations go.
+  void RemoveClientRegistrations(std::int32_t connection);
+
+  // ---- supervision (node_supervision.cc)
+  // One systemStatus heartbeat to the node.
+  void SendHeartbeat();
+  // The heartbeat escapes of the due heartbeat clients.
+  void SendClientHeartbeats();
+  // A MAINT heartbeat of the node: a life sign, and the link server's queue is checked.
+  void CheckQueueFill(std::int32_t value);
+  // Every request overdue by the invoke time-out is failed to its client.
+  void CheckInvokeTimeouts();
 
   // ---- clients
   // A connection is waiting at the listener (error 0) or the accept failed.
@@ -191,7 +231,22 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::int32_t RetriesLeftForTest() const { return retriesLeft_; }
   bool IsReestablishingForTest() const { return reestablishing_; }
   std::int32_t CountdownForTest() const { return countdown_; }
+  const std::list<CInvokeConnector>& PendingRequestsForTest() const { return pendingRequests_; }
+  const std::list<CMonitorConnector>& SharedMonitorsForTest() const { return sharedMonitors_; }
+  // The registration lists, for fixtures that place records.
+  std::list<CCDRClients>& CdrClientsForTest() { return cdrClients_; }
+  std::list<CTDSClients>& DataServiceClientsForTest() { return dataServiceClients_; }
+  const std::vector<std::uint8_t>& NodeCdrCrossRefForTest() const { return nodeCdrCrossRef_; }
+  const std::list<CClientHbeat>& HeartbeatClientsForTest() const { return heartbeatClients_; }
+  const std::list<CHCBit>& HCBitsForTest() const { return hcBitRegistrations_; }
+  std::int32_t HeartbeatCounterForTest() const { return heartbeatCounter_; }
+  bool IsHeartbeatOutstandingForTest() const { return heartbeatOutstanding_; }
   void SetNextConnectionIndexForTest(std::int32_t index) { nextConnectionIndex_ = index; }
+  // While set, the node's units go to `sink` as if the link were up (encoded, traced),
+  // never to the link object; the node's messages come in through OnNodeData.
+  void SetNodeSinkForTest(std::function<void(std::span<const std::uint8_t>)> sink) {
+    nodeSinkForTest_ = std::move(sink);
+  }
   // A connection without a socket, as if accepted from `peer`; its frames go to `sink`.
   // Null when `sink` is empty.
   CXSocket* AcceptWithoutSocketForTest(const asio::ip::tcp::endpoint& peer,
@@ -210,6 +265,63 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   platform::HRESULT RequestLink();
   void OnNodeAare(const CSTA3V6::AARE_apdu& aare);
   void CloseLinkAsTimeout();
+
+  // Routing of what the node sends (node_routing.cc).
+  void OnNodeAcse(const CSTA3V6::CSTAMsg& message);
+  void OnNodeInvoke(CSTA3V6::CSTAMsg& message);
+  void OnNodeResult(CSTA3V6::CSTAMsg& message);
+  // The pending request of the answer's invoke id gets it under the client's invoke id.
+  bool ReturnToClient(CSTA3V6::CSTAMsg& message);
+  bool RouteResult(CSTA3V6::CSTAMsg& message);
+  bool RouteError(CSTA3V6::CSTAMsg& message);
+  bool RouteReject(CSTA3V6::CSTAMsg& message);
+  bool RouteMonitorStartResult(CSTA3V6::CSTAMsg& message);
+  bool RouteEvent(CSTA3V6::CSTAMsg& message);
+  void FailMonitorStart(CSTA3V6::CSTAMsg& message);
+  bool RouteStartCDRResult(CSTA3V6::CSTAMsg& message);
+  bool RouteStopCDRResult(CSTA3V6::CSTAMsg& message);
+  bool RouteDataServiceResult(CSTA3V6::CSTAMsg& message);
+  void RouteStartDataPath(CSTA3V6::CSTAMsg& message);
+  void RouteStopDataPath(CSTA3V6::CSTAMsg& message);
+  void SendCdrReport(CSTA3V6::CSTAMsg& message);
+  // The pending record with that node invoke id; end() when none.
+  std::list<CInvokeConnector>::iterator FindPending(std::int32_t nodeInvokeId);
+
+  // Client requests (request_dispatch.cc).
+  void InspectAmhost(privdata::AMHOST& amhost, std::int32_t connection);
+  void OnClientInvoke(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  void OnClientEscape(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  void OnClientResult(CXSocket& client, CSTA3V6::CSTAMsg& message);
+
+  // Client registrations (client_registrations.cc).
+  void StartCdr(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  // The stop rules for a client's request and for the clean-up's own request.
+  void StopCdr(std::int32_t connection, CSTA3V6::CSTAMsg& message);
+  void SwitchHeartbeatOn(CXSocket& client, std::int32_t invokeId, const privdata::MAINT& maint);
+  void SwitchHeartbeatOff(CXSocket& client, std::int32_t invokeId, const privdata::MAINT& maint);
+  void StartDataService(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  void StopDataService(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  void ClientStartDataPathResult(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  void ClientStopDataPath(CXSocket& client, CSTA3V6::CSTAMsg& message);
+
+  // Supervision (node_supervision.cc).
+  void SuperviseHeartbeat();
+  // The node's queue statistics, reported once per established link; true when taken.
+  bool ReportTracerStatus(const CSTA3V6::CSTAMsg& message);
+
+  // Shared monitors (shared_monitors.cc).
+  void MonitorStart(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  void ChangeMonitorFilter(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  void MonitorStop(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  // The combined filter to the node; deferred while its monitorStart is pending.
+  void SendFilterChange(CMonitorConnector& connector);
+  struct MonitorPosition {
+    std::list<CMonitorConnector>::iterator connector;
+    std::list<CClientMonitor>::iterator monitor;
+  };
+  // The connection's client monitor with that cross reference.
+  std::optional<MonitorPosition> FindClientMonitor(std::int32_t connection,
+                                                   const asn1::AsnOcts& crossRef);
 
   // Connections in list order.
   std::vector<CXSocket*> Snapshot() const;
@@ -278,6 +390,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   ClientList clients_;
   ClientList retiredClients_;
   bool sweepPosted_ = false;
+  std::function<void(std::span<const std::uint8_t>)> nodeSinkForTest_;
   // Last: its posted tasks are dropped first when the node goes.
   platform::MessageTarget tasks_;
 };

@@ -30,7 +30,6 @@ namespace CSTA3V6 {
 class CSTAMsg;
 class AARQ_apdu;
 class ACSE_apdu;
-class ROSEapdus;
 }  // namespace CSTA3V6
 
 namespace korvane::dispatcher {
@@ -81,7 +80,6 @@ class CXSocket final : public CCstaTcpConPh3 {
 
   void HandleMessage(const std::uint8_t* data, std::uint32_t length);
   void OnAcse(const CSTA3V6::ACSE_apdu& acse);
-  void OnRose(const CSTA3V6::ROSEapdus& rose);
   void Associate(const CSTA3V6::AARQ_apdu& aarq);
   void Refuse();
   void OnUndecodable(const std::uint8_t* data, std::uint32_t length);

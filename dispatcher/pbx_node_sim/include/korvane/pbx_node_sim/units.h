@@ -46,6 +46,41 @@ CSTAMsg MakeSystemStatusResult(std::int32_t invokeId);
 // A return error with universalFailure, operation error generic.
 CSTAMsg MakeGenericError(std::int32_t invokeId);
 
+// The call-control units of the node and its clients.
+inline constexpr int kMakeCallOperation = 10;
+inline constexpr int kEventReportOperation = 21;
+inline constexpr int kMonitorStartOperation = 71;
+inline constexpr int kChangeMonitorFilterOperation = 72;
+inline constexpr int kMonitorStopOperation = 73;
+
+// A DeviceID of the dialingNumber form.
+CSTA3V6::DeviceID* MakeDialingNumber(std::string_view digits);
+// monitorStart on a device, with the filter when given (copied).
+CSTAMsg MakeMonitorStart(std::int32_t invokeId, std::string_view device,
+                         const CSTA3V6::MonitorFilter* filter = nullptr);
+CSTAMsg MakeMonitorStartResult(std::int32_t invokeId, std::span<const std::uint8_t> crossRef);
+CSTAMsg MakeChangeMonitorFilter(std::int32_t invokeId, std::span<const std::uint8_t> crossRef,
+                                const CSTA3V6::MonitorFilter& filter);
+CSTAMsg MakeMonitorStop(std::int32_t invokeId, std::span<const std::uint8_t> crossRef);
+// The noData results of the monitor operations and the changeMonitorFilter result.
+CSTAMsg MakeNoDataResult(std::int32_t invokeId, int operation);
+CSTAMsg MakeMakeCall(std::int32_t invokeId, std::string_view calling, std::string_view called);
+CSTAMsg MakeMakeCallResult(std::int32_t invokeId, std::span<const std::uint8_t> callId);
+
+// The call events the node plays on a monitor, by the CallControlEvents1 alternative:
+// originated, delivered, established, connectionCleared, held.
+CSTAMsg MakeCallEvent(std::int32_t invokeId, std::span<const std::uint8_t> crossRef, int event,
+                      std::span<const std::uint8_t> callId, std::string_view calling,
+                      std::string_view called);
+
+// The node's own requests and answers of its services: its MAINT heartbeat escape (message
+// type 2), a cDRReport, a startDataPath of an application (a PrivTDS element), and the
+// queue-status result with a PrivTracerStatusInfo element (numbers 1 to 6).
+CSTAMsg MakeNodeHeartbeat(std::int32_t invokeId, std::int32_t crossRef);
+CSTAMsg MakeCdrReport(std::int32_t invokeId);
+CSTAMsg MakeStartDataPath(std::int32_t invokeId, std::string_view device, std::int32_t application);
+CSTAMsg MakeTracerStatusResult(std::int32_t invokeId);
+
 // The BER octets of a unit; empty when it does not encode.
 Octets EncodeUnit(const CSTAMsg& unit);
 // The unit, or null when the octets are not one.

@@ -56,6 +56,9 @@ class CQVRProxy {
   // the client's, in dotted decimal form; user and password are compared as octets.
   std::int32_t CheckLogin(std::string_view address, std::string_view user,
                           std::string_view password);
+  // A client with the default login may monitor the device: the single-line list has an
+  // entry of that address with exactly this device text. False without a configuration.
+  bool IsTSP1LineDevice(std::string_view device, std::uint32_t address);
   // The warning CheckLogin writes for a wrong login, for an association request that
   // carries no login to check.
   static void ReportWrongLogin(std::string_view address);

@@ -36,8 +36,9 @@ class DispatcherDatabase {
   static constexpr std::uint32_t kOwnAddress = Ipv4(192, 168, 1, 20);
 
   // Opens the database of the current root and lets a first load create the general row
-  // of kOwnAddress with the defaults.
-  DispatcherDatabase();
+  // of this PC's address (kOwnAddress unless given: a dispatcher run as a process of its
+  // own finds its rows only under the machine's real address) with the defaults.
+  explicit DispatcherDatabase(std::uint32_t ownAddress = kOwnAddress);
 
   // Sets one column of the general row; `column` is the test's own text.
   void SetSetting(std::string_view column, const configdb::SqlValue& value);
@@ -52,7 +53,8 @@ class DispatcherDatabase {
   configdb::CDatabase& db() { return db_; }
 
  private:
-  FixedHostAddresses host_{kOwnAddress};
+  std::uint32_t ownAddress_;
+  FixedHostAddresses host_{ownAddress_};
   platform::ScopedHostAddressesForTest hostScope_{host_};
   configdb::CDatabase db_;
 };

@@ -83,9 +83,8 @@ class CConfigNotificationClient_TSP : public CConfigNotificationClient {
 extern CConfigNotificationClient_TSP ConfigNotificationClient;
 
 // Derived from the global record by InitConfigStructure and read across the provider:
-// 1 serial (dwPort 1..8), 2 ISDN S0 (dwPort 0), 3 TCP/IP; and CSTA phase III (node types
-// other than 1 and 4).
+// 1 serial (dwPort 1..8), 2 ISDN S0 (dwPort 0), 3 TCP/IP. It sets bPhase3Csta
+// (provider_values.h) too.
 extern tapi::DWORD dwTransportType;
-extern tapi::BOOL bPhase3Csta;
 
 }  // namespace korvane::provider

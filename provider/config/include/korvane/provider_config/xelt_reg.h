@@ -51,6 +51,10 @@ namespace korvane::provider {
 class CConfigNotificationClient;
 class CConfigNotifyThread;  // the change listener, defined with it
 
+// 1 while the configuration UI runs in this process (its entry points set it): the database
+// store's Load then leaves out the announcements, which only the running provider uses.
+inline std::int32_t bConfigUIActive = 0;
+
 // A trunk's node and transport selection, as the trunk map holds them.
 struct TrunkNodeEntry {
   std::int32_t nVNodeID = -1;

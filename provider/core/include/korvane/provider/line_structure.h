@@ -153,7 +153,7 @@ struct LINE_STRUCTURE {
 struct EXT_LINE_STRUCTURE {
   tapi::HTAPILINE htLine = nullptr;
   tapi::LINEEVENT lpfnEventProc = nullptr;
-  DWORD dwReserved = 0;
+  DWORD dwExtVersion = 0;  // the selected extension version, 0 until one is selected
   DWORD dwLineStates = 0;
   DWORD dwAddressStates = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,5 +24,7 @@ void* LoadOptionalLibrary(std::string_view fileName, std::filesystem::path* load
 
 // The address the library was loaded at (for the load-address events); 0 for null.
 std::uintptr_t LoadAddressOf(void* library);
+// That address as the load-address events write it: all hex digits of a pointer and 'H'.
+std::string LoadAddressText(void* library);
 
 }  // namespace korvane::provider

@@ -59,7 +59,7 @@ struct PHONE_STRUCTURE {
 struct EXT_PHONE_STRUCTURE {
   tapi::HTAPIPHONE htPhone = nullptr;
   tapi::PHONEEVENT lpfnEventProc = nullptr;
-  DWORD dwReserved = 0;
+  DWORD dwExtVersion = 0;  // the selected extension version, 0 until one is selected
   DWORD dwPhoneStates = 0;
   DWORD dwButtonModes = 0;
   DWORD dwButtonStates = 0;

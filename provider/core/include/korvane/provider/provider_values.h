@@ -6,6 +6,8 @@
 // the trace library is loaded (bSkivloSupported) is bSkivloLoaded.
 #pragma once
 
+#include <atomic>
+
 #include "korvane/provider_config_record/xelt_cfg.h"
 #include "korvane/tapi/tspi.h"
 
@@ -31,5 +33,9 @@ extern tapi::PHONEEVENT lpfnPhoneCreateProc;
 extern bool bExtendedServices;
 // The trace formatter library was loaded at enumeration (trace_library.h).
 extern bool bSkivloLoaded;
+
+// The configured node type speaks CSTA phase III (every type but 1 and 4). Set when the
+// configuration is copied into the provider; read without the lock by the link threads.
+extern std::atomic<bool> bPhase3Csta;
 
 }  // namespace korvane::provider

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "korvane/platform/manual_reset_event.h"
+#include "korvane/provider/provider_values.h"
 #include "korvane/provider_config_record/xelt_cfg.h"
 #include "korvane/tapi/tapi.h"
 
@@ -31,16 +32,18 @@ extern PerLink<platform::ManualResetEvent> LinkEstablishedEvent;
 extern PerLink<std::atomic<DWORD>> LinkCloseExpected;
 // A failed set-up was reported once; suppresses the repeated reports of the same loss.
 extern PerLink<std::atomic<DWORD>> LinkLossReported;
+// 1 once the peer accepted the switch's association (an AARE with result accepted); cleared
+// at every connect and at link loss. Only an accepted association lets a systemStatus bring
+// the link up.
+extern PerLink<std::atomic<DWORD>> AssociationAccepted;
 // The identifier the PBX gave the switch's heartbeat; kNoHeartbeat = none established.
 extern PerLink<std::atomic<LONG>> HeartbeatID;
 inline constexpr LONG kNoHeartbeat = -1;
 
-// The configured node type speaks CSTA phase III (every type but 1 and 4). Set when the
-// configuration is copied into the provider.
-extern std::atomic<bool> bPhase3Csta;
+// The CSTA phase flag bPhase3Csta (provider_values.h) of a node type.
 bool Phase3CstaOfSystem(DWORD dwSystem);
 
-// Every switch down, no close expected, no loss reported, no heartbeat.
+// Every switch down, no association, no close expected, no loss reported, no heartbeat.
 void ResetLinkState();
 
 // The switches that exist: 0 .. dwNumNodes - 1 for node types 3 and 5, else switch 0.

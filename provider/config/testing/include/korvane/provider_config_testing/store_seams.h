@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "korvane/provider_config_record/xelt_cfg.h"
@@ -30,7 +32,11 @@ struct StoreSeamsRecord {
   int notifications = 0;  // NotifyProvider
   // SetNotifyClient: each client given (null to stop).
   std::vector<provider::CConfigNotificationClient*> notifyClients;
-  // The four node finders answer this node number.
+  // The four node finders: each call as "Extension <number>", "ACDGroup <number>",
+  // "Group <number>" or "Trunk <number> <select> <selected 0|1>"; the answer is nodeOf that
+  // call when it is there, else node.
+  std::vector<std::string> finderCalls;
+  std::map<std::string, std::int32_t> nodeOf;
   std::int32_t node = -1;
   // EvaluateChangedConfiguration: the modes and the dwSystem of each snapshot.
   std::vector<tapi::DWORD> evaluationModes;

@@ -2,6 +2,8 @@
 // itself in place while it lives and records what the code asked.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <deque>
 #include <filesystem>
@@ -26,6 +28,15 @@ inline void PrintTo(Language language, std::ostream* out) {
 }  // namespace korvane::widgets
 
 namespace korvane::testing {
+
+// A table of the two user-interface languages for INSTANTIATE_TEST_SUITE_P, its cases named
+// "en" and "de": INSTANTIATE_TEST_SUITE_P(Languages, T, BothLanguages(), LanguageCaseName).
+inline auto BothLanguages() {
+  return ::testing::Values(widgets::Language::English, widgets::Language::German);
+}
+inline std::string LanguageCaseName(const ::testing::TestParamInfo<widgets::Language>& info) {
+  return info.param == widgets::Language::German ? "de" : "en";
+}
 
 // Each box is recorded and answered with the next queued answer, else its default button.
 class RecordingMessageBoxes final : public widgets::MessageBoxes {

@@ -1,6 +1,9 @@
 // Finding controls and taking screenshots in user-interface tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -17,6 +20,17 @@ namespace korvane::testing {
 template <class T>
 T* FindControl(const QWidget& root, int id) {
   return dynamic_cast<T*>(widgets::FindControlById(root, id));
+}
+
+// Clicks the button with that id below `root` as a user does; a failed expectation when
+// there is none.
+inline void ClickButton(const QWidget& root, int id) {
+  auto* button = FindControl<QAbstractButton>(root, id);
+  if (button == nullptr) {
+    ADD_FAILURE() << "no button " << id;
+    return;
+  }
+  QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // Types the dotted text into the address control from its first field as a user does, each

@@ -7,7 +7,7 @@
 // (dlsym on the handle the host loaded). A process that cannot call it (the
 // tapihost program) configures it through the environment variable
 // KORVANE_TEST_PROVIDER, read at load and at every providerEnumDevices:
-//   lines=N phones=N completion=later|inside|never fail=TSPI_name:0xCODE ...
+//   lines=N phones=N completion=later|inside|never fail=TSPI_name:0xCODE ui=PATH ...
 // Without it: 2 lines, 1 phone, completion later, calls progress by themselves
 // (make call: DIALING, RINGBACK, CONNECTED; drop and transfer: IDLE; hold:
 // ONHOLD; unhold and answer: CONNECTED).
@@ -36,6 +36,7 @@ struct TestProviderConfig {
   bool newCallInsideMakeCall = false;    // LINE_NEWCALL of an extra call inside lineMakeCall
   bool badLineName = false;              // LINEDEVCAPS whose line name lies beyond dwUsedSize
   bool completeTwice = false;            // each completion delivered twice
+  std::string uiLibrary;                 // TSPI_providerUIIdentify's name; empty: the test UI
 };
 
 class TestProviderControl {

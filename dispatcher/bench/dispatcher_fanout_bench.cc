@@ -1,0 +1,109 @@
+// Event reports from the simulated PBX node through the link server and the dispatcher to
+// N = 1, 10 and 100 clients that share one monitor, in messages delivered per second,
+// against the baseline of the same run: the same frames written plainly to N loopback
+// sockets and read back. Target: at least 50% of the baseline ("share_of_baseline").
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "korvane/codec.h"
+#include "korvane/pbx_node_sim/units.h"
+#include "relay_bench_support.h"
+
+namespace {
+
+using namespace korvane;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kReportsPerRun = 2000;
+// Before the reports: the association response, the poll and the monitorStart result.
+constexpr std::size_t kMessagesBefore = 3;
+
+CSTA3V6::CSTAMsg Report(std::span<const std::uint8_t> crossRef) {
+  return pbx_node_sim::MakeCallEvent(1, crossRef, CSTA3V6::CallControlEvents1::deliveredCid,
+                                     bench::Octets{0x00, 0x01}, "200", "300");
+}
+
+// Messages per second of `reports` frames written to each of `count` socket pairs.
+double PlainWrites(std::size_t count, const bench::Octets& frame, std::size_t reports) {
+  std::vector<int> writers(count, -1);
+  std::vector<bench::FrameSocket> readers(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!bench::SocketPair(writers[i], readers[i].fd)) return 0;
+  }
+  const auto start = Clock::now();
+  std::size_t written = 0;
+  while (written < reports) {
+    for (int fd : writers) ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+    ++written;
+    for (auto& reader : readers) reader.Read();
+  }
+  for (bool all = false; !all;) {
+    all = true;
+    for (auto& reader : readers) {
+      reader.Read();
+      all = all && reader.messages >= reports;
+    }
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  for (int fd : writers) ::close(fd);
+  return static_cast<double>(count * reports) / seconds;
+}
+
+void BM_EventFanOut(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  if (!bench::RaiseDescriptorLimit(4 * count + 256)) {
+    state.SkipWithError("the descriptor limit is too low for the clients");
+    return;
+  }
+  for (auto _ : state) {
+    bench::RelaySetup relay;
+    std::string error;
+    bool ready = relay.Start(error);
+    for (std::size_t i = 0; ready && i < count; ++i) ready = relay.AddClient(error);
+    if (ready && !relay.RunUntilEveryClientHas(2)) ready = false, error = "no client was answered";
+    for (std::size_t i = 0; ready && i < count; ++i) {
+      ready = relay.clients()[i]->Write(bench::Framed(pbx_node_sim::EncodeUnit(
+          pbx_node_sim::MakeMonitorStart(static_cast<std::int32_t>(i + 1), "200"))));
+    }
+    if (ready && !relay.RunUntilEveryClientHas(kMessagesBefore)) {
+      ready = false;
+      error = "the monitors were not started";
+    }
+    if (!ready) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    // The simulator's cross reference of its first monitor.
+    const bench::Octets nodeCrossRef = {0x01, 0x00};
+    const CSTA3V6::CSTAMsg report = Report(nodeCrossRef);
+
+    const auto start = Clock::now();
+    relay.pbx().SendRepeated(report, kReportsPerRun);
+    const bool delivered = relay.RunUntilEveryClientHas(kMessagesBefore + kReportsPerRun);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!delivered) {
+      state.SkipWithError("not every report reached every client");
+      return;
+    }
+    const double relayed = static_cast<double>(count * kReportsPerRun) / seconds;
+    // The frame a client gets: the report under its own cross reference.
+    const bench::Octets frame = bench::Framed(relay.clients().front()->last);
+    const double plain = PlainWrites(count, frame, kReportsPerRun);
+    state.SetIterationTime(seconds);
+    state.counters["messages_per_second"] = relayed;
+    state.counters["baseline_per_second"] = plain;
+    state.counters["share_of_baseline"] = plain > 0 ? relayed / plain : 0;
+  }
+}
+BENCHMARK(BM_EventFanOut)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

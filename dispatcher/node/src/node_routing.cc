@@ -1,0 +1,396 @@
+// Where the node's remote operations go: answers to the client that asked, under its own
+// invoke id; monitor results and event reports to the clients of the shared monitor,
+// under their own cross references; call-detail reports and data-path requests to their
+// registered clients; the node's own systemStatus and cDRReport answered here.
+#include <algorithm>
+
+#include "korvane/codec.h"
+#include "korvane/dispatcher/csta_units.h"
+#include "korvane/dispatcher/node_object.h"
+#include "korvane/dispatcher/x_socket.h"
+
+namespace korvane::dispatcher {
+
+namespace {
+
+using namespace CSTA3V6;
+using privdata::ACL2;
+
+// The invoke id of an answer; none for a reject that carries NULL.
+std::optional<std::int32_t> InvokeIdOf(const ROSEapdus& rose) {
+  switch (rose.choiceId) {
+    case ROSEapdus::roiv_apduCid:
+      return static_cast<std::int32_t>(rose.roiv_apdu->invokeID);
+    case ROSEapdus::rors_apduCid:
+      return static_cast<std::int32_t>(rose.rors_apdu->invokeID);
+    case ROSEapdus::roer_apduCid:
+      return static_cast<std::int32_t>(rose.roer_apdu->invokeID);
+    case ROSEapdus::rorj_apduCid: {
+      const RORJapduChoice* id = rose.rorj_apdu->invokeID;
+      if (id == nullptr || id->choiceId != RORJapduChoice::asnIntCid || id->asnInt == nullptr) {
+        return std::nullopt;
+      }
+      return static_cast<std::int32_t>(*id->asnInt);
+    }
+  }
+  return std::nullopt;
+}
+
+void SetInvokeId(ROSEapdus& rose, std::int32_t invokeId) {
+  switch (rose.choiceId) {
+    case ROSEapdus::roiv_apduCid:
+      rose.roiv_apdu->invokeID = invokeId;
+      break;
+    case ROSEapdus::rors_apduCid:
+      rose.rors_apdu->invokeID = invokeId;
+      break;
+    case ROSEapdus::roer_apduCid:
+      rose.roer_apdu->invokeID = invokeId;
+      break;
+    case ROSEapdus::rorj_apduCid:
+      *rose.rorj_apdu->invokeID->asnInt = invokeId;
+      break;
+  }
+}
+
+template <class Result>
+Result* ResultOf(CSTAMsg& message) {
+  RORSapduSeq* part = message.rOSE->rors_apdu->rORSapduSeq;
+  return part != nullptr ? dynamic_cast<Result*>(part->result) : nullptr;
+}
+
+template <class Argument>
+Argument* ArgumentOf(CSTAMsg& message) {
+  return dynamic_cast<Argument*>(message.rOSE->roiv_apdu->argument);
+}
+
+const privdata::OfficePrivateData* VendorContentOf(const CSTAPrivateData& data) {
+  if (data.choiceId != CSTAPrivateData::private1Cid || data.private1 == nullptr ||
+      data.private1->choiceId != PrivateDataChoice::comPrivateDataCid ||
+      data.private1->comPrivateData == nullptr) {
+    return nullptr;
+  }
+  return &data.private1->comPrivateData->pnPrivateData;
+}
+
+// The first private-data item of common arguments; null when there is none.
+const privdata::OfficePrivateData* FirstVendorContent(const CSTACommonArguments* extensions) {
+  if (extensions == nullptr || extensions->privateData == nullptr) return nullptr;
+  const CSTAPrivateData* first = (*extensions->privateData)[0];
+  return first != nullptr ? VendorContentOf(*first) : nullptr;
+}
+
+const ACL2* AclFrameOf(const privdata::OfficePrivateData* content) {
+  if (content == nullptr || content->choiceId != privdata::OfficePrivateData::ACLCid ||
+      !content->aclFrame) {
+    return nullptr;
+  }
+  return &*content->aclFrame;
+}
+
+// The data-service frame of an escape result: application 1 in its first private data.
+const ACL2* DataServiceFrameOf(CSTAMsg& message) {
+  const auto* result = ResultOf<EscapeResult>(message);
+  if (result == nullptr || result->choiceId != EscapeResult::extensionsCid) return nullptr;
+  const ACL2* frame = AclFrameOf(FirstVendorContent(result->extensions));
+  return frame != nullptr && frame->Application == ACL2::TDS ? frame : nullptr;
+}
+
+// The application of a node's startDataPath: its PrivTDS element, first in the first
+// private-data item.
+std::optional<std::int32_t> ApplicationOf(CSTAMsg& message) {
+  const auto* argument = ArgumentOf<StartDataPathArgument>(message);
+  if (argument == nullptr) return std::nullopt;
+  const privdata::OfficePrivateData* content = FirstVendorContent(argument->extensions);
+  if (content == nullptr || content->choiceId != privdata::OfficePrivateData::PrivateDataListCid ||
+      !content->officePrivateDataElementList) {
+    return std::nullopt;
+  }
+  const auto* first = (*content->officePrivateDataElementList)[0];
+  const auto* tds =
+      first != nullptr ? first->Get<privdata::OfficePrivateDataElement::PrivTDSCid>() : nullptr;
+  if (tds == nullptr) return std::nullopt;
+  return tds->ApplSubId;
+}
+
+// The cross reference of a node escape carrying a MAINT heartbeat (message type 2).
+std::optional<std::int32_t> NodeHeartbeatOf(CSTAMsg& message) {
+  const auto* argument = ArgumentOf<EscapeArgument>(message);
+  if (argument == nullptr || argument->privateData == nullptr) return std::nullopt;
+  const ACL2* frame = AclFrameOf(VendorContentOf(*argument->privateData));
+  if (frame == nullptr || frame->Application != ACL2::MAINTApplication) return std::nullopt;
+  const auto* maint = frame->PayloadAs<privdata::MAINT>();
+  if (maint == nullptr || maint->MessageType != privdata::MAINT::HeartbeatMessage)
+    return std::nullopt;
+  return maint->CrossRef;
+}
+
+std::vector<std::uint8_t> OctetsOf(const asn1::AsnOcts& octets) {
+  return {octets.Octets(), octets.Octets() + octets.Length()};
+}
+
+void SetOctets(asn1::AsnOcts& octets, const std::vector<std::uint8_t>& value) {
+  octets.Init(reinterpret_cast<const char*>(value.data()), value.size());
+}
+
+}  // namespace
+
+// --- what the node sends ------------------------------------------------------------------
+
+void CProtoService::OnNodeInvoke(CSTAMsg& message) {
+  const ROIVapdu& invoke = *message.rOSE->roiv_apdu;
+  switch (static_cast<int>(invoke.operation_value)) {
+    case units::kEventReportOperation:
+      RouteEvent(message);
+      break;
+    case units::kStartDataPathOperation:
+      RouteStartDataPath(message);
+      break;
+    case units::kStopDataPathOperation:
+      RouteStopDataPath(message);
+      break;
+    case units::kSystemStatusOperation:
+      SendToNode(units::SystemStatusResult(static_cast<std::int32_t>(invoke.invokeID)));
+      if (!linkClient_.IsEstablished()) OnNodeEstablished();
+      heartbeatCounter_ = 1;
+      heartbeatOutstanding_ = false;
+      break;
+    case units::kCdrReportOperation:
+      SendCdrReport(message);
+      break;
+    case units::kSendDataOperation:
+      SendToDataPathClients(message);
+      break;
+    case units::kEscapeOperation:
+      if (const std::optional<std::int32_t> crossRef = NodeHeartbeatOf(message)) {
+        CheckQueueFill(*crossRef);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CProtoService::OnNodeResult(CSTAMsg& message) {
+  const RORSapduSeq* part = message.rOSE->rors_apdu->rORSapduSeq;
+  const int operation = part != nullptr ? static_cast<int>(part->operation_value) : 0;
+  switch (operation) {
+    case units::kEscapeOperation:
+      if (DataServiceFrameOf(message) != nullptr) {
+        RouteDataServiceResult(message);
+      } else {
+        RouteResult(message);
+      }
+      break;
+    case units::kMonitorStartOperation:
+      RouteMonitorStartResult(message);
+      break;
+    case units::kSystemStatusOperation:
+      heartbeatOutstanding_ = false;
+      heartbeatCounter_ = 1;
+      break;
+    case units::kStartCdrOperation:
+      RouteStartCDRResult(message);
+      break;
+    case units::kStopCdrOperation:
+      RouteStopCDRResult(message);
+      break;
+    default:
+      RouteResult(message);
+      break;
+  }
+}
+
+std::list<CInvokeConnector>::iterator CProtoService::FindPending(std::int32_t nodeInvokeId) {
+  return std::find_if(pendingRequests_.begin(), pendingRequests_.end(),
+                      [&](const CInvokeConnector& r) { return r.m_oNodeInvokeID == nodeInvokeId; });
+}
+
+bool CProtoService::ReturnToClient(CSTAMsg& message) {
+  const std::optional<std::int32_t> invokeId = InvokeIdOf(*message.rOSE);
+  if (!invokeId) return false;
+  const auto pending = FindPending(*invokeId);
+  if (pending == pendingRequests_.end()) return false;
+  const CInvokeConnector request = *pending;
+  pendingRequests_.erase(pending);
+  SetInvokeId(*message.rOSE, request.m_oClientInvokeID);
+  SendToClient(request.m_iConnection, message);
+  return true;
+}
+
+bool CProtoService::RouteResult(CSTAMsg& message) {
+  if (ReturnToClient(message)) return true;
+  // Late answers (after the time-out or the client's end) and answers to the dispatcher's
+  // own requests are dropped, but for the node's queue statistics.
+  ReportTracerStatus(message);
+  return false;
+}
+
+bool CProtoService::RouteError(CSTAMsg& message) {
+  if (message.rOSE->roer_apdu == nullptr) return false;
+  if (ReturnToClient(message)) return true;
+  NodeTrace("Handle Node Error, without Invoke-ID in List, maybe Heartbeat");
+  if (static_cast<std::int32_t>(message.rOSE->roer_apdu->invokeID) == heartbeatInvokeId_) {
+    heartbeatOutstanding_ = false;
+    heartbeatCounter_ = 1;
+  } else {
+    FailMonitorStart(message);
+  }
+  return false;
+}
+
+bool CProtoService::RouteReject(CSTAMsg& message) {
+  return message.rOSE->rorj_apdu != nullptr && ReturnToClient(message);
+}
+
+bool CProtoService::RouteMonitorStartResult(CSTAMsg& message) {
+  auto* result = ResultOf<CSTA3V6::MonitorStartResult>(message);
+  const std::int32_t invokeId = message.rOSE->rors_apdu->invokeID;
+  const auto connector =
+      std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(), [&](const CMonitorConnector& c) {
+        return invokeId != 0 && c.pendingNodeInvokeId == invokeId;
+      });
+  if (connector == sharedMonitors_.end() || result == nullptr) return false;
+  connector->nodeCrossRefId = OctetsOf(result->crossRefIdentifier);
+  connector->pendingNodeInvokeId = 0;
+  // The clients that joined meanwhile were answered at once: the result is the starter's.
+  for (CClientMonitor& monitor : connector->clientMonitors) {
+    if (!monitor.awaitsNodeResult) continue;
+    monitor.awaitsNodeResult = false;
+    message.rOSE->rors_apdu->invokeID = monitor.clientInvokeId;
+    SetOctets(result->crossRefIdentifier, monitor.crossRefId);
+    SendToClient(monitor.connection, message);
+  }
+  if (connector->filterChangeDeferred) SendFilterChange(*connector);
+  return true;
+}
+
+bool CProtoService::RouteEvent(CSTAMsg& message) {
+  auto* event = ArgumentOf<CSTAEventReportArgument>(message);
+  if (event == nullptr) return false;
+  const auto connector =
+      std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(), [&](const CMonitorConnector& c) {
+        return c.pendingNodeInvokeId == 0 &&
+               c.nodeCrossRefId.size() == event->crossRefIdentifier.Length() &&
+               std::equal(c.nodeCrossRefId.begin(), c.nodeCrossRefId.end(),
+                          event->crossRefIdentifier.Octets());
+      });
+  if (connector == sharedMonitors_.end()) return false;
+  for (const CClientMonitor& monitor : connector->clientMonitors) {
+    if (!monitor.Passes(*event)) continue;
+    SetOctets(event->crossRefIdentifier, monitor.crossRefId);
+    SendToClient(monitor.connection, message);
+  }
+  return true;
+}
+
+void CProtoService::FailMonitorStart(CSTAMsg& message) {
+  const std::int32_t invokeId = message.rOSE->roer_apdu->invokeID;
+  const auto connector =
+      std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(), [&](const CMonitorConnector& c) {
+        return invokeId != 0 && c.pendingNodeInvokeId == invokeId;
+      });
+  if (connector == sharedMonitors_.end()) return;
+  // The error answers the starter's request; the joiners' monitors end with the connector.
+  for (const CClientMonitor& monitor : connector->clientMonitors) {
+    if (!monitor.awaitsNodeResult) continue;
+    message.rOSE->roer_apdu->invokeID = monitor.clientInvokeId;
+    SendToClient(monitor.connection, message);
+  }
+  sharedMonitors_.erase(connector);
+}
+
+bool CProtoService::RouteStartCDRResult(CSTAMsg& message) {
+  const auto* result = ResultOf<StartCDRTransmissionResult>(message);
+  if (result != nullptr &&
+      FindPending(message.rOSE->rors_apdu->invokeID) != pendingRequests_.end()) {
+    nodeCdrCrossRef_ = OctetsOf(result->cdrRrossRefID);
+  }
+  return ReturnToClient(message);
+}
+
+bool CProtoService::RouteStopCDRResult(CSTAMsg& message) {
+  if (!ReturnToClient(message)) return false;
+  cdrClients_.clear();
+  return true;
+}
+
+bool CProtoService::RouteDataServiceResult(CSTAMsg& message) {
+  const auto pending = FindPending(message.rOSE->rors_apdu->invokeID);
+  if (pending == pendingRequests_.end()) return false;
+  const CInvokeConnector request = *pending;
+  pendingRequests_.erase(pending);
+  const std::uint32_t action = DataServiceFrameOf(message)->Action;
+  if (action == ACL2::STARTNACK) {
+    // The stop is confirmed: the client gets no more data-path requests.
+    const auto registration =
+        std::find_if(dataServiceClients_.begin(), dataServiceClients_.end(),
+                     [&](const CTDSClients& c) { return c.connection == request.m_iConnection; });
+    if (registration != dataServiceClients_.end()) dataServiceClients_.erase(registration);
+    ACL2 refusal;
+    refusal.Application = ACL2::TDS;
+    refusal.Action = ACL2::STARTNACK;
+    SendToClient(request.m_iConnection, units::AclEscapeResult(request.m_oClientInvokeID, refusal));
+    return true;
+  }
+  if (action == ACL2::STARTACK)
+    dataServiceClients_.push_back(CTDSClients{request.m_iConnection, {}, {}});
+  message.rOSE->rors_apdu->invokeID = request.m_oClientInvokeID;
+  SendToClient(request.m_iConnection, message);
+  return true;
+}
+
+void CProtoService::RouteStartDataPath(CSTAMsg& message) {
+  if (dataServiceClients_.empty()) return;
+  const std::optional<std::int32_t> application = ApplicationOf(message);
+  CTDSClients::AppInvoke path;
+  path.applSubId = application.value_or(0);
+  path.nodeInvokeId = message.rOSE->roiv_apdu->invokeID;
+  bool matched = false;
+  for (CTDSClients& client : dataServiceClients_) {
+    const bool serves =
+        application &&
+        std::any_of(client.identities.begin(), client.identities.end(),
+                    [&](const auto& identity) { return identity.applSubId == *application; });
+    if (!serves) continue;
+    matched = true;
+    client.dataPaths.push_back(path);
+    SendToClient(client.connection, message);
+  }
+  if (matched) return;
+  // A new application: every data-service client takes it on.
+  for (CTDSClients& client : dataServiceClients_) {
+    client.dataPaths.push_back(path);
+    if (application) client.identities.push_back({*application});
+    SendToClient(client.connection, message);
+  }
+}
+
+void CProtoService::RouteStopDataPath(CSTAMsg& message) {
+  const auto* argument = ArgumentOf<StopDataPathArgument>(message);
+  std::vector<std::uint8_t> crossRef;
+  if (argument != nullptr && argument->ioCrossRefID != nullptr) {
+    const IOCrossRefID& id = *argument->ioCrossRefID;
+    const asn1::AsnOcts* octets =
+        id.choiceId == IOCrossRefID::switchProvidedCid ? id.switchProvided : id.computerProvided;
+    if (octets != nullptr) crossRef = OctetsOf(*octets);
+  }
+  for (CTDSClients& client : dataServiceClients_) {
+    const auto path = std::find_if(client.dataPaths.begin(), client.dataPaths.end(),
+                                   [&](const auto& p) { return p.ioCrossRefId == crossRef; });
+    if (path == client.dataPaths.end()) continue;
+    SendToClient(client.connection, message);
+    client.dataPaths.erase(path);
+  }
+}
+
+void CProtoService::SendCdrReport(CSTAMsg& message) {
+  for (const CCDRClients& client : cdrClients_) SendToClient(client.connection, message);
+  SendToNode(units::CdrReportResult(static_cast<std::int32_t>(message.rOSE->roiv_apdu->invokeID)));
+}
+
+void CProtoService::SendHCBitDelete(std::string_view device) {
+  SendToNode(units::HostControlledBitDelete(GetNextInvokeId(), device));
+}
+
+}  // namespace korvane::dispatcher

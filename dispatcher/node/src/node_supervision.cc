@@ -1,0 +1,214 @@
+// The node's per-second step: overdue requests failed, client heartbeats, the
+// re-establishment of the link, the heartbeat exchange with the node, every client's own
+// step; the link server's queue check and the tracer status report.
+#include <string>
+
+#include "korvane/codec.h"
+#include "korvane/dispatcher/csta_units.h"
+#include "korvane/dispatcher/message_table.h"
+#include "korvane/dispatcher/node_object.h"
+#include "korvane/dispatcher/service_event.h"
+#include "korvane/dispatcher/x_socket.h"
+#include "korvane/link/asn1_connection.h"
+#include "korvane/platform/clock.h"
+#include "korvane/platform/com.h"
+#include "korvane/platform/event_log.h"
+
+namespace korvane::dispatcher {
+
+namespace {
+
+using namespace CSTA3V6;
+using platform::EVENTLOG_ERROR_TYPE;
+using platform::EVENTLOG_INFORMATION_TYPE;
+using platform::EVENTLOG_SUCCESS;
+using platform::EVENTLOG_WARNING_TYPE;
+
+constexpr int kAbortSourceServiceProvider = 1;
+constexpr int kAbortSourceServiceUser = 0;
+// The invoke id of every client heartbeat escape.
+constexpr std::int32_t kClientHeartbeatInvokeId = 0x7FFF;
+
+struct QueueThresholds {
+  int current;
+  int highWater;
+};
+
+// By link type: ISDN S0, serial, TCP/IP; none above.
+std::optional<QueueThresholds> ThresholdsOf(std::int32_t linkType) {
+  if (linkType == 0) return QueueThresholds{50, 100};
+  if (linkType >= 1 && linkType <= 8) return QueueThresholds{30, 60};
+  if (linkType == 9) return QueueThresholds{100, 200};
+  return std::nullopt;
+}
+
+// The tracer status element of an escape result: first in its first private data.
+const privdata::PrivTracerStatusInfo* TracerStatusOf(const CSTAMsg& message) {
+  const RORSapduSeq* part = message.rOSE->rors_apdu->rORSapduSeq;
+  if (part == nullptr || part->operation_value != units::kEscapeOperation) return nullptr;
+  const auto* result = dynamic_cast<const EscapeResult*>(part->result);
+  if (result == nullptr || result->choiceId != EscapeResult::extensionsCid ||
+      result->extensions == nullptr || result->extensions->privateData == nullptr) {
+    return nullptr;
+  }
+  const CSTAPrivateData* item = (*result->extensions->privateData)[0];
+  if (item == nullptr || item->choiceId != CSTAPrivateData::private1Cid ||
+      item->private1 == nullptr ||
+      item->private1->choiceId != PrivateDataChoice::comPrivateDataCid ||
+      item->private1->comPrivateData == nullptr) {
+    return nullptr;
+  }
+  const privdata::OfficePrivateData& content = item->private1->comPrivateData->pnPrivateData;
+  if (content.choiceId != privdata::OfficePrivateData::PrivateDataListCid ||
+      !content.officePrivateDataElementList) {
+    return nullptr;
+  }
+  const auto* first = (*content.officePrivateDataElementList)[0];
+  return first != nullptr
+             ? first->Get<privdata::OfficePrivateDataElement::PrivTracerStatusInfoCid>()
+             : nullptr;
+}
+
+}  // namespace
+
+void CProtoService::OnTimer(std::uint32_t /*tick*/) {
+  CheckInvokeTimeouts();
+  SendClientHeartbeats();
+  if (countdown_ > 0) --countdown_;
+  if (countdown_ == 0) {
+    const std::string node = std::to_string(nodeNumber_) + " " + nodeName_;
+    if (retriesLeft_ == 0 && reestablishing_) {
+      // The clients stay connected: the next client or series may bring the link.
+      NodeTrace(": Did not get NodeConnect, Close() all Clients");
+      ForEachClient([&](CXSocket& client) {
+        client.SendCsta(units::Abort(kAbortSourceServiceProvider));
+        LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryLink, kEventLinkEstablishFailed,
+                        ": CSTA-Link to node " + node + "  could not be established");
+      });
+      reestablishing_ = false;
+    } else if (retriesLeft_ > 0 && reestablishing_) {
+      OpenNodeLink();
+      LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryLink, kEventLinkEstablishFailed,
+                      ": CSTA-Link to node  " + node + " could not be established, " +
+                          std::to_string(retriesLeft_) + " Retries left");
+    }
+    countdown_ = reestablishPeriod_;
+  }
+  std::lock_guard lock(lock_);
+  SuperviseHeartbeat();
+  ForEachClient([](CXSocket& client) { client.ClientTick(); });
+}
+
+void CProtoService::SuperviseHeartbeat() {
+  if (heartbeatCounter_ == 0) return;
+  ++heartbeatCounter_;
+  if (!heartbeatOutstanding_) {
+    if (heartbeatCounter_ > heartbeatPeriod_) SendHeartbeat();
+    return;
+  }
+  if (heartbeatCounter_ <= heartbeatPeriod_ + heartbeatTimeout_) return;
+  LogServiceEvent(EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventHeartbeatTimeout,
+                  "HeartbeatTimeout");
+  NodeTrace("HeartbeatTimeout");
+  heartbeatCounter_ = 0;
+  OnNodeLinkLost();
+  SendToNode(units::Abort(kAbortSourceServiceUser));
+  // The link client's disconnect runs the link-lost handling once more.
+  CloseLinkAsTimeout();
+}
+
+void CProtoService::SendHeartbeat() {
+  heartbeatInvokeId_ = GetNextInvokeId();
+  heartbeatOutstanding_ = true;
+  heartbeatCounter_ = 1;
+  SendToNode(units::SystemStatusInvoke(heartbeatInvokeId_));
+}
+
+void CProtoService::SendClientHeartbeats() {
+  if (heartbeatClients_.empty()) return;
+  const platform::SystemTime now = platform::CurrentClock().LocalTime();
+  CSTAMsg escape = units::AclEscape(kClientHeartbeatInvokeId, units::HeartbeatFrame(0, now));
+  privdata::MAINT& maint = *dynamic_cast<EscapeArgument*>(escape.rOSE->roiv_apdu->argument)
+                                ->privateData->private1->comPrivateData->pnPrivateData.aclFrame
+                                ->PayloadAs<privdata::MAINT>();
+  for (CClientHbeat& client : heartbeatClients_) {
+    if (!client.Due()) continue;
+    maint.CrossRef = client.heartbeatId;
+    SendToClient(client.connection, escape);
+  }
+}
+
+void CProtoService::CheckQueueFill(std::int32_t /*value*/) {
+  heartbeatCounter_ = 1;
+  link::IAsn1Connection* connection = linkClient_.GetConnection();
+  if (connection == nullptr) return;
+  link::IQueueInfo* queue = nullptr;
+  if (connection->QueryInterface(link::IID_IQueueInfo, reinterpret_cast<void**>(&queue)) !=
+          platform::S_OK ||
+      queue == nullptr) {
+    return;
+  }
+  const std::optional<QueueThresholds> thresholds = ThresholdsOf(linkType_);
+  const std::string node = "Node: " + std::to_string(nodeNumber_) + " " + nodeName_;
+  int level = 0;
+  if (queue->GetQueueCurrentStatus(&level) == platform::S_OK && thresholds &&
+      level > thresholds->current) {
+    LogServiceEvent(EVENTLOG_WARNING_TYPE, kCategoryPerformance, kEventMessageQueue50,
+                    node + " Message Queue contains Messages for appr.5 sec");
+  }
+  if (queue->GetQueueHighWaterMark(&level) == platform::S_OK && thresholds &&
+      level > thresholds->highWater) {
+    LogServiceEvent(EVENTLOG_WARNING_TYPE, kCategoryPerformance, kEventMessageQueue100,
+                    node + " Message Queue contains Messages for appr. 10 sec");
+  }
+  queue->ResetQueueHighWaterMark();
+  queue->Release();
+}
+
+void CProtoService::CheckInvokeTimeouts() {
+  const std::uint32_t now = platform::TickCount();
+  for (auto request = pendingRequests_.begin(); request != pendingRequests_.end();) {
+    // Unsigned: a wrap of the tick counter in between changes nothing but the trace.
+    const std::uint32_t elapsed = now - request->m_dwTickCount;
+    if (elapsed <= static_cast<std::uint32_t>(invokeTimeout_)) {
+      ++request;
+      continue;
+    }
+    const CInvokeConnector failed = *request;
+    request = pendingRequests_.erase(request);
+    SendToClient(failed.m_iConnection, units::UniversalError(failed.m_oClientInvokeID,
+                                                             UniversalFailure::unspecifiedCid, 0));
+    const std::string ids = "m_iConnection = " + std::to_string(failed.m_iConnection) +
+                            ", m_oClientInvokeID = " + std::to_string(failed.m_oClientInvokeID) +
+                            ", m_oNodeInvokeID = " + std::to_string(failed.m_oNodeInvokeID);
+    if (now < failed.m_dwTickCount) {
+      NodeTrace("ERROR: CstaTimeout " + ids);
+      continue;
+    }
+    NodeTrace(": ERROR: CstaTimeout " + ids);
+    const std::string ticks = ": ERROR: CstaTimeout TickCount = " + std::to_string(now) +
+                              ", InvokeTickCount = " + std::to_string(failed.m_dwTickCount) +
+                              ", CSTATimeOut [msec] = " + std::to_string(invokeTimeout_);
+    NodeTrace(ticks);
+    LogServiceEvent(EVENTLOG_INFORMATION_TYPE, kCategoryPerformance, kEventMessageLost, ticks);
+  }
+}
+
+bool CProtoService::ReportTracerStatus(const CSTAMsg& message) {
+  const privdata::PrivTracerStatusInfo* status = TracerStatusOf(message);
+  if (status == nullptr || tracerStatusReported_) return false;
+  LogServiceEvent(EVENTLOG_SUCCESS, kCategoryLink, kEventLinkEstablished,
+                  "Node: " + std::to_string(nodeNumber_) + " " + nodeName_ +
+                      ": Tracer Status Info: Max Queued Messages = " +
+                      std::to_string(status->maxQueuedMessages) + " Present Queued Messages = " +
+                      std::to_string(status->presentQueuedMessages) +
+                      " Max Used CTI Tasks = " + std::to_string(status->maxUsedCtiTasks) +
+                      " Present Used CTI Tasks = " + std::to_string(status->presentUsedCtiTasks) +
+                      " Max Send Bytes = " + std::to_string(status->maxSendBytes) +
+                      " Max Receive Bytes = " + std::to_string(status->maxReceiveBytes));
+  SendToNode(units::QueueStatusReset(GetNextInvokeId()));
+  tracerStatusReported_ = true;
+  return true;
+}
+
+}  // namespace korvane::dispatcher

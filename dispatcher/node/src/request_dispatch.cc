@@ -1,0 +1,223 @@
+// The remote operations of a logged-in client: answered here, served by the shared
+// monitors, or forwarded to the node under a node invoke id.
+#include "korvane/codec.h"
+#include "korvane/dispatcher/csta_units.h"
+#include "korvane/dispatcher/node_object.h"
+#include "korvane/dispatcher/x_socket.h"
+
+namespace korvane::dispatcher {
+
+namespace {
+
+using namespace CSTA3V6;
+using privdata::ACL2;
+using privdata::AMHOST;
+using privdata::MAINT;
+
+constexpr std::uint32_t kGroupDefinition = 6;
+constexpr std::uint32_t kChange = 1;
+constexpr std::uint32_t kRegister = 1;
+constexpr std::uint32_t kDeviceIdCode = 211;
+constexpr std::uint32_t kFeaturesCode = 230;
+constexpr std::uint32_t kNameCode = 163;
+// Features values: the host controls the device's bit, or no longer.
+constexpr std::uint32_t kHostControlledBit = 16;
+constexpr std::uint32_t kNoHostControl = 0;
+// The element a Name element makes the node reject.
+constexpr int kElementRemovedWithName = 2;
+// Vendor private data the node must not see in a deflectCall.
+constexpr std::uint8_t kDeflectPrivateDataStart = 0xB5;
+
+// The vendor content of one private-data item; null when a part is missing.
+privdata::OfficePrivateData* VendorContentOf(CSTAPrivateData* data) {
+  if (data == nullptr || data->choiceId != CSTAPrivateData::private1Cid ||
+      data->private1 == nullptr ||
+      data->private1->choiceId != PrivateDataChoice::comPrivateDataCid ||
+      data->private1->comPrivateData == nullptr) {
+    return nullptr;
+  }
+  return &data->private1->comPrivateData->pnPrivateData;
+}
+
+ACL2* AclFrameOf(privdata::OfficePrivateData* content) {
+  if (content == nullptr || content->choiceId != privdata::OfficePrivateData::ACLCid ||
+      !content->aclFrame) {
+    return nullptr;
+  }
+  return &*content->aclFrame;
+}
+
+void EmptyDeflectPrivateData(DeflectCallArgument& argument) {
+  if (argument.extensions == nullptr || argument.extensions->privateData == nullptr) return;
+  for (CSTAPrivateData& item : *argument.extensions->privateData) {
+    privdata::OfficePrivateData* content = VendorContentOf(&item);
+    if (content == nullptr) continue;
+    const auto raw = content->RawOctets();
+    if (!raw.empty() && raw[0] == kDeflectPrivateDataStart)
+      *content = privdata::OfficePrivateData();
+  }
+}
+
+}  // namespace
+
+// A group registration: Features elements register or drop the host-controlled bit of the
+// device named before them; a Name element makes the third element go.
+void CProtoService::InspectAmhost(AMHOST& amhost, std::int32_t connection) {
+  if (amhost.NounNr != kGroupDefinition || amhost.VerbNr != kChange ||
+      amhost.MessageType != kRegister || amhost.Elements.Count() <= 1) {
+    return;
+  }
+  std::string device;
+  bool named = false;
+  for (const privdata::AMHOST_Element& element : amhost.Elements) {
+    if (element.code == kDeviceIdCode) {
+      device.assign(element.octets.begin(), element.octets.end());
+    } else if (element.code == kFeaturesCode && element.value == kHostControlledBit) {
+      AddHCBit(device, connection);
+    } else if (element.code == kFeaturesCode && element.value == kNoHostControl) {
+      DelHCBit(device);
+    } else if (element.code == kNameCode) {
+      named = true;
+    }
+  }
+  if (named) amhost.Elements.RemoveAt(kElementRemovedWithName);
+}
+
+void CProtoService::OnClientRequest(CXSocket& client, CSTAMsg& message) {
+  const ROSEapdus& rose = *message.rOSE;
+  if (rose.choiceId == ROSEapdus::roiv_apduCid && rose.roiv_apdu != nullptr) {
+    OnClientInvoke(client, message);
+  } else if (rose.choiceId == ROSEapdus::rors_apduCid && rose.rors_apdu != nullptr) {
+    OnClientResult(client, message);
+  }
+  // A client's errors and rejects answer nothing the dispatcher sent: dropped.
+}
+
+void CProtoService::OnClientInvoke(CXSocket& client, CSTAMsg& message) {
+  ROIVapdu& invoke = *message.rOSE->roiv_apdu;
+  const std::int32_t invokeId = invoke.invokeID;
+  switch (static_cast<int>(invoke.operation_value)) {
+    case units::kEscapeOperation:
+      OnClientEscape(client, message);
+      return;
+    case units::kMonitorStartOperation:
+      MonitorStart(client, message);
+      return;
+    case units::kChangeMonitorFilterOperation:
+      ChangeMonitorFilter(client, message);
+      return;
+    case units::kMonitorStopOperation:
+      MonitorStop(client, message);
+      return;
+    case units::kStartDataPathOperation:
+      client.SendCsta(units::UniversalError(invokeId, UniversalFailure::operationCid,
+                                            OperationErrors::serviceNotSupported));
+      return;
+    case units::kSystemStatusOperation:
+      client.SendCsta(units::SystemStatusResult(invokeId));
+      return;
+    case units::kDeflectCallOperation:
+      if (auto* argument = dynamic_cast<DeflectCallArgument*>(invoke.argument)) {
+        EmptyDeflectPrivateData(*argument);
+      }
+      ForwardToNode(message, client.ConnectionNumber());
+      return;
+    case units::kStopDataPathOperation:
+      ClientStopDataPath(client, message);
+      return;
+    case units::kStartCdrOperation:
+      StartCdr(client, message);
+      return;
+    case units::kStopCdrOperation:
+      StopCdr(client.ConnectionNumber(), message);
+      return;
+    default:
+      ForwardToNode(message, client.ConnectionNumber());
+      return;
+  }
+}
+
+void CProtoService::OnClientEscape(CXSocket& client, CSTAMsg& message) {
+  auto* argument = dynamic_cast<EscapeArgument*>(message.rOSE->roiv_apdu->argument);
+  privdata::OfficePrivateData* content =
+      argument != nullptr ? VendorContentOf(argument->privateData) : nullptr;
+  ACL2* frame = AclFrameOf(content);
+  if (frame == nullptr) {
+    NodeTrace(" Escape without ACL frame dropped");
+    return;
+  }
+  // The decoder gives every MAINT and AMHOST frame a payload object; the octets tell
+  // whether the client sent one.
+  const bool payloadSent = content->RawOctets().size() > ACL2::kHeaderLength;
+  switch (frame->Application) {
+    case ACL2::MAINTApplication: {
+      if (frame->Action != ACL2::AINFO) break;
+      const MAINT* maint = payloadSent ? frame->PayloadAs<MAINT>() : nullptr;
+      const std::int32_t invokeId = message.rOSE->roiv_apdu->invokeID;
+      if (maint != nullptr && maint->MessageType == MAINT::LoopBackMessage) break;
+      if (maint != nullptr && maint->MessageType == MAINT::SwitchHeartbeatOn) {
+        SwitchHeartbeatOn(client, invokeId, *maint);
+      } else if (maint != nullptr && maint->MessageType == MAINT::SwitchHeartbeatOff) {
+        SwitchHeartbeatOff(client, invokeId, *maint);
+      } else {
+        // A node heartbeat from a client and unknown types are nobody's business.
+        NodeTrace(" MAINT escape of a client dropped");
+      }
+      return;
+    }
+    case ACL2::TDS:
+      if (frame->Action == ACL2::START) return StartDataService(client, message);
+      if (frame->Action == ACL2::STOP) return StopDataService(client, message);
+      break;
+    case ACL2::AMHOSTApplication: {
+      AMHOST* amhost = frame->PayloadAs<AMHOST>();
+      if (amhost == nullptr || !payloadSent) {
+        NodeTrace(" AMHOST escape without payload dropped");
+        return;
+      }
+      InspectAmhost(*amhost, client.ConnectionNumber());
+      break;
+    }
+    default:
+      break;
+  }
+  ForwardToNode(message, client.ConnectionNumber());
+}
+
+void CProtoService::OnClientResult(CXSocket& client, CSTAMsg& message) {
+  RORSapdu& result = *message.rOSE->rors_apdu;
+  if (result.rORSapduSeq == nullptr) return;
+  switch (static_cast<int>(result.rORSapduSeq->operation_value)) {
+    case units::kSystemStatusOperation: {
+      // Only the client's own record: another client's pending request stays.
+      const std::int32_t nodeInvokeId = result.invokeID;
+      for (auto it = pendingRequests_.begin(); it != pendingRequests_.end(); ++it) {
+        if (it->m_oNodeInvokeID == nodeInvokeId && it->m_iConnection == client.ConnectionNumber()) {
+          pendingRequests_.erase(it);
+          break;
+        }
+      }
+      client.pollAnswered_ = true;
+      return;
+    }
+    case units::kCdrReportOperation:
+      SendToNode(message);
+      return;
+    case units::kStartDataPathOperation:
+      ClientStartDataPathResult(client, message);
+      return;
+    default:
+      return;
+  }
+}
+
+void CProtoService::ForwardToNode(CSTAMsg& message, std::int32_t connection) {
+  ROIVapdu& invoke = *message.rOSE->roiv_apdu;
+  const std::int32_t nodeInvokeId = GetNextInvokeId();
+  pendingRequests_.emplace_back(static_cast<std::int32_t>(invoke.invokeID), nodeInvokeId,
+                                connection);
+  invoke.invokeID = nodeInvokeId;
+  SendToNode(message);
+}
+
+}  // namespace korvane::dispatcher

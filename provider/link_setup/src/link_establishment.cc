@@ -1,0 +1,216 @@
+#include "korvane/provider_link_setup/link_establishment.h"
+
+#include <string.h>
+
+#include <mutex>
+#include <string>
+
+#include "korvane/platform/bstr.h"
+#include "korvane/provider/invoke_table.h"
+#include "korvane/provider/provider_lock.h"
+#include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/clock_wait.h"
+#include "korvane/provider_link/link_seams.h"
+#include "korvane/provider_link/link_state.h"
+#include "korvane/provider_link/link_text.h"
+#include "korvane/provider_link/queue_status.h"
+#include "korvane/provider_link/thread_timers.h"
+#include "korvane/provider_requests/device_requests.h"
+
+namespace korvane::provider {
+namespace {
+
+constexpr std::uint16_t kLinkCategory = 6;
+constexpr std::uint16_t kReestablishCategory = 1;
+constexpr DWORD kIsdnS0Port = 0;
+constexpr DWORD kLastSerialPort = 8;
+constexpr std::uint32_t kV24AckTimeoutMs = 4000;
+
+bool LinesStayOpen() { return XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE; }
+
+short CstaPhase() { return bPhase3Csta ? 3 : 2; }
+
+template <std::size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return {field, ::strnlen(field, N - 1)};
+}
+
+// "a.b.c.d" from the most significant octet down.
+std::string DottedAddress(std::uint32_t address) {
+  return FormatText("%d.%d.%d.%d", static_cast<int>(address >> 24 & 0xFF),
+                    static_cast<int>(address >> 16 & 0xFF), static_cast<int>(address >> 8 & 0xFF),
+                    static_cast<int>(address & 0xFF));
+}
+
+platform::UniqueBstr Bstr(const std::string& text) {
+  return platform::UniqueBstr(platform::BstrFromAnsi(text));
+}
+
+// The calls of one set-up on the switch's link object: the first that fails (or finds no
+// object) is reported and ends the set-up.
+class SetUpCalls {
+ public:
+  explicit SetUpCalls(DWORD s) : s_(s), object_(LinkObjectOf(s)) {}
+
+  template <typename Call>
+  bool Run(const char* name, const Call& call) {
+    const std::string text = std::string("Establish_CSTA_Link, ") + name;
+    if (!object_) {
+      SwitchEvent(kErrorEvent, kLinkCategory, 1010, text, s_);
+      return false;
+    }
+    if (platform::FAILED(call(*object_))) {
+      SwitchEvent(kErrorEvent, kLinkCategory, 1016, text, s_);
+      TspOutputDebugString(std::string("\n\nXelt_3rd.TSP: Establish_CSTA_Link, FAILED(hr), ") +
+                           name + "\n\n");
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  DWORD s_;
+  platform::ComPtr<link::IAsn1Connection> object_;
+};
+
+bool CloseFirst(SetUpCalls& calls, DWORD s) {
+  if (!LinesStayOpen()) return true;
+  LinkCloseExpected[s] = 1;
+  return calls.Run("CloseConnection", [](auto& o) { return o.CloseConnection(); });
+}
+
+bool TransmissionInterval(SetUpCalls& calls) {
+  return calls.Run("put_TransmissionInterval", [](auto& o) {
+    return o.put_TransmissionInterval(static_cast<std::int32_t>(XeltCfg.dwTransmissionInterval));
+  });
+}
+
+bool Phase(SetUpCalls& calls) {
+  return calls.Run("put_CstaPhase", [](auto& o) { return o.put_CstaPhase(CstaPhase()); });
+}
+
+bool OpenSerial(SetUpCalls& calls) {
+  const std::string port = "COM" + std::to_string(XeltCfg.dwPort);
+  return calls.Run("put_V24AckTimeout",
+                   [](auto& o) { return o.put_V24AckTimeout(kV24AckTimeoutMs); }) &&
+         Phase(calls) && calls.Run("ReqV24Connection", [&](auto& o) {
+           return o.ReqV24Connection(Bstr(port).get(),
+                                     static_cast<std::int32_t>(XeltCfg.dwBaudRate));
+         });
+}
+
+bool OpenIsdnS0(SetUpCalls& calls) {
+  return Phase(calls) && calls.Run("put_CapiDllName", [](auto& o) {
+    return o.put_CapiDllName(Bstr(FieldText(XeltCfg.szCAPIDLL)).get());
+  }) && calls.Run("ReqS0Connection", [](auto& o) {
+    return o.ReqS0Connection(static_cast<short>(XeltCfg.dwCAPIcontroller),
+                             Bstr(FieldText(XeltCfg.szUSBSaddr)).get());
+  });
+}
+
+bool OpenTcp(SetUpCalls& calls, DWORD s) {
+  std::uint32_t address = XeltCfg.dwIPaddress00;
+  std::uint32_t port = XeltCfg.dwIPport00;
+  if (IsMultiNodeSystem()) {
+    address = XeltCfg.node_id[s].dwIPAddress;
+    port = XeltCfg.node_id[s].dwIPPort;
+  }
+  return Phase(calls) && calls.Run("ReqTcpConnection", [&](auto& o) {
+    return o.ReqTcpConnection(static_cast<std::int32_t>(port), Bstr(DottedAddress(address)).get());
+  });
+}
+
+bool AskForTransport(DWORD s) {
+  SetUpCalls calls(s);
+  if (!calls.Run("put_OutputQueueSize", [](auto& o) { return o.put_OutputQueueSize(-1); })) {
+    return false;
+  }
+  ASN1Connector_ResetQueueHighWaterMark(s);
+  LinkCloseExpected[s] = 0;
+  if (!CloseFirst(calls, s) || !TransmissionInterval(calls)) return false;
+  if (XeltCfg.dwPort == kIsdnS0Port) return OpenIsdnS0(calls);
+  if (XeltCfg.dwPort <= kLastSerialPort) return OpenSerial(calls);
+  return OpenTcp(calls, s);
+}
+
+void ArmConsistencyCheck() {
+  if (XeltCfg.dwGarbage != 0 && !bGarbageTimerArmed.exchange(true)) {
+    SetThreadTimer(TIMERMSG_GARBAGE, SecondsToMilliseconds(XeltCfg.dwGarbage));
+  }
+}
+
+bool WaitForLinkUp(DWORD s) {
+  if (WaitForEventOnClock(LinkEstablishedEvent[s],
+                          SecondsToMilliseconds(XeltCfg.dwEstablishCSTATimeOut))) {
+    {
+      std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+      StartHeartbeat(s);
+    }
+    ArmConsistencyCheck();
+    return true;
+  }
+  TspOutputDebugString(
+      "\n\nXelt_3rd.TSP: Establish_CSTA_Link, WaitForSingleObject, WAIT_TIMEOUT\n\n");
+  if (LinkLossReported[s] == 0) {
+    SwitchEvent(kWarningEvent, kLinkCategory, 2006, "Establish_CSTA_Link", s);
+  }
+  // No close is expected: a disconnect that follows is a link loss.
+  SetUpCalls(s).Run("CloseConnection", [](auto& o) { return o.CloseConnection(); });
+  return false;
+}
+
+}  // namespace
+
+void StartHeartbeat(DWORD s) {
+  if (XeltCfg.dwCheckInterval == 0 && XeltCfg.dwCheckTimeOut == 0) return;
+  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  if (bPhase3Csta) {
+    const DWORD invokeId =
+        C3_Send_CSTA_Escape_MAINT(static_cast<std::uint16_t>(XeltCfg.dwCheckInterval), s);
+    if (invokeId != 0) fill_invokeIDtable(invokeId, kEscapeOperation, 0, s, kHeartbeatFeature);
+  }
+  SetThreadTimer(
+      TIMERMSG_HEARTBEAT + s,
+      SecondsToMilliseconds(std::uint64_t{XeltCfg.dwCheckInterval} + XeltCfg.dwCheckTimeOut));
+}
+
+bool Establish_CSTA_Link(DWORD dwSwitchID) {
+  if (dwSwitchID >= kMaxNodes) return false;
+  if (LinkEstablished[dwSwitchID] != 0) return true;
+  if (!AskForTransport(dwSwitchID)) return false;
+  if (!LinesStayOpen()) return WaitForLinkUp(dwSwitchID);
+  if (LinkEstablished[dwSwitchID] != 0) {
+    LinkCloseExpected[dwSwitchID] = 0;
+    return true;
+  }
+  // The link comes up when the peer answers; Fire_STATE_CONNECTED tells TAPI then.
+  DebugText(
+      "\n\nXelt_3rd.TSP: Establish_CSTA_Link, CSTA-Link could not be established, "
+      "ESTABLISHCSTAMODE_LINE_LINEDEVSTATE, dwSwitchID: %08lxH (%ld) \n\n",
+      dwSwitchID, dwSwitchID);
+  return false;
+}
+
+void Reestablish_All_CSTA_Links() {
+  const DWORD switches = ExistingSwitchCount();
+  for (DWORD s = 0; s < switches; ++s) {
+    if (LinkEstablished[s] != 0) continue;
+    if (Establish_CSTA_Link(s)) {
+      LinkLossReported[s] = 0;
+      continue;
+    }
+    DebugText(
+        "\n\nXelt_3rd.TSP: Reestablish_All_CSTA_Links, CSTA-Link could not be established, "
+        "dwSwitchID: %08lxH (%ld) \n\n",
+        s, s);
+    if (LinesStayOpen()) {
+      SwitchEvent(kWarningEvent, kReestablishCategory, 2004, "", s);
+    } else if (LinkLossReported[s] == 0) {
+      SwitchEvent(kWarningEvent, kReestablishCategory, 2004, "", s);
+      LinkLossReported[s] = 1;
+    }
+  }
+}
+
+}  // namespace korvane::provider

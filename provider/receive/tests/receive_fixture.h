@@ -1,0 +1,35 @@
+// The receive path's tests: the link layer's fixture with a fake link object on switch 0,
+// units fed to GetCsta3Data as octets, and what went back on the link read as units.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "korvane/codec.h"
+#include "provider_link_fixture.h"
+
+namespace korvane::provider {
+
+using Octets = std::vector<std::uint8_t>;
+
+class ReceiveTest : public ProviderLinkTest {
+ protected:
+  ReceiveTest();
+
+  // Encodes the unit and hands it to GetCsta3Data as switch s received it.
+  bool Receive(const codec::CSTAMsg& unit, tapi::DWORD s = 0);
+  bool ReceiveOctets(const Octets& octets, tapi::DWORD s = 0);
+
+  // What the provider sent on switch 0, each unit as octets.
+  std::vector<Octets> SentOctets() const;
+  // The operation of every invoke sent on switch 0, in order.
+  std::vector<int> SentInvokes() const;
+
+  FakeLinkObject& object_;
+};
+
+// A play or stop event report for the monitor crossRefId about the call callId.
+codec::CSTAMsg VoiceUnitEvent(bool play, const std::string& crossRefId, const std::string& callId);
+
+}  // namespace korvane::provider
