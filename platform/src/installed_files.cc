@@ -57,8 +57,9 @@ std::filesystem::path FindIn(const std::filesystem::path& dir,
 
 std::vector<std::filesystem::path> InstallDirectories() {
   const char* setting = std::getenv("KORVANE_INSTALL_DIRS");
-  const std::string_view dirs =
-      setting != nullptr ? setting : KORVANE_INSTALL_BINDIR ":" KORVANE_INSTALL_LIBDIR;
+  constexpr std::string_view kInstalled =
+      KORVANE_INSTALL_BINDIR ":" KORVANE_INSTALL_LIBDIR ":" KORVANE_INSTALL_PLUGINDIR;
+  const std::string_view dirs = setting != nullptr ? setting : kInstalled;
   std::vector<std::filesystem::path> result;
   std::size_t start = 0;
   while (start <= dirs.size()) {

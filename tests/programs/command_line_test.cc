@@ -29,7 +29,11 @@ const std::vector<Program>& Programs() {
        KORVANE_REGSVR,
        {{}, {"-u"}, {""}, {"-x", "/lib/a.so"}, {"/lib/a.so", "/lib/b.so"}, {"-u", "-u", "/a.so"}}},
       {"korvane-reg", KORVANE_REG_TOOL, {{}, {"frob"}, {"--bogus"}}},
-      {"tarnop", KORVANE_TARNOP, {}},  // any other text runs the tool: no argument is a bad one
+      {"tarnop", KORVANE_TARNOP, {}},
+      {"korvane-control",
+       KORVANE_CONTROL,
+       {{"--bogus"},
+        {"qvrui", "extra"}}},  // any other text runs the tool: no argument is a bad one
       {"korvane_asn1c",
        KORVANE_ASN1C,
        {{}, {"--bogus"}, {"--header-dir"}, {"--header-dir", "/tmp", "a.asn"}}},

@@ -3,6 +3,8 @@
 #include "korvane/dispatcher_config/qvr_config.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 #include "config_trace.h"
 #include "korvane/configdb/default_logins.h"
@@ -102,6 +104,11 @@ void CQVRConfig::SetNode(const CNodeInfo& node) {
   nNodes = static_cast<std::uint32_t>(m_mapNodes.size());
 }
 
+void CQVRConfig::SetNode(CNodeInfo& node) {
+  SetNode(std::as_const(node));
+  node.bStored = true;
+}
+
 void CQVRConfig::RemoveNode(std::int32_t key) {
   auto found = m_mapNodes.find(key);
   m_mapRemovedNodes.insert_or_assign(key, found != m_mapNodes.end() ? found->second : CNodeInfo());
@@ -162,10 +169,27 @@ bool CQVRConfig::IsTSP1LineDevice(std::string_view device, std::uint32_t address
 
 // ---- single-line clients
 
-CFwIPInfo CQVRConfig::GetSingleLineClient(std::size_t index) const {
+namespace {
+
+void RequireNotNegative(std::ptrdiff_t index) {
+  if (index < 0) throw std::invalid_argument("single-line client index is negative");
+}
+
+std::size_t RequireEntry(std::ptrdiff_t index, std::size_t count) {
+  RequireNotNegative(index);
+  if (static_cast<std::size_t>(index) >= count) {
+    throw std::invalid_argument("single-line client index is past the end");
+  }
+  return static_cast<std::size_t>(index);
+}
+
+}  // namespace
+
+CFwIPInfo CQVRConfig::GetSingleLineClient(std::ptrdiff_t index) const {
+  RequireNotNegative(index);
   CFwIPInfo record;
-  if (index < m_arrSingleLine.size()) {
-    const CFwIPInfo& entry = m_arrSingleLine[index];
+  if (static_cast<std::size_t>(index) < m_arrSingleLine.size()) {
+    const CFwIPInfo& entry = m_arrSingleLine[static_cast<std::size_t>(index)];
     record.dwAddress = entry.dwAddress;
     record.sExtensionId = entry.sExtensionId;
     record.sTxt = entry.sTxt;
@@ -173,9 +197,8 @@ CFwIPInfo CQVRConfig::GetSingleLineClient(std::size_t index) const {
   return record;
 }
 
-void CQVRConfig::SetSingleLineClient(std::size_t index, const CFwIPInfo& client) {
-  if (index >= m_arrSingleLine.size()) return;
-  CFwIPInfo& entry = m_arrSingleLine[index];
+void CQVRConfig::SetSingleLineClient(std::ptrdiff_t index, const CFwIPInfo& client) {
+  CFwIPInfo& entry = m_arrSingleLine[RequireEntry(index, m_arrSingleLine.size())];
   entry.dwAddress = client.dwAddress;
   entry.sExtensionId = client.sExtensionId;
   entry.sTxt = client.sTxt;
@@ -192,9 +215,9 @@ std::size_t CQVRConfig::AddSingleLineClient(const CFwIPInfo& client) {
   return m_arrSingleLine.size() - 1;
 }
 
-void CQVRConfig::RemoveSingleLineClient(std::size_t index) {
-  if (index >= m_arrSingleLine.size()) return;
-  const auto entry = m_arrSingleLine.begin() + static_cast<std::ptrdiff_t>(index);
+void CQVRConfig::RemoveSingleLineClient(std::ptrdiff_t index) {
+  const auto entry = m_arrSingleLine.begin() +
+                     static_cast<std::ptrdiff_t>(RequireEntry(index, m_arrSingleLine.size()));
   if (!entry->bAdded) m_arrRemovedSingleLine.push_back(*entry);
   m_arrSingleLine.erase(entry);
 }

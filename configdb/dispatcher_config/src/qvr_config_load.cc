@@ -111,6 +111,9 @@ void CQVRConfig::LoadApplicationLogins() {
 }
 
 void CQVRConfig::LoadOwnRow() {
+  // Without a settled address there is no row to read, and none is made for address 0:
+  // the settings keep their defaults until an address is known.
+  if (bNoAddress) return;
   try {
     CDatabase db;
     detail::OpenConfigurationDatabase(db);

@@ -1,6 +1,8 @@
 // Saving the dispatcher configuration: removed nodes, the general row, one [QVR] and one
 // [Box] row per node, the settings in every row of this PC, the single-line clients.
 // Nothing runs in a transaction: rows written before an error stay written.
+#include <vector>
+
 #include "config_trace.h"
 #include "korvane/configdb/database.h"
 #include "korvane/configdb/db_exception.h"
@@ -96,7 +98,12 @@ void CQVRConfig::CreateGeneralRowIfMissing(CQVRRecordSet& main, CQVRRecordSet* n
 
 void CQVRConfig::SaveNodes(CQVRRecordSet& main, CDatabase& db) {
   CBoxRecordSet box(&db);
-  for (auto& [key, node] : m_mapNodes) {
+  std::vector<std::int32_t> keys;
+  keys.reserve(m_mapNodes.size());
+  for (const auto& [key, node] : m_mapNodes) keys.push_back(key);
+
+  for (const std::int32_t key : keys) {
+    CNodeInfo& node = m_mapNodes.at(key);
     if (node.cntBox == 0) continue;  // the general row's node
 
     main.SetFilter("cntQVR = ? AND bFlagDelete = 0", node.cntQVR);
@@ -131,12 +138,17 @@ void CQVRConfig::SaveNodes(CQVRRecordSet& main, CDatabase& db) {
     main.cntBox = box.cntBox.value();
     main.Update();
     if (isNew) {
-      // The map keeps the node under its old key until the next Load.
+      // The node is filed under its row's key from now on, so a later change of it
+      // replaces it instead of filing a second copy.
       main.MoveLast();
-      node.cntQVR = main.cntQVR;
-      node.cntBox = main.cntBox;
+      CNodeInfo stored = std::move(node);
+      m_mapNodes.erase(key);
+      stored.cntQVR = main.cntQVR;
+      stored.cntBox = main.cntBox;
+      m_mapNodes.insert_or_assign(stored.cntQVR, std::move(stored));
     }
   }
+  nNodes = static_cast<std::uint32_t>(m_mapNodes.size());
 }
 
 void CQVRConfig::SaveCommonSettings(CQVRRecordSet& main) {

@@ -86,6 +86,9 @@ TEST_F(OwnAddressTest, NoAddressAnywhereSetsNoAddress) {
   EXPECT_TRUE(config.bNoAddress);
   EXPECT_EQ(config.dwOwnAddress, 0u);
   EXPECT_EQ(StoredAddress(), "<none>");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR"), 0) << "no row for address 0";
+  EXPECT_FALSE(config.bRowCreated);
+  EXPECT_EQ(config.iSystem, 5) << "the defaults stay";
 }
 
 TEST_F(OwnAddressTest, HostNameFailureFallsBackToTheStoredAddress) {

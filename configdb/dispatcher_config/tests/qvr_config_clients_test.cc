@@ -1,6 +1,8 @@
 // Client address lists and single-line clients.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "qvr_config_fixture.h"
 
 namespace korvane::configdb {
@@ -105,16 +107,19 @@ TEST_F(ClientListTest, EditingTheListInMemory) {
   const CFwIPInfo read = config.GetSingleLineClient(0);
   EXPECT_EQ(read.sExtensionId, "301");
   EXPECT_FALSE(read.bAdded);
-  EXPECT_EQ(config.GetSingleLineClient(5), CFwIPInfo());
+  EXPECT_EQ(config.GetSingleLineClient(1), CFwIPInfo()) << "at the end: an empty record";
+  EXPECT_THROW(config.GetSingleLineClient(-1), std::invalid_argument);
 
   client.sTxt = "other desk";
   config.SetSingleLineClient(0, client);
-  config.SetSingleLineClient(5, client);  // outside: nothing
+  EXPECT_THROW(config.SetSingleLineClient(1, client), std::invalid_argument);
+  EXPECT_THROW(config.SetSingleLineClient(-1, client), std::invalid_argument);
   EXPECT_TRUE(config.m_arrSingleLine[0].bModified);
   EXPECT_TRUE(config.m_arrSingleLine[0].bAdded);
   EXPECT_EQ(config.m_arrSingleLine[0].sTxt, "other desk");
 
-  config.RemoveSingleLineClient(5);
+  EXPECT_THROW(config.RemoveSingleLineClient(1), std::invalid_argument);
+  EXPECT_THROW(config.RemoveSingleLineClient(-1), std::invalid_argument);
   config.RemoveSingleLineClient(0);  // never stored: nothing to delete later
   EXPECT_TRUE(config.m_arrSingleLine.empty());
   EXPECT_TRUE(config.m_arrRemovedSingleLine.empty());

@@ -1,6 +1,8 @@
 // Saving the dispatcher configuration back to the database.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "korvane/dispatcher_config/file_version.h"
 #include "qvr_config_fixture.h"
 
@@ -36,7 +38,10 @@ TEST_F(SaveTest, NewNodeGetsAQvrRowAndABoxRow) {
   config.SetNode(node);
   ASSERT_TRUE(config.Save());
 
-  const CNodeInfo saved = config.m_mapNodes.at(node.cntQVR);  // still under its old key
+  EXPECT_FALSE(config.m_mapNodes.contains(node.cntQVR)) << "filed under its row's key now";
+  ASSERT_EQ(config.nNodes, 2u);
+  const CNodeInfo saved = std::prev(config.m_mapNodes.end())->second;
+  EXPECT_EQ(config.m_mapNodes.at(saved.cntQVR).iVNode, 9);
   EXPECT_GT(saved.cntQVR, 0);
   EXPECT_GT(saved.cntBox, 0);
   const std::string box = "FROM Box WHERE cntBox = " + std::to_string(saved.cntBox);
@@ -54,6 +59,24 @@ TEST_F(SaveTest, NewNodeGetsAQvrRowAndABoxRow) {
   ASSERT_EQ(config.nNodes, 2u);
   EXPECT_EQ(config.m_mapNodes.at(saved.cntQVR).iVNode, 9);
   EXPECT_EQ(config.m_mapNodes.at(saved.cntQVR).dwAddress, Ip(10, 1, 0, 9));
+}
+
+TEST_F(SaveTest, ANodeChangedAfterItsFirstSaveIsWrittenOnce) {
+  CQVRConfig config;
+  config.Load();
+  CNodeInfo node = NewNode(9, 8001);
+  config.SetNode(node);
+  ASSERT_TRUE(config.Save());
+
+  // The editor finds the node by the key it is filed under after the save.
+  CNodeInfo stored = std::prev(config.m_mapNodes.end())->second;
+  stored.iQVRListenerPort = 8100;
+  config.SetNode(stored);
+  ASSERT_TRUE(config.Save());
+  EXPECT_EQ(config.nNodes, 2u);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR WHERE cntBox <> 0 AND bFlagDelete = 0"), 1);
+  EXPECT_EQ(Scalar("SELECT iQVRListenerPort FROM QVR WHERE cntBox <> 0"), 8100);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Box"), 1);
 }
 
 TEST_F(SaveTest, GeneralRowKeepsPortAndTraceForTcpIpOnly) {

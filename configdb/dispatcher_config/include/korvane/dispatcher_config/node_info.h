@@ -19,10 +19,10 @@ struct CNodeInfo {
   std::int32_t iQVRListenerPort = 8001;  // port on which this node's clients are served
   std::int32_t cntQVR;                   // key of the [QVR] row; negative: not stored
   std::int32_t cntBox = -1;              // key of the [Box] row; 0 for the general row
-  std::uint32_t dwFlags = 0;             // kept for the editors; not read by the service
+  bool bStored = false;                  // set in the caller's node by CQVRConfig::SetNode
   bool bTraceFile = false;               // trace switch of the node
 
-  friend bool operator==(const CNodeInfo&, const CNodeInfo&) = default;
+  friend bool operator==(const CNodeInfo& a, const CNodeInfo& b);
 };
 
 }  // namespace korvane::configdb

@@ -19,7 +19,9 @@
 // its own lock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,6 +29,7 @@
 
 #include "korvane/dispatcher_config/config.h"
 #include "korvane/dispatcher_config/fw_ip_info.h"
+#include "korvane/dispatcher_config/node_file.h"
 #include "korvane/dispatcher_config/node_info.h"
 
 namespace korvane::configdb {
@@ -66,7 +69,11 @@ class CQVRConfig : public CConfig {
   // order. When the general row is missing but PBX nodes exist, entry 0 is made from the
   // settings, so that every PBX node has an entry from 1 on.
   std::vector<CNodeInfo> GetNodes() const;
+  // Files a copy of the node under its cntQVR, replacing any node filed there. The second
+  // form also marks the caller's node as stored (bStored); the filed copy keeps the mark
+  // the node had before.
   void SetNode(const CNodeInfo& node);
+  void SetNode(CNodeInfo& node);
   void RemoveNode(std::int32_t key);
   void RemoveAllNodes();
   bool FindNode(std::int32_t key, CNodeInfo& node) const;
@@ -74,6 +81,13 @@ class CQVRConfig : public CConfig {
   // 8001 for an empty list, else one more than the larger of 8000 and the highest
   // listener port of the nodes.
   std::int32_t GetNextListenerPort() const;
+  // Writes the node list to the file (node_file.h), creating or emptying it. Throws
+  // std::system_error when the file cannot be written; it may then be incomplete.
+  void ExportNodes(const std::filesystem::path& file) const;
+  // Reads the file's nodes into `nodes` (the caller's map, not the node list). Throws
+  // std::system_error when the file cannot be read and NodeFileError when it is malformed;
+  // `nodes` is then unchanged.
+  void ImportNodes(const std::filesystem::path& file, NodeMap& nodes) const;
 
   // ---- own address
   // The next Load uses the text as this PC's address.
@@ -89,14 +103,18 @@ class CQVRConfig : public CConfig {
   bool IsTSP1LineDevice(std::string_view device, std::uint32_t address) const;
 
   // ---- single-line clients (edited in memory, written by Save)
-  // The entry's address, extension and text; a default record for an index outside.
-  CFwIPInfo GetSingleLineClient(std::size_t index) const;
+  // A negative index, and for Set and Remove an index at or past the end, throws
+  // std::invalid_argument.
+  std::size_t GetSingleLineClientCount() const { return m_arrSingleLine.size(); }
+  // The entry's address, extension and text; a default record for an index at or past
+  // the end.
+  CFwIPInfo GetSingleLineClient(std::ptrdiff_t index) const;
   // Replaces address, extension and text and marks the entry modified.
-  void SetSingleLineClient(std::size_t index, const CFwIPInfo& client);
+  void SetSingleLineClient(std::ptrdiff_t index, const CFwIPInfo& client);
   // Appends a new entry; returns its index.
   std::size_t AddSingleLineClient(const CFwIPInfo& client);
   // Removes the entry; a stored one is remembered so that Save deletes its row.
-  void RemoveSingleLineClient(std::size_t index);
+  void RemoveSingleLineClient(std::ptrdiff_t index);
 
   // ---- other database operations
   // The [INI] DBVersion text with "." turned into ","; empty when there is none.

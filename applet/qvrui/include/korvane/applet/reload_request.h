@@ -1,0 +1,34 @@
+// The reload request: the configuration-change frame sent to the running dispatcher's
+// client listener on this PC, and, when nothing answers there, the offer to restart the
+// service. User-interface thread only; the connect, the send and a restart block it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "korvane/dispatcher_config/qvr_config.h"
+
+namespace korvane::applet {
+
+inline constexpr std::string_view kDispatcherService = "QVRService";
+// A dispatcher client frame with the one payload byte 'A', as one 32-bit value; on the wire
+// 26 80 01 41.
+inline constexpr std::uint32_t kConfigChangeCode = 0x41018026;
+// How long the restart waits for the service and its dependents to stop.
+inline constexpr std::uint32_t kServiceStopTimeoutMs = 45000;
+
+enum class ReloadSend { kSent, kNotConnected, kNotSent };
+
+// Connects to 127.0.0.1 on the port (blocking), writes the frame and closes.
+ReloadSend SendConfigChangeCode(std::uint16_t port);
+
+// The listener port the request goes to: entry 0 of the node list when it has at most one
+// entry, else entry 1 (the first PBX node); 0 for an empty list or a port outside 1 to 65535.
+std::uint16_t ReloadPort(const configdb::CQVRConfig& config);
+
+// True when the frame was sent. A service that is not running is left alone (false, no
+// message). When nothing listens (or there is no port), the user is asked whether to
+// restart the service; Yes stops it with its dependents, waits 500 ms and starts it.
+bool NotifyDispatcher(const configdb::CQVRConfig& config);
+
+}  // namespace korvane::applet

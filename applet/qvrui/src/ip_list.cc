@@ -1,0 +1,86 @@
+#include "korvane/applet/ip_list.h"
+
+#include <QStyle>
+
+#include "korvane/applet/applet_strings.h"
+#include "korvane/dispatcher_config/qvr_config.h"
+#include "korvane/widgets/dialog_ids.h"
+
+namespace korvane::applet {
+
+using widgets::CItemInfo;
+using widgets::CTreeItem;
+
+widgets::COLORREF HighlightColor(const QWidget& widget) {
+  const QColor color = widget.palette().color(QPalette::Highlight);
+  return widgets::RGB(color.red(), color.green(), color.blue());
+}
+
+int EqualColumnWidth(const QWidget& grid, int count) {
+  const int scrollBar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int frame = grid.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  return std::max(40, (grid.width() - scrollBar - frame) / count - frame);
+}
+
+CIPList::CIPList(QWidget* parent)
+    : CSuperGridCtrl(parent), images_(std::make_unique<widgets::ImageList>(16, 16)) {
+  widgets::SetControlId(this, kId);
+  SetImageList(images_.get(), widgets::LVSIL_SMALL);
+  SetImageSize(16, 16);
+}
+
+CIPList::~CIPList() { SetImageList(nullptr, widgets::LVSIL_SMALL); }
+
+void CIPList::InitColumns() {
+  while (GetColumnCount() > 0) DeleteColumn(0);
+  const int width = EqualColumnWidth(*this, 3);
+  InsertColumn(kName, widgets::LoadString(kStrColumnName), widgets::LVCFMT_LEFT, width);
+  InsertColumn(kCallNumber, widgets::LoadString(kStrColumnCallNumber), widgets::LVCFMT_LEFT, width);
+  InsertColumn(kAddress, widgets::LoadString(kStrColumnClientAddress), widgets::LVCFMT_LEFT, width);
+}
+
+void CIPList::AddIPRow(const configdb::CFwIPInfo& entry, std::ptrdiff_t index, bool makeVisible) {
+  auto info = std::make_unique<CItemInfo>(GetNotifySink());
+  info->SetItemText(QString::fromStdString(entry.sTxt));
+  info->AddSubItemText(QString::fromStdString(entry.sExtensionId));
+  info->AddSubItemText(
+      QString::fromStdString(configdb::CQVRConfig::IpNumberToString(entry.dwAddress)));
+  info->SetControlType(CItemInfo::CT_IPADDRESS, kAddress - 1);
+  info->userData = reinterpret_cast<void*>(index);
+  CTreeItem* item = InsertRootItem(std::move(info));
+  if (makeVisible) EnsureVisible(GetItemRow(item), false);
+}
+
+std::ptrdiff_t CIPList::IndexOf(const CTreeItem& item) {
+  return reinterpret_cast<std::ptrdiff_t>(item.GetData()->userData);
+}
+
+int CIPList::GetItemImage(CTreeItem*) { return -1; }
+
+widgets::COLORREF CIPList::GetFocusCellColor() { return HighlightColor(*this); }
+
+QPixmap CIPList::CreateDragImage(int) { return {}; }
+
+bool CIPList::CellDoubleClicked(int row, int focusColumn) {
+  if (GetTreeItem(row) == nullptr) return false;
+  const int column = OrderToIndex(focusColumn);
+  if (column == kAddress) {
+    EditIPCell(row, column);
+  } else if (column == kName) {
+    EditLabel(row);
+  } else {
+    EditCell(row, column);
+  }
+  return true;
+}
+
+void CIPList::HandleListKeyDown(widgets::NMLVKEYDOWN* keyDown, widgets::LRESULT* result) {
+  if (keyDown->wVKey == widgets::VK_DELETE && onDeleteKey) {
+    *result = 0;
+    onDeleteKey();
+    return;
+  }
+  CSuperGridCtrl::HandleListKeyDown(keyDown, result);
+}
+
+}  // namespace korvane::applet
