@@ -90,9 +90,7 @@ std::vector<Cycle> SetUpLines(DWORD trace) {
   return cycles;
 }
 
-void Receive(const Octets& unit) {
-  GetCsta3Data(static_cast<DWORD>(unit.size()), unit.data(), 0);
-}
+void Receive(const Octets& unit) { GetCsta3Data(static_cast<DWORD>(unit.size()), unit.data(), 0); }
 
 void CallEvents(benchmark::State& state) {
   const std::vector<Cycle> cycles = SetUpLines(static_cast<DWORD>(state.range(0)));

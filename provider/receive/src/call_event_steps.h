@@ -75,7 +75,8 @@ void AssignParty(PartyText& field, std::string_view text);
 // The slot a new offered call takes instead of iCall, a free slot that AllocateCallSlot gave
 // it: iCall itself without a TAPI handle; for a TSPI request's reservation (free with a
 // handle, which the new call must not take over) the lowest free slot without a handle that
-// ConfCall does not name, which then takes the call id and appearance list; MAX_CALLS when there is none.
+// ConfCall does not name, which then takes the call id and appearance list; MAX_CALLS when there is
+// none.
 DWORD NewOfferedCallSlot(LINE_STRUCTURE& line, DWORD iCall);
 
 // The slot is in use: neither free nor idle.

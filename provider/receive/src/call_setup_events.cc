@@ -162,8 +162,8 @@ void C3_OnROSE_invoke_NetworkReached_Event(const codec::CSTAMsg& message, DWORD 
   const CallEvent found = CallEventOf(message, dwSwitchID, CallControlEvents1::networkReachedCid);
   if (found.line == nullptr || found.events->networkReached == nullptr) return;
   const NetworkReachedEvent& event = *found.events->networkReached;
-  const DWORD iCall = SlotOfEvent(found.iLine, event.outboundConnection,
-                                  "C3_OnROSE_invoke_NetworkReached_Event");
+  const DWORD iCall =
+      SlotOfEvent(found.iLine, event.outboundConnection, "C3_OnROSE_invoke_NetworkReached_Event");
   if (iCall == MAX_CALLS) return;
   LINE_STRUCTURE& line = *found.line;
   if (!IsLineDevice(found.iLine, event.outboundConnection)) {

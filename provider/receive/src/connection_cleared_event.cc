@@ -133,7 +133,8 @@ bool AppearancesRemain(const Clearing& c) {
         "Xelt_3rd: ERROR, C3_OnROSE_invoke_ConnectionCleared_Event, appearance not found");
     return false;
   }
-  TspOutputDebugString("Xelt_3rd: INFO, C3_OnROSE_invoke_ConnectionCleared_Event, appearance removed");
+  TspOutputDebugString(
+      "Xelt_3rd: INFO, C3_OnROSE_invoke_ConnectionCleared_Event, appearance removed");
   if (!C3_is_aszMULAPconnectionList_empty(c.iLine, c.iCall)) {
     TspOutputDebugString(
         "Xelt_3rd: INFO, C3_OnROSE_invoke_ConnectionCleared_Event, at least one appearance "

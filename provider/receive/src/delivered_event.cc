@@ -4,8 +4,8 @@
 // only the first drives the call, the others join the slot's appearance list.
 #include "call_event_steps.h"
 #include "korvane/provider/call_state.h"
-#include "korvane/provider_link/link_state.h"
 #include "korvane/provider/debug_output.h"
+#include "korvane/provider_link/link_state.h"
 #include "korvane/provider_receive/call_event_handlers.h"
 #include "korvane/provider_receive/event_conventions.h"
 #include "korvane/provider_receive/event_steps.h"
@@ -51,7 +51,8 @@ bool IsFurtherAppearance(const Delivery& d) {
   if (!C3_is_SFR_format(device.c_str())) return false;
   if (C3_is_aszMULAPconnectionList_empty(d.iLine, d.iCall)) {
     C3_add_SFR_format_EXT_to_aszMULAPconnectionList(d.iLine, d.iCall, device.c_str());
-    TspOutputDebugString("Xelt_3rd: INFO, C3_OnROSE_invoke_Delivered_Event, 1st appearance added\n");
+    TspOutputDebugString(
+        "Xelt_3rd: INFO, C3_OnROSE_invoke_Delivered_Event, 1st appearance added\n");
     return false;
   }
   if (C3_is_SFR_format_EXT_in_aszMULAPconnectionList(d.iLine, d.iCall, device.c_str())) {

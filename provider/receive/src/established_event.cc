@@ -133,7 +133,8 @@ void C3_OnROSE_invoke_Established_Event(const codec::CSTAMsg& message, DWORD dwS
   const EstablishedEvent& event = *found.events->established;
   if (event.establishedConnection == nullptr) return;
   DWORD iCall = C3_SearchExistingCall(found.iLine, event.establishedConnection, kPreferredStates);
-  if (iCall >= MAX_CALLS) iCall = AllocateCallSlot(found.iLine, event.establishedConnection, kHandler);
+  if (iCall >= MAX_CALLS)
+    iCall = AllocateCallSlot(found.iLine, event.establishedConnection, kHandler);
   if (iCall >= MAX_CALLS) return;
   Established(found.iLine, *found.line, iCall, event);
   DumpCallSlot(found.iLine, iCall);

@@ -29,8 +29,6 @@ bool IsSystemNumber(std::string_view number) {
 
 bool IsSystemGroup(std::string_view number) { return fn_xlt_GetMorvaIDForGroup(number) != -1; }
 
-bool IsSystemStation(std::string_view number) {
-  return fn_xlt_GetMorvaIDForStation(number) != -1;
-}
+bool IsSystemStation(std::string_view number) { return fn_xlt_GetMorvaIDForStation(number) != -1; }
 
 }  // namespace korvane::provider

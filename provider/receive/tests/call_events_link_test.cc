@@ -125,8 +125,8 @@ class CallEventsLinkTest : public ProviderLinkTest {
 std::string S(DWORD state) { return std::to_string(state); }
 
 TEST_F(CallEventsLinkTest, AnIncomingCallIsOfferedAnsweredHeldRetrievedAndCleared) {
-  const CallEventFields call{.callId = "\x11\x01", .device = kOwn, .subject = kOwn,
-                             .calling = "302", .called = kOwn};
+  const CallEventFields call{
+      .callId = "\x11\x01", .device = kOwn, .subject = kOwn, .calling = "302", .called = kOwn};
   Run({{CallControlEvents1::deliveredCid, call},
        {CallControlEvents1::establishedCid, call},
        {CallControlEvents1::heldCid, call},
@@ -138,8 +138,8 @@ TEST_F(CallEventsLinkTest, AnIncomingCallIsOfferedAnsweredHeldRetrievedAndCleare
 }
 
 TEST_F(CallEventsLinkTest, AnOutgoingCallIsFollowedFromItsEventsAlone) {
-  const CallEventFields own{.callId = "\x11\x02", .device = kOwn, .subject = kOwn,
-                            .calling = kOwn, .called = "302"};
+  const CallEventFields own{
+      .callId = "\x11\x02", .device = kOwn, .subject = kOwn, .calling = kOwn, .called = "302"};
   CallEventFields far = own;
   far.device = "302";
   far.subject = "302";

@@ -88,7 +88,9 @@ const std::string kNumCallsLine = "LINEDEVSTATE " + Hex(LINEDEVSTATE_NUMCALLS);
 std::string State(DWORD slot, DWORD state, DWORD mode = 0) {
   return "CALLSTATE " + std::to_string(slot) + " " + Hex(state) + "/" + Hex(mode);
 }
-std::string Info(DWORD slot, DWORD bits) { return "CALLINFO " + std::to_string(slot) + " " + Hex(bits); }
+std::string Info(DWORD slot, DWORD bits) {
+  return "CALLINFO " + std::to_string(slot) + " " + Hex(bits);
+}
 
 class CallEventsTest : public ReceiveTest {
  protected:
@@ -151,12 +153,12 @@ constexpr auto kRetrieved = CallControlEvents1::retrievedCid;
 
 TEST_F(CallEventsTest, ACallBackIsAnOfferedOutboundCallFromAndToTheDevice) {
   Send(kServiceInitiated, {.callId = "C1", .device = kOwn, .cause = 4});
-  EXPECT_EQ(TakeTold(), (Events{"NEWCALL 0", "ADDRESSSTATE 0x1", "LINEDEVSTATE 0x1",
-                                kNumCallsAddress, kNumCallsLine,
-                                State(0, LINECALLSTATE_OFFERING, LINEOFFERINGMODE_ACTIVE),
-                                Info(0, LINECALLINFOSTATE_CALLID), Info(0, LINECALLINFOSTATE_ORIGIN),
-                                Info(0, LINECALLINFOSTATE_REASON), Info(0, LINECALLINFOSTATE_CALLERID),
-                                Info(0, LINECALLINFOSTATE_CALLEDID)}));
+  EXPECT_EQ(TakeTold(),
+            (Events{"NEWCALL 0", "ADDRESSSTATE 0x1", "LINEDEVSTATE 0x1", kNumCallsAddress,
+                    kNumCallsLine, State(0, LINECALLSTATE_OFFERING, LINEOFFERINGMODE_ACTIVE),
+                    Info(0, LINECALLINFOSTATE_CALLID), Info(0, LINECALLINFOSTATE_ORIGIN),
+                    Info(0, LINECALLINFOSTATE_REASON), Info(0, LINECALLINFOSTATE_CALLERID),
+                    Info(0, LINECALLINFOSTATE_CALLEDID)}));
   EXPECT_STREQ(line().CDPN[0].c_str(), kOwn);
   EXPECT_STREQ(line().CGPN[0].c_str(), kOwn);
   EXPECT_EQ(line().dwReason[0], LINECALLREASON_CALLCOMPLETION);
@@ -166,15 +168,15 @@ TEST_F(CallEventsTest, ACallBackIsAnOfferedOutboundCallFromAndToTheDevice) {
 TEST_F(CallEventsTest, AnOutgoingCallGoesThroughDialToneAndProceedingReportingItsOriginOnce) {
   Send(kServiceInitiated, {.callId = "C1", .device = kOwn});
   EXPECT_EQ(TakeTold().at(5), State(0, LINECALLSTATE_DIALTONE));
-  const CallEventFields originated{.callId = "C1", .device = kOwn, .calling = kOwn,
-                                   .called = "0815"};
+  const CallEventFields originated{
+      .callId = "C1", .device = kOwn, .calling = kOwn, .called = "0815"};
   Send(kOriginated, originated);
-  EXPECT_EQ(TakeTold(), (Events{State(0, LINECALLSTATE_PROCEEDING),
-                                Info(0, LINECALLINFOSTATE_CALLERID),
-                                Info(0, LINECALLINFOSTATE_CALLEDID)}));
+  EXPECT_EQ(TakeTold(),
+            (Events{State(0, LINECALLSTATE_PROCEEDING), Info(0, LINECALLINFOSTATE_CALLERID),
+                    Info(0, LINECALLINFOSTATE_CALLEDID)}));
   Send(kOriginated, originated);
-  EXPECT_EQ(TakeTold(), (Events{Info(0, LINECALLINFOSTATE_CALLERID),
-                                Info(0, LINECALLINFOSTATE_CALLEDID)}));
+  EXPECT_EQ(TakeTold(),
+            (Events{Info(0, LINECALLINFOSTATE_CALLERID), Info(0, LINECALLINFOSTATE_CALLEDID)}));
   EXPECT_EQ(line().ActiveCall, 0);
   EXPECT_STREQ(line().CDPN[0].c_str(), "0815");
 }
@@ -227,8 +229,8 @@ TEST_F(CallEventsTest, ANetworkReachedAtTheOwnDeviceOffersTheCallInternally) {
     TakeTold();
   }
   // A call new to the line is announced; campOn is its reason.
-  Send(kNetworkReached, {.callId = "C2", .device = kOwn, .subject = "9", .calling = "302",
-                         .cause = 12});
+  Send(kNetworkReached,
+       {.callId = "C2", .device = kOwn, .subject = "9", .calling = "302", .cause = 12});
   const Events told = TakeTold();
   ASSERT_GE(told.size(), 6u);
   EXPECT_EQ(told[0], "NEWCALL 1");
@@ -240,8 +242,8 @@ TEST_F(CallEventsTest, ANetworkReachedAtTheOwnDeviceOffersTheCallInternally) {
 // ---- delivery
 
 TEST_F(CallEventsTest, ANewOfferedCallTellsTapiInTheOrderAppsExpect) {
-  Send(kDelivered, {.callId = "C1", .device = kOwn, .subject = kOwn, .calling = "302",
-                    .called = kOwn});
+  Send(kDelivered,
+       {.callId = "C1", .device = kOwn, .subject = kOwn, .calling = "302", .called = kOwn});
   EXPECT_EQ(TakeTold(),
             (Events{"NEWCALL 0", "ADDRESSSTATE 0x1", "LINEDEVSTATE 0x1", kNumCallsAddress,
                     kNumCallsLine, State(0, LINECALLSTATE_OFFERING, LINEOFFERINGMODE_ACTIVE),
@@ -284,21 +286,26 @@ TEST_F(CallEventsTest, AFurtherAppearanceOfAMultiLineGroupOnlyJoinsTheList) {
 TEST_F(CallEventsTest, ADeliveredEventElsewhereRingsBackAndARecallReoffersTheCall) {
   GiveCall(0, "C1", LINECALLSTATE_PROCEEDING);
   line().dwOrigin[0] = LINECALLORIGIN_OUTBOUND;
-  Send(kDelivered, {.callId = "C1", .device = "302", .subject = "302", .calling = kOwn,
-                    .called = "302"});
-  EXPECT_EQ(TakeTold(), (Events{State(0, LINECALLSTATE_RINGBACK), Info(0, LINECALLINFOSTATE_CALLERID),
-                                Info(0, LINECALLINFOSTATE_CALLEDID)}));
+  Send(kDelivered,
+       {.callId = "C1", .device = "302", .subject = "302", .calling = kOwn, .called = "302"});
+  EXPECT_EQ(TakeTold(),
+            (Events{State(0, LINECALLSTATE_RINGBACK), Info(0, LINECALLINFOSTATE_CALLERID),
+                    Info(0, LINECALLINFOSTATE_CALLEDID)}));
 
   GiveCall(3, "C3", LINECALLSTATE_ONHOLDPENDTRANSFER);
   line().ConsultCall = 3;
-  Send(kDelivered, {.callId = "C3", .device = kOwn, .subject = kOwn, .calling = "303",
-                    .called = kOwn, .cause = 27});
+  Send(kDelivered, {.callId = "C3",
+                    .device = kOwn,
+                    .subject = kOwn,
+                    .calling = "303",
+                    .called = kOwn,
+                    .cause = 27});
   EXPECT_EQ(line().ActiveCall, 3);
   EXPECT_EQ(line().ConsultCall, kNoCall);
   EXPECT_EQ(line().dwReason[3], LINECALLREASON_REMINDER);
   const Events told = TakeTold();
-  const auto offered =
-      std::find(told.begin(), told.end(), State(3, LINECALLSTATE_OFFERING, LINEOFFERINGMODE_ACTIVE));
+  const auto offered = std::find(told.begin(), told.end(),
+                                 State(3, LINECALLSTATE_OFFERING, LINEOFFERINGMODE_ACTIVE));
   ASSERT_NE(offered, told.end());
   EXPECT_NE(std::find(offered, told.end(), Info(3, LINECALLINFOSTATE_REASON)), told.end());
 }
@@ -317,8 +324,13 @@ TEST_F(CallEventsTest, ACallThroughAGroupShowsItsOriginatingPartyAsCaller) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetCallSlot(line(), 0);
-    Send(kDelivered, {.callId = "C1", .device = kOwn, .subject = kOwn, .calling = "7000",
-                      .called = "7000", .originating = c.originating, .associated = c.associated});
+    Send(kDelivered, {.callId = "C1",
+                      .device = kOwn,
+                      .subject = kOwn,
+                      .calling = "7000",
+                      .called = "7000",
+                      .originating = c.originating,
+                      .associated = c.associated});
     EXPECT_STREQ(line().CGPN[0].c_str(), c.caller);
     if (std::string(c.caller) == "302") {
       EXPECT_STREQ(line().RGPN[0].c_str(), "7000");
@@ -344,8 +356,8 @@ TEST_F(CallEventsTest, AnEstablishedEventPrefersTheOfferingSlotAndNamesTheConnec
     GiveCall(0, "C1", LINECALLSTATE_ONHOLD);
     GiveCall(1, "C1", LINECALLSTATE_OFFERING);
     line().dwOrigin[1] = c.origin;
-    Send(kEstablished, {.callId = "C1", .device = kOwn, .subject = "305", .calling = "302",
-                        .called = "301"});
+    Send(kEstablished,
+         {.callId = "C1", .device = kOwn, .subject = "305", .calling = "302", .called = "301"});
     EXPECT_EQ(line().dwCallState[0], LINECALLSTATE_ONHOLD);
     EXPECT_EQ(line().dwCallState[1], LINECALLSTATE_CONNECTED);
     EXPECT_EQ(line().dwCallStateMode[1], LINECONNECTEDMODE_CONFIRMED);
@@ -372,14 +384,14 @@ TEST_F(CallEventsTest, StationFlag8KeepsAStoredCallerAndStillReportsIt) {
 }
 
 TEST_F(CallEventsTest, APickupIsReportedOnceAndACallWithoutEarlierEventsIsCreatedConnected) {
-  Send(kEstablished, {.callId = "C1", .device = kOwn, .subject = kOwn, .calling = "302",
-                      .cause = 11});
+  Send(kEstablished,
+       {.callId = "C1", .device = kOwn, .subject = kOwn, .calling = "302", .cause = 11});
   Events told = TakeTold();
   EXPECT_EQ(told.at(0), "NEWCALL 0");
   EXPECT_EQ(told.at(5), State(0, LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED));
   EXPECT_EQ(std::count(told.begin(), told.end(), Info(0, LINECALLINFOSTATE_REASON)), 1);
-  Send(kEstablished, {.callId = "C1", .device = kOwn, .subject = kOwn, .calling = "302",
-                      .cause = 11});
+  Send(kEstablished,
+       {.callId = "C1", .device = kOwn, .subject = kOwn, .calling = "302", .cause = 11});
   told = TakeTold();
   EXPECT_EQ(std::count(told.begin(), told.end(), Info(0, LINECALLINFOSTATE_REASON)), 0);
   EXPECT_EQ(line().dwReason[0], LINECALLREASON_PICKUP);
@@ -510,8 +522,8 @@ TEST_F(CallEventsTest, ASecondConsultationHoldDemotesTheFirst) {
   GiveCall(1, "C2", LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED);
   line().ConsultCall = 0;
   Send(kHeld, {.callId = "C2", .device = kOwn, .subject = kOwn, .cause = 37});
-  EXPECT_EQ(TakeTold(), (Events{State(0, LINECALLSTATE_ONHOLD),
-                                State(1, LINECALLSTATE_ONHOLDPENDTRANSFER)}));
+  EXPECT_EQ(TakeTold(),
+            (Events{State(0, LINECALLSTATE_ONHOLD), State(1, LINECALLSTATE_ONHOLDPENDTRANSFER)}));
   EXPECT_EQ(line().ConsultCall, 1);
 }
 

@@ -93,8 +93,7 @@ void Offer(Event& event, const CallEventFields& f) {
 }  // namespace
 
 codec::CSTAMsg CallControlReport(std::string_view crossRefId,
-                                 CallControlEvents1::ChoiceIdEnum which,
-                                 const CallEventFields& f) {
+                                 CallControlEvents1::ChoiceIdEnum which, const CallEventFields& f) {
   auto* info = new EventSpecificInfo;
   info->choiceId = EventSpecificInfo::callControlEventsCid;
   auto* events = info->callControlEvents = new CallControlEvents1;
