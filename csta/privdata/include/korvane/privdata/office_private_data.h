@@ -87,8 +87,10 @@ class OfficePrivateData : public asn1::AsnOcts {
   friend void UnpackOfficePrivateData(OfficePrivateData&, std::span<const std::uint8_t>);
 
   // The structured form as decoding read it, and the octets it did not explain.
+  // No member initialisers: clang takes a nested class that has them as not
+  // default-constructible inside its enclosing class (emplace() value-initialises).
   struct ReadForm {
-    std::uint32_t choiceId = RawOctetsCid;
+    std::uint32_t choiceId;
     std::optional<ACL2> aclFrame;
     std::optional<ElementList<OfficePrivateDataElement>> elementList;
     privdata::Octets unreadTail;
