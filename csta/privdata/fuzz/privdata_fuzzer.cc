@@ -1,10 +1,14 @@
 // Feeds arbitrary octets to the private-data content decoder, in the primitive
-// or the constructed form, then encodes what it read, prints it, and decodes the
-// encoding again.
+// or the constructed form, then encodes what it read (which must give back the
+// octets decoded), prints it, decodes the encoding again, and rebuilds the value
+// after a change (an element list emptied must leave exactly its unread tail,
+// the octets' end).
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "korvane/asn1/ber.h"
@@ -30,12 +34,25 @@ bool Decode(const std::uint8_t* data, std::size_t size, asn1::AsnTag tag,
 }
 
 std::vector<std::uint8_t> Encode(const privdata::OfficePrivateData& value) {
-  std::vector<std::uint8_t> block(4096);
+  std::vector<std::uint8_t> block(privdata::kPackBufferSize + value.Length());
   asn1::AsnBuf out;
   out.InitForEncode(block.data(), block.size());
   const asn1::AsnLen n = privdata::EncodeOfficePrivateData(value, out);
-  if (n > privdata::kPackBufferSize || n != out.DataLength()) std::abort();
+  if (n != out.DataLength()) std::abort();
   return {out.dataStart, out.dataStart + n};
+}
+
+bool Same(const std::vector<std::uint8_t>& encoded, std::span<const std::uint8_t> octets) {
+  return std::ranges::equal(encoded, octets);
+}
+
+// Changes the structured form, so that it is rebuilt.
+void Change(privdata::OfficePrivateData& value) {
+  if (value.aclFrame) {
+    value.aclFrame->Action ^= 1u;
+  } else if (value.officePrivateDataElementList) {
+    value.officePrivateDataElementList->Clear();
+  }
 }
 
 }  // namespace
@@ -49,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (value.choiceId == privdata::OfficePrivateData::RawOctetsCid) std::abort();
 
   const std::vector<std::uint8_t> encoded = Encode(value);
+  if (!Same(encoded, value.RawOctets())) std::abort();
   privdata::OfficePrivateData copy = value;
   if (Encode(copy) != encoded) std::abort();
 
@@ -58,6 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   privdata::OfficePrivateData again;
   if (!Decode(encoded.data(), encoded.size(), 0x04000000u, again)) std::abort();
-  Encode(again);
+  if (Encode(again) != encoded) std::abort();
+
+  const std::span<const std::uint8_t> raw = value.RawOctets();
+  const std::span<const std::uint8_t> tail = value.UnreadTail();
+  if (tail.size() > raw.size() || !std::ranges::equal(tail, raw.last(tail.size()))) std::abort();
+  Change(copy);
+  const std::vector<std::uint8_t> rebuilt = Encode(copy);
+  if (value.choiceId == privdata::OfficePrivateData::PrivateDataListCid && !Same(rebuilt, tail))
+    std::abort();
   return 0;
 }

@@ -7,19 +7,21 @@
 namespace korvane::privdata {
 namespace {
 
-void WalkElements(ElementList<OfficePrivateDataElement>& list,
-                  std::span<const std::uint8_t> octets) {
+// Walks the elements and returns the octets they take (at most octets.size()).
+std::size_t WalkElements(ElementList<OfficePrivateDataElement>& list,
+                         std::span<const std::uint8_t> octets) {
   std::size_t p = 0;
   while (p < octets.size()) {
     const std::size_t left = octets.size() - p;
     const std::size_t taken = list.Append()->Unpack(octets.subspan(p));
     if (taken == 0) {
       list.RemoveAt(list.Count() - 1);
-      return;
+      return p;
     }
-    if (taken >= left) return;  // the element takes the rest
+    if (taken >= left) return octets.size();  // the element takes the rest
     p += taken;
   }
+  return p;
 }
 
 }  // namespace
@@ -28,13 +30,30 @@ void UnpackOfficePrivateData(OfficePrivateData& value, std::span<const std::uint
   if (octets.data() != value.Octets()) value.Assign(octets.data(), octets.size());
   value.aclFrame.reset();
   value.officePrivateDataElementList.reset();
+  auto& read = value.readForm_.emplace();
   if (octets.size() >= 4 && octets[0] == ACL2::kFrameStart) {
     value.choiceId = OfficePrivateData::ACLCid;
     UnpackAclFrame(value.aclFrame.emplace(), octets);
-    return;
+    read.aclFrame = value.aclFrame;
+  } else {
+    value.choiceId = OfficePrivateData::PrivateDataListCid;
+    const std::size_t taken = WalkElements(value.officePrivateDataElementList.emplace(), octets);
+    read.elementList = value.officePrivateDataElementList;
+    read.unreadTail.assign(octets.begin() + static_cast<std::ptrdiff_t>(taken), octets.end());
   }
-  value.choiceId = OfficePrivateData::PrivateDataListCid;
-  WalkElements(value.officePrivateDataElementList.emplace(), octets);
+  read.choiceId = value.choiceId;
+}
+
+bool OfficePrivateData::EncodesRawOctets() const {
+  if (choiceId == RawOctetsCid) return true;
+  if (!readForm_ || readForm_->choiceId != choiceId) return false;
+  return choiceId == ACLCid ? readForm_->aclFrame == aclFrame
+                            : readForm_->elementList == officePrivateDataElementList;
+}
+
+std::span<const std::uint8_t> OfficePrivateData::UnreadTail() const {
+  if (!readForm_) return {};
+  return readForm_->unreadTail;
 }
 
 PackedPrivateData PackOfficePrivateData(const OfficePrivateData& value,
@@ -66,12 +85,19 @@ void DecodeOfficePrivateData(OfficePrivateData& value, asn1::AsnBuf& buf, asn1::
 }
 
 asn1::AsnLen EncodeOfficePrivateData(const OfficePrivateData& value, asn1::AsnBuf& buf) {
-  if (value.choiceId == OfficePrivateData::RawOctetsCid) return value.AsnOcts::BEncContent(buf);
+  if (value.EncodesRawOctets()) return value.AsnOcts::BEncContent(buf);
   std::array<std::uint8_t, kPackBufferSize> work{};
   const PackedPrivateData packed = PackOfficePrivateData(value, work);
   if (!packed.complete) buf.writeError = true;
+  // Written backwards: the unread tail goes after the rebuilt elements.
+  std::span<const std::uint8_t> tail;
+  if (value.choiceId == OfficePrivateData::PrivateDataListCid &&
+      value.officePrivateDataElementList) {
+    tail = value.UnreadTail();
+  }
+  buf.PutSegRvs(tail.data(), tail.size());
   buf.PutSegRvs(work.data(), packed.count);
-  return packed.count;
+  return packed.count + tail.size();
 }
 
 asn1::AsnLen OfficePrivateData::BEncContent(asn1::AsnBuf& buf) const {

@@ -17,11 +17,14 @@ struct WalkCase {
   const char* octets;
   std::uint32_t choiceId;
   int elements;         // for PrivateDataListCid
-  const char* encoded;  // nullptr: the same octets
+  const char* unread;   // the octets after the last element the walk took
+  const char* rebuilt;  // packed from the structured form; nullptr: the same octets
 };
 
 class PrivateDataRoundTrip : public ::testing::TestWithParam<WalkCase> {};
 
+// Unchanged, a decoded value encodes back to the octets it came from, every octet that
+// the structure does not explain included; once changed, it is rebuilt.
 TEST_P(PrivateDataRoundTrip, DecodesAndEncodesBack) {
   const WalkCase& c = GetParam();
   const P value = testing::Decode(c.octets);
@@ -33,32 +36,109 @@ TEST_P(PrivateDataRoundTrip, DecodesAndEncodesBack) {
   } else {
     ASSERT_TRUE(value.aclFrame);
   }
+  EXPECT_EQ(testing::ToHex(value.UnreadTail()), testing::ToHex(Hex(c.unread)));
+  EXPECT_TRUE(value.EncodesRawOctets());
   const auto encoded = testing::Encode(value);
   EXPECT_TRUE(encoded.complete);
-  EXPECT_EQ(encoded.hex, testing::ToHex(Hex(c.encoded ? c.encoded : c.octets)));
+  EXPECT_EQ(encoded.hex, testing::ToHex(Hex(c.octets)));
+  const auto rebuilt = testing::Rebuild(value);
+  EXPECT_TRUE(rebuilt.complete);
+  EXPECT_EQ(rebuilt.hex, testing::ToHex(Hex(c.rebuilt ? c.rebuilt : c.octets)));
 }
 
 const WalkCase kWalks[] = {
-    {"empty", "", P::PrivateDataListCid, 0, nullptr},
-    {"frame", "1A 04 06 C4", P::ACLCid, 0, "1A 04 06 C4 22 04 02 00"},
-    {"three_octets_are_no_frame", "1A 04 06", P::PrivateDataListCid, 0, ""},
-    {"two_elements", "EE 04 05 00 D3 02 31 32", P::PrivateDataListCid, 2, nullptr},
-    {"unknown_code_ends_walk", "D3 02 31 32 77 01", P::PrivateDataListCid, 1, "D3 02 31 32"},
-    {"element_past_end", "D3 05 31 32", P::PrivateDataListCid, 0, ""},
-    {"partner_connection_then_agent", "EF 00 00 00", P::PrivateDataListCid, 2, "EF 00 00 00 00"},
-    {"agent_then_device", "00 02 31 32 00 D3 02 33 34", P::PrivateDataListCid, 2, nullptr},
-    {"zero_ended_agents_do_not_grow", "00 00 00 00", P::PrivateDataListCid, 1, "00 00 00"},
-    {"fixed_size_past_end_kept", "D3 01 31 EC 03 01 02 03 00", P::PrivateDataListCid, 2, nullptr},
-    {"takes_rest", "D3 01 31 E5 01 41 09 01 02", P::PrivateDataListCid, 2, nullptr},
-    {"call_linkage", "E7 0A C4 03 01 02 03 C5 03 04 05 06 09 01 00", P::PrivateDataListCid, 2,
+    {"empty", "", P::PrivateDataListCid, 0, "", nullptr},
+    {"frame", "1A 04 06 C4", P::ACLCid, 0, "", "1A 04 06 C4 22 04 02 00"},
+    {"three_octets_are_no_frame", "1A 04 06", P::PrivateDataListCid, 0, "1A 04 06", ""},
+    {"two_elements", "EE 04 05 00 D3 02 31 32", P::PrivateDataListCid, 2, "", nullptr},
+    {"unknown_code_ends_walk", "D3 02 31 32 77 01", P::PrivateDataListCid, 1, "77 01",
+     "D3 02 31 32"},
+    {"element_past_end", "D3 05 31 32", P::PrivateDataListCid, 0, "D3 05 31 32", ""},
+    {"partner_connection_then_agent", "EF 00 00 00", P::PrivateDataListCid, 2, "",
+     "EF 00 00 00 00"},
+    {"agent_then_device", "00 02 31 32 00 D3 02 33 34", P::PrivateDataListCid, 2, "", nullptr},
+    {"zero_ended_agents_do_not_grow", "00 00 00 00", P::PrivateDataListCid, 1, "00", "00 00 00"},
+    {"fixed_size_past_end_kept", "D3 01 31 EC 03 01 02 03 00", P::PrivateDataListCid, 2, "",
      nullptr},
-    {"heartbeat", "1A 04 06 C4 22 04 02 07 B8 06 00 11 05 18 B9 06 00 0C 22 38", P::ACLCid, 0,
+    {"takes_rest", "D3 01 31 E5 01 41 09 01 02", P::PrivateDataListCid, 2, "", nullptr},
+    {"call_linkage", "E7 0A C4 03 01 02 03 C5 03 04 05 06 09 01 00", P::PrivateDataListCid, 2, "",
      nullptr},
-    {"amhost", "1A 04 02 C4 1E 08 06 01 00 00 01 00 D3 02 '4 '2 E6 04 00 00", P::ACLCid, 0,
+    {"heartbeat", "1A 04 06 C4 22 04 02 07 B8 06 00 11 05 18 B9 06 00 0C 22 38", P::ACLCid, 0, "",
      nullptr},
+    {"amhost", "1A 04 02 C4 1E 08 06 01 00 00 01 00 D3 02 '4 '2 E6 04 00 00", P::ACLCid, 0, "",
+     nullptr},
+    // An option item of the provider (transfer and deflect requests): no element the walk knows.
+    {"option_item_alone", "B5 01 01", P::PrivateDataListCid, 0, "B5 01 01", ""},
+    {"elements_then_option_item", "EE 04 05 00 D3 02 31 32 B5 01 01", P::PrivateDataListCid, 2,
+     "B5 01 01", "EE 04 05 00 D3 02 31 32"},
+    {"damaged_tail", "D3 02 31 32 E9 06 01", P::PrivateDataListCid, 1, "E9 06 01", "D3 02 31 32"},
+    {"frame_with_trailing_octets",
+     "1A 04 06 C4 22 04 02 07 B8 06 00 11 05 18 B9 06 00 0C 22 38 FF FF", P::ACLCid, 0, "",
+     "1A 04 06 C4 22 04 02 07 B8 06 00 11 05 18 B9 06 00 0C 22 38"},
+    {"frame_of_unknown_application", "1A 04 09 01 41 42", P::ACLCid, 0, "", "1A 04 09 01"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Walks, PrivateDataRoundTrip, ::testing::ValuesIn(kWalks),
+                         korvane::testing::CaseNames());
+
+using E = OfficePrivateDataElement;
+
+struct EditCase {
+  const char* name;
+  const char* octets;
+  void (*edit)(P& value);
+  const char* encoded;
+};
+
+class PrivateDataEdit : public ::testing::TestWithParam<EditCase> {};
+
+// A change through the structured form takes effect; the octets the walk did not take
+// follow the rebuilt elements.
+TEST_P(PrivateDataEdit, IsWrittenWithTheUnreadOctets) {
+  const EditCase& c = GetParam();
+  P value = testing::Decode(c.octets);
+  c.edit(value);
+  const auto encoded = testing::Encode(value);
+  EXPECT_TRUE(encoded.complete);
+  EXPECT_EQ(encoded.hex, testing::ToHex(Hex(c.encoded)));
+  P copy;
+  copy = value;
+  EXPECT_EQ(testing::Encode(copy).hex, encoded.hex) << "a copy encodes the same";
+}
+
+ElementList<E>& ListOf(P& value) { return *value.officePrivateDataElementList; }
+
+const EditCase kEdits[] = {
+    {"element_changed_before_option_item", "D3 02 31 32 B5 01 01",
+     [](P& v) { ListOf(v)[0]->Set<E::PrivDeviceIDCid>({'4'}); }, "D3 01 34 B5 01 01"},
+    {"element_appended_before_damaged_tail", "D3 02 31 32 E9 06 01",
+     [](P& v) { ListOf(v).Append()->Set<E::PrivHCSDCid>({1}); }, "D3 02 31 32 09 01 01 E9 06 01"},
+    {"element_removed", "EE 04 05 00 D3 02 31 32 B5 01 01", [](P& v) { ListOf(v).RemoveAt(0); },
+     "D3 02 31 32 B5 01 01"},
+    {"element_added_to_option_item", "B5 01 01",
+     [](P& v) { ListOf(v).Append()->Set<E::PrivDeviceIDCid>({'9'}); }, "D3 01 39 B5 01 01"},
+    {"change_undone", "EF 00 00 00",
+     [](P& v) {
+       const E kept = *ListOf(v)[1];
+       ListOf(v)[1]->Set<E::PrivDeviceIDCid>({'9'});
+       *ListOf(v)[1] = kept;
+     },
+     "EF 00 00 00"},
+    {"frame_element_removed", "1A 04 02 C4 1E 08 06 01 00 00 01 00 D3 02 '4 '2 E6 04 00 00",
+     [](P& v) { v.aclFrame->PayloadAs<AMHOST>()->Elements.RemoveAt(0); },
+     "1A 04 02 C4 1E 08 06 01 00 00 01 00 E6 04 00 00"},
+    {"frame_action_changed", "1A 04 06 C4", [](P& v) { v.aclFrame->Action = ACL2::STOP; },
+     "1A 04 06 C1 22 04 02 00"},
+    {"replaced_by_a_fresh_value", "D3 02 31 32 B5 01 01", [](P& v) { v = P(); }, ""},
+    {"raw_octets_chosen", "D3 02 31 32 B5 01 01",
+     [](P& v) {
+       v.choiceId = P::RawOctetsCid;
+       v.Assign(Hex("E0 03 01").data(), 3);
+     },
+     "E0 03 01"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, PrivateDataEdit, ::testing::ValuesIn(kEdits),
                          korvane::testing::CaseNames());
 
 TEST(PrivateData, RawOctetsEncodeUnchanged) {

@@ -78,7 +78,17 @@ struct Encoded {
   bool complete = true;
 };
 
+// The content that EncodeOfficePrivateData writes.
 inline Encoded Encode(const OfficePrivateData& value) {
+  std::vector<std::uint8_t> block(2 * kPackBufferSize);
+  asn1::AsnBuf buf;
+  buf.InitForEncode(block.data(), block.size());
+  const asn1::AsnLen n = EncodeOfficePrivateData(value, buf);
+  return {ToHex({buf.dataStart, n}), !buf.WriteError()};
+}
+
+// The content rebuilt from the structured form (PackOfficePrivateData).
+inline Encoded Rebuild(const OfficePrivateData& value) {
   std::array<std::uint8_t, kPackBufferSize> work{};
   const PackedPrivateData packed = PackOfficePrivateData(value, work);
   return {ToHex(std::span(work).first(packed.count)), packed.complete};
