@@ -33,6 +33,8 @@ const char* LineMessageName(tapi::DWORD message) {
       return "LINE_ADDRESSSTATE";
     case tapi::LINE_CALLINFO:
       return "LINE_CALLINFO";
+    case tapi::LINE_DEVSPECIFICFEATURE:
+      return "LINE_DEVSPECIFICFEATURE";
     case tapi::PHONE_STATE:
       return "PHONE_STATE";
     case tapi::PHONE_CLOSE:
@@ -48,7 +50,8 @@ void RecordLineEvent(tapi::HTAPILINE line, tapi::HTAPICALL, tapi::DWORD message,
   std::string event = std::string(LineMessageName(message)) + "(line " +
                       std::to_string(reinterpret_cast<std::uintptr_t>(line) - 1) + "," +
                       Hex(param1);
-  if (message == tapi::LINE_ADDRESSSTATE) event += "," + Hex(param2);
+  if (message == tapi::LINE_ADDRESSSTATE || message == tapi::LINE_DEVSPECIFICFEATURE)
+    event += "," + Hex(param2);
   ProviderLinkTest::DeviceEvents().push_back(event + ")");
 }
 
@@ -164,6 +167,8 @@ void ProviderLinkTest::OpenPhone(tapi::DWORD i) {
   PhoneTable[i]->htPhone = reinterpret_cast<tapi::HTAPIPHONE>(std::uintptr_t{i} + 1);
   PhoneTable[i]->lpfnEventProc = &RecordPhoneEvent;
 }
+
+tapi::LINEEVENT ProviderLinkTest::RecordingLineProc() { return &RecordLineEvent; }
 
 void ProviderLinkTest::OpenExtendedDevices(tapi::DWORD s) {
   ExtLineTable[s] = std::make_unique<EXT_LINE_STRUCTURE>();

@@ -15,7 +15,7 @@
 #include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/trace.h"
-#include "korvane/tapi/tapi.h"
+#include "korvane/tapi/tspi.h"
 
 namespace korvane::provider {
 
@@ -44,6 +44,8 @@ class ProviderLinkTest : public ::testing::Test {
   // An open line and phone of station slot i, whose events DeviceEvents records.
   static void OpenLine(tapi::DWORD i);
   static void OpenPhone(tapi::DWORD i);
+  // The line event callback that DeviceEvents records.
+  static tapi::LINEEVENT RecordingLineProc();
   // The open extended-services line and phone of switch s, recorded as "line 100+s".
   static void OpenExtendedDevices(tapi::DWORD s);
   static constexpr std::uintptr_t kExtendedHandle = 100;

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "korvane/provider/call_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_state.h"
+#include "korvane/provider_link/link_text.h"
 #include "korvane/provider_requests/call_search.h"
+#include "korvane/provider_requests/connection_ids.h"
 
 namespace korvane::provider {
 
@@ -14,6 +19,59 @@ using namespace CSTA3V6;
 namespace {
 
 constexpr std::int64_t kEventReportOperation = 21;
+constexpr std::uint16_t kLinkCategory = 6;
+constexpr std::uint16_t kResourceCategory = 28;
+
+std::string StationNumber(DWORD iLine) {
+  const char* number = XeltCfg.szStationID[iLine];
+  return {number, ::strnlen(number, kStationIdSize)};
+}
+
+// The slot the call would take: the lowest free one ConfCall does not name.
+DWORD FreeSlot(const LINE_STRUCTURE& line) {
+  for (DWORD i = 0; i < MAX_CALLS; ++i) {
+    if (line.dwCallState[i] == kFreeCallSlot && static_cast<LONG>(i) != line.ConfCall) return i;
+  }
+  return MAX_CALLS;
+}
+
+// The switch of the line's Extended Services Line; kNoSwitch, reported, when it has none.
+DWORD ExtendedServicesSwitch(DWORD iLine, const char* handler) {
+  if (!IsMultiNodeSystem()) return 0;
+  const DWORD s = SwitchOfStation(iLine);
+  if (s < XeltCfg.dwNumNodes && s < kMaxNodes) return s;
+  const std::string number = StationNumber(iLine);
+  DebugText((std::string("\n\nXelt_3rd.TSP: ERROR, ") + handler +
+             ", dwSwitchID not found for DeviceID = \"%s\", dwSwitchID = %08lxH (%ld) \n\n")
+                .c_str(),
+            number.c_str(), s, s);
+  SwitchEvent(
+      kErrorEvent, kLinkCategory, 1006,
+      FormatText((std::string("in ") + handler + " for DeviceID = \"%s\"").c_str(), number.c_str()),
+      s);
+  return kNoSwitch;
+}
+
+void MaxCallsExceeded(DWORD iLine, const char* handler) {
+  const LINE_STRUCTURE& line = *LineTable[iLine];
+  const DWORD s = ExtendedServicesSwitch(iLine, handler);
+  if (s != kNoSwitch) {
+    if (EXT_LINE_STRUCTURE* extended = ExtLineTable[s].get();
+        extended != nullptr && extended->lpfnEventProc != nullptr) {
+      extended->lpfnEventProc(extended->htLine, nullptr, tapi::LINE_DEVSPECIFICFEATURE,
+                              KORVANEBUTTONFUNCTION_LPDAI, LineDeviceID[iLine], 0);
+    }
+  }
+  const std::string number = StationNumber(iLine);
+  DebugText((std::string("\n\nXelt_3rd.TSP: ERROR, ") + handler +
+             ", MAX_CALLS exceeded for DeviceID = \"%s\", dwDevice = %08lxH (%ld) \n\n")
+                .c_str(),
+            number.c_str(), LineDeviceID[iLine], LineDeviceID[iLine]);
+  const std::string text =
+      FormatText((std::string("in ") + handler + " for DeviceID = \"%s\"").c_str(), number.c_str());
+  WriteEventLog(nullptr, kEventSourceName, kErrorEvent, kResourceCategory, 1041, text.c_str(),
+                sizeof(DWORD) * MAX_CALLS, line.dwCallState.data());
+}
 
 bool SameId(const OctetField<8>& lineId, const MonitorCrossRefID& eventId) {
   return !lineId.empty() && lineId.size() == eventId.Length() &&
@@ -42,6 +100,23 @@ DWORD FindEventLine(const MonitorCrossRefID& crossRefId, DWORD dwSwitchID) {
     if (SameId(line->CrossRefID, crossRefId)) return i;
   }
   return kNoStation;
+}
+
+DWORD AllocateCallSlot(DWORD iLine, const ConnectionID* connection, const char* handler) {
+  if (iLine >= kMaxStations || !LineTable[iLine]) return MAX_CALLS;
+  LINE_STRUCTURE& line = *LineTable[iLine];
+  const DWORD iCall = FreeSlot(line);
+  if (iCall == MAX_CALLS) {
+    MaxCallsExceeded(iLine, handler);
+    return MAX_CALLS;
+  }
+  OctetField<8> callId;
+  C3_copy_Connection_Call(callId, connection);
+  // Data of an earlier call never shows in this one.
+  if (!(line.CallID[iCall] == callId))
+    ResetCallSlot(line, iCall, /*keepReservation=*/line.htCall[iCall] != nullptr);
+  line.CallID[iCall] = callId;
+  return iCall;
 }
 
 DWORD FindCallSlot(DWORD iLine, const ConnectionID* connection) {

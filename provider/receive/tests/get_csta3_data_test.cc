@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "korvane/codec.h"
 #include "korvane/pbx_node_sim/units.h"
+#include "korvane/provider/call_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/csta_ids.h"
 #include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
+#include "korvane/provider_receive/event_steps.h"
 #include "korvane/testing/case_name.h"
 #include "link_seams_recorder.h"
 #include "receive_fixture.h"
@@ -201,6 +206,49 @@ TEST_F(EventTest, NoLineNoCallOrAnIdleOneRaisesNothing) {
   Receive(VoiceUnitEvent(true, "", "\x77\x01"), 1);
   EXPECT_TRUE(DeviceEvents().empty());
   EXPECT_TRUE(EventIds().empty());
+}
+
+// ---- allocation of a slot for a new call
+
+class AllocationTest : public EventTest {
+ protected:
+  AllocationTest() {
+    InitLineStructure(*LineTable[1], 1);
+    LineTable[1]->lpfnEventProc = RecordingLineProc();
+    LineDeviceID[1] = 0x2A;
+  }
+  static std::unique_ptr<CSTA3V6::ConnectionID> Connection(const char* callId) {
+    const asn1::AsnOcts call(callId, std::strlen(callId));
+    return std::unique_ptr<CSTA3V6::ConnectionID>(C3_NewConnectionID(&call, nullptr));
+  }
+};
+
+TEST_F(AllocationTest, AReservationIsMetAndTheConferenceSlotPassedOver) {
+  LINE_STRUCTURE& line = *LineTable[1];
+  line.htCall[0] = reinterpret_cast<tapi::HTAPICALL>(0x55);  // a make call's reservation
+  line.CGPN[0].Assign("left from an earlier call");
+  line.ConfCall = 0;
+  EXPECT_EQ(AllocateCallSlot(1, Connection("\x11").get(), "Test"), 1u);
+  line.ConfCall = kNoCall;
+  EXPECT_EQ(AllocateCallSlot(1, Connection("\x12").get(), "Test"), 0u);
+  EXPECT_EQ(line.htCall[0], reinterpret_cast<tapi::HTAPICALL>(0x55));
+  EXPECT_STREQ(line.CGPN[0].c_str(), "");
+  EXPECT_EQ(line.CallID[0].size(), 1u);
+}
+
+TEST_F(AllocationTest, WithEverySlotUsedTheExtendedServicesLineIsToldAndEvent1041Written) {
+  bExtendedServices = true;
+  OpenExtendedDevices(1);
+  LINE_STRUCTURE& line = *LineTable[1];
+  for (DWORD i = 0; i < MAX_CALLS; ++i) line.dwCallState[i] = tapi::LINECALLSTATE_IDLE;
+  EXPECT_EQ(AllocateCallSlot(1, Connection("\x11").get(), "C3_OnROSE_invoke_Delivered_Event"),
+            MAX_CALLS);
+  EXPECT_EQ(DeviceEvents(), Lines{"LINE_DEVSPECIFICFEATURE(line 101,C00000F5,2A)"});
+  const std::vector<platform::EventRecord> records = events_.Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].event_id, 1041u);
+  EXPECT_EQ(records[0].strings.at(0), "in C3_OnROSE_invoke_Delivered_Event for DeviceID = \"\"");
+  EXPECT_EQ(records[0].data.size(), 608u);
 }
 
 }  // namespace

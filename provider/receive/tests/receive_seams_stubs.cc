@@ -1,14 +1,11 @@
-// What the receive path's tests stand in for: the consistency check and the error and reject
-// handlers record their call ("C3_OnROSE_error(0)").
+// What the receive path's tests stand in for: the error and reject handlers record their
+// call ("C3_OnROSE_error(0)").
 #include <string>
 
-#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_receive/answer_handlers.h"
 #include "link_seams_recorder.h"
 
 namespace korvane::provider {
-
-void GarbageCollection() { LinkSeamsRecorder::Record("GarbageCollection()"); }
 
 void C3_OnROSE_error(const codec::CSTAMsg&, tapi::DWORD s) {
   LinkSeamsRecorder::Record("C3_OnROSE_error(" + std::to_string(s) + ")");

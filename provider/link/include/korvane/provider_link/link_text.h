@@ -27,8 +27,7 @@ inline void SwitchEvent(std::uint16_t type, std::uint16_t category, tapi::DWORD 
 
 // An event of the provider's source without raw data, or with `size` octets of `data`.
 inline void PlainEvent(std::uint16_t type, std::uint16_t category, tapi::DWORD eventId,
-                       const std::string& text, tapi::DWORD size = 0,
-                       const void* data = nullptr) {
+                       const std::string& text, tapi::DWORD size = 0, const void* data = nullptr) {
   WriteEventLog(nullptr, kEventSourceName, type, category, eventId, text.c_str(), size, data);
 }
 

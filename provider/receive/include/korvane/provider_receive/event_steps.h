@@ -22,4 +22,16 @@ tapi::DWORD FindEventLine(const CSTA3V6::MonitorCrossRefID& crossRefId, tapi::DW
 // MAX_CALLS when none, also for no connection or one without a call id.
 tapi::DWORD FindCallSlot(tapi::DWORD iLine, const CSTA3V6::ConnectionID* connection);
 
+// A slot for a new call of the connection, in handlers that create calls when FindCallSlot
+// found none: the lowest free slot but the one ConfCall names (a TSPI request's reservation,
+// free with a handle, is met here). A slot that held another call is reset first, keeping a
+// reservation's handle, origin and tick count; then it takes the connection's call id. With
+// no free slot: the LPDAI feature event on the line's Extended Services Line, event 1041 with
+// the 152 call states, and MAX_CALLS. `handler` names the caller in the texts.
+tapi::DWORD AllocateCallSlot(tapi::DWORD iLine, const CSTA3V6::ConnectionID* connection,
+                             const char* handler);
+
+// The feature code that tells the Extended Services Line's application to free call handles.
+inline constexpr tapi::DWORD KORVANEBUTTONFUNCTION_LPDAI = 0xC00000F5;
+
 }  // namespace korvane::provider

@@ -1,0 +1,133 @@
+// Arbitrary input into the receive path, on a provider with two open lines of two switches
+// and calls in their slots. The first octet picks the form: even, the rest is a whole unit;
+// odd, the rest is the event content (EventSpecificInfo) of a well-formed event report for
+// the first line's monitor. After each unit the lines' slot indices, the packing of
+// ConfMembers and the terminators of the slot texts must hold.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "korvane/platform/clock.h"
+#include "korvane/platform/event_log.h"
+#include "korvane/provider/device_tables.h"
+#include "korvane/provider/invoke_table.h"
+#include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_seams.h"
+#include "korvane/provider_link/link_state.h"
+#include "korvane/provider_link/thread_timers.h"
+#include "korvane/provider_receive/answer_handlers.h"
+#include "korvane/tapi/tspi.h"
+
+namespace korvane::provider {
+namespace {
+
+void Require(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+std::uintptr_t nextHandle = 1;
+
+void LineProc(tapi::HTAPILINE, tapi::HTAPICALL, tapi::DWORD message, tapi::DWORD_PTR,
+              tapi::DWORD_PTR param2, tapi::DWORD_PTR) {
+  if (message == tapi::LINE_NEWCALL) {
+    *reinterpret_cast<tapi::HTAPICALL*>(param2) = reinterpret_cast<tapi::HTAPICALL>(nextHandle++);
+  }
+}
+
+void OpenLine(DWORD i, DWORD s, const char* crossRef) {
+  auto line = std::make_unique<LINE_STRUCTURE>();
+  line->lpfnEventProc = &LineProc;
+  line->dwCallState.fill(kFreeCallSlot);
+  line->ConfMembers.fill(kNoCall);
+  line->CrossRefID.Assign(crossRef, 2);
+  line->CallID[0].Assign("\x77\x01", 2);
+  line->dwCallState[0] = tapi::LINECALLSTATE_CONNECTED;
+  line->htCall[0] = reinterpret_cast<tapi::HTAPICALL>(nextHandle++);
+  line->CallID[1].Assign("\x77\x02", 2);
+  line->dwCallState[1] = tapi::LINECALLSTATE_ONHOLD;
+  line->htCall[1] = reinterpret_cast<tapi::HTAPICALL>(nextHandle++);
+  LineTable[i] = std::move(line);
+  StationSwitchID[i] = s;
+}
+
+void SetUpProvider() {
+  std::memset(&XeltCfg, 0, sizeof XeltCfg);
+  XeltCfg.dwSystem = 3;
+  XeltCfg.dwNumNodes = 2;
+  XeltCfg.dwNumStations = 2;
+  XeltCfg.dwEstablishCSTAMode = 2;
+  XeltCfg.dwCheckInterval = 10;
+  std::strcpy(XeltCfg.szStationID[0], "4711");
+  std::strcpy(XeltCfg.szStationID[1], "4712");
+  ResetLinkState();
+  AssociationAccepted[0] = 1;
+  InvokeIDtable.Clear();
+  ThreadTimerTable.fill({});
+  OpenLine(0, 0, "\x0A\x0B");
+  OpenLine(1, 1, "\x0A\x0C");
+}
+
+bool SlotIndex(LONG slot) { return slot >= kNoCall && slot < static_cast<LONG>(MAX_CALLS); }
+
+void CheckLines() {
+  for (DWORD i = 0; i < 2; ++i) {
+    const LINE_STRUCTURE* line = LineTable[i].get();
+    if (line == nullptr) continue;
+    Require(SlotIndex(line->ActiveCall) && SlotIndex(line->ConsultCall) &&
+            SlotIndex(line->ConfCall));
+    bool ended = false;
+    for (LONG member : line->ConfMembers) {
+      Require(SlotIndex(member));
+      if (ended) Require(member == kNoCall);
+      ended = ended || member == kNoCall;
+    }
+    for (DWORD iCall = 0; iCall < MAX_CALLS; ++iCall) {
+      for (const PartyText* text : {&line->CDPN[iCall], &line->CGPN[iCall], &line->ConnPN[iCall],
+                                    &line->RDPN[iCall], &line->RGPN[iCall]}) {
+        Require(::strnlen(text->c_str(), kNumberSize) < kNumberSize);
+      }
+    }
+  }
+}
+
+// An event report for line 0's monitor around the given event content.
+std::vector<std::uint8_t> EventReport(const std::uint8_t* content, std::size_t size) {
+  auto withLength = [](std::uint8_t tag, const std::vector<std::uint8_t>& body) {
+    std::vector<std::uint8_t> out{tag, 0x82, static_cast<std::uint8_t>(body.size() >> 8),
+                                  static_cast<std::uint8_t>(body.size())};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+  };
+  std::vector<std::uint8_t> argument{0x55, 0x02, 0x0A, 0x0B};
+  argument.insert(argument.end(), content, content + size);
+  std::vector<std::uint8_t> invoke{0x02, 0x01, 0x01, 0x02, 0x01, 0x15};
+  const std::vector<std::uint8_t> sequence = withLength(0x30, argument);
+  invoke.insert(invoke.end(), sequence.begin(), sequence.end());
+  return withLength(0xA1, invoke);
+}
+
+}  // namespace
+
+// The receive path's answers to errors and rejects are the result handlers'; not here.
+void C3_OnROSE_error(const codec::CSTAMsg&, tapi::DWORD) {}
+void C3_OnROSE_reject(const codec::CSTAMsg&, tapi::DWORD) {}
+
+}  // namespace korvane::provider
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvane;
+  using namespace korvane::provider;
+  if (size == 0 || size > 60000) return 0;
+  static platform::FakeClock clock;
+  static platform::ScopedClockForTest useClock(clock);
+  platform::EventLogCaptureForTest events;
+  SetUpProvider();
+  std::vector<std::uint8_t> unit(data + 1, data + size);
+  if (data[0] % 2 == 1) unit = EventReport(data + 1, size - 1);
+  GetCsta3Data(static_cast<tapi::DWORD>(unit.size()), unit.data(), 0);
+  CheckLines();
+  for (auto& line : LineTable) line.reset();
+  return 0;
+}
