@@ -156,8 +156,10 @@ bool TakeConnectionIds(const Snapshot& snapshot, SlotSet& named) {
   return true;
 }
 
-// The free slot for a new call: the one its PrivSDConnectionID named, else the first free.
-DWORD SlotForNewCall(const Snapshot& snapshot, const ConnectionID* connection) {
+// The free slot for a new call: the one its PrivSDConnectionID named, else the first free
+// one no other call's PrivSDConnectionID named (that one holds the other call's direction).
+DWORD SlotForNewCall(const Snapshot& snapshot, const ConnectionID* connection,
+                     const SlotSet& namedSlots) {
   const DWORD named = SlotHoldingCall(snapshot.line, connection, false);
   if (named != MAX_CALLS) {
     DebugText("\n\nXelt_3rd.TSP: C3_OnROSE_result_SnapshotDevice, corresponding "
@@ -166,7 +168,7 @@ DWORD SlotForNewCall(const Snapshot& snapshot, const ConnectionID* connection) {
   }
   DebugText("\n\nXelt_3rd.TSP: WARNING, C3_OnROSE_result_SnapshotDevice, NO corresponding "
             "OfficePrivateDataElement found\n\n");
-  return FirstFreeSlot(snapshot.line);
+  return FirstFreeSlot(snapshot.line, namedSlots);
 }
 
 void TakeOverCall(const Snapshot& snapshot, DWORD iCall, const SnapshotDeviceResponseInfo& item) {
@@ -197,7 +199,7 @@ void InitialStatusQuery(const Snapshot& snapshot, DWORD dwSwitchID) {
         AddMulapAppearance(snapshot, known, item.connectionIdentifier);
         continue;
       }
-      const DWORD iCall = SlotForNewCall(snapshot, item.connectionIdentifier);
+      const DWORD iCall = SlotForNewCall(snapshot, item.connectionIdentifier, named);
       if (iCall == MAX_CALLS) return NoSlotLeft(snapshot);
       TakeOverCall(snapshot, iCall, item);
     }
