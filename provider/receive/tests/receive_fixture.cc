@@ -1,7 +1,6 @@
 #include "receive_fixture.h"
 
 #include "korvane/pbx_node_sim/units.h"
-#include "korvane/provider_link/csta_ids.h"
 #include "korvane/provider_link/link_seams.h"
 
 namespace korvane::provider {
@@ -36,33 +35,6 @@ std::vector<int> ReceiveTest::SentInvokes() const {
     }
   }
   return operations;
-}
-
-codec::CSTAMsg VoiceUnitEvent(bool play, const std::string& crossRefId, const std::string& callId) {
-  auto* report = new CSTAEventReportArgument;
-  report->crossRefIdentifier.Init(crossRefId.data(), crossRefId.size());
-  auto* info = report->eventSpecificInfo = new EventSpecificInfo;
-  info->choiceId = EventSpecificInfo::voiceUnitEventsCid;
-  auto* voice = info->voiceUnitEvents = new VoiceUnitEvents1;
-  const asn1::AsnOcts call(callId.data(), callId.size());
-  if (play) {
-    voice->choiceId = VoiceUnitEvents1::playCid;
-    voice->play = new PlayEvent;
-    voice->play->connection = C3_NewConnectionID(&call, nullptr);
-  } else {
-    voice->choiceId = VoiceUnitEvents1::stopCid;
-    voice->stop = new StopEvent1;
-    voice->stop->connection = C3_NewConnectionID(&call, nullptr);
-  }
-  codec::CSTAMsg unit;
-  unit.choiceId = CSTAMsg::rOSECid;
-  unit.rOSE = new ROSEapdus;
-  unit.rOSE->choiceId = ROSEapdus::roiv_apduCid;
-  unit.rOSE->roiv_apdu = new ROIVapdu;
-  unit.rOSE->roiv_apdu->invokeID = 1;
-  unit.rOSE->roiv_apdu->operation_value = 21;
-  unit.rOSE->roiv_apdu->argument = report;
-  return unit;
 }
 
 }  // namespace korvane::provider

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "korvane/codec.h"
+#include "korvane/provider_testing/event_reports.h"
 #include "provider_link_fixture.h"
 
 namespace korvane::provider {
 
+using testing::VoiceUnitEvent;
 using Octets = std::vector<std::uint8_t>;
 
 class ReceiveTest : public ProviderLinkTest {
@@ -28,8 +30,5 @@ class ReceiveTest : public ProviderLinkTest {
 
   FakeLinkObject& object_;
 };
-
-// A play or stop event report for the monitor crossRefId about the call callId.
-codec::CSTAMsg VoiceUnitEvent(bool play, const std::string& crossRefId, const std::string& callId);
 
 }  // namespace korvane::provider

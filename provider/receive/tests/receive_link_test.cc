@@ -5,17 +5,26 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/clock.h"
+#include "korvane/provider/device_tables.h"
+#include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/link_state.h"
+#include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/link_establishment.h"
+#include "korvane/provider_testing/pbx_script.h"
 #include "provider_link_fixture.h"
 
 namespace korvane::provider {
@@ -29,12 +38,15 @@ const sim::Octets kReject{0xA4, 0x05, 0x05, 0x00, 0x80, 0x01, 0x02};
 class ReceiveLinkTest : public ProviderLinkTest {
  protected:
   void SetUp() override { ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH)); }
-  void TearDown() override { ReleaseDispatchThread(); }
+  void TearDown() override {
+    ReleaseTimerThread();
+    ReleaseDispatchThread();
+  }
 
-  void Establish() {
+  void Establish(std::vector<sim::HandlerFactory> handlers = {}) {
     sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
     settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
-    node_ = std::make_unique<sim::PbxNode>(settings);
+    node_ = std::make_unique<sim::PbxNode>(settings, std::move(handlers));
     ASSERT_FALSE(node_->Start());
     XeltCfg.dwSystem = 3;
     XeltCfg.dwNumNodes = 1;
@@ -70,6 +82,62 @@ TEST_F(ReceiveLinkTest, SystemStatusBringsTheLinkUpAndRlrqEndsIt) {
   EXPECT_EQ(LinkEstablished[0], 0u);
   const std::vector<std::uint32_t> ids = EventIds();
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 4002u), 1);
+}
+
+TEST_F(ReceiveLinkTest, AScriptedAnswerReachesTheResultRouting) {
+  testing::PbxScript script;
+  script.Add({testing::InvokeOf(203),
+              [](const codec::CSTAMsg& invoke) {
+                std::vector<codec::CSTAMsg> answers;
+                answers.push_back(testing::ResultOf(testing::InvokeIdOf(invoke), 203, nullptr));
+                return answers;
+              },
+              /*once=*/true});
+  Establish({script.Handler()});
+  const auto routed = [this] {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    const std::vector<std::string> lines = EventLines();
+    return std::find(lines.begin(), lines.end(),
+                     "2010 (provider.InvokeIDtable[invokeID].operation_value)") != lines.end();
+  };
+  for (int i = 0; i < 5000 && !routed(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(routed());  // no capability result handler yet: reported by the invoke's entry
+  EXPECT_EQ(script.Answered(), 1u);
+}
+
+TEST_F(ReceiveLinkTest, ASilentPeerIsAbortedItsLinesRequestsFailAndTheLinkComesBack) {
+  XeltCfg.dwCheckInterval = 1;
+  XeltCfg.dwCheckTimeOut = 1;
+  XeltCfg.dwEstablishCSTA = 1;
+  XeltCfg.dwNumStations = 1;
+  std::strcpy(XeltCfg.szStationID[0], "4711");
+  StationSwitchID[0] = 0;
+  OpenLine(0);
+  ASSERT_TRUE(CreateTimerThread());
+  SetThreadTimer(TIMERMSG_REESTABLISH, 60000);  // out of the way until the loss
+  Establish();
+  ASSERT_TRUE(node_->WaitForUnit(sim::Invoke(203)));  // the link is up
+  {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    fill_invokeIDtable(900, 10, 55, 0, 0);  // a make call of the line, pending
+  }
+  node_->SetSilent(true);
+  ASSERT_TRUE(node_->WaitForUnit(sim::Acse(sim::AcseKind::kAbrt), std::chrono::seconds(8)));
+  ASSERT_TRUE(node_->WaitForOpenLinks(0));
+  // The lines hear of the loss right after the close; completions are made under the lock.
+  const auto completed = [] {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    return Completions();
+  };
+  for (int i = 0; i < 5000 && completed().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(completed(),
+            (std::vector<std::pair<DWORD, LONG>>{{55, tapi::LINEERR_OPERATIONFAILED}}));
+  node_->SetSilent(false);
+  SetThreadTimer(TIMERMSG_REESTABLISH, SecondsToMilliseconds(XeltCfg.dwEstablishCSTA));
+  EXPECT_TRUE(node_->WaitForLinks(2, std::chrono::seconds(5)));
+  ReleaseTimerThread();
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "korvane/provider_testing/event_reports.h"
+
+namespace korvane::testing {
+
+using namespace CSTA3V6;
+
+namespace {
+
+constexpr std::int64_t kEventReportOperation = 21;
+
+}  // namespace
+
+codec::CSTAMsg EventReportInvoke(std::int32_t invokeId, std::string_view crossRefId,
+                                 EventSpecificInfo* info) {
+  auto* report = new CSTAEventReportArgument;
+  report->crossRefIdentifier.Init(crossRefId.data(), crossRefId.size());
+  report->eventSpecificInfo = info;
+  codec::CSTAMsg unit;
+  unit.choiceId = CSTAMsg::rOSECid;
+  unit.rOSE = new ROSEapdus;
+  unit.rOSE->choiceId = ROSEapdus::roiv_apduCid;
+  unit.rOSE->roiv_apdu = new ROIVapdu;
+  unit.rOSE->roiv_apdu->invokeID = invokeId;
+  unit.rOSE->roiv_apdu->operation_value = kEventReportOperation;
+  unit.rOSE->roiv_apdu->argument = report;
+  return unit;
+}
+
+ConnectionID* CallConnection(std::string_view callId) {
+  auto* connection = new ConnectionID;
+  connection->choiceId = ConnectionID::callIDCid;
+  connection->callID = new asn1::AsnOcts(callId.data(), callId.size());
+  return connection;
+}
+
+codec::CSTAMsg VoiceUnitEvent(bool play, std::string_view crossRefId, std::string_view callId) {
+  auto* info = new EventSpecificInfo;
+  info->choiceId = EventSpecificInfo::voiceUnitEventsCid;
+  auto* voice = info->voiceUnitEvents = new VoiceUnitEvents1;
+  if (play) {
+    voice->choiceId = VoiceUnitEvents1::playCid;
+    voice->play = new PlayEvent;
+    voice->play->connection = CallConnection(callId);
+  } else {
+    voice->choiceId = VoiceUnitEvents1::stopCid;
+    voice->stop = new StopEvent1;
+    voice->stop->connection = CallConnection(callId);
+  }
+  return EventReportInvoke(1, crossRefId, info);
+}
+
+}  // namespace korvane::testing
