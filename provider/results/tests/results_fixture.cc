@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/provider/device_tables.h"
+#include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_requests/private_data.h"
@@ -60,12 +62,22 @@ void RecordPhone(tapi::HTAPIPHONE, tapi::DWORD message, tapi::DWORD_PTR param1,
 }  // namespace
 
 ResultsTest::ResultsTest() : object_(GiveLinkObject(0)) {
-  events.clear();
-  nextCall = 0x100;
+  ClearEvents();
   XeltCfg.dwNumNodes = 1;
 }
 
-void ResultsTest::AddStation(tapi::DWORD i, const char* number, bool withPhone) {
+void ClearEvents() {
+  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  events.clear();
+  nextCall = 0x100;
+}
+
+Lines TakeEvents() {
+  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  return std::exchange(events, {});
+}
+
+void AddStation(tapi::DWORD i, const char* number, bool withPhone) {
   XeltCfg.dwNumStations = std::max<tapi::DWORD>(XeltCfg.dwNumStations, i + 1);
   std::strncpy(XeltCfg.szStationID[i], number, kStationIdSize);
   StationSwitchID[i] = 0;
@@ -85,8 +97,6 @@ void ResultsTest::Receive(const codec::CSTAMsg& unit) {
   ASSERT_FALSE(octets.empty());
   GetCsta3Data(static_cast<tapi::DWORD>(octets.size()), octets.data(), 0);
 }
-
-Lines ResultsTest::TakeEvents() { return std::exchange(events, {}); }
 
 std::vector<SentInvoke> ResultsTest::TakeSent() {
   std::vector<SentInvoke> invokes;

@@ -27,21 +27,24 @@ struct SentInvoke {
   INVOKEID_ENTRY entry;
 };
 
+// Station i with the number on switch 0; its line open (and its phone, when asked), their
+// events recorded.
+void AddStation(tapi::DWORD i, const char* number, bool withPhone = false);
+// The line and phone events since the last call, as "LINE_CALLSTATE(<call>,100,10)"
+// (numbers hex; call handles 0x100 on; lines and phones by name only). Under the provider
+// lock, as the dispatch thread may be recording.
+Lines TakeEvents();
+void ClearEvents();
+
 class ResultsTest : public ProviderLinkTest {
  protected:
   ResultsTest();
 
-  // Station i with the number; its line open (and its phone, when asked).
-  void AddStation(tapi::DWORD i, const char* number, bool withPhone = false);
   LINE_STRUCTURE& Line(tapi::DWORD i = 0) { return *LineTable[i]; }
   PHONE_STRUCTURE& Phone(tapi::DWORD i = 0) { return *PhoneTable[i]; }
 
   // Encodes the unit and hands it to the receive path as switch 0 received it.
   void Receive(const codec::CSTAMsg& unit);
-
-  // The line and phone events since the last call, as "LINE_CALLSTATE(<call>,100,10)"
-  // (numbers hex; call handles 0x100 on; lines and phones by name only).
-  Lines TakeEvents();
   // The invokes sent since the last call.
   std::vector<SentInvoke> TakeSent();
   std::vector<int> SentOperations();
