@@ -10,6 +10,7 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_requests/private_data.h"
+#include "korvane/provider_testing/pbx_script.h"
 
 namespace korvane::provider {
 
@@ -120,16 +121,7 @@ std::vector<int> ResultsTest::SentOperations() {
 }
 
 codec::CSTAMsg ResultUnit(std::int32_t invokeId, int operation, asn1::AsnType* result) {
-  codec::CSTAMsg unit;
-  unit.choiceId = CSTAMsg::rOSECid;
-  unit.rOSE = new ROSEapdus;
-  unit.rOSE->choiceId = ROSEapdus::rors_apduCid;
-  unit.rOSE->rors_apdu = new RORSapdu;
-  unit.rOSE->rors_apdu->invokeID = invokeId;
-  auto* sequence = unit.rOSE->rors_apdu->rORSapduSeq = new RORSapduSeq;
-  sequence->operation_value = operation;
-  sequence->result = result;
-  return unit;
+  return testing::ResultOf(invokeId, operation, result);
 }
 
 codec::CSTAMsg ErrorUnit(std::int32_t invokeId, int alternative, std::int32_t value) {
