@@ -94,16 +94,21 @@ TEST_F(ReceiveLinkTest, AScriptedAnswerReachesTheResultRouting) {
               },
               /*once=*/true});
   Establish({script.Handler()});
-  const auto routed = [this] {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-    const std::vector<std::string> lines = EventLines();
-    return std::find(lines.begin(), lines.end(),
-                     "2010 (provider.InvokeIDtable[invokeID].operation_value)") != lines.end();
-  };
-  for (int i = 0; i < 5000 && !routed(); ++i)
+  const auto answered = [&script] { return script.Answered() == 1; };
+  for (int i = 0; i < 5000 && !answered(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(routed());  // no capability result handler yet: reported by the invoke's entry
-  EXPECT_EQ(script.Answered(), 1u);
+  ASSERT_TRUE(answered());
+  // The capability query's result handler ends its entry.
+  const auto ended = [] {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    for (DWORD id = 1; id <= kMaxInvokeId; ++id) {
+      if (InvokeIDtable[id].bInUse && InvokeIDtable[id].operation_value == 203) return false;
+    }
+    return true;
+  };
+  for (int i = 0; i < 5000 && !ended(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(ended());
 }
 
 TEST_F(ReceiveLinkTest, ASilentPeerIsAbortedItsLinesRequestsFailAndTheLinkComesBack) {

@@ -1,0 +1,154 @@
+#include "result_frame.h"
+
+#include <string.h>
+
+#include "korvane/provider/debug_text.h"
+#include "korvane/provider/device_tables.h"
+#include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_state.h"
+#include "korvane/provider_link/link_text.h"
+#include "korvane/provider_link_setup/link_establishment.h"
+
+namespace korvane::provider {
+namespace {
+
+constexpr std::uint16_t kServiceCategory = 5;
+constexpr std::uint16_t kLinkCategory = 6;
+
+bool DeviceOpen(ResultObject object, DWORD station) {
+  switch (object) {
+    case ResultObject::kLine:
+      return LineTable[station] != nullptr;
+    case ResultObject::kPhone:
+      return PhoneTable[station] != nullptr;
+    case ResultObject::kLineIndex:
+    case ResultObject::kEntryOnly:
+      return true;
+  }
+  return true;
+}
+
+void GiveUp(DWORD invokeId, const char* handler, int step) {
+  DebugText((std::string("\n\nXelt_3rd.TSP: ERROR, ") + handler + ", invokeID = %lu,%d\n\n").c_str(),
+            invokeId, step);
+  reset_invokeIDtable(invokeId);
+}
+
+}  // namespace
+
+DWORD InvokeIdOf(const codec::CSTAMsg& message) {
+  const auto id = static_cast<std::int64_t>(message.rOSE->rors_apdu->invokeID);
+  return id < 0 || id > kMaxInvokeId ? kMaxInvokeId + 1 : static_cast<DWORD>(id);
+}
+
+std::optional<ResultEntry> CheckResultEntry(const codec::CSTAMsg& message, const char* handler,
+                                            ResultObject object) {
+  const DWORD invokeId = InvokeIdOf(message);
+  if (!InvokeIdTable::IsValidId(invokeId)) return std::nullopt;
+  const INVOKEID_ENTRY& entry = InvokeIDtable[invokeId];
+  if (!entry.bInUse) {
+    GiveUp(invokeId, handler, 0);
+    return std::nullopt;
+  }
+  if (object == ResultObject::kEntryOnly) return ResultEntry{invokeId, entry, entry.dwLinePhone};
+  const DWORD stations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
+  if (entry.dwLinePhone >= stations) {
+    GiveUp(invokeId, handler, 1);
+    return std::nullopt;
+  }
+  if (!DeviceOpen(object, entry.dwLinePhone)) {
+    GiveUp(invokeId, handler, 2);
+    return std::nullopt;
+  }
+  return ResultEntry{invokeId, entry, entry.dwLinePhone};
+}
+
+std::string StationNumber(DWORD station) {
+  const char* number = XeltCfg.szStationID[station];
+  return {number, ::strnlen(number, kStationIdSize)};
+}
+
+bool LinesStayOpen() { return XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE; }
+
+void LineEvent(LINE_STRUCTURE& line, DWORD message, DWORD param1, DWORD param2) {
+  if (line.lpfnEventProc != nullptr)
+    line.lpfnEventProc(line.htLine, nullptr, message, param1, param2, 0);
+}
+
+void CallEvent(LINE_STRUCTURE& line, DWORD iCall, DWORD message, DWORD param1, DWORD param2,
+               DWORD param3) {
+  if (line.lpfnEventProc != nullptr && iCall < MAX_CALLS)
+    line.lpfnEventProc(line.htLine, line.htCall[iCall], message, param1, param2, param3);
+}
+
+void PhoneEvent(PHONE_STRUCTURE& phone, DWORD message, DWORD param1, DWORD param2) {
+  if (phone.lpfnEventProc != nullptr) phone.lpfnEventProc(phone.htPhone, message, param1, param2, 0);
+}
+
+void ReportInService(LINE_STRUCTURE& line, DWORD station, const char* handler, DWORD rawData) {
+  line.bInService = 1;
+  LineEvent(line, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_INSERVICE);
+  const std::string number = StationNumber(station);
+  SwitchEvent(kInformationEvent, kServiceCategory, 4049,
+              FormatText((std::string("\"%s\" in ") + handler).c_str(), number.c_str()), rawData);
+  LineEvent(line, tapi::LINE_ADDRESSSTATE, 0, tapi::LINEADDRESSSTATE_INUSEONE);
+}
+
+void ReportOutOfService(LINE_STRUCTURE& line, const std::string& insertion, DWORD rawData) {
+  line.bInService = 0;
+  LineEvent(line, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_OUTOFSERVICE);
+  SwitchEvent(kWarningEvent, kServiceCategory, 2019, insertion, rawData);
+}
+
+void CheckSwitchOfStation(DWORD station, const char* handler) {
+  if (!IsMultiNodeSystem()) return;
+  const DWORD s = SwitchOfStation(station);
+  if (s < XeltCfg.dwNumNodes && s < kMaxNodes) return;
+  const std::string number = StationNumber(station);
+  DebugText((std::string("\n\nXelt_3rd.TSP: ERROR, ") + handler +
+             ", dwSwitchID not found for DeviceID = \"%s\", dwSwitchID = %08lxH (%ld) \n\n")
+                .c_str(),
+            number.c_str(), s, s);
+  SwitchEvent(kErrorEvent, kLinkCategory, 1006,
+              FormatText((std::string("in ") + handler + " for DeviceID = \"%s\"").c_str(),
+                         number.c_str()),
+              s);
+}
+
+void RecordRequest(DWORD invokeId, LONG operation, DWORD dwRequestID, DWORD station,
+                   DWORD RequestedFeature, DWORD dwFlag) {
+  if (invokeId != 0)
+    fill_invokeIDtable(invokeId, operation, dwRequestID, station, RequestedFeature, dwFlag);
+}
+
+}  // namespace korvane::provider
+
+namespace korvane::provider {
+
+const privdata::OfficePrivateData* VendorPrivateData(const CSTA3V6::CSTACommonArguments* extensions) {
+  using namespace CSTA3V6;
+  if (extensions == nullptr || extensions->privateData == nullptr ||
+      extensions->privateData->Count() < 1) {
+    return nullptr;
+  }
+  const CSTAPrivateData* item = (*extensions->privateData)[0];
+  if (item == nullptr || item->choiceId != CSTAPrivateData::private1Cid ||
+      item->private1 == nullptr ||
+      item->private1->choiceId != PrivateDataChoice::comPrivateDataCid ||
+      item->private1->comPrivateData == nullptr) {
+    return nullptr;
+  }
+  return &item->private1->comPrivateData->pnPrivateData;
+}
+
+const privdata::ElementList<privdata::OfficePrivateDataElement>* VendorElements(
+    const CSTA3V6::CSTACommonArguments* extensions) {
+  const privdata::OfficePrivateData* data = VendorPrivateData(extensions);
+  if (data == nullptr || data->choiceId != privdata::OfficePrivateData::PrivateDataListCid ||
+      !data->officePrivateDataElementList) {
+    return nullptr;
+  }
+  return &*data->officePrivateDataElementList;
+}
+
+}  // namespace korvane::provider

@@ -1,0 +1,163 @@
+// The result handlers over a whole link: the real link server, its dispatch thread and switch
+// 0 over loopback TCP to the simulated PBX node (node type 3, establish mode 1, which opens
+// lines without waiting for the link), whose script answers the provider's requests.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "korvane/pbx_node_sim/pbx_node.h"
+#include "korvane/pbx_node_sim/units.h"
+#include "korvane/platform/clock.h"
+#include "korvane/privdata/maint.h"
+#include "korvane/provider/device_tables.h"
+#include "korvane/provider/invoke_table.h"
+#include "korvane/provider/provider_lock.h"
+#include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/csta_ids.h"
+#include "korvane/provider_link/dispatch_thread.h"
+#include "korvane/provider_link/link_state.h"
+#include "korvane/provider_link/thread_timers.h"
+#include "korvane/provider_link_setup/link_establishment.h"
+#include "korvane/provider_requests/call_control_requests.h"
+#include "korvane/provider_requests/device_requests.h"
+#include "korvane/provider_testing/pbx_script.h"
+#include "results_fixture.h"
+
+namespace korvane::provider {
+namespace {
+
+using namespace CSTA3V6;
+namespace sim = pbx_node_sim;
+
+constexpr DWORD kWait = 5000;
+const std::uint8_t kCrossRef[] = {0x0C, 0x07};
+
+bool Eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 5000; ++i) {
+    {
+      std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+      if (condition()) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// One answer to the invoke the rule matched.
+testing::ScriptRule Answer(std::int64_t operation,
+                           std::function<codec::CSTAMsg(std::int32_t invokeId)> answer) {
+  return {testing::InvokeOf(operation), [answer](const codec::CSTAMsg& invoke) {
+            std::vector<codec::CSTAMsg> answers;
+            answers.push_back(answer(testing::InvokeIdOf(invoke)));
+            return answers;
+          }};
+}
+
+codec::CSTAMsg HeartbeatAnswer(std::int32_t invokeId) {
+  privdata::ACL2 frame;
+  frame.Application = privdata::ACL2::MAINTApplication;
+  frame.Action = privdata::ACL2::AINFO;
+  privdata::MAINT maint;
+  maint.CrossRef = 0x31;
+  frame.payload = maint;
+  auto* result = new EscapeResult;
+  result->choiceId = EscapeResult::extensionsCid;
+  result->extensions = AclExtensions(frame);
+  return testing::ResultOf(invokeId, 51, result);
+}
+
+codec::CSTAMsg OneEstablishedCall(std::int32_t invokeId) {
+  auto* result = new SnapshotDeviceResult;
+  result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
+  result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
+  result->crossRefIDorSnapshotData->snapshotData = new asn1::AsnList<SnapshotDeviceResponseInfo>;
+  SnapshotDeviceResponseInfo* item = result->crossRefIDorSnapshotData->snapshotData->Append();
+  const asn1::AsnOcts call("\x05\x01", 2);
+  item->connectionIdentifier = C3_NewConnectionID(&call, "4711");
+  item->localCallState = new CallState;
+  item->localCallState->choiceId = CallState::simpleCallStateCid;
+  item->localCallState->simpleCallState = new SimpleCallState(SimpleCallState::callEstablished);
+  return testing::ResultOf(invokeId, 74, result);
+}
+
+class ResultsLinkTest : public ProviderLinkTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH)); }
+  void TearDown() override {
+    ReleaseTimerThread();
+    ReleaseDispatchThread();
+  }
+
+  void Establish() {
+    sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
+    settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
+    node_ = std::make_unique<sim::PbxNode>(settings, std::vector<sim::HandlerFactory>{script_.Handler()});
+    ASSERT_FALSE(node_->Start());
+    XeltCfg.dwSystem = 3;
+    XeltCfg.dwNumNodes = 1;
+    XeltCfg.dwEstablishCSTAMode = 1;
+    XeltCfg.dwEstablishCSTATimeOut = 5;
+    XeltCfg.dwCheckInterval = 60;
+    XeltCfg.dwCheckTimeOut = 5;
+    XeltCfg.node_id[0].dwIPAddress = 0x7F000001;
+    XeltCfg.node_id[0].dwIPPort = node_->port();
+    ASSERT_TRUE(CreateDispatchThread());
+    ASSERT_TRUE(WaitForDispatchThreadRunning(kWait));
+    // Outside establish mode 2 the set-up waits for the link, which the dispatch thread
+    // brings up under the provider lock: it is called without it, as a line open does after
+    // releasing it.
+    ASSERT_TRUE(Establish_CSTA_Link(0));
+  }
+
+  testing::PbxScript script_;
+  std::unique_ptr<sim::PbxNode> node_;
+  platform::ScopedClockForTest realClock_{platform::SystemClock()};
+};
+
+TEST_F(ResultsLinkTest, MonitorStartSnapshotHeartbeatAndAnErrorOverTheLink) {
+  script_.Add(Answer(71, [](std::int32_t id) { return sim::MakeMonitorStartResult(id, kCrossRef); }));
+  script_.Add(Answer(74, &OneEstablishedCall));
+  script_.Add(Answer(51, &HeartbeatAnswer));
+  script_.Add(Answer(10, &sim::MakeGenericError));
+  AddStation(0, "4711");
+  ClearEvents();
+  Establish();
+  ASSERT_TRUE(Eventually([] { return HeartbeatID[0].load() == 0x31; }));  // confirmed
+  {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    ASSERT_EQ(LinkEstablished[0], 1u);
+    const DWORD invokeId = C3_Send_CSTA_Monitor_start("4711", LineTable[0]->MonitorFilter, 0);
+    ASSERT_NE(invokeId, 0u);
+    fill_invokeIDtable(invokeId, 71, 0, 0, 0);
+  }
+  ASSERT_TRUE(Eventually([] { return LineTable[0]->bInitialQueryDone == 1; }));
+  {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    EXPECT_EQ(LineTable[0]->CrossRefID.size(), 2u);
+    EXPECT_EQ(LineTable[0]->dwCallState[0], DWORD{tapi::LINECALLSTATE_CONNECTED});
+  }
+  const Lines events = TakeEvents();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[0], "LINE_LINEDEVSTATE(4)");
+  EXPECT_EQ(events[1], "LINE_LINEDEVSTATE(40)");
+  EXPECT_NE(std::find(events.begin(), events.end(), "LINE_NEWCALL"), events.end());
+
+  {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    const DWORD invokeId = C3_Send_CSTA_Make_call("4711", "0815", 0);
+    ASSERT_NE(invokeId, 0u);
+    fill_invokeIDtable(invokeId, 10, 66, 0, 0x2000);
+  }
+  EXPECT_TRUE(Eventually([] { return !Completions().empty(); }));
+  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  EXPECT_EQ(Completions(),
+            (std::vector<std::pair<DWORD, LONG>>{{66, tapi::LINEERR_OPERATIONFAILED}}));
+}
+
+}  // namespace
+}  // namespace korvane::provider
