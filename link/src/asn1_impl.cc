@@ -489,7 +489,7 @@ CCstaAsn1Impl::Delivered CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& b
         ++delivered.events;
         delivered.octets += static_cast<std::size_t>(record.buffer->GetSize());
       }
-      Deliver(record, connected_.load());
+      Deliver(record);
     }
     if (!record.buffer) continue;
     spent[spentCount++] = std::move(record.buffer);
@@ -508,10 +508,7 @@ bool CCstaAsn1Impl::DeliverRun(const EventRecord& run, std::uint32_t closes, Del
     if (closes_.load() != closes) return false;
     ++delivered.events;
     delivered.octets += static_cast<std::size_t>(place.size);
-    // A message that arrived before the link went down is not delivered.
-    if (connected_.load()) {
-      FireReceive(run.value, place.size > 0 ? base + place.offset : nullptr, place.size);
-    }
+    FireReceive(run.value, place.size > 0 ? base + place.offset : nullptr, place.size);
   }
   return true;
 }
@@ -528,7 +525,10 @@ void CCstaAsn1Impl::LogMissingBuffer() {
   if (decision.writeRecord) ReportEvent(kEventMissingReceiveBuffer);
 }
 
-void CCstaAsn1Impl::Deliver(const EventRecord& record, bool connected) {
+// The list holds the events in the order the worker met them, so a message read before
+// the link went down is delivered before the link-down: a peer that answers and closes
+// at once (a release response) is heard out. Only a Close drops what is listed.
+void CCstaAsn1Impl::Deliver(const EventRecord& record) {
   const CCstaByteBuffer* buffer = record.buffer.Get();
   switch (record.kind) {
     case kLinkUp:
@@ -544,11 +544,9 @@ void CCstaAsn1Impl::Deliver(const EventRecord& record, bool connected) {
       FireError(record.value);
       break;
     case kReceived:
-      // A bad frame is logged even when the link went down right after it; a message
-      // that arrived before the link went down is not delivered.
       if (buffer == nullptr) {
         LogMissingBuffer();
-      } else if (connected) {
+      } else {
         FireReceive(record.value, buffer->GetData(), buffer->GetSize());
       }
       break;

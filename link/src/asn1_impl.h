@@ -239,7 +239,7 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   // The messages of a run, one Receive event each, as long as no Close comes; false when
   // one came.
   bool DeliverRun(const EventRecord& run, std::uint32_t closes, Delivered& delivered);
-  void Deliver(const EventRecord& record, bool connected);
+  void Deliver(const EventRecord& record);
   void DeliverLoginResponse(const CCstaByteBuffer* buffer);
 
   EventWindowFactory windows_;

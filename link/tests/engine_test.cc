@@ -183,12 +183,21 @@ TEST_F(Engine, LinkDownDropsTheQueueWithOneEvent) {
   EXPECT_THAT(engine.events, ElementsAre("Connect", "Disconnect(10054)", "Send(80041015,1)"));
 }
 
-TEST_F(Engine, ReceivedMessageStillListedWhenTheLinkGoesDownIsDropped) {
+// A peer that answers and closes at once: what the worker read before the close, alone
+// or as a run read together, is still listed when the link goes down, and is delivered
+// before the link-down.
+TEST_F(Engine, MessagesReadBeforeTheLinkWentDownAreDeliveredBeforeTheLinkDown) {
   Open();
   engine.link.Receive({0x26, 0x80, 0x02, 1, 2});
+  const Bytes run = {0x26, 0x80, 0x01, 7, 0x26, 0x80, 0x03, 1, 2, 3};
+  const CCstaFrameView frames[] = {{run.data(), 4}, {run.data() + 4, 6}};
+  engine.link.BeginBurst();
+  ASSERT_EQ(engine.link.sink->OnReceiveFrames(frames), 2u);
+  engine.link.EndBurst();
   engine.link.Down(10054);
   Pump();
-  EXPECT_THAT(engine.events, ElementsAre("Connect", "Disconnect(10054)"));
+  EXPECT_THAT(engine.events, ElementsAre("Connect", "Receive(2)", "Receive(1)", "Receive(3)",
+                                         "Disconnect(10054)"));
 }
 
 TEST_F(Engine, EventsWaitForAWindowAndCloseDropsThem) {

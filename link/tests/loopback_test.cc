@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "korvane/link/asn1_connection.h"
 #include "korvane/link_testing/link_object_test.h"
@@ -165,6 +166,32 @@ TEST_F(Loopback, FramesReadTogetherArriveInOrderWhateverTheirKinds) {
   EXPECT_EQ(events[2].data, (Bytes{2, 2, 2, 2, 3, 3}));
   EXPECT_EQ(events[4].data, Bytes(3, 4));
   EXPECT_EQ(events[6].data, Bytes(2, 5));
+}
+
+// A peer that writes its last frames and closes at once (a release answered, then the
+// close): the worker meets the close before this thread delivers anything, and still
+// every frame arrives before the link-down.
+TEST_F(Loopback, FramesWrittenJustBeforeThePeerClosesArriveBeforeTheDisconnect) {
+  TestPbxNode pbx;
+  ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
+  ASSERT_EQ(Connect(pbx.port()), S_OK);
+  ASSERT_TRUE(RunUntilEvents(1));
+  ASSERT_TRUE(pbx.WaitForAccept());
+  Bytes stream;
+  for (const Bytes& frame : {Frame(0x80, 0x04, 4, 1), Frame(0x80, 0x02, 2, 2)}) {
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+  pbx.Write(stream);
+  pbx.Close();
+  // A phase-3 link refuses a logoff while up and reports no link once the worker has
+  // seen the close; the refusal changes nothing.
+  for (long spins = 0; link_->ReqPhase2Logoff(1) != E_ASN1_NOT_CONNECTED; ++spins) {
+    ASSERT_LT(spins, 100'000'000) << "the worker never saw the close";
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(RunUntilEvents(4));
+  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Receive(4)", "Receive(2)",
+                                         "Disconnect(10054)"));
 }
 
 TEST_F(Loopback, SinkMayCallBackIntoTheObjectFromInsideAnEvent) {
