@@ -190,8 +190,8 @@ TEST_F(Loopback, FramesWrittenJustBeforeThePeerClosesArriveBeforeTheDisconnect) 
     std::this_thread::yield();
   }
   ASSERT_TRUE(RunUntilEvents(4));
-  EXPECT_THAT(sink_.Texts(), ElementsAre("Connect", "Receive(4)", "Receive(2)",
-                                         "Disconnect(10054)"));
+  EXPECT_THAT(sink_.Texts(),
+              ElementsAre("Connect", "Receive(4)", "Receive(2)", "Disconnect(10054)"));
 }
 
 TEST_F(Loopback, SinkMayCallBackIntoTheObjectFromInsideAnEvent) {

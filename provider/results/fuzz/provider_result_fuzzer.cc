@@ -27,9 +27,9 @@ void Require(bool holds) {
   if (!holds) __builtin_trap();
 }
 
-constexpr DWORD kFeatures[] = {0,     2,     4,      6,       8,       0x20,    0x40,   0x80,
-                               0x100, 0x200, 0x800,  0x2000,  0x4000,  0x8000,  0x20000,
-                               0x40000, 0x80000};
+constexpr DWORD kFeatures[] = {0,      2,      4,       6,       8,      0x20,
+                               0x40,   0x80,   0x100,   0x200,   0x800,  0x2000,
+                               0x4000, 0x8000, 0x20000, 0x40000, 0x80000};
 
 std::uintptr_t nextHandle = 1;
 

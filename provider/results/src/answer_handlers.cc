@@ -36,25 +36,38 @@ LONG ValueOf(const T* value) {
 LONG IssueOfError(const UniversalFailure* failure) {
   if (failure == nullptr) return kNoIssue;
   switch (failure->choiceId) {
-    case UniversalFailure::operationCid: return ValueOf(failure->operation);
-    case UniversalFailure::securityCid: return ValueOf(failure->security);
-    case UniversalFailure::stateIncompatibilityCid: return ValueOf(failure->stateIncompatibility);
-    case UniversalFailure::systemResourceAvailabilityCid: return ValueOf(failure->systemResourceAvailability);
-    case UniversalFailure::subscribedResourceAvailabilityCid: return ValueOf(failure->subscribedResourceAvailability);
-    case UniversalFailure::performanceManagementCid: return ValueOf(failure->performanceManagement);
-    case UniversalFailure::privateDataCid: return ValueOf(failure->privateData);
-    default: return kNoIssue;
+    case UniversalFailure::operationCid:
+      return ValueOf(failure->operation);
+    case UniversalFailure::securityCid:
+      return ValueOf(failure->security);
+    case UniversalFailure::stateIncompatibilityCid:
+      return ValueOf(failure->stateIncompatibility);
+    case UniversalFailure::systemResourceAvailabilityCid:
+      return ValueOf(failure->systemResourceAvailability);
+    case UniversalFailure::subscribedResourceAvailabilityCid:
+      return ValueOf(failure->subscribedResourceAvailability);
+    case UniversalFailure::performanceManagementCid:
+      return ValueOf(failure->performanceManagement);
+    case UniversalFailure::privateDataCid:
+      return ValueOf(failure->privateData);
+    default:
+      return kNoIssue;
   }
 }
 
 LONG IssueOfReject(const RORJapduChoice1* problem) {
   if (problem == nullptr) return kNoIssue;
   switch (problem->choiceId) {
-    case RORJapduChoice1::generalProblemCid: return ValueOf(problem->generalProblem);
-    case RORJapduChoice1::invokeProblemCid: return ValueOf(problem->invokeProblem);
-    case RORJapduChoice1::returnResultProblemCid: return ValueOf(problem->returnResultProblem);
-    case RORJapduChoice1::returnErrorProblemCid: return ValueOf(problem->returnErrorProblem);
-    default: return kNoIssue;
+    case RORJapduChoice1::generalProblemCid:
+      return ValueOf(problem->generalProblem);
+    case RORJapduChoice1::invokeProblemCid:
+      return ValueOf(problem->invokeProblem);
+    case RORJapduChoice1::returnResultProblemCid:
+      return ValueOf(problem->returnResultProblem);
+    case RORJapduChoice1::returnErrorProblemCid:
+      return ValueOf(problem->returnErrorProblem);
+    default:
+      return kNoIssue;
   }
 }
 
@@ -86,7 +99,8 @@ void MonitorStartFailed(DWORD station) {
       PhoneEvent(*phone, tapi::PHONE_STATE, tapi::PHONESTATE_DISCONNECTED);
     }
     FailStationRequests(station, kPhoneRequest, tapi::PHONEERR_OPERATIONFAILED);
-    if (!LinesStayOpen() && PhoneTable[station]) PhoneEvent(*PhoneTable[station], tapi::PHONE_CLOSE, 0);
+    if (!LinesStayOpen() && PhoneTable[station])
+      PhoneEvent(*PhoneTable[station], tapi::PHONE_CLOSE, 0);
   }
   LINE_STRUCTURE* line = LineTable[station].get();
   if (line == nullptr) return;
@@ -206,10 +220,11 @@ void C3_OnROSE_error(const codec::CSTAMsg& message, DWORD) {
   const auto id = static_cast<std::int64_t>(error.invokeID);
   const DWORD invokeId = id < 0 || id > kMaxInvokeId ? kNoInvokeId : static_cast<DWORD>(id);
   const LONG issue = IssueOfError(error.parameter);
-  DebugText("\n\nXelt_3rd.TSP: C3_OnROSE_error, invokeID = %lu, error_value = %ld, parameter = %d, "
-            "issue = %ld\n\n",
-            invokeId, static_cast<LONG>(static_cast<std::int64_t>(error.error_value)),
-            error.parameter != nullptr ? static_cast<int>(error.parameter->choiceId) : -1, issue);
+  DebugText(
+      "\n\nXelt_3rd.TSP: C3_OnROSE_error, invokeID = %lu, error_value = %ld, parameter = %d, "
+      "issue = %ld\n\n",
+      invokeId, static_cast<LONG>(static_cast<std::int64_t>(error.error_value)),
+      error.parameter != nullptr ? static_cast<int>(error.parameter->choiceId) : -1, issue);
   C3_failure(invokeId, issue);
 }
 

@@ -54,7 +54,8 @@ void ConferenceSetUp(LINE_STRUCTURE& line) {
   if (ValidSlot(line.ConfMembers[0])) {
     const auto iMember = static_cast<DWORD>(line.ConfMembers[0]);
     // The state mode of a conferenced call is the conference call's handle.
-    const auto confHandle = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(line.htCall[iConf]));
+    const auto confHandle =
+        static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(line.htCall[iConf]));
     SetCallStateOfSlot(line, iMember, tapi::LINECALLSTATE_CONFERENCED, confHandle);
   }
   line.ActiveCall = conf;
@@ -106,9 +107,10 @@ void TakeCallLinkage(LINE_STRUCTURE& line, DWORD iCall, const privdata::CPrivCal
   const auto& gid = linkage.aclGid.value;
   if (!gid.empty() && FirstOctetDiffers(gid, line.CallLinkageID[iCall])) {
     if (!line.CallLinkageID[iCall].Assign(gid.data(), gid.size())) {
-      DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_SingleStepTransfer, aclGid of %lu "
-                "octets not stored\n\n",
-                static_cast<DWORD>(gid.size()));
+      DebugText(
+          "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_SingleStepTransfer, aclGid of %lu "
+          "octets not stored\n\n",
+          static_cast<DWORD>(gid.size()));
     } else if (IsMultiNodeSystem()) {
       CallEvent(line, iCall, tapi::LINE_CALLINFO, tapi::LINECALLINFOSTATE_RELATEDCALLID);
     }
@@ -116,9 +118,10 @@ void TakeCallLinkage(LINE_STRUCTURE& line, DWORD iCall, const privdata::CPrivCal
   const auto& tid = linkage.aclTid.value;
   if (!tid.empty() && FirstOctetDiffers(tid, line.ThreadID[iCall]) &&
       !line.ThreadID[iCall].Assign(tid.data(), tid.size())) {
-    DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_SingleStepTransfer, aclTid of %lu "
-              "octets not stored\n\n",
-              static_cast<DWORD>(tid.size()));
+    DebugText(
+        "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_SingleStepTransfer, aclTid of %lu "
+        "octets not stored\n\n",
+        static_cast<DWORD>(tid.size()));
   }
 }
 
@@ -168,20 +171,48 @@ bool OtherKeyPending(const ResultEntry& checked) {
 
 }  // namespace
 
-void C3_OnROSE_result_AlternateCall(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_AlternateCall"); }
-void C3_OnROSE_result_AnswerCall(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_AnswerCall"); }
-void C3_OnROSE_result_ClearConnection(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_ClearConnection"); }
-void C3_OnROSE_result_ConferenceCall(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_ConferenceCall"); }
-void C3_OnROSE_result_HoldCall(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_HoldCall"); }
-void C3_OnROSE_result_ReconnectCall(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_ReconnectCall"); }
-void C3_OnROSE_result_RetrieveCall(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_RetrieveCall"); }
-void C3_OnROSE_result_TransferCall(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_TransferCall"); }
-void C3_OnROSE_result_deflectCall(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_deflectCall"); }
-void C3_OnROSE_result_directedPickupCall(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_directedPickupCall"); }
-void C3_OnROSE_result_groupPickupCall(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_groupPickupCall"); }
-void C3_OnROSE_result_PlayMessage(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_PlayMessage"); }
-void C3_OnROSE_result_Stop(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_Stop"); }
-void C3_OnROSE_result_setMessageWaitingIndicator(const codec::CSTAMsg& m, DWORD) { CompleteLineRequest(m, "C3_OnROSE_result_setMessageWaitingIndicator"); }
+void C3_OnROSE_result_AlternateCall(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_AlternateCall");
+}
+void C3_OnROSE_result_AnswerCall(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_AnswerCall");
+}
+void C3_OnROSE_result_ClearConnection(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_ClearConnection");
+}
+void C3_OnROSE_result_ConferenceCall(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_ConferenceCall");
+}
+void C3_OnROSE_result_HoldCall(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_HoldCall");
+}
+void C3_OnROSE_result_ReconnectCall(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_ReconnectCall");
+}
+void C3_OnROSE_result_RetrieveCall(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_RetrieveCall");
+}
+void C3_OnROSE_result_TransferCall(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_TransferCall");
+}
+void C3_OnROSE_result_deflectCall(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_deflectCall");
+}
+void C3_OnROSE_result_directedPickupCall(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_directedPickupCall");
+}
+void C3_OnROSE_result_groupPickupCall(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_groupPickupCall");
+}
+void C3_OnROSE_result_PlayMessage(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_PlayMessage");
+}
+void C3_OnROSE_result_Stop(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_Stop");
+}
+void C3_OnROSE_result_setMessageWaitingIndicator(const codec::CSTAMsg& m, DWORD) {
+  CompleteLineRequest(m, "C3_OnROSE_result_setMessageWaitingIndicator");
+}
 
 void C3_OnROSE_result_MakeCall(const codec::CSTAMsg& message, DWORD) {
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
@@ -252,7 +283,8 @@ void C3_OnROSE_result_generateDigits(const codec::CSTAMsg& message, DWORD) {
 
 void C3_OnROSE_result_buttonPress(const codec::CSTAMsg& message, DWORD) {
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const auto checked = CheckResultEntry(message, "C3_OnROSE_result_buttonPress", ResultObject::kLine);
+  const auto checked =
+      CheckResultEntry(message, "C3_OnROSE_result_buttonPress", ResultObject::kLine);
   if (!checked) return;
   const DWORD feature = checked->entry.RequestedFeature;
   // A dial-digits request completes at its last key; a failed key already completed it and

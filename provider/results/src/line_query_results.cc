@@ -44,9 +44,8 @@ void TakeDeviceCategory(LINE_STRUCTURE& line, DWORD station, const DeviceCategor
     case DeviceCategory::other:
       if (LinesStayOpen()) {
         const std::string number = StationNumber(station);
-        ReportOutOfService(line, FormatText((std::string("\"%s\" in ") + handler).c_str(),
-                                            number.c_str()),
-                           s);
+        ReportOutOfService(
+            line, FormatText((std::string("\"%s\" in ") + handler).c_str(), number.c_str()), s);
       }
       break;
     default:
@@ -70,17 +69,19 @@ void TakeMulapMembers(LINE_STRUCTURE& line, const asn1::AsnList<DeviceID>* membe
   std::size_t stored = 0;
   for (std::int32_t n = 0; n < members->Count(); ++n) {
     if (stored == kMulapEntries) {
-      DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_getLogicalDeviceInformation, more than "
-                "MAXGROUPMEMBER (%d) members\n\n",
-                static_cast<int>(kMulapEntries));
+      DebugText(
+          "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_getLogicalDeviceInformation, more than "
+          "MAXGROUPMEMBER (%d) members\n\n",
+          static_cast<int>(kMulapEntries));
       return;
     }
     const asn1::AsnOcts* digits = DeviceDigits((*members)[n]);
     if (digits == nullptr) continue;
     if (digits->Length() >= kMulapEntrySize) {
-      DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_getLogicalDeviceInformation, member of "
-                "%lu characters not stored\n\n",
-                static_cast<DWORD>(digits->Length()));
+      DebugText(
+          "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_getLogicalDeviceInformation, member of "
+          "%lu characters not stored\n\n",
+          static_cast<DWORD>(digits->Length()));
       continue;
     }
     line.aszLineMULAPconnectionList[stored++].Assign(
@@ -88,8 +89,8 @@ void TakeMulapMembers(LINE_STRUCTURE& line, const asn1::AsnList<DeviceID>* membe
   }
 }
 
-void TakeMulapGroup(LINE_STRUCTURE& line, DWORD station, const GetLogicalDeviceInformationResult& result,
-                    DWORD s) {
+void TakeMulapGroup(LINE_STRUCTURE& line, DWORD station,
+                    const GetLogicalDeviceInformationResult& result, DWORD s) {
   line.bSFRFormat = 1;
   TakeMulapMembers(line, result.otherPhysicalDeviceList != nullptr ? result.otherPhysicalDeviceList
                                                                    : result.associatedGroupList);
@@ -100,8 +101,8 @@ void TakeMulapGroup(LINE_STRUCTURE& line, DWORD station, const GetLogicalDeviceI
 
 LONG ForwardMode(const ForwardListSeq& entry) {
   const bool on = static_cast<bool>(entry.forwardStatus);
-  const std::int32_t type = entry.forwardingType != nullptr ? static_cast<std::int32_t>(*entry.forwardingType)
-                                                            : -1;
+  const std::int32_t type =
+      entry.forwardingType != nullptr ? static_cast<std::int32_t>(*entry.forwardingType) : -1;
   switch (type) {
     case ForwardingType::forwardImmediate:
       return on ? tapi::LINEFORWARDMODE_UNCOND : 0;
@@ -125,16 +126,18 @@ void TakeForwarding(LINE_STRUCTURE& line, const ForwardListSeq& entry) {
       line.szForwardDestination.Assign(
           std::string_view(reinterpret_cast<const char*>(digits->Octets()), digits->Length()));
     } else if (digits != nullptr) {
-      DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_getForwarding, destination of %lu "
-                "characters not stored\n\n",
-                static_cast<DWORD>(digits->Length()));
+      DebugText(
+          "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_getForwarding, destination of %lu "
+          "characters not stored\n\n",
+          static_cast<DWORD>(digits->Length()));
     }
   }
   LineEvent(line, tapi::LINE_ADDRESSSTATE, 0, tapi::LINEADDRESSSTATE_FORWARD);
 }
 
 // Complete with the request's own feature values, else clear.
-void CompleteFor(const codec::CSTAMsg& message, const char* handler, DWORD feature1, DWORD feature2) {
+void CompleteFor(const codec::CSTAMsg& message, const char* handler, DWORD feature1,
+                 DWORD feature2) {
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
   const auto checked = CheckResultEntry(message, handler, ResultObject::kLine);
   if (!checked) return;
@@ -159,13 +162,15 @@ void C3_OnROSE_result_getLogicalDeviceInformation(const codec::CSTAMsg& message,
       TakeMulapGroup(line, checked->station, *result, dwSwitchID);
       SetCapability(line, &LINE_STRUCTURE::bIsACDGroup);
     } else {
-      TakeDeviceCategory(line, checked->station, result->deviceCategory, false, handler, dwSwitchID);
+      TakeDeviceCategory(line, checked->station, result->deviceCategory, false, handler,
+                         dwSwitchID);
     }
   }
   reset_invokeIDtable(checked->invokeId);
 }
 
-void C3_OnROSE_result_getPhysicalDeviceInformation(const codec::CSTAMsg& message, DWORD dwSwitchID) {
+void C3_OnROSE_result_getPhysicalDeviceInformation(const codec::CSTAMsg& message,
+                                                   DWORD dwSwitchID) {
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
   const char* handler = "C3_OnROSE_result_getPhysicalDeviceInformation";
   const auto checked = CheckResultEntry(message, handler, ResultObject::kLine);
@@ -179,8 +184,8 @@ void C3_OnROSE_result_getPhysicalDeviceInformation(const codec::CSTAMsg& message
 
 void C3_OnROSE_result_getMessageWaitingIndicator(const codec::CSTAMsg& message, DWORD) {
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const auto checked = CheckResultEntry(message, "C3_OnROSE_result_getMessageWaitingIndicator",
-                                        ResultObject::kLine);
+  const auto checked =
+      CheckResultEntry(message, "C3_OnROSE_result_getMessageWaitingIndicator", ResultObject::kLine);
   if (!checked) return;
   LINE_STRUCTURE& line = *LineTable[checked->station];
   if (const auto* result = ResultOf<GetMessageWaitingIndicatorResult>(message)) {
@@ -215,7 +220,8 @@ void C3_OnROSE_result_getForwarding(const codec::CSTAMsg& message, DWORD) {
   if (!checked) return;
   LINE_STRUCTURE& line = *LineTable[checked->station];
   const auto* result = ResultOf<GetForwardingResult>(message);
-  if (result != nullptr && result->forwardingList.Count() > 0 && result->forwardingList[0] != nullptr)
+  if (result != nullptr && result->forwardingList.Count() > 0 &&
+      result->forwardingList[0] != nullptr)
     TakeForwarding(line, *result->forwardingList[0]);
   line.bForwardingQueryCompleted = 1;
   reset_invokeIDtable(checked->invokeId);

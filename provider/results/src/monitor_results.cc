@@ -34,7 +34,8 @@ constexpr DWORD kForwardAddressState = 0x40;
 void StopOrphanMonitor(const codec::CSTAMsg& message, DWORD s) {
   const auto* result = ResultOf<MonitorStartResult>(message);
   if (result == nullptr) return;
-  DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_MonitorStart, no entry, monitorStop sent\n\n");
+  DebugText(
+      "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_MonitorStart, no entry, monitorStop sent\n\n");
   C3_Send_CSTA_Monitor_stop(&result->crossRefIdentifier, s);
 }
 
@@ -94,7 +95,8 @@ void C3_OnROSE_result_MonitorStart(const codec::CSTAMsg& message, DWORD dwSwitch
   const DWORD invokeId = InvokeIdOf(message);
   if (InvokeIdTable::IsValidId(invokeId) && !InvokeIDtable[invokeId].bInUse)
     StopOrphanMonitor(message, dwSwitchID);
-  const auto checked = CheckResultEntry(message, "C3_OnROSE_result_MonitorStart", ResultObject::kLine);
+  const auto checked =
+      CheckResultEntry(message, "C3_OnROSE_result_MonitorStart", ResultObject::kLine);
   if (!checked) return;
   const DWORD station = checked->station;
   LINE_STRUCTURE& line = *LineTable[station];
@@ -102,9 +104,8 @@ void C3_OnROSE_result_MonitorStart(const codec::CSTAMsg& message, DWORD dwSwitch
   TakeCrossReference(line, result);
   if (!LinesStayOpen()) ReportMonitored(line, station, dwSwitchID);
   reset_invokeIDtable(checked->invokeId);
-  if (bExtendedServices &&
-      !fn_xlt_MonitorStart(dwSwitchID, StationNumber(station), line.CrossRefID.data(),
-                           line.CrossRefID.size())) {
+  if (bExtendedServices && !fn_xlt_MonitorStart(dwSwitchID, StationNumber(station),
+                                                line.CrossRefID.data(), line.CrossRefID.size())) {
     DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_MonitorStart, fn_xlt_MonitorStart\n\n");
   }
   SendDeviceQueries(line, station, dwSwitchID);
@@ -138,7 +139,8 @@ void C3_OnROSE_result_getSwitchingFunctionCapabilities(const codec::CSTAMsg& mes
 
 void C3_OnROSE_result_Escape(const codec::CSTAMsg& message, DWORD dwSwitchID) {
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const auto checked = CheckResultEntry(message, "C3_OnROSE_result_Escape", ResultObject::kEntryOnly);
+  const auto checked =
+      CheckResultEntry(message, "C3_OnROSE_result_Escape", ResultObject::kEntryOnly);
   if (!checked) return;
   reset_invokeIDtable(checked->invokeId);
   const auto* result = ResultOf<EscapeResult>(message);
@@ -158,9 +160,9 @@ void C3_OnROSE_result_Escape(const codec::CSTAMsg& message, DWORD dwSwitchID) {
   if (dwSwitchID >= kMaxNodes) return;
   HeartbeatID[dwSwitchID] = maint->CrossRef;
   if (XeltCfg.dwCheckInterval > 0) {
-    SetThreadTimer(TIMERMSG_HEARTBEAT + dwSwitchID,
-                   SecondsToMilliseconds(std::uint64_t{XeltCfg.dwCheckInterval} +
-                                         XeltCfg.dwCheckTimeOut));
+    SetThreadTimer(
+        TIMERMSG_HEARTBEAT + dwSwitchID,
+        SecondsToMilliseconds(std::uint64_t{XeltCfg.dwCheckInterval} + XeltCfg.dwCheckTimeOut));
   } else {
     DeleteThreadTimer(TIMERMSG_HEARTBEAT + dwSwitchID);
   }

@@ -68,7 +68,8 @@ void MuteMicrophone(PHONE_STRUCTURE& phone, DWORD PHONE_STRUCTURE::*mode, DWORD 
   PhoneEvent(phone, tapi::PHONE_STATE, state, phone.*mode);
 }
 
-void OpenMicrophone(PHONE_STRUCTURE& phone, DWORD PHONE_STRUCTURE::*mode, DWORD PHONE_STRUCTURE::*gain) {
+void OpenMicrophone(PHONE_STRUCTURE& phone, DWORD PHONE_STRUCTURE::*mode,
+                    DWORD PHONE_STRUCTURE::*gain) {
   if (phone.*mode == tapi::PHONEHOOKSWITCHMODE_MICSPEAKER) phone.*gain = kFullGain;
 }
 
@@ -91,16 +92,19 @@ bool TakeButton(PHONE_BUTTON_ENTRY& button, const ButtonListSeq& item) {
     button.szText.Assign(
         std::string_view(reinterpret_cast<const char*>(digits->Octets()), digits->Length()));
   } else {
-    DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_getButtonInformation, number of %lu "
-              "characters not stored\n\n",
-              static_cast<DWORD>(digits->Length()));
+    DebugText(
+        "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_getButtonInformation, number of %lu "
+        "characters not stored\n\n",
+        static_cast<DWORD>(digits->Length()));
   }
-  button.dwMode = button.szText.empty() ? tapi::PHONEBUTTONMODE_FEATURE : tapi::PHONEBUTTONMODE_CALL;
+  button.dwMode =
+      button.szText.empty() ? tapi::PHONEBUTTONMODE_FEATURE : tapi::PHONEBUTTONMODE_CALL;
   return true;
 }
 
 // Step 1 of the button walk; true when a button took its information.
-bool TakeButtonList(PHONE_STRUCTURE& phone, const GetButtonInformationResult& result, bool oneButton) {
+bool TakeButtonList(PHONE_STRUCTURE& phone, const GetButtonInformationResult& result,
+                    bool oneButton) {
   bool taken = false;
   for (std::int32_t n = 0; n < result.buttonList.Count(); ++n) {
     const ButtonListSeq& item = *result.buttonList[n];
@@ -123,14 +127,16 @@ void MarkBlfButtons(PHONE_STRUCTURE& phone, const CSTACommonArguments* extension
   std::uint32_t modules = 0;
   if (const auto* elements = VendorElements(extensions)) {
     for (const OfficePrivateDataElement& element : *elements) {
-      if (const auto* info = element.Get<OfficePrivateDataElement::PrivButtonInformationResultCid>()) {
+      if (const auto* info =
+              element.Get<OfficePrivateDataElement::PrivButtonInformationResultCid>()) {
         modules = info->numberOfBLFs;
         break;
       }
     }
   }
   const DWORD last = modules == 1 ? kLastBlfButtonOfOne : modules == 2 ? kLastBlfButtonOfTwo : 0;
-  for (DWORD i = kFirstBlfButton; last != 0 && i <= last; ++i) phone.Buttons[i].bButtonInfoValid = 1;
+  for (DWORD i = kFirstBlfButton; last != 0 && i <= last; ++i)
+    phone.Buttons[i].bButtonInfoValid = 1;
 }
 
 DWORD NextButtonToQuery(const PHONE_STRUCTURE& phone) {
@@ -155,108 +161,127 @@ void QueryNextButton(PHONE_STRUCTURE& phone, DWORD station, DWORD previous) {
   const CstaIdentifier button(&index, 1);
   const std::string device = StationNumber(station);
   RecordRequest(C3_Send_CSTA_getButtonInformation_singleButton(device.c_str(), &button,
-                                                                SwitchOfStation(station)),
+                                                               SwitchOfStation(station)),
                 kButtonInformationOperation, 0, station, kOneButton, kPhoneRequest);
 }
 
 }  // namespace
 
 void C3_OnROSE_result_getHookswitchStatus(const codec::CSTAMsg& message, DWORD) {
-  PhoneQueryResult(message, "C3_OnROSE_result_getHookswitchStatus", [&](PHONE_STRUCTURE& phone, const ResultEntry&) {
-    if (const auto* result = ResultOf<GetHookswitchStatusResult>(message)) {
-      for (std::int32_t n = 0; n < result->hookswitchStatusList.Count(); ++n) {
-        const bool onHook = static_cast<bool>(result->hookswitchStatusList[n]->hookswitchOnHook);
-        phone.dwHandsetHookSwitchMode =
-            onHook ? tapi::PHONEHOOKSWITCHMODE_ONHOOK : tapi::PHONEHOOKSWITCHMODE_MICSPEAKER;
-        phone.dwHandsetGain = onHook ? 0 : kFullGain;
-        PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HANDSETHOOKSWITCH,
-                   phone.dwHandsetHookSwitchMode);
-        PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HANDSETGAIN);
-      }
-    }
-    EndOfQueryUnless(phone, (phone.dwPhoneStates & kHookswitchAndLaterStates) != 0 ||
-                                ButtonMessagesOn(phone));
-  });
+  PhoneQueryResult(
+      message, "C3_OnROSE_result_getHookswitchStatus",
+      [&](PHONE_STRUCTURE& phone, const ResultEntry&) {
+        if (const auto* result = ResultOf<GetHookswitchStatusResult>(message)) {
+          for (std::int32_t n = 0; n < result->hookswitchStatusList.Count(); ++n) {
+            const bool onHook =
+                static_cast<bool>(result->hookswitchStatusList[n]->hookswitchOnHook);
+            phone.dwHandsetHookSwitchMode =
+                onHook ? tapi::PHONEHOOKSWITCHMODE_ONHOOK : tapi::PHONEHOOKSWITCHMODE_MICSPEAKER;
+            phone.dwHandsetGain = onHook ? 0 : kFullGain;
+            PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HANDSETHOOKSWITCH,
+                       phone.dwHandsetHookSwitchMode);
+            PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HANDSETGAIN);
+          }
+        }
+        EndOfQueryUnless(phone, (phone.dwPhoneStates & kHookswitchAndLaterStates) != 0 ||
+                                    ButtonMessagesOn(phone));
+      });
 }
 
 void C3_OnROSE_result_getSpeakerMute(const codec::CSTAMsg& message, DWORD) {
-  PhoneQueryResult(message, "C3_OnROSE_result_getSpeakerMute", [&](PHONE_STRUCTURE& phone, const ResultEntry&) {
-    if (const auto* result = ResultOf<GetSpeakerMuteResult>(message)) {
-      for (std::int32_t n = 0; n < result->speakerMuteList.Count(); ++n) {
-        const DWORD mode = static_cast<bool>(result->speakerMuteList[n]->speakerMuteOn)
-                               ? tapi::PHONEHOOKSWITCHMODE_ONHOOK
-                               : tapi::PHONEHOOKSWITCHMODE_MICSPEAKER;
-        phone.dwSpeakerHookSwitchMode = mode;
-        phone.dwHeadsetHookSwitchMode = mode;
-        PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_SPEAKERHOOKSWITCH, mode);
-        PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HEADSETHOOKSWITCH, mode);
-      }
-    }
-    EndOfQueryUnless(phone, (phone.dwPhoneStates & kHookswitchAndLaterStates) != 0 ||
-                                ButtonMessagesOn(phone));
-  });
+  PhoneQueryResult(
+      message, "C3_OnROSE_result_getSpeakerMute", [&](PHONE_STRUCTURE& phone, const ResultEntry&) {
+        if (const auto* result = ResultOf<GetSpeakerMuteResult>(message)) {
+          for (std::int32_t n = 0; n < result->speakerMuteList.Count(); ++n) {
+            const DWORD mode = static_cast<bool>(result->speakerMuteList[n]->speakerMuteOn)
+                                   ? tapi::PHONEHOOKSWITCHMODE_ONHOOK
+                                   : tapi::PHONEHOOKSWITCHMODE_MICSPEAKER;
+            phone.dwSpeakerHookSwitchMode = mode;
+            phone.dwHeadsetHookSwitchMode = mode;
+            PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_SPEAKERHOOKSWITCH, mode);
+            PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HEADSETHOOKSWITCH, mode);
+          }
+        }
+        EndOfQueryUnless(phone, (phone.dwPhoneStates & kHookswitchAndLaterStates) != 0 ||
+                                    ButtonMessagesOn(phone));
+      });
 }
 
 void C3_OnROSE_result_getMicrophoneMute(const codec::CSTAMsg& message, DWORD) {
-  PhoneQueryResult(message, "C3_OnROSE_result_getMicrophoneMute", [&](PHONE_STRUCTURE& phone, const ResultEntry&) {
-    if (const auto* result = ResultOf<GetMicrophoneMuteResult>(message)) {
-      for (std::int32_t n = 0; n < result->microphoneMuteList.Count(); ++n) {
-        phone.dwHandsetGain = phone.dwSpeakerGain = phone.dwHeadsetGain = 0;
-        if (static_cast<bool>(result->microphoneMuteList[n]->microphoneMuteOn)) {
-          MuteMicrophone(phone, &PHONE_STRUCTURE::dwHandsetHookSwitchMode, tapi::PHONESTATE_HANDSETHOOKSWITCH);
-          MuteMicrophone(phone, &PHONE_STRUCTURE::dwSpeakerHookSwitchMode, tapi::PHONESTATE_SPEAKERHOOKSWITCH);
-          MuteMicrophone(phone, &PHONE_STRUCTURE::dwHeadsetHookSwitchMode, tapi::PHONESTATE_HEADSETHOOKSWITCH);
-        } else {
-          OpenMicrophone(phone, &PHONE_STRUCTURE::dwHandsetHookSwitchMode, &PHONE_STRUCTURE::dwHandsetGain);
-          OpenMicrophone(phone, &PHONE_STRUCTURE::dwSpeakerHookSwitchMode, &PHONE_STRUCTURE::dwSpeakerGain);
-          OpenMicrophone(phone, &PHONE_STRUCTURE::dwHeadsetHookSwitchMode, &PHONE_STRUCTURE::dwHeadsetGain);
-        }
-        PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HANDSETGAIN);
-        PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_SPEAKERGAIN);
-        PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HEADSETGAIN);
-      }
-    }
-    EndOfQueryUnless(phone, (phone.dwPhoneStates & kVolumeAndLaterStates) != 0 ||
-                                ButtonMessagesOn(phone));
-  });
+  PhoneQueryResult(message, "C3_OnROSE_result_getMicrophoneMute",
+                   [&](PHONE_STRUCTURE& phone, const ResultEntry&) {
+                     if (const auto* result = ResultOf<GetMicrophoneMuteResult>(message)) {
+                       for (std::int32_t n = 0; n < result->microphoneMuteList.Count(); ++n) {
+                         phone.dwHandsetGain = phone.dwSpeakerGain = phone.dwHeadsetGain = 0;
+                         if (static_cast<bool>(result->microphoneMuteList[n]->microphoneMuteOn)) {
+                           MuteMicrophone(phone, &PHONE_STRUCTURE::dwHandsetHookSwitchMode,
+                                          tapi::PHONESTATE_HANDSETHOOKSWITCH);
+                           MuteMicrophone(phone, &PHONE_STRUCTURE::dwSpeakerHookSwitchMode,
+                                          tapi::PHONESTATE_SPEAKERHOOKSWITCH);
+                           MuteMicrophone(phone, &PHONE_STRUCTURE::dwHeadsetHookSwitchMode,
+                                          tapi::PHONESTATE_HEADSETHOOKSWITCH);
+                         } else {
+                           OpenMicrophone(phone, &PHONE_STRUCTURE::dwHandsetHookSwitchMode,
+                                          &PHONE_STRUCTURE::dwHandsetGain);
+                           OpenMicrophone(phone, &PHONE_STRUCTURE::dwSpeakerHookSwitchMode,
+                                          &PHONE_STRUCTURE::dwSpeakerGain);
+                           OpenMicrophone(phone, &PHONE_STRUCTURE::dwHeadsetHookSwitchMode,
+                                          &PHONE_STRUCTURE::dwHeadsetGain);
+                         }
+                         PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HANDSETGAIN);
+                         PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_SPEAKERGAIN);
+                         PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HEADSETGAIN);
+                       }
+                     }
+                     EndOfQueryUnless(phone, (phone.dwPhoneStates & kVolumeAndLaterStates) != 0 ||
+                                                 ButtonMessagesOn(phone));
+                   });
 }
 
 void C3_OnROSE_result_getSpeakerVolume(const codec::CSTAMsg& message, DWORD) {
-  PhoneQueryResult(message, "C3_OnROSE_result_getSpeakerVolume", [&](PHONE_STRUCTURE& phone, const ResultEntry&) {
-    if (const auto* result = ResultOf<GetSpeakerVolumeResult>(message)) {
-      const auto& items = result->speakerVolumeList;
-      // Unsigned and not clamped: the PBX's own scale times its step.
-      if (items.Count() > 1 && items[1]->speakerVolAbs != nullptr) {
-        const DWORD volume = static_cast<DWORD>(static_cast<std::int64_t>(*items[1]->speakerVolAbs)) * kVolumeStep;
-        phone.dwHandsetVolume = phone.dwHeadsetVolume = volume;
-        PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HANDSETVOLUME);
-        PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HEADSETVOLUME);
-      }
-      if (items.Count() > 3 && items[3]->speakerVolAbs != nullptr) {
-        phone.dwSpeakerVolume = static_cast<DWORD>(static_cast<std::int64_t>(*items[3]->speakerVolAbs)) * kVolumeStep;
-        PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_SPEAKERVOLUME);
-      }
-    }
-    EndOfQueryUnless(phone, ButtonMessagesOn(phone));
-  });
+  PhoneQueryResult(
+      message, "C3_OnROSE_result_getSpeakerVolume",
+      [&](PHONE_STRUCTURE& phone, const ResultEntry&) {
+        if (const auto* result = ResultOf<GetSpeakerVolumeResult>(message)) {
+          const auto& items = result->speakerVolumeList;
+          // Unsigned and not clamped: the PBX's own scale times its step.
+          if (items.Count() > 1 && items[1]->speakerVolAbs != nullptr) {
+            const DWORD volume =
+                static_cast<DWORD>(static_cast<std::int64_t>(*items[1]->speakerVolAbs)) *
+                kVolumeStep;
+            phone.dwHandsetVolume = phone.dwHeadsetVolume = volume;
+            PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HANDSETVOLUME);
+            PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_HEADSETVOLUME);
+          }
+          if (items.Count() > 3 && items[3]->speakerVolAbs != nullptr) {
+            phone.dwSpeakerVolume =
+                static_cast<DWORD>(static_cast<std::int64_t>(*items[3]->speakerVolAbs)) *
+                kVolumeStep;
+            PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_SPEAKERVOLUME);
+          }
+        }
+        EndOfQueryUnless(phone, ButtonMessagesOn(phone));
+      });
 }
 
 void C3_OnROSE_result_getButtonInformation(const codec::CSTAMsg& message, DWORD) {
   PhoneQueryResult(message, "C3_OnROSE_result_getButtonInformation",
                    [&](PHONE_STRUCTURE& phone, const ResultEntry& checked) {
-    const auto* result = ResultOf<GetButtonInformationResult>(message);
-    if (result == nullptr || result->buttonList.Count() == 0) return ResumePhone(phone);
-    const bool oneButton = checked.entry.RequestedFeature == kOneButton;
-    const DWORD asked = oneButton ? NextButtonToQuery(phone) : kPhoneButtons;
-    if (TakeButtonList(phone, *result, oneButton))
-      PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_CAPSCHANGE);
-    MarkBlfButtons(phone, result->extensions);
-    QueryNextButton(phone, checked.station, asked);
-  });
+                     const auto* result = ResultOf<GetButtonInformationResult>(message);
+                     if (result == nullptr || result->buttonList.Count() == 0)
+                       return ResumePhone(phone);
+                     const bool oneButton = checked.entry.RequestedFeature == kOneButton;
+                     const DWORD asked = oneButton ? NextButtonToQuery(phone) : kPhoneButtons;
+                     if (TakeButtonList(phone, *result, oneButton))
+                       PhoneEvent(phone, tapi::PHONE_STATE, tapi::PHONESTATE_CAPSCHANGE);
+                     MarkBlfButtons(phone, result->extensions);
+                     QueryNextButton(phone, checked.station, asked);
+                   });
 }
 
 void C3_OnROSE_result_setDisplay(const codec::CSTAMsg& message, DWORD) {
-  CompletePhoneRequest(message, "C3_OnROSE_result_setDisplay", {tapi::PHONESTATE_DISPLAY}, 8, false);
+  CompletePhoneRequest(message, "C3_OnROSE_result_setDisplay", {tapi::PHONESTATE_DISPLAY}, 8,
+                       false);
 }
 
 void C3_OnROSE_result_setLampMode(const codec::CSTAMsg& message, DWORD) {
@@ -264,14 +289,15 @@ void C3_OnROSE_result_setLampMode(const codec::CSTAMsg& message, DWORD) {
 }
 
 void C3_OnROSE_result_setMicrophoneMute(const codec::CSTAMsg& message, DWORD) {
-  CompletePhoneRequest(message, "C3_OnROSE_result_setMicrophoneMute",
-                       {tapi::PHONESTATE_HANDSETGAIN, tapi::PHONESTATE_SPEAKERGAIN,
-                        tapi::PHONESTATE_HEADSETGAIN});
+  CompletePhoneRequest(
+      message, "C3_OnROSE_result_setMicrophoneMute",
+      {tapi::PHONESTATE_HANDSETGAIN, tapi::PHONESTATE_SPEAKERGAIN, tapi::PHONESTATE_HEADSETGAIN});
 }
 
 void C3_OnROSE_result_setSpeakerMute(const codec::CSTAMsg& message, DWORD) {
   // The hookswitch request completes through its setMicrophoneMute.
-  PhoneQueryResult(message, "C3_OnROSE_result_setSpeakerMute", [](PHONE_STRUCTURE&, const ResultEntry&) {});
+  PhoneQueryResult(message, "C3_OnROSE_result_setSpeakerMute",
+                   [](PHONE_STRUCTURE&, const ResultEntry&) {});
 }
 
 void C3_OnROSE_result_setSpeakerVolume(const codec::CSTAMsg& message, DWORD) {

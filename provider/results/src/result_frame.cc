@@ -29,8 +29,9 @@ bool DeviceOpen(ResultObject object, DWORD station) {
 }
 
 void GiveUp(DWORD invokeId, const char* handler, int step) {
-  DebugText((std::string("\n\nXelt_3rd.TSP: ERROR, ") + handler + ", invokeID = %lu,%d\n\n").c_str(),
-            invokeId, step);
+  DebugText(
+      (std::string("\n\nXelt_3rd.TSP: ERROR, ") + handler + ", invokeID = %lu,%d\n\n").c_str(),
+      invokeId, step);
   reset_invokeIDtable(invokeId);
 }
 
@@ -82,7 +83,8 @@ void CallEvent(LINE_STRUCTURE& line, DWORD iCall, DWORD message, DWORD param1, D
 }
 
 void PhoneEvent(PHONE_STRUCTURE& phone, DWORD message, DWORD param1, DWORD param2) {
-  if (phone.lpfnEventProc != nullptr) phone.lpfnEventProc(phone.htPhone, message, param1, param2, 0);
+  if (phone.lpfnEventProc != nullptr)
+    phone.lpfnEventProc(phone.htPhone, message, param1, param2, 0);
 }
 
 void ReportInService(LINE_STRUCTURE& line, DWORD station, const char* handler, DWORD rawData) {
@@ -109,10 +111,10 @@ void CheckSwitchOfStation(DWORD station, const char* handler) {
              ", dwSwitchID not found for DeviceID = \"%s\", dwSwitchID = %08lxH (%ld) \n\n")
                 .c_str(),
             number.c_str(), s, s);
-  SwitchEvent(kErrorEvent, kLinkCategory, 1006,
-              FormatText((std::string("in ") + handler + " for DeviceID = \"%s\"").c_str(),
-                         number.c_str()),
-              s);
+  SwitchEvent(
+      kErrorEvent, kLinkCategory, 1006,
+      FormatText((std::string("in ") + handler + " for DeviceID = \"%s\"").c_str(), number.c_str()),
+      s);
 }
 
 void RecordRequest(DWORD invokeId, LONG operation, DWORD dwRequestID, DWORD station,
@@ -125,7 +127,8 @@ void RecordRequest(DWORD invokeId, LONG operation, DWORD dwRequestID, DWORD stat
 
 namespace korvane::provider {
 
-const privdata::OfficePrivateData* VendorPrivateData(const CSTA3V6::CSTACommonArguments* extensions) {
+const privdata::OfficePrivateData* VendorPrivateData(
+    const CSTA3V6::CSTACommonArguments* extensions) {
   using namespace CSTA3V6;
   if (extensions == nullptr || extensions->privateData == nullptr ||
       extensions->privateData->Count() < 1) {

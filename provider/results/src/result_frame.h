@@ -9,19 +9,19 @@
 #include <string>
 
 #include "korvane/codec.h"
+#include "korvane/privdata/office_private_data.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/line_structure.h"
 #include "korvane/provider/phone_structure.h"
-#include "korvane/privdata/office_private_data.h"
 
 namespace korvane::provider {
 
 // What a handler's entry check requires besides an entry in use.
 enum class ResultObject {
-  kLine,        // the station's line open
-  kPhone,       // the station's phone open
-  kLineIndex,   // only the station below dwNumStations
-  kEntryOnly,   // nothing more
+  kLine,       // the station's line open
+  kPhone,      // the station's phone open
+  kLineIndex,  // only the station below dwNumStations
+  kEntryOnly,  // nothing more
 };
 
 struct ResultEntry {
@@ -76,7 +76,8 @@ namespace korvane::provider {
 
 // The vendor octets of the first CSTAPrivateData item of the extensions; null when any link
 // is missing.
-const privdata::OfficePrivateData* VendorPrivateData(const CSTA3V6::CSTACommonArguments* extensions);
+const privdata::OfficePrivateData* VendorPrivateData(
+    const CSTA3V6::CSTACommonArguments* extensions);
 // Their element list; null when they are no list.
 const privdata::ElementList<privdata::OfficePrivateDataElement>* VendorElements(
     const CSTA3V6::CSTACommonArguments* extensions);

@@ -65,9 +65,10 @@ std::string ItemDevice(const LINE_STRUCTURE& line, const ConnectionID* connectio
 bool ItemOfStation(const Snapshot& snapshot, const SnapshotDeviceResponseInfo& item) {
   const std::string device = ItemDevice(snapshot.line, item.connectionIdentifier);
   if (device == StationNumber(snapshot.station)) return true;
-  DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_SnapshotDevice, DeviceID \"%s\" is not the "
-            "station's\n\n",
-            device.c_str());
+  DebugText(
+      "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_SnapshotDevice, DeviceID \"%s\" is not the "
+      "station's\n\n",
+      device.c_str());
   return false;
 }
 
@@ -77,7 +78,9 @@ bool SameCall(const OctetField<8>& slotId, const ConnectionID* connection) {
          std::equal(slotId.data(), slotId.data() + slotId.size(), callId->Octets());
 }
 
-bool InUse(const LINE_STRUCTURE& line, DWORD iCall) { return line.dwCallState[iCall] != kFreeCallSlot; }
+bool InUse(const LINE_STRUCTURE& line, DWORD iCall) {
+  return line.dwCallState[iCall] != kFreeCallSlot;
+}
 
 DWORD SlotHoldingCall(const LINE_STRUCTURE& line, const ConnectionID* connection, bool inUse) {
   for (DWORD i = 0; i < MAX_CALLS; ++i) {
@@ -99,7 +102,8 @@ void AddMulapAppearance(const Snapshot& snapshot, DWORD iCall, const ConnectionI
     return;
   }
   C3_add_SFR_format_EXT_to_aszMULAPconnectionList(iLine, iCall, device);
-  DebugText((std::string("\n\nXelt_3rd.TSP: C3_OnROSE_result_SnapshotDevice, ") + what + "\n\n").c_str());
+  DebugText(
+      (std::string("\n\nXelt_3rd.TSP: C3_OnROSE_result_SnapshotDevice, ") + what + "\n\n").c_str());
 }
 
 // ---- initial status query
@@ -109,11 +113,12 @@ void NoSlotLeft(const Snapshot& snapshot) {
   const DWORD station = snapshot.station;
   CheckSwitchOfStation(station, kHandler);
   const std::string number = StationNumber(station);
-  const std::string text = FormatText("in C3_OnROSE_result_SnapshotDevice for DeviceID = \"%s\"",
-                                      number.c_str());
-  DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_SnapshotDevice, MAX_CALLS exceeded for "
-            "DeviceID = \"%s\"\n\n",
-            number.c_str());
+  const std::string text =
+      FormatText("in C3_OnROSE_result_SnapshotDevice for DeviceID = \"%s\"", number.c_str());
+  DebugText(
+      "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_SnapshotDevice, MAX_CALLS exceeded for "
+      "DeviceID = \"%s\"\n\n",
+      number.c_str());
   PlainEvent(kErrorEvent, kResourceCategory, 1041, text, sizeof(DWORD) * MAX_CALLS,
              snapshot.line.dwCallState.data());
 }
@@ -131,7 +136,8 @@ bool TakeConnectionIds(const Snapshot& snapshot, SlotSet& named) {
   if (snapshot.elements == nullptr) return true;
   for (const OfficePrivateDataElement& element : *snapshot.elements) {
     if (const auto* length = element.Get<OfficePrivateDataElement::PrivCallQLenCid>()) {
-      DebugText("\n\nXelt_3rd.TSP: C3_OnROSE_result_SnapshotDevice, PrivCallQLen = %d\n\n", *length);
+      DebugText("\n\nXelt_3rd.TSP: C3_OnROSE_result_SnapshotDevice, PrivCallQLen = %d\n\n",
+                *length);
       continue;
     }
     const auto* id = element.Get<OfficePrivateDataElement::PrivSDConnectionIDCid>();
@@ -139,9 +145,10 @@ bool TakeConnectionIds(const Snapshot& snapshot, SlotSet& named) {
     const DWORD iCall = FirstFreeSlot(snapshot.line, named);
     if (iCall == MAX_CALLS) return false;
     if (!snapshot.line.CallID[iCall].Assign(id->CallID.data(), id->CallID.size())) {
-      DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_SnapshotDevice, PrivSDConnectionID of "
-                "%lu octets not stored\n\n",
-                static_cast<DWORD>(id->CallID.size()));
+      DebugText(
+          "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_SnapshotDevice, PrivSDConnectionID of "
+          "%lu octets not stored\n\n",
+          static_cast<DWORD>(id->CallID.size()));
       continue;
     }
     named.set(iCall);
@@ -162,12 +169,14 @@ DWORD SlotForNewCall(const Snapshot& snapshot, const ConnectionID* connection,
                      const SlotSet& namedSlots) {
   const DWORD named = SlotHoldingCall(snapshot.line, connection, false);
   if (named != MAX_CALLS) {
-    DebugText("\n\nXelt_3rd.TSP: C3_OnROSE_result_SnapshotDevice, corresponding "
-              "OfficePrivateDataElement found\n\n");
+    DebugText(
+        "\n\nXelt_3rd.TSP: C3_OnROSE_result_SnapshotDevice, corresponding "
+        "OfficePrivateDataElement found\n\n");
     return named;
   }
-  DebugText("\n\nXelt_3rd.TSP: WARNING, C3_OnROSE_result_SnapshotDevice, NO corresponding "
-            "OfficePrivateDataElement found\n\n");
+  DebugText(
+      "\n\nXelt_3rd.TSP: WARNING, C3_OnROSE_result_SnapshotDevice, NO corresponding "
+      "OfficePrivateDataElement found\n\n");
   return FirstFreeSlot(snapshot.line, namedSlots);
 }
 
@@ -214,7 +223,8 @@ void InitialStatusQuery(const Snapshot& snapshot, DWORD dwSwitchID) {
 std::int32_t CallQueueLength(const Elements* elements) {
   if (elements == nullptr) return -1;
   for (const OfficePrivateDataElement& element : *elements) {
-    if (const auto* length = element.Get<OfficePrivateDataElement::PrivCallQLenCid>()) return *length;
+    if (const auto* length = element.Get<OfficePrivateDataElement::PrivCallQLenCid>())
+      return *length;
   }
   return -1;
 }
@@ -241,10 +251,10 @@ bool MayIdle(const LINE_STRUCTURE& line, DWORD iCall) {
 void IdleCall(const Snapshot& snapshot, DWORD iCall, const char* reason) {
   std::string dump;
   Dump_call_slot_entry(dump, snapshot.station, iCall);
-  const std::string text =
-      FormatText((std::string("Invalid Call State set to Idle (") + reason + "),%s").c_str(),
-                 dump.c_str());
-  TspOutputDebugString("\n\nXelt_3rd.TSP: WARNING, C3_OnROSE_result_SnapshotDevice, " + text + "\n\n");
+  const std::string text = FormatText(
+      (std::string("Invalid Call State set to Idle (") + reason + "),%s").c_str(), dump.c_str());
+  TspOutputDebugString("\n\nXelt_3rd.TSP: WARNING, C3_OnROSE_result_SnapshotDevice, " + text +
+                       "\n\n");
   PlainEvent(kWarningEvent, kConsistencyCategory, 1007, FormatText("%s", text.c_str()),
              sizeof snapshot.station, &snapshot.station);
   SetCallStateOfSlot(snapshot.line, iCall, tapi::LINECALLSTATE_IDLE, 0);
@@ -277,9 +287,8 @@ void IdleUnseenCalls(const Snapshot& snapshot, const SlotSet& seen) {
 }
 
 const char* GoneReason(const CallState& callState) {
-  return callState.choiceId == CallState::compoundCallStateCid
-             ? "LocalConnectionState::null"
-             : "SimpleCallState::callNull";
+  return callState.choiceId == CallState::compoundCallStateCid ? "LocalConnectionState::null"
+                                                               : "SimpleCallState::callNull";
 }
 
 void ConsistencyQuery(const Snapshot& snapshot) {
@@ -298,7 +307,8 @@ void ConsistencyQuery(const Snapshot& snapshot) {
       KeepCallData(snapshot.line, i);
       seen.set(i);
     }
-    if (SaysCallIsGone(item.localCallState)) IdleAllCalls(snapshot, GoneReason(*item.localCallState));
+    if (SaysCallIsGone(item.localCallState))
+      IdleAllCalls(snapshot, GoneReason(*item.localCallState));
   }
   if (snapshot.items->Count() == 0) return IdleAllCalls(snapshot, "no valid SnapshotData");
   if (queueLength > 0 && queueLength <= snapshot.items->Count()) IdleUnseenCalls(snapshot, seen);

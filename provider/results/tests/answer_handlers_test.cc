@@ -49,7 +49,8 @@ TEST_F(FailureTest, APhoneRequestFailsWithThePhoneCode) {
 }
 
 TEST_F(FailureTest, AFailedMakeCallCleansEveryReservedSlot) {
-  for (DWORD i : {2u, 7u}) Line().htCall[i] = reinterpret_cast<tapi::HTAPICALL>(std::uintptr_t{0x90} + i);
+  for (DWORD i : {2u, 7u})
+    Line().htCall[i] = reinterpret_cast<tapi::HTAPICALL>(std::uintptr_t{0x90} + i);
   fill_invokeIDtable(9, 10, 3, 0, 0x2000);
   Receive(ErrorUnit(9, UniversalFailure::operationCid, 1));
   EXPECT_EQ(Line().htCall[2], nullptr);
@@ -80,7 +81,8 @@ TEST_P(MonitorFailureTest, FailsTheStationsRequests) {
   EXPECT_EQ(EventIds(), (std::vector<std::uint32_t>{2019}));
   const Lines events = TakeEvents();
   const bool closed = std::find(events.begin(), events.end(), "LINE_CLOSE(0)") != events.end();
-  const bool phoneClosed = std::find(events.begin(), events.end(), "PHONE_CLOSE(0)") != events.end();
+  const bool phoneClosed =
+      std::find(events.begin(), events.end(), "PHONE_CLOSE(0)") != events.end();
   EXPECT_EQ(closed, c.closes);
   EXPECT_EQ(phoneClosed, c.closes);
 }

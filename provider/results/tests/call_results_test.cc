@@ -25,7 +25,11 @@ struct FrameCase {
 };
 
 const FrameCase kFrameCases[] = {
-    {"LineMakeCallRaisesTheCallCountEvents", 0x2000, true, 0, {{77, 0}},
+    {"LineMakeCallRaisesTheCallCountEvents",
+     0x2000,
+     true,
+     0,
+     {{77, 0}},
      {"LINE_ADDRESSSTATE(0,1)", "LINE_LINEDEVSTATE(1)", "LINE_ADDRESSSTATE(0,20)",
       "LINE_LINEDEVSTATE(800)"}},
     {"LineDialCompletesWithoutEvents", 0x4000, true, 0, {{77, 0}}, {}},
@@ -105,7 +109,8 @@ TEST_F(ResultsTest, ForwardingOfTheFirstEntry) {
   EXPECT_EQ(TakeEvents(), (Lines{"LINE_ADDRESSSTATE(0,40)"}));
 
   fill_invokeIDtable(9, 309, 0, 0, 0);
-  Receive(ResultUnit(9, 309, Forwarding(ForwardingType::forwardImmediate, true, std::string(80, '1').c_str())));
+  Receive(ResultUnit(
+      9, 309, Forwarding(ForwardingType::forwardImmediate, true, std::string(80, '1').c_str())));
   EXPECT_EQ(Line().dwForwardState, DWORD{tapi::LINEFORWARDMODE_UNCOND});
   EXPECT_TRUE(Line().szForwardDestination.empty());  // an over-long number is not stored
 }
@@ -146,7 +151,8 @@ ButtonListSeq* AddButton(GetButtonInformationResult& result, std::uint8_t index,
                          const char* function = nullptr, const char* number = nullptr) {
   ButtonListSeq* item = result.buttonList.Append();
   item->button.Init(reinterpret_cast<const char*>(&index), 1);
-  if (function != nullptr) item->buttonFunction = new asn1::AsnOcts(function, std::strlen(function));
+  if (function != nullptr)
+    item->buttonFunction = new asn1::AsnOcts(function, std::strlen(function));
   if (number != nullptr) item->buttonAssociatedNumber = C3_NewDeviceID(number);
   return item;
 }

@@ -30,8 +30,8 @@ TEST_F(MonitorStartTest, OutsideMode2TheDeviceIsInServiceAndItsQueriesAndSnapsho
   EXPECT_EQ(Line().CrossRefID.size(), 2u);
   EXPECT_EQ(Line().CrossRefID.data()[1], 0x2A);
   EXPECT_EQ(Line().bInService, 1u);
-  EXPECT_EQ(TakeEvents(), (Lines{"LINE_LINEDEVSTATE(4)", "LINE_LINEDEVSTATE(40)",
-                                 "LINE_ADDRESSSTATE(0,8)"}));
+  EXPECT_EQ(TakeEvents(),
+            (Lines{"LINE_LINEDEVSTATE(4)", "LINE_LINEDEVSTATE(40)", "LINE_ADDRESSSTATE(0,8)"}));
   EXPECT_EQ(EventLines(), (Lines{"4049 \"4711\" in C3_OnROSE_result_MonitorStart"}));
   const auto sent = TakeSent();
   ASSERT_EQ(sent.size(), 3u);

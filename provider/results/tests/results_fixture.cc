@@ -29,15 +29,24 @@ std::string Hex(std::uint64_t value) {
 
 const char* MessageName(tapi::DWORD message) {
   switch (message) {
-    case tapi::LINE_ADDRESSSTATE: return "LINE_ADDRESSSTATE";
-    case tapi::LINE_CALLINFO: return "LINE_CALLINFO";
-    case tapi::LINE_CALLSTATE: return "LINE_CALLSTATE";
-    case tapi::LINE_CLOSE: return "LINE_CLOSE";
-    case tapi::LINE_GENERATE: return "LINE_GENERATE";
-    case tapi::LINE_LINEDEVSTATE: return "LINE_LINEDEVSTATE";
-    case tapi::PHONE_STATE: return "PHONE_STATE";
-    case tapi::PHONE_CLOSE: return "PHONE_CLOSE";
-    default: return "OTHER";
+    case tapi::LINE_ADDRESSSTATE:
+      return "LINE_ADDRESSSTATE";
+    case tapi::LINE_CALLINFO:
+      return "LINE_CALLINFO";
+    case tapi::LINE_CALLSTATE:
+      return "LINE_CALLSTATE";
+    case tapi::LINE_CLOSE:
+      return "LINE_CLOSE";
+    case tapi::LINE_GENERATE:
+      return "LINE_GENERATE";
+    case tapi::LINE_LINEDEVSTATE:
+      return "LINE_LINEDEVSTATE";
+    case tapi::PHONE_STATE:
+      return "PHONE_STATE";
+    case tapi::PHONE_CLOSE:
+      return "PHONE_CLOSE";
+    default:
+      return "OTHER";
   }
 }
 
@@ -51,12 +60,13 @@ void RecordLine(tapi::HTAPILINE, tapi::HTAPICALL htCall, tapi::DWORD message,
   std::string text = std::string(MessageName(message)) + "(";
   if (htCall != nullptr) text += Hex(reinterpret_cast<std::uintptr_t>(htCall)) + ",";
   text += Hex(param1);
-  if (message == tapi::LINE_ADDRESSSTATE || message == tapi::LINE_CALLSTATE) text += "," + Hex(param2);
+  if (message == tapi::LINE_ADDRESSSTATE || message == tapi::LINE_CALLSTATE)
+    text += "," + Hex(param2);
   events.push_back(text + ")");
 }
 
-void RecordPhone(tapi::HTAPIPHONE, tapi::DWORD message, tapi::DWORD_PTR param1,
-                 tapi::DWORD_PTR, tapi::DWORD_PTR) {
+void RecordPhone(tapi::HTAPIPHONE, tapi::DWORD message, tapi::DWORD_PTR param1, tapi::DWORD_PTR,
+                 tapi::DWORD_PTR) {
   events.push_back(std::string(MessageName(message)) + "(" + Hex(param1) + ")");
 }
 
@@ -108,8 +118,10 @@ std::vector<SentInvoke> ResultsTest::TakeSent() {
         unit->rOSE->choiceId != ROSEapdus::roiv_apduCid) {
       continue;
     }
-    const auto id = static_cast<tapi::DWORD>(static_cast<std::int64_t>(unit->rOSE->roiv_apdu->invokeID));
-    invokes.push_back({static_cast<int>(unit->rOSE->roiv_apdu->operation_value), id, InvokeIDtable[id]});
+    const auto id =
+        static_cast<tapi::DWORD>(static_cast<std::int64_t>(unit->rOSE->roiv_apdu->invokeID));
+    invokes.push_back(
+        {static_cast<int>(unit->rOSE->roiv_apdu->operation_value), id, InvokeIDtable[id]});
   }
   return invokes;
 }

@@ -96,7 +96,8 @@ class ResultsLinkTest : public ProviderLinkTest {
   void Establish() {
     sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
     settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
-    node_ = std::make_unique<sim::PbxNode>(settings, std::vector<sim::HandlerFactory>{script_.Handler()});
+    node_ = std::make_unique<sim::PbxNode>(settings,
+                                           std::vector<sim::HandlerFactory>{script_.Handler()});
     ASSERT_FALSE(node_->Start());
     XeltCfg.dwSystem = 3;
     XeltCfg.dwNumNodes = 1;
@@ -120,7 +121,8 @@ class ResultsLinkTest : public ProviderLinkTest {
 };
 
 TEST_F(ResultsLinkTest, MonitorStartSnapshotHeartbeatAndAnErrorOverTheLink) {
-  script_.Add(Answer(71, [](std::int32_t id) { return sim::MakeMonitorStartResult(id, kCrossRef); }));
+  script_.Add(
+      Answer(71, [](std::int32_t id) { return sim::MakeMonitorStartResult(id, kCrossRef); }));
   script_.Add(Answer(74, &OneEstablishedCall));
   script_.Add(Answer(51, &HeartbeatAnswer));
   script_.Add(Answer(10, &sim::MakeGenericError));

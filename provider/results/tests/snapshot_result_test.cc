@@ -92,9 +92,14 @@ struct AlertingCase {
 };
 
 const AlertingCase kAlertingCases[] = {
-    {"InboundRouteGivesOffering", {SdConnectionId("\x07\x07", 0)}, tapi::LINECALLSTATE_OFFERING,
+    {"InboundRouteGivesOffering",
+     {SdConnectionId("\x07\x07", 0)},
+     tapi::LINECALLSTATE_OFFERING,
      tapi::LINEOFFERINGMODE_ACTIVE},
-    {"OutboundRouteGivesRingback", {SdConnectionId("\x07\x07", 1)}, tapi::LINECALLSTATE_RINGBACK, 0},
+    {"OutboundRouteGivesRingback",
+     {SdConnectionId("\x07\x07", 1)},
+     tapi::LINECALLSTATE_RINGBACK,
+     0},
     {"AnotherCallsIdGivesUnknown", {SdConnectionId("\x08\x08", 0)}, tapi::LINECALLSTATE_UNKNOWN, 0},
     {"NoIdGivesUnknown", {CallQueueLength(1)}, tapi::LINECALLSTATE_UNKNOWN, 0},
 };
@@ -133,16 +138,18 @@ TEST_F(SnapshotTest, AKnownCallKeepsItsStateAndSlotButGainsAMulapAppearance) {
   Line().bSFRFormat = 1;
   Hold(5, "\x03\x03", tapi::LINECALLSTATE_ONHOLD);
   Line().aszMULAPconnectionList[5][0].Assign("301");
-  Initial(Snapshot(4, {{.callId = "\x03\x03", .device = "N4711/305",
-                        .simple = SimpleCallState::callEstablished}}));
+  Initial(Snapshot(
+      4,
+      {{.callId = "\x03\x03", .device = "N4711/305", .simple = SimpleCallState::callEstablished}}));
   EXPECT_EQ(Line().dwCallState[5], DWORD{tapi::LINECALLSTATE_ONHOLD});
   EXPECT_EQ(Line().dwCallState[0], kFreeCallSlot);
   EXPECT_STREQ(Line().aszMULAPconnectionList[5][1].c_str(), "305");
 }
 
 TEST_F(SnapshotTest, AnItemOfAnotherDeviceStopsTheHandling) {
-  Initial(Snapshot(4, {{.callId = "\x01", .device = "4712", .simple = SimpleCallState::callEstablished},
-                       {.callId = "\x02", .simple = SimpleCallState::callEstablished}}));
+  Initial(
+      Snapshot(4, {{.callId = "\x01", .device = "4712", .simple = SimpleCallState::callEstablished},
+                   {.callId = "\x02", .simple = SimpleCallState::callEstablished}}));
   EXPECT_EQ(Line().dwCallState[0], kFreeCallSlot);
   EXPECT_EQ(Line().dwCallState[1], kFreeCallSlot);
   EXPECT_EQ(Line().bInitialQueryDone, 0u);
@@ -170,15 +177,17 @@ TEST_F(SnapshotTest, ACompleteSnapshotIdlesTheCallsItDoesNotName) {
   Hold(1, "\x02\x02");
   Hold(2, "\x03\x03");
   Line().ConsultCall = 2;
-  Consistency(Snapshot(4, {{.callId = "\x01\x01", .simple = SimpleCallState::callEstablished},
-                           {.callId = "\x02\x02", .simple = SimpleCallState::callEstablished}},
+  Consistency(Snapshot(4,
+                       {{.callId = "\x01\x01", .simple = SimpleCallState::callEstablished},
+                        {.callId = "\x02\x02", .simple = SimpleCallState::callEstablished}},
                        {CallQueueLength(2)}));
   EXPECT_EQ(Line().dwCallState[0], DWORD{tapi::LINECALLSTATE_CONNECTED});
   EXPECT_EQ(Line().dwCallState[1], DWORD{tapi::LINECALLSTATE_CONNECTED});
   EXPECT_EQ(Line().dwCallState[2], DWORD{tapi::LINECALLSTATE_IDLE});
   EXPECT_EQ(Line().ConsultCall, kNoCall);
   ASSERT_EQ(EventIds(), (std::vector<std::uint32_t>{1007}));
-  EXPECT_EQ(EventLines()[0].rfind("1007 Invalid Call State set to Idle (CallID not found),", 0), 0u);
+  EXPECT_EQ(EventLines()[0].rfind("1007 Invalid Call State set to Idle (CallID not found),", 0),
+            0u);
 }
 
 TEST_F(SnapshotTest, WithoutTheQueueLengthUnnamedCallsStay) {
@@ -200,7 +209,8 @@ const MaskCase kMaskCases[] = {
     {"NoSnapshotData", {}, {}},
     {"CallNull", {{.callId = "\x01\x01", .simple = SimpleCallState::callNull}}, {}},
     {"LocalNull", {{.callId = "\x01\x01", .compound = LocalConnectionState::null}}, {}},
-    {"CallIdNotFound", {{.callId = "\x05\x05", .simple = SimpleCallState::callEstablished}},
+    {"CallIdNotFound",
+     {{.callId = "\x05\x05", .simple = SimpleCallState::callEstablished}},
      {CallQueueLength(1)}},
 };
 
