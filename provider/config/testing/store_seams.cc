@@ -73,10 +73,6 @@ int CXeltReg::FindAllGroupMembers(std::string_view, std::vector<std::string>*) {
 
 void CXeltReg::NotifyProvider() { ++StoreSeams().notifications; }
 
-void CXeltReg::SetNotifyClient(CConfigNotificationClient* client) {
-  StoreSeams().notifyClients.push_back(client);
-}
-
 tapi::BOOL EvaluateChangedConfiguration(XELT_CFG_t* lpNewCfg, tapi::DWORD dwMode) {
   StoreSeams().evaluationModes.push_back(dwMode);
   StoreSeams().evaluatedSystems.push_back(lpNewCfg->dwSystem);
