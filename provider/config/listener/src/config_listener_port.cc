@@ -1,7 +1,6 @@
 #include <array>
-#include <cstring>
-
 #include <asio/read.hpp>
+#include <cstring>
 
 #include "korvane/platform/host_addresses.h"
 #include "korvane/provider/debug_output.h"
@@ -85,8 +84,7 @@ void CConfigListenerPort::OnAccept(asio::ip::tcp::socket socket) {
     return;
   }
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 19, 4038,
-                "Xelt_3rd DBA: CConfigListenerPort::OnAccept callback function called", 0,
-                nullptr);
+                "Xelt_3rd DBA: CConfigListenerPort::OnAccept callback function called", 0, nullptr);
   const std::uint32_t id = ++nextConnection_;
   auto connection = std::make_shared<Connection>(std::move(socket));
   connections_.emplace(id, connection);

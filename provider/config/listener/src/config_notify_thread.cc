@@ -15,7 +15,9 @@ CConfigNotifyThread::~CConfigNotifyThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void CConfigNotifyThread::Start() { thread_ = std::thread([this] { Run(); }); }
+void CConfigNotifyThread::Start() {
+  thread_ = std::thread([this] { Run(); });
+}
 
 void CConfigNotifyThread::Run() {
   InitInstance();
@@ -59,7 +61,8 @@ bool CConfigNotifyThread::Stop() {
   const std::uint64_t start = clock.SteadyMilliseconds();
   std::unique_lock lock(mutex_);
   // Waited on the platform clock in 1 ms slices, so a fake clock in tests bounds it too.
-  while (!ended_ && clock.SteadyMilliseconds() - start < static_cast<std::uint64_t>(kStopWait.count())) {
+  while (!ended_ &&
+         clock.SteadyMilliseconds() - start < static_cast<std::uint64_t>(kStopWait.count())) {
     changed_.wait_for(lock, std::chrono::milliseconds(1));
     if (ended_) break;
     lock.unlock();

@@ -1,5 +1,7 @@
 // The change listener on a loopback port chosen by the system, with the store's recording
 // seams, a fake clock and the PC's addresses replaced.
+#include "korvane/provider_config_listener/config_listener.h"
+
 #include <gtest/gtest.h>
 
 #include <asio/connect.hpp>
@@ -17,7 +19,6 @@
 #include "korvane/platform/host_addresses.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config/xelt_reg.h"
-#include "korvane/provider_config_listener/config_listener.h"
 #include "korvane/provider_config_testing/store_seams.h"
 #include "store_fixture.h"
 
@@ -108,7 +109,8 @@ TEST_F(ConfigListenerTest, OnlyTheChangeCodeReloadsAndTheListenerGoesOn) {
     SCOPED_TRACE(c.name);
     auto socket = Connect();
     Send(socket, c.bytes);
-    socket.shutdown(asio::ip::tcp::socket::shutdown_send);
+    asio::error_code closedFirst;  // the listener may close on the fourth octet already
+    socket.shutdown(asio::ip::tcp::socket::shutdown_send, closedFirst);
     AwaitClose(socket);
     expected += c.reloads;
     EXPECT_EQ(client_.calls, expected);
@@ -124,7 +126,8 @@ TEST_F(ConfigListenerTest, ASilentSenderIsCutOffAfterFiveSeconds) {
   Send(silent, {0x26, 0x80});
   // Accepted before the clock moves, so its read limit starts now.
   auto probe = Connect();
-  probe.shutdown(asio::ip::tcp::socket::shutdown_send);
+  asio::error_code closedFirst;
+  probe.shutdown(asio::ip::tcp::socket::shutdown_send, closedFirst);
   AwaitClose(probe);
   clock_.Advance(CConfigListenerPort::kReadLimit);
   auto next = Connect();  // its own limit wakes the loop for the one due
