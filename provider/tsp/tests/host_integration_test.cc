@@ -74,16 +74,6 @@ void WriteDatabase(std::uint16_t nodePort) {
   }
 }
 
-// Every invoke of the operation answered by `answer`.
-testing::ScriptRule Answer(std::int64_t operation,
-                           std::function<codec::CSTAMsg(std::int32_t invokeId)> answer) {
-  return {testing::InvokeOf(operation), [answer](const codec::CSTAMsg& invoke) {
-            std::vector<codec::CSTAMsg> answers;
-            answers.push_back(answer(testing::InvokeIdOf(invoke)));
-            return answers;
-          }};
-}
-
 // The snapshot of the first station: one established call.
 codec::CSTAMsg OneEstablishedCall(std::int32_t invokeId) {
   auto* result = new SnapshotDeviceResult;
@@ -148,9 +138,10 @@ TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls)
   sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
   settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
   testing::PbxScript script;
-  script.Add(Answer(kMonitorStartOperation,
-                    [](std::int32_t id) { return sim::MakeMonitorStartResult(id, kCrossRef); }));
-  script.Add(Answer(kSnapshotDeviceOperation, &OneEstablishedCall));
+  script.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
+    return sim::MakeMonitorStartResult(id, kCrossRef);
+  }));
+  script.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &OneEstablishedCall));
   sim::PbxNode node(settings, std::vector<sim::HandlerFactory>{script.Handler()});
   ASSERT_FALSE(node.Start());
   WriteDatabase(node.port());
