@@ -48,16 +48,6 @@ bool Eventually(const std::function<bool()>& condition) {
   return false;
 }
 
-// One answer to the invoke the rule matched.
-testing::ScriptRule Answer(std::int64_t operation,
-                           std::function<codec::CSTAMsg(std::int32_t invokeId)> answer) {
-  return {testing::InvokeOf(operation), [answer](const codec::CSTAMsg& invoke) {
-            std::vector<codec::CSTAMsg> answers;
-            answers.push_back(answer(testing::InvokeIdOf(invoke)));
-            return answers;
-          }};
-}
-
 codec::CSTAMsg HeartbeatAnswer(std::int32_t invokeId) {
   privdata::ACL2 frame;
   frame.Application = privdata::ACL2::MAINTApplication;
@@ -121,11 +111,11 @@ class ResultsLinkTest : public ProviderLinkTest {
 };
 
 TEST_F(ResultsLinkTest, MonitorStartSnapshotHeartbeatAndAnErrorOverTheLink) {
-  script_.Add(
-      Answer(71, [](std::int32_t id) { return sim::MakeMonitorStartResult(id, kCrossRef); }));
-  script_.Add(Answer(74, &OneEstablishedCall));
-  script_.Add(Answer(51, &HeartbeatAnswer));
-  script_.Add(Answer(10, &sim::MakeGenericError));
+  script_.Add(testing::AnswerInvokes(
+      71, [](std::int32_t id) { return sim::MakeMonitorStartResult(id, kCrossRef); }));
+  script_.Add(testing::AnswerInvokes(74, &OneEstablishedCall));
+  script_.Add(testing::AnswerInvokes(51, &HeartbeatAnswer));
+  script_.Add(testing::AnswerInvokes(10, &sim::MakeGenericError));
   AddStation(0, "4711");
   ClearEvents();
   Establish();

@@ -1,6 +1,7 @@
 #include "korvane/provider_testing/pbx_script.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "korvane/pbx_node_sim/pbx_link.h"
 
@@ -59,6 +60,15 @@ std::int32_t InvokeIdOf(const codec::CSTAMsg& unit) {
     return -1;
   }
   return static_cast<std::int32_t>(static_cast<std::int64_t>(unit.rOSE->roiv_apdu->invokeID));
+}
+
+ScriptRule AnswerInvokes(std::int64_t operation,
+                         std::function<codec::CSTAMsg(std::int32_t invokeId)> answer) {
+  return {InvokeOf(operation), [answer = std::move(answer)](const codec::CSTAMsg& invoke) {
+            std::vector<codec::CSTAMsg> answers;
+            answers.push_back(answer(InvokeIdOf(invoke)));
+            return answers;
+          }};
 }
 
 codec::CSTAMsg ResultOf(std::int32_t invokeId, std::int64_t operation, asn1::AsnType* result) {

@@ -2,8 +2,9 @@
 // libkorvane-xelt3rd.so from its build path, the provider installs itself through the
 // tapi32 stand-in, and its configuration comes from a real database file: node type 3 with
 // one node, the simulated PBX node on loopback TCP, establish mode 3 (a line open waits for
-// its link). The real link server carries the link. One scenario per process: CTest runs
-// each case in a process of its own, as the provider has one start per load.
+// its link). The real link server carries the link; the node's script answers the
+// monitor start and the snapshot that follows it. One scenario per process: CTest runs each
+// case in a process of its own, as the provider has one start per load.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -13,20 +14,27 @@
 
 #include "korvane/configdb/configdb.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
+#include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/registry.h"
+#include "korvane/provider_testing/pbx_script.h"
 #include "korvane/tapi/host/tapi_host.h"
 
 namespace korvane::provider {
 namespace {
 
+using namespace CSTA3V6;
 namespace sim = pbx_node_sim;
 using tapi::DWORD;
 using tapi::LONG;
 
 constexpr std::uint32_t kOwnAddress = 0xC0A8011E;  // 192.168.1.30
 constexpr std::chrono::milliseconds kWait{10000};
+constexpr std::int64_t kMonitorStartOperation = 71;
+constexpr std::int64_t kMonitorStopOperation = 73;
+constexpr std::int64_t kSnapshotDeviceOperation = 74;
+const std::uint8_t kCrossRef[] = {0x0C, 0x07};
 
 class OwnHost : public platform::HostAddresses {
  public:
@@ -66,6 +74,33 @@ void WriteDatabase(std::uint16_t nodePort) {
   }
 }
 
+// The snapshot of the first station: one established call.
+codec::CSTAMsg OneEstablishedCall(std::int32_t invokeId) {
+  auto* result = new SnapshotDeviceResult;
+  result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
+  result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
+  result->crossRefIDorSnapshotData->snapshotData = new asn1::AsnList<SnapshotDeviceResponseInfo>;
+  SnapshotDeviceResponseInfo* item = result->crossRefIDorSnapshotData->snapshotData->Append();
+  auto* connection = new ConnectionID;
+  connection->choiceId = ConnectionID::bothCid;
+  connection->both = new ConnectionIDSeq;
+  connection->both->callID = asn1::AsnOcts("\x05\x01", 2);
+  connection->both->deviceID = new LocalDeviceID;
+  connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
+  connection->both->deviceID->staticID = sim::MakeDialingNumber("200");
+  item->connectionIdentifier = connection;
+  item->localCallState = new CallState;
+  item->localCallState->choiceId = CallState::simpleCallStateCid;
+  item->localCallState->simpleCallState = new SimpleCallState(SimpleCallState::callEstablished);
+  return testing::ResultOf(invokeId, kSnapshotDeviceOperation, result);
+}
+
+std::function<bool(const tapi::host::HostEvent&)> IsDevState(DWORD line, DWORD state) {
+  return [line, state](const tapi::host::HostEvent& event) {
+    return event.name == "LINE_LINEDEVSTATE" && event.line == line && event.param1 == state;
+  };
+}
+
 std::vector<std::string> ProviderFiles() {
   platform::RegKey key;
   std::vector<std::string> files;
@@ -102,7 +137,12 @@ TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls)
 
   sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
   settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
-  sim::PbxNode node(settings);
+  testing::PbxScript script;
+  script.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
+    return sim::MakeMonitorStartResult(id, kCrossRef);
+  }));
+  script.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &OneEstablishedCall));
+  sim::PbxNode node(settings, std::vector<sim::HandlerFactory>{script.Handler()});
   ASSERT_FALSE(node.Start());
   WriteDatabase(node.port());
 
@@ -150,12 +190,32 @@ TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls)
             0);
   EXPECT_STREQ(reinterpret_cast<const char*>(&config[24]), "---");
 
-  // The first open starts the threads and the link, waits for it and monitors the station.
+  // The first open starts the threads and the link and waits for it; the link set-up's own
+  // wait runs on the timer thread while the open waits with the lock released, so the link
+  // comes up within the open. Then the station is monitored.
   ASSERT_EQ(tapiHost.OpenLine(10), 0);
   ASSERT_TRUE(node.WaitForUnit(sim::Acse(sim::AcseKind::kAarq), kWait));
-  const auto monitor = node.WaitForUnit(sim::Invoke(71), kWait);
+  const auto monitor = node.WaitForUnit(sim::Invoke(kMonitorStartOperation), kWait);
   ASSERT_TRUE(monitor.has_value());
+  // The monitor's result: the line is connected, then in service.
+  const auto connected = tapiHost.WaitForEvent(IsDevState(10, tapi::LINEDEVSTATE_CONNECTED), kWait);
+  const auto inService = tapiHost.WaitForEvent(IsDevState(10, tapi::LINEDEVSTATE_INSERVICE), kWait);
+  ASSERT_TRUE(connected && inService);
+  EXPECT_LT(connected->sequence, inService->sequence);
+  // The snapshot's established call is a new call on the line, connected.
+  ASSERT_TRUE(tapiHost.WaitForEvent(tapi::host::IsNamed("LINE_NEWCALL"), kWait));
+  const auto callState = tapiHost.WaitForEvent(
+      [](const tapi::host::HostEvent& event) {
+        return event.name == "LINE_CALLSTATE" && event.line == 10u &&
+               event.param1 == tapi::LINECALLSTATE_CONNECTED;
+      },
+      kWait);
+  ASSERT_TRUE(callState.has_value());
+  EXPECT_EQ(script.Answered(), 2u);
+
+  // Closing stops the monitor under its cross reference.
   EXPECT_EQ(tapiHost.CloseLine(10), 0);
+  EXPECT_TRUE(node.WaitForUnit(sim::Invoke(kMonitorStopOperation), kWait));
 
   // Shutdown aborts the association and closes the link.
   tapiHost.Shutdown();

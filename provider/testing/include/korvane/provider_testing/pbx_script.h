@@ -42,6 +42,10 @@ class PbxScript {
 std::function<bool(const codec::CSTAMsg&)> InvokeOf(std::int64_t operation);
 // The invoke id of a ROSE invoke; -1 for any other unit.
 std::int32_t InvokeIdOf(const codec::CSTAMsg& unit);
+// A rule answering every invoke of the operation with the one unit `answer` makes for its
+// invoke id.
+ScriptRule AnswerInvokes(std::int64_t operation,
+                         std::function<codec::CSTAMsg(std::int32_t invokeId)> answer);
 // A ROSE result under the invoke id with the operation and its result value (owned by the
 // unit; null for none).
 codec::CSTAMsg ResultOf(std::int32_t invokeId, std::int64_t operation, asn1::AsnType* result);
