@@ -20,10 +20,9 @@ constexpr std::string_view kCloseCall = "TSPI_lineCloseCall";
 constexpr LONG kClearConnection = 5;
 constexpr LONG kReconnectCall = 13;
 
-constexpr DWORD kNotDroppable = tapi::LINECALLSTATE_IDLE | tapi::LINECALLSTATE_ONHOLD |
-                                tapi::LINECALLSTATE_CONFERENCED |
-                                tapi::LINECALLSTATE_ONHOLDPENDCONF |
-                                tapi::LINECALLSTATE_ONHOLDPENDTRANSFER;
+constexpr DWORD kNotDroppable =
+    tapi::LINECALLSTATE_IDLE | tapi::LINECALLSTATE_ONHOLD | tapi::LINECALLSTATE_CONFERENCED |
+    tapi::LINECALLSTATE_ONHOLDPENDCONF | tapi::LINECALLSTATE_ONHOLDPENDTRANSFER;
 constexpr DWORD kHeldPending =
     tapi::LINECALLSTATE_ONHOLDPENDCONF | tapi::LINECALLSTATE_ONHOLDPENDTRANSFER;
 

@@ -59,9 +59,9 @@ extern "C" LONG TSPI_linePickup(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVLINE 
   const std::string station = StationNumberOf(i);
   const LONG operation = from.empty() ? kGroupPickupCall : kDirectedPickupCall;
   return SendRequest(kPickup, {operation, dwRequestID, i}, [&] {
-    return from.empty()
-               ? C3_Send_CSTA_groupPickupCall(station.c_str(), dwSwitchID)
-               : C3_Send_CSTA_directedPickupCall(station.c_str(), nullptr, from.c_str(), dwSwitchID);
+    return from.empty() ? C3_Send_CSTA_groupPickupCall(station.c_str(), dwSwitchID)
+                        : C3_Send_CSTA_directedPickupCall(station.c_str(), nullptr, from.c_str(),
+                                                          dwSwitchID);
   });
 }
 

@@ -48,22 +48,21 @@ constexpr LONG kAlternateCall = 1;
 extern "C" LONG TSPI_lineAnswer(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVCALL hdCall,
                                 tapi::LPCSTR, DWORD) {
   return RequestOnCall(
-      {"TSPI_lineAnswer", tapi::LINECALLSTATE_OFFERING, 2, &C3_Send_CSTA_Answer_call},
-      dwRequestID, hdCall);
+      {"TSPI_lineAnswer", tapi::LINECALLSTATE_OFFERING, 2, &C3_Send_CSTA_Answer_call}, dwRequestID,
+      hdCall);
 }
 
 extern "C" LONG TSPI_lineHold(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVCALL hdCall) {
-  return RequestOnCall(
-      {"TSPI_lineHold", tapi::LINECALLSTATE_CONNECTED, 9, &C3_Send_CSTA_Hold_call}, dwRequestID,
-      hdCall);
+  return RequestOnCall({"TSPI_lineHold", tapi::LINECALLSTATE_CONNECTED, 9, &C3_Send_CSTA_Hold_call},
+                       dwRequestID, hdCall);
 }
 
 // A call held for a conference is taken back by the conference requests, not here.
 extern "C" LONG TSPI_lineUnhold(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVCALL hdCall) {
-  return RequestOnCall({"TSPI_lineUnhold",
-                        tapi::LINECALLSTATE_ONHOLD | tapi::LINECALLSTATE_ONHOLDPENDTRANSFER, 14,
-                        &C3_Send_CSTA_Retrieve_call},
-                       dwRequestID, hdCall);
+  return RequestOnCall(
+      {"TSPI_lineUnhold", tapi::LINECALLSTATE_ONHOLD | tapi::LINECALLSTATE_ONHOLDPENDTRANSFER, 14,
+       &C3_Send_CSTA_Retrieve_call},
+      dwRequestID, hdCall);
 }
 
 extern "C" LONG TSPI_lineSwapHold(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVCALL hdActiveCall,
@@ -75,8 +74,8 @@ extern "C" LONG TSPI_lineSwapHold(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVCAL
   if (iHeld == MAX_CALLS) return TspiError(kSwapHold, 13, tapi::LINEERR_INVALCALLHANDLE);
   const CallSlotRef held{active->iLine, iHeld, active->line};
   const LINE_STRUCTURE& line = *active->line;
-  if (!IsCallInStates(line.dwCallState[iHeld],
-                tapi::LINECALLSTATE_ONHOLDPENDTRANSFER | tapi::LINECALLSTATE_ONHOLDPENDCONF)) {
+  if (!IsCallInStates(line.dwCallState[iHeld], tapi::LINECALLSTATE_ONHOLDPENDTRANSFER |
+                                                   tapi::LINECALLSTATE_ONHOLDPENDCONF)) {
     return RefuseCallState(kSwapHold, 22, held);
   }
   if (line.dwCallState[active->iCall] != tapi::LINECALLSTATE_CONNECTED) {

@@ -39,7 +39,7 @@ extern "C" LONG TSPI_lineGenerateDigits(tapi::HDRVCALL hdCall, DWORD dwEndToEndI
                              .dwLinePhone = call->iLine,
                              .synchronous = true};
   return SendRequest(kFunction, record, [&] {
-    return C3_Send_CSTA_generateDigits(connection.device.c_str(), &connection.call,
-                                       digits.c_str(), dwSwitchID);
+    return C3_Send_CSTA_generateDigits(connection.device.c_str(), &connection.call, digits.c_str(),
+                                       dwSwitchID);
   });
 }

@@ -57,9 +57,8 @@ bool IsSameOpen(DWORD iLine, std::uint64_t openSerial) {
 // still waits for what `ready` tells.
 template <typename Ready>
 void PauseUntil(DWORD iLine, std::uint64_t openSerial, Ready ready) {
-  for (int pause = 0; pause < kMaxPauses && IsSameOpen(iLine, openSerial) &&
-                      !ready(*LineTable[iLine]);
-       ++pause) {
+  for (int pause = 0;
+       pause < kMaxPauses && IsSameOpen(iLine, openSerial) && !ready(*LineTable[iLine]); ++pause) {
     platform::ScopedFullRelease released(CRITICALSECTIONFORALLTSPIAPI);
     PumpMessagesFor(kPauseMilliseconds);
   }
@@ -139,7 +138,8 @@ extern "C" LONG TSPI_lineDial(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVCALL hd
   if (!call) return TspiError(kDial, 11, tapi::LINEERR_INVALCALLHANDLE);
   const DialString destination(lpszDestAddress);
   LINE_STRUCTURE& line = *call->line;
-  if (!IsCallInStates(line.dwCallState[call->iCall], kDialable)) return RefuseCallState(kDial, 1, *call);
+  if (!IsCallInStates(line.dwCallState[call->iCall], kDialable))
+    return RefuseCallState(kDial, 1, *call);
   if (line.ActiveCall != static_cast<LONG>(call->iCall)) {
     return TspiError(kDial, 4, tapi::LINEERR_INVALCALLHANDLE);
   }

@@ -54,8 +54,7 @@ class ScriptedClock final : public platform::Clock {
 
 class MakeCallTest : public CallControlTest {
  protected:
-  LONG MakeCall(tapi::LPCWSTR destination, tapi::LINECALLPARAMS* params = nullptr,
-                DWORD i = 0) {
+  LONG MakeCall(tapi::LPCWSTR destination, tapi::LINECALLPARAMS* params = nullptr, DWORD i = 0) {
     return TSPI_lineMakeCall(kRequest, LineHandle(i), kHtCall, &hdCall_, destination, 0, params);
   }
   // The called number of the last makeCall sent.
