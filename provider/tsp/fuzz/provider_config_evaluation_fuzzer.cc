@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
@@ -61,19 +60,24 @@ struct Prepared {
   PerStation<DWORD> lineIds, phoneIds, switches, slots, flags;
 };
 
+// The open records stay from one input to the next (the evaluation opens and closes none);
+// only their removed marks are put back.
 void OpenLine(DWORD i, bool removed) {
-  auto line = std::make_unique<LINE_STRUCTURE>();
-  InitLineStructure(*line, i);
-  line->lpfnEventProc = &DeviceEvent;
-  line->bRemoved = removed ? 1 : 0;
-  LineTable[i] = std::move(line);
+  if (!LineTable[i]) {
+    LineTable[i] = std::make_unique<LINE_STRUCTURE>();
+    InitLineStructure(*LineTable[i], i);
+    LineTable[i]->lpfnEventProc = &DeviceEvent;
+  }
+  LineTable[i]->bRemoved = removed ? 1 : 0;
 }
 
 void OpenPhone(DWORD i) {
-  auto phone = std::make_unique<PHONE_STRUCTURE>();
-  InitPhoneStructure(*phone);
-  phone->lpfnEventProc = &PhoneEvent;
-  PhoneTable[i] = std::move(phone);
+  if (!PhoneTable[i]) {
+    PhoneTable[i] = std::make_unique<PHONE_STRUCTURE>();
+    InitPhoneStructure(*PhoneTable[i]);
+    PhoneTable[i]->lpfnEventProc = &PhoneEvent;
+  }
+  PhoneTable[i]->bRemoved = 0;
 }
 
 const Prepared& Start() {
@@ -129,8 +133,6 @@ void Restore(const Prepared& p) {
   StationSlot = p.slots;
   NeutralLineFlags = p.flags;
   for (auto& number : StationGroupNumber) number.Clear();
-  for (auto& line : LineTable) line.reset();
-  for (auto& phone : PhoneTable) phone.reset();
   OpenLine(1, false);
   OpenPhone(1);
   OpenLine(2, false);
@@ -139,19 +141,21 @@ void Restore(const Prepared& p) {
   OpenLine(8, false);
 }
 
-std::vector<std::uint8_t> RecordOf(const std::uint8_t* data, std::size_t size, const Prepared& p) {
-  std::vector<std::uint8_t> record(kXeltCfgSize);
+// The input as a record, in one buffer for all inputs.
+XELT_CFG_t& RecordOf(const std::uint8_t* data, std::size_t size, const Prepared& p) {
+  static const auto buffer = std::make_unique<XELT_CFG_t>();
+  auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.get());
   if (size >= kXeltCfgSize) {
-    std::memcpy(record.data(), data, kXeltCfgSize);
-    return record;
+    std::memcpy(bytes, data, kXeltCfgSize);
+    return *buffer;
   }
-  std::memcpy(record.data(), p.record.get(), kXeltCfgSize);
-  if (size < 4) return record;
+  std::memcpy(bytes, p.record.get(), kXeltCfgSize);
+  if (size < 4) return *buffer;
   std::uint32_t offset = 0;
   std::memcpy(&offset, data, 4);
   offset %= kXeltCfgSize;
-  std::memcpy(record.data() + offset, data + 4, std::min(size - 4, kXeltCfgSize - offset));
-  return record;
+  std::memcpy(bytes + offset, data + 4, std::min(size - 4, kXeltCfgSize - offset));
+  return *buffer;
 }
 
 bool SlotHasOpenDevice(DWORD i) { return LineTable[i] != nullptr || PhoneTable[i] != nullptr; }
@@ -163,13 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace korvane::provider;
   const Prepared& prepared = Start();
   Restore(prepared);
-  std::vector<std::uint8_t> bytes = RecordOf(data, size, prepared);
-  const bool wellFormed = IsSnapshotWellFormed(bytes.data(), bytes.size());
-  auto record = std::make_unique<XELT_CFG_t>();
-  std::memcpy(record.get(), bytes.data(), sizeof *record);
+  XELT_CFG_t& record = RecordOf(data, size, prepared);
+  const bool wellFormed = IsSnapshotWellFormed(&record, sizeof record);
   const DWORD mode =
-      (record->byReserved[0] & 1) != 0 ? kChangeFromUserInterface : kChangeFromListener;
-  const korvane::tapi::BOOL applied = EvaluateChangedConfiguration(record.get(), mode);
+      (record.byReserved[0] & 1) != 0 ? kChangeFromUserInterface : kChangeFromListener;
+  const korvane::tapi::BOOL applied = EvaluateChangedConfiguration(&record, mode);
   Require(applied == (wellFormed ? 1 : 0));
   if (!wellFormed) {
     Require(std::memcmp(&XeltCfg, prepared.cfg.get(), sizeof XeltCfg) == 0);
