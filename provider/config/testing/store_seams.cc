@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "korvane/provider_config/changed_configuration.h"
 #include "korvane/provider_config/xelt_reg.h"
 
 namespace korvane::testing {
@@ -72,11 +71,5 @@ std::string CXeltReg::GetVirtualGroupMember(std::string_view) { return {}; }
 int CXeltReg::FindAllGroupMembers(std::string_view, std::vector<std::string>*) { return 0; }
 
 void CXeltReg::NotifyProvider() { ++StoreSeams().notifications; }
-
-tapi::BOOL EvaluateChangedConfiguration(XELT_CFG_t* lpNewCfg, tapi::DWORD dwMode) {
-  StoreSeams().evaluationModes.push_back(dwMode);
-  StoreSeams().evaluatedSystems.push_back(lpNewCfg->dwSystem);
-  return 1;
-}
 
 }  // namespace korvane::provider

@@ -90,7 +90,12 @@ extern "C" LONG TSPI_providerShutdown(DWORD, DWORD) {
                                         CurrentThreadId(), static_cast<int>(CurrentThreadId()));
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 13, 4004,
                 thread.c_str(), 0, nullptr);
-  ConfigNotificationClient.RemoveInstance();
+  {
+    // The listener's stop waits for its thread, which may be waiting for the lock to apply a
+    // changed configuration.
+    platform::ScopedFullRelease released(CRITICALSECTIONFORALLTSPIAPI);
+    ConfigNotificationClient.RemoveInstance();
+  }
   if (bTimerThreadRunning) {
     DeleteThreadTimer(TIMERMSG_GARBAGE);
     DeleteThreadTimer(TIMERMSG_REESTABLISH);

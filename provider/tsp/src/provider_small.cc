@@ -8,6 +8,7 @@
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config/changed_configuration.h"
 #include "korvane/provider_config/snapshot_check.h"
 #include "korvane/provider_tsp/changed_configuration_parts.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
@@ -99,8 +100,9 @@ extern "C" LONG TSPI_providerGenericDialogData(DWORD_PTR dwObjectID, DWORD dwObj
       RenameStation(PhoneDeviceID, "dwDeviceIDPhone", objectId, *received);
       break;
     case tapi::TUISPIDLL_OBJECT_PROVIDERID:
-      EvaluateChangedConfiguration_Station_Part(received.get(), kChangeFromUserInterface);
-      break;
+      // The stations, then the settings.
+      EvaluateChangedConfiguration(received.get(), kChangeFromUserInterface);
+      return 0;
     default:
       break;
   }

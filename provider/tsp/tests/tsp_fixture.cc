@@ -38,6 +38,8 @@ std::string MessageName(tapi::DWORD message) {
       return "LINE_LINEDEVSTATE";
     case tapi::PHONE_STATE:
       return "PHONE_STATE";
+    case tapi::LINE_ADDRESSSTATE:
+      return "LINE_ADDRESSSTATE";
     default:
       return "MESSAGE " + std::to_string(message);
   }
@@ -49,8 +51,11 @@ void RecordLineEvent(tapi::HTAPILINE line, tapi::HTAPICALL, tapi::DWORD message,
     RecordTapiEvent(MessageName(message) + " " + std::to_string(param2 == 0 ? param1 : param2));
     return;
   }
+  // An address state names the address, then the state.
+  const std::string state = message == tapi::LINE_ADDRESSSTATE ? " " + Hex(param2) : "";
   RecordTapiEvent(MessageName(message) + " line " +
-                  std::to_string(reinterpret_cast<std::uintptr_t>(line) - 1) + " " + Hex(param1));
+                  std::to_string(reinterpret_cast<std::uintptr_t>(line) - 1) + " " + Hex(param1) +
+                  state);
 }
 
 void RecordPhoneEvent(tapi::HTAPIPHONE phone, tapi::DWORD message, tapi::DWORD_PTR param1,
@@ -142,6 +147,14 @@ tapi::LONG TspTest::OpenPhoneOfSlot(tapi::DWORD i) {
   phone->lpfnEventProc = &RecordPhoneEvent;
   PhoneTable[i] = std::move(phone);
   return 0;
+}
+
+void TspTest::OpenLineOfSlot(tapi::DWORD i) {
+  auto line = std::make_unique<LINE_STRUCTURE>();
+  InitLineStructure(*line, i);
+  line->htLine = reinterpret_cast<tapi::HTAPILINE>(std::uintptr_t{i} + 1);
+  line->lpfnEventProc = &RecordLineEvent;
+  LineTable[i] = std::move(line);
 }
 
 tapi::LONG TspTest::GetDevConfig(tapi::DWORD dwDeviceID, const char16_t* deviceClass,

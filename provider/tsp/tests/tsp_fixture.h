@@ -3,7 +3,7 @@
 // the store's stubs, an extension directory) with the provider back at a fresh load around
 // each case, and TAPI's create, line and phone callbacks recorded as text:
 //   "LINE_CREATE 5", "PHONE_REMOVE 7", "LINE_LINEDEVSTATE line 3 100000", "PHONE_STATE phone 3
-//   400000"
+//   400000", "LINE_ADDRESSSTATE line 3 0 100"
 // (device events name the handle the test gave, the station slot).
 #pragma once
 
@@ -34,6 +34,9 @@ class TspTest : public ExtensionTest {
   // TSPI_lineOpen of the device with handle = slot + 1 (its events are recorded).
   static tapi::LONG OpenLineDevice(tapi::DWORD dwDeviceID, tapi::HDRVLINE* hdLine);
   static tapi::LONG OpenPhoneOfSlot(tapi::DWORD i);
+  // The record an open of slot i's line leaves (no threads, link or monitor), its events
+  // recorded; handle = slot + 1.
+  static void OpenLineOfSlot(tapi::DWORD i);
 
   // lineGetDevConfig into a buffer of totalSize bytes; the bytes.
   static tapi::LONG GetDevConfig(tapi::DWORD dwDeviceID, const char16_t* deviceClass,

@@ -87,6 +87,11 @@ void CConfigNotifyThread::OnConfigChange() {
   }
   if (client == nullptr) return;
   CXeltReg::GetInstance()->Load();
+  {
+    // The load may wait long; a stop meanwhile means the provider is going away.
+    const std::lock_guard lock(mutex_);
+    if (m_pClient == nullptr) return;
+  }
   client->OnConfigChange();
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 19, 4038,
                 "Xelt_3rd DBA: TSP's OnConfigChange callback function called", 0, nullptr);
