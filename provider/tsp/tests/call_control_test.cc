@@ -173,8 +173,8 @@ TEST_F(CallControlEntryTest, CloseCallFreesTheSlotAndElectsTheNextActiveCall) {
     EXPECT_EQ(Line(2).htCall[0], nullptr);
     EXPECT_TRUE(Line(2).CallID[0].Octets().empty());
     EXPECT_EQ(TapiEventsText(),
-              "MESSAGE 0 line 2 0; LINE_LINEDEVSTATE line 2 1; MESSAGE 0 line 2 0; "
-              "LINE_LINEDEVSTATE line 2 800");
+              "LINE_ADDRESSSTATE line 2 0 1; LINE_LINEDEVSTATE line 2 1; "
+              "LINE_ADDRESSSTATE line 2 0 20; LINE_LINEDEVSTATE line 2 800");
   }
   EXPECT_EQ(TSPI_lineCloseCall(nullptr), tapi::LINEERR_OPERATIONFAILED);
   EXPECT_TRUE(Sent().empty());
