@@ -60,8 +60,8 @@ std::vector<std::string>& Told() {
   return told;
 }
 
-void RecordingProc(tapi::HTAPILINE, tapi::HTAPICALL htCall, tapi::DWORD message,
-                   tapi::DWORD_PTR p1, tapi::DWORD_PTR, tapi::DWORD_PTR) {
+void RecordingProc(tapi::HTAPILINE, tapi::HTAPICALL htCall, tapi::DWORD message, tapi::DWORD_PTR p1,
+                   tapi::DWORD_PTR, tapi::DWORD_PTR) {
   Told().push_back(std::to_string(message) + " " +
                    std::to_string(reinterpret_cast<std::uintptr_t>(htCall)) + " " +
                    std::to_string(p1));
@@ -89,10 +89,12 @@ class ChargingEventTest : public ReceiveTest {
 
 TEST_F(ChargingEventTest, ACurrencyChargeFillsTheSlotAndTellsTapi) {
   GiveCall(4, "\x11", tapi::LINECALLSTATE_CONNECTED);
-  ASSERT_TRUE(Receive(testing::ChargingEventReport(kCrossRef, "\x11", 7, Multiplier::oneHundredth)));
+  ASSERT_TRUE(
+      Receive(testing::ChargingEventReport(kCrossRef, "\x11", 7, Multiplier::oneHundredth)));
   EXPECT_EQ(line().szChargeInfo[4].View(), "007");
-  EXPECT_EQ(Told(), (std::vector<std::string>{std::to_string(tapi::LINE_CALLINFO) + " 5 " +
-                                              std::to_string(tapi::LINECALLINFOSTATE_CHARGINGINFO)}));
+  EXPECT_EQ(Told(),
+            (std::vector<std::string>{std::to_string(tapi::LINE_CALLINFO) + " 5 " +
+                                      std::to_string(tapi::LINECALLINFOSTATE_CHARGINGINFO)}));
 }
 
 TEST_F(ChargingEventTest, ChargeUnitsUnknownOrIdleCallsAndTooLongTextsChangeNothing) {

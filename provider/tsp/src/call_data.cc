@@ -12,6 +12,7 @@
 #include "korvane/provider_receive/event_conventions.h"
 #include "korvane/provider_tsp/call_data_lookup.h"
 #include "korvane/provider_tsp/call_lookup.h"
+#include "korvane/provider_tsp/handle_lookup.h"
 #include "korvane/provider_tsp/tspi_entry.h"
 
 using korvane::tapi::DWORD;
@@ -60,19 +61,20 @@ void ReportCallData(DWORD callId) {
 extern "C" LONG TSPI_lineSetCallData(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVCALL hdCall,
                                      tapi::LPVOID lpCallData, DWORD dwSize) {
   TspiEntry entry(kFunction);
-  const std::optional<FoundCall> call = CallSlotOfHandle(hdCall);
+  const std::optional<CallSlotRef> call = FindCall(hdCall);
   if (!call) return TspiError(kFunction, 11, tapi::LINEERR_INVALCALLHANDLE);
-  if (dwSize != 0 && lpCallData == nullptr) return TspiError(kFunction, 0, tapi::LINEERR_INVALPARAM);
+  if (dwSize != 0 && lpCallData == nullptr)
+    return TspiError(kFunction, 0, tapi::LINEERR_INVALPARAM);
   if (dwSize > kMaxCallDataSize) return TspiError(kFunction, 1, tapi::LINEERR_NOMEM);
-  if (!CheckStationSwitch(kFunction, call->station)) {
+  if (!CheckStationSwitch(kFunction, call->iLine)) {
     return TspiError(kFunction, 2, tapi::LINEERR_OPERATIONFAILED);
   }
   const LINE_STRUCTURE& line = *call->line;
-  if (LONG refused = StoreCallData(CallDataKeyOf(line, call->slot), lpCallData, dwSize);
+  if (LONG refused = StoreCallData(CallDataKeyOf(line, call->iCall), lpCallData, dwSize);
       refused != 0) {
     return refused;
   }
-  ReportCallData(callID2dw(line.CallID[call->slot]));
+  ReportCallData(callID2dw(line.CallID[call->iCall]));
   if (lpfnCompletionProc != nullptr) lpfnCompletionProc(dwRequestID, 0);
   return static_cast<LONG>(dwRequestID);
 }

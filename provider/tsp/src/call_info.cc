@@ -12,6 +12,7 @@
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_tsp/call_data_lookup.h"
 #include "korvane/provider_tsp/call_lookup.h"
+#include "korvane/provider_tsp/handle_lookup.h"
 #include "korvane/provider_tsp/trunk_number.h"
 #include "korvane/provider_tsp/tspi_entry.h"
 #include "korvane/provider_tsp/var_struct_writer.h"
@@ -68,10 +69,10 @@ std::string_view DisplayableAddress(const LINE_STRUCTURE& line, DWORD iCall,
   return FirstNonEmpty({rdpn, cdpn, rgpn, copies.calling});
 }
 
-void FillFixedFields(const FoundCall& call, tapi::LINECALLINFO* info) {
+void FillFixedFields(const CallSlotRef& call, tapi::LINECALLINFO* info) {
   const LINE_STRUCTURE& line = *call.line;
-  const DWORD k = call.slot;
-  info->dwLineDeviceID = LineDeviceID[call.station];
+  const DWORD k = call.iCall;
+  info->dwLineDeviceID = LineDeviceID[call.iLine];
   info->dwAddressID = 0;
   info->dwBearerMode = tapi::LINEBEARERMODE_VOICE;
   info->dwRate = 0;
@@ -84,8 +85,8 @@ void FillFixedFields(const FoundCall& call, tapi::LINECALLINFO* info) {
                               : info->dwCallID;
   info->dwCallParamFlags = kCallParamFlags;
   info->dwCallStates = kCallStates;
-  info->dwOrigin = line.ConfCall == static_cast<LONG>(k) ? tapi::LINECALLORIGIN_CONFERENCE
-                                                         : line.dwOrigin[k];
+  info->dwOrigin =
+      line.ConfCall == static_cast<LONG>(k) ? tapi::LINECALLORIGIN_CONFERENCE : line.dwOrigin[k];
   info->dwReason = line.dwReason[k] != 0 ? line.dwReason[k] : tapi::LINECALLREASON_DIRECT;
   info->dwTrunk = TrunkNumberOf(line.szTrunk[k].View());
   info->dwCallerIDFlags = info->dwCalledIDFlags = info->dwConnectedIDFlags =
@@ -109,14 +110,14 @@ void AppendPartyId(VarStructWriter& writer, std::string_view number, DWORD* flag
 
 extern "C" LONG TSPI_lineGetCallInfo(tapi::HDRVCALL hdCall, tapi::LPLINECALLINFO lpCallInfo) {
   TspiEntry entry(kFunction);
-  const std::optional<FoundCall> call = CallSlotOfHandle(hdCall);
+  const std::optional<CallSlotRef> call = FindCall(hdCall);
   if (!call) return TspiError(kFunction, 1, tapi::LINEERR_INVALCALLHANDLE);
-  if (!CheckStationSwitch(kFunction, call->station)) {
+  if (!CheckStationSwitch(kFunction, call->iLine)) {
     return TspiError(kFunction, 2, tapi::LINEERR_OPERATIONFAILED);
   }
   if (lpCallInfo == nullptr) return TspiError(kFunction, 3, tapi::LINEERR_INVALPOINTER);
   const LINE_STRUCTURE& line = *call->line;
-  const DWORD k = call->slot;
+  const DWORD k = call->iCall;
   const PartyCopies copies = SuppressedParties(line, k);
   tapi::LINECALLINFO* info = lpCallInfo;
   VarStructWriter writer(info, sizeof(tapi::LINECALLINFO));

@@ -17,15 +17,4 @@ std::optional<LineDevice> OpenLineOf(tapi::HDRVLINE hdLine) {
   return std::nullopt;
 }
 
-std::optional<FoundCall> CallSlotOfHandle(tapi::HDRVCALL hdCall) {
-  if (hdCall == nullptr) return std::nullopt;
-  for (DWORD i = 0; i < kMaxStations; ++i) {
-    LINE_STRUCTURE* line = LineTable[i].get();
-    if (line == nullptr) continue;
-    const DWORD slot = CallSlotOf(*line, hdCall);
-    if (slot < MAX_CALLS) return FoundCall{i, slot, line};
-  }
-  return std::nullopt;
-}
-
 }  // namespace korvane::provider

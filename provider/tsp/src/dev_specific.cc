@@ -25,6 +25,7 @@
 #include "korvane/provider_tsp/call_lookup.h"
 #include "korvane/provider_tsp/extension_versions.h"
 #include "korvane/provider_tsp/line_requests.h"
+#include "korvane/provider_tsp/request_frame.h"
 #include "korvane/provider_tsp/status_requests.h"
 #include "korvane/provider_tsp/tspi_entry.h"
 
@@ -88,7 +89,7 @@ LONG StationVersionUnavailable(std::string_view function, DWORD iLine) {
 LONG PressButtons(std::string_view function, DWORD dwRequestID, DWORD iLine,
                   const std::vector<std::uint8_t>& buttons, DWORD feature) {
   const DWORD dwSwitchID = SwitchOfStation(iLine);
-  const std::string device = StationNumberText(iLine);
+  const std::string device = StationNumberOf(iLine);
   std::lock_guard nested(CRITICALSECTIONFORALLTSPIAPI);
   std::vector<DWORD> sent;
   for (std::uint8_t id : buttons) {
@@ -114,11 +115,13 @@ LONG DialDigits(DWORD dwRequestID, DWORD iLine, tapi::HDRVCALL hdCall, const std
   if (LONG overrun = CheckQueueForLine(kLineDevSpecific, SwitchOfStation(iLine)); overrun != 0) {
     return overrun;
   }
-  if (dwSize < kDialDigitsMinimumSize) return TspiError(kLineDevSpecific, 5, tapi::LINEERR_OPERATIONFAILED);
+  if (dwSize < kDialDigitsMinimumSize)
+    return TspiError(kLineDevSpecific, 5, tapi::LINEERR_OPERATIONFAILED);
   if (hdCall != nullptr) return TspiError(kLineDevSpecific, 6, tapi::LINEERR_INVALCALLHANDLE);
   std::vector<std::uint8_t> buttons;
   for (char key : BoundedText(params + 4, dwSize - 4)) {
-    if (const DWORD id = KeypadButtonOf(key); id != 0) buttons.push_back(static_cast<std::uint8_t>(id));
+    if (const DWORD id = KeypadButtonOf(key); id != 0)
+      buttons.push_back(static_cast<std::uint8_t>(id));
   }
   // Without a key nothing would be sent and nothing would ever complete the request.
   if (buttons.empty()) return TspiError(kLineDevSpecific, 7, tapi::LINEERR_INVALPARAM);
@@ -127,9 +130,11 @@ LONG DialDigits(DWORD dwRequestID, DWORD iLine, tapi::HDRVCALL hdCall, const std
 
 LONG SetAcdAutoFlag(DWORD dwRequestID, DWORD iLine, tapi::HDRVCALL hdCall,
                     const std::uint8_t* params, DWORD dwSize) {
-  if (dwSize < kAcdAutoFlagMinimumSize) return TspiError(kLineDevSpecific, 8, tapi::LINEERR_OPERATIONFAILED);
+  if (dwSize < kAcdAutoFlagMinimumSize)
+    return TspiError(kLineDevSpecific, 8, tapi::LINEERR_OPERATIONFAILED);
   if (hdCall != nullptr) return TspiError(kLineDevSpecific, 9, tapi::LINEERR_INVALCALLHANDLE);
-  if (NeutralLineFlags[iLine] != 0) return TspiError(kLineDevSpecific, 10, tapi::LINEERR_OPERATIONUNAVAIL);
+  if (NeutralLineFlags[iLine] != 0)
+    return TspiError(kLineDevSpecific, 10, tapi::LINEERR_OPERATIONUNAVAIL);
   DWORD flag = 0;
   std::memcpy(&flag, params + 4, sizeof flag);
   ConfigNotificationClient.SetACDautoFlag(static_cast<int>(iLine), flag != 0);
@@ -139,7 +144,8 @@ LONG SetAcdAutoFlag(DWORD dwRequestID, DWORD iLine, tapi::HDRVCALL hdCall,
 
 LONG SetFirstDestination(DWORD dwRequestID, DWORD iLine, tapi::HDRVCALL hdCall,
                          const std::uint8_t* params, DWORD dwSize) {
-  if (dwSize < kFirstDestinationMinimumSize) return TspiError(kLineDevSpecific, 11, tapi::LINEERR_OPERATIONFAILED);
+  if (dwSize < kFirstDestinationMinimumSize)
+    return TspiError(kLineDevSpecific, 11, tapi::LINEERR_OPERATIONFAILED);
   if (!IsMultiNodeSystem()) return TspiError(kLineDevSpecific, 12, tapi::LINEERR_OPERATIONUNAVAIL);
   LINE_STRUCTURE& line = *LineTable[iLine];
   const DWORD k = CallSlotOf(line, hdCall);
@@ -169,7 +175,8 @@ LONG StationDevSpecific(DWORD dwRequestID, DWORD iLine, tapi::HDRVCALL hdCall,
     case DEVSPECIFIC_STRUCT_FIRSTDESTINATION:
       return SetFirstDestination(dwRequestID, iLine, hdCall, params, dwSize);
     default:
-      DebugText("\n\nXelt_3rd: ERROR, TSPI_lineDevSpecific, dwStructType %08lxH undefined\n\n", type);
+      DebugText("\n\nXelt_3rd: ERROR, TSPI_lineDevSpecific, dwStructType %08lxH undefined\n\n",
+                type);
       return TspiError(kLineDevSpecific, 15, tapi::LINEERR_OPERATIONFAILED);
   }
 }
@@ -179,7 +186,8 @@ LONG VersionFeature(DWORD dwRequestID, DWORD s, void* lpParams, DWORD dwSize) {
     return TspiError(kLineFeature, 5, tapi::LINEERR_OPERATIONFAILED);
   }
   if (!ExtLineTable[s]) return TspiError(kLineFeature, 6, tapi::LINEERR_OPERATIONUNAVAIL);
-  if (LinkEstablished[s].load() == 0) return TspiError(kLineFeature, 7, tapi::LINEERR_RESOURCEUNAVAIL);
+  if (LinkEstablished[s].load() == 0)
+    return TspiError(kLineFeature, 7, tapi::LINEERR_RESOURCEUNAVAIL);
   const std::string& stamp = ASN1Connector[s].m_strApsStamp;
   const std::size_t count = std::min<std::size_t>(stamp.size(), kVersionFeatureSize - 1);
   auto* out = static_cast<char*>(lpParams);
@@ -189,16 +197,17 @@ LONG VersionFeature(DWORD dwRequestID, DWORD s, void* lpParams, DWORD dwSize) {
   return static_cast<LONG>(dwRequestID);
 }
 
-LONG StationFeature(DWORD dwRequestID, DWORD iLine, DWORD dwFeature, void* lpParams,
-                    DWORD dwSize) {
+LONG StationFeature(DWORD dwRequestID, DWORD iLine, DWORD dwFeature, void* lpParams, DWORD dwSize) {
   if (LineTable[iLine]->dwExtVersion != kStationLineExtVersion) {
     return StationVersionUnavailable(kLineFeature, iLine);
   }
-  if (dwFeature != kPressButtonFeature) return TspiError(kLineFeature, 8, tapi::LINEERR_INVALFEATURE);
+  if (dwFeature != kPressButtonFeature)
+    return TspiError(kLineFeature, 8, tapi::LINEERR_INVALFEATURE);
   if (LONG overrun = CheckQueueForLine(kLineFeature, SwitchOfStation(iLine)); overrun != 0) {
     return overrun;
   }
-  if (lpParams == nullptr || dwSize != 4) return TspiError(kLineFeature, 9, tapi::LINEERR_OPERATIONFAILED);
+  if (lpParams == nullptr || dwSize != 4)
+    return TspiError(kLineFeature, 9, tapi::LINEERR_OPERATIONFAILED);
   DWORD id = 0;
   std::memcpy(&id, lpParams, sizeof id);
   return PressButtons(kLineFeature, dwRequestID, iLine, {static_cast<std::uint8_t>(id & 0xFF)},
@@ -223,9 +232,8 @@ DWORD KeypadButtonOf(char key) {
 
 }  // namespace korvane::provider
 
-extern "C" LONG TSPI_lineDevSpecific(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVLINE hdLine,
-                                     DWORD, tapi::HDRVCALL hdCall, tapi::LPVOID lpParams,
-                                     DWORD dwSize) {
+extern "C" LONG TSPI_lineDevSpecific(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVLINE hdLine, DWORD,
+                                     tapi::HDRVCALL hdCall, tapi::LPVOID lpParams, DWORD dwSize) {
   TspiEntry entry(kLineDevSpecific);
   if (lpParams == nullptr || dwSize == 0) {
     return TspiError(kLineDevSpecific, 1, tapi::LINEERR_OPERATIONFAILED);
@@ -249,9 +257,8 @@ extern "C" LONG TSPI_lineDevSpecific(tapi::DRV_REQUESTID dwRequestID, tapi::HDRV
   return static_cast<LONG>(dwRequestID);
 }
 
-extern "C" LONG TSPI_lineDevSpecificFeature(tapi::DRV_REQUESTID dwRequestID,
-                                            tapi::HDRVLINE hdLine, DWORD dwFeature,
-                                            tapi::LPVOID lpParams, DWORD dwSize) {
+extern "C" LONG TSPI_lineDevSpecificFeature(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVLINE hdLine,
+                                            DWORD dwFeature, tapi::LPVOID lpParams, DWORD dwSize) {
   TspiEntry entry(kLineFeature);
   if ((lpParams != nullptr) != (dwSize != 0)) {
     return TspiError(kLineFeature, 1, tapi::LINEERR_OPERATIONFAILED);
@@ -260,7 +267,8 @@ extern "C" LONG TSPI_lineDevSpecificFeature(tapi::DRV_REQUESTID dwRequestID,
   if (LONG refused = FindDevSpecificLine(kLineFeature, hdLine, &device); refused != 0) {
     return refused;
   }
-  if (!device.extended) return StationFeature(dwRequestID, device.index, dwFeature, lpParams, dwSize);
+  if (!device.extended)
+    return StationFeature(dwRequestID, device.index, dwFeature, lpParams, dwSize);
   if (ExtLineTable[device.index]->dwExtVersion != ExtendedServicesExtVersion()) {
     return TspiError(kLineFeature, 4, tapi::LINEERR_OPERATIONUNAVAIL);
   }
@@ -270,9 +278,8 @@ extern "C" LONG TSPI_lineDevSpecificFeature(tapi::DRV_REQUESTID dwRequestID,
   const LONG result =
       fn_xlt_lineDevSpecificFeature(device.index, dwRequestID, dwFeature, lpParams, dwSize);
   if (result < 0) {
-    return LibraryRefused(kLineFeature,
-                          "TSPI_lineDevSpecificFeature / fn_xlt_lineDevSpecificFeature FAILED",
-                          result);
+    return LibraryRefused(
+        kLineFeature, "TSPI_lineDevSpecificFeature / fn_xlt_lineDevSpecificFeature FAILED", result);
   }
   return static_cast<LONG>(dwRequestID);
 }
@@ -288,13 +295,14 @@ extern "C" LONG TSPI_phoneDevSpecific(tapi::DRV_REQUESTID dwRequestID, tapi::HDR
   for (DWORD i = 0; hdPhone != nullptr && i < kMaxStations && !station; ++i) {
     if (PhoneTable[i] && HdPhoneOf(PhoneTable[i].get()) == hdPhone) station = i;
   }
-  for (DWORD s = 0; hdPhone != nullptr && bExtendedServices && s < kMaxNodes && !station && !extended;
-       ++s) {
+  for (DWORD s = 0;
+       hdPhone != nullptr && bExtendedServices && s < kMaxNodes && !station && !extended; ++s) {
     if (ExtPhoneTable[s] && reinterpret_cast<tapi::HDRVPHONE>(ExtPhoneTable[s].get()) == hdPhone) {
       extended = s;
     }
   }
-  if (!station && !extended) return TspiError(kPhoneDevSpecific, 2, tapi::PHONEERR_INVALPHONEHANDLE);
+  if (!station && !extended)
+    return TspiError(kPhoneDevSpecific, 2, tapi::PHONEERR_INVALPHONEHANDLE);
   if (station && !CheckStationSwitch(kPhoneDevSpecific, *station)) {
     return TspiError(kPhoneDevSpecific, 3, tapi::PHONEERR_OPERATIONFAILED);
   }

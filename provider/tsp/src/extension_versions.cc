@@ -173,7 +173,8 @@ extern "C" LONG TSPI_lineSelectExtVersion(tapi::HDRVLINE hdLine, DWORD dwExtVers
   if (!CheckStationSwitch(kLine.selectFunction, device->index)) {
     return TspiError(kLine.selectFunction, 2, kLine.failed);
   }
-  if (dwExtVersion != 0 && (StationLineExtVersion() == 0 || dwExtVersion != kStationLineExtVersion)) {
+  if (dwExtVersion != 0 &&
+      (StationLineExtVersion() == 0 || dwExtVersion != kStationLineExtVersion)) {
     return TspiError(kLine.selectFunction, 3, kLine.incompatibleExt);
   }
   LineTable[device->index]->dwExtVersion = dwExtVersion;

@@ -8,6 +8,7 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_tsp/call_lookup.h"
 #include "korvane/provider_tsp/device_classes.h"
+#include "korvane/provider_tsp/handle_lookup.h"
 #include "korvane/provider_tsp/neutral_lines.h"
 #include "korvane/provider_tsp/tspi_entry.h"
 #include "korvane/provider_tsp/var_struct_writer.h"
@@ -47,8 +48,8 @@ LONG SelectDevice(tapi::HDRVLINE hdLine, DWORD dwAddressID, tapi::HDRVCALL hdCal
       }
       break;
     case tapi::LINECALLSELECT_CALL:
-      if (const std::optional<FoundCall> call = CallSlotOfHandle(hdCall)) {
-        found = LineDevice{false, call->station};
+      if (const std::optional<CallSlotRef> call = FindCall(hdCall)) {
+        found = LineDevice{false, call->iLine};
       } else {
         return TspiError(kGetId, 3, tapi::LINEERR_INVALCALLHANDLE);
       }

@@ -61,8 +61,8 @@ void AppendDevSpecificWord(VarStructWriter& writer, DWORD word, Status* status) 
 
 LONG StationLineDevStatus(DWORD station, tapi::LINEDEVSTATUS* status) {
   VarStructWriter writer(status, sizeof(tapi::LINEDEVSTATUS));
-  if (IsMultiNodeSystem() && !(StationSwitchID[station] < XeltCfg.dwNumNodes &&
-                               StationSwitchID[station] < kMaxNodes)) {
+  if (IsMultiNodeSystem() &&
+      !(StationSwitchID[station] < XeltCfg.dwNumNodes && StationSwitchID[station] < kMaxNodes)) {
     WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, 6, 1006, "", StationSwitchID[station]);
     return TspiError(kLineDevStatus, 2, tapi::LINEERR_OPERATIONFAILED);
   }

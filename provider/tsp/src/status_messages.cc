@@ -21,7 +21,8 @@ namespace korvane::provider {
 namespace {
 
 constexpr std::string_view kFunction = "TSPI_lineSetStatusMessages";
-constexpr DWORD kMessageWaitingStates = tapi::LINEDEVSTATE_MSGWAITON | tapi::LINEDEVSTATE_MSGWAITOFF;
+constexpr DWORD kMessageWaitingStates =
+    tapi::LINEDEVSTATE_MSGWAITON | tapi::LINEDEVSTATE_MSGWAITOFF;
 // Forwarding and do-not-disturb changes are raised as LINEADDRESSSTATE_FORWARD.
 constexpr DWORD kForwardingStates = tapi::LINEADDRESSSTATE_FORWARD;
 // Words of the monitor filter record (from 0) and their bits.
@@ -41,8 +42,7 @@ void ApplyStatusMessages(DWORD i, DWORD dwSwitchID, DWORD dwLineStates, DWORD dw
   if (!line.bInService) return;
   if (wantsWaiting != wantedWaiting || wantsForwarding != wantedForwarding) {
     Suppress(line.MonitorFilter[kPhysicalFeatures], kMessageWaitingBit, wantsWaiting);
-    Suppress(line.MonitorFilter[kLogicalFeatures], kDoNotDisturbAndForwardingBits,
-             wantsForwarding);
+    Suppress(line.MonitorFilter[kLogicalFeatures], kDoNotDisturbAndForwardingBits, wantsForwarding);
     SendMonitorFilterChange(i, dwSwitchID);
   }
   if (wantsForwarding && !wantedForwarding) {
@@ -69,7 +69,8 @@ extern "C" LONG TSPI_lineSetStatusMessages(tapi::HDRVLINE hdLine, DWORD dwLineSt
     return 0;
   }
   const DWORD i = device->index;
-  if (!CheckStationSwitch(kFunction, i)) return TspiError(kFunction, 2, tapi::LINEERR_OPERATIONFAILED);
+  if (!CheckStationSwitch(kFunction, i))
+    return TspiError(kFunction, 2, tapi::LINEERR_OPERATIONFAILED);
   const DWORD dwSwitchID = SwitchOfStation(i);
   if (LONG refused = CheckQueueForLine(kFunction, dwSwitchID); refused != 0) return refused;
   if (bPhase3Csta.load()) ApplyStatusMessages(i, dwSwitchID, dwLineStates, dwAddressStates);

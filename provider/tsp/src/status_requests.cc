@@ -7,6 +7,7 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_requests/device_requests.h"
+#include "korvane/provider_tsp/request_frame.h"
 
 namespace korvane::provider {
 namespace {
@@ -24,11 +25,6 @@ bool StatusRequestsAllowed(DWORD dwSwitchID) {
   return dwSwitchID < kMaxNodes && LinkEstablished[dwSwitchID].load() != 0;
 }
 
-std::string StationNumberText(DWORD i) {
-  if (i >= kMaxStations) return {};
-  return std::string(XeltCfg.szStationID[i], ::strnlen(XeltCfg.szStationID[i], kStationIdSize));
-}
-
 void SendMonitorFilterChange(DWORD i, DWORD dwSwitchID) {
   const LINE_STRUCTURE* line = i < kMaxStations ? LineTable[i].get() : nullptr;
   if (line == nullptr || !StatusRequestsAllowed(dwSwitchID)) return;
@@ -37,10 +33,10 @@ void SendMonitorFilterChange(DWORD i, DWORD dwSwitchID) {
          kChangeMonitorFilter, i);
 }
 
-void SendStationQuery(DWORD (*send)(const char* device, DWORD dwSwitchID), LONG operation,
-                      DWORD i, DWORD dwSwitchID) {
+void SendStationQuery(DWORD (*send)(const char* device, DWORD dwSwitchID), LONG operation, DWORD i,
+                      DWORD dwSwitchID) {
   if (!StatusRequestsAllowed(dwSwitchID)) return;
-  Record(send(StationNumberText(i).c_str(), dwSwitchID), operation, i);
+  Record(send(StationNumberOf(i).c_str(), dwSwitchID), operation, i);
 }
 
 }  // namespace korvane::provider

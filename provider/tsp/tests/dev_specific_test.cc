@@ -46,8 +46,7 @@ class DevSpecificTest : public TspTest {
     std::memcpy(bytes.data() + 4, text.data(), std::min<std::size_t>(text.size(), size - 4));
     return bytes;
   }
-  LONG DevSpecific(std::vector<unsigned char>& bytes, HDRVCALL hdCall = nullptr,
-                   DWORD line = 0) {
+  LONG DevSpecific(std::vector<unsigned char>& bytes, HDRVCALL hdCall = nullptr, DWORD line = 0) {
     return TSPI_lineDevSpecific(9, Line(line), 0, hdCall, bytes.data(),
                                 static_cast<DWORD>(bytes.size()));
   }
@@ -61,7 +60,8 @@ class DevSpecificTest : public TspTest {
       }
       const auto* press =
           dynamic_cast<const CSTA3V6::ButtonPressArgument*>(unit->rOSE->roiv_apdu->argument);
-      if (press != nullptr && press->button.Length() == 1) buttons.push_back(press->button.Octets()[0]);
+      if (press != nullptr && press->button.Length() == 1)
+        buttons.push_back(press->button.Octets()[0]);
     }
     return buttons;
   }
@@ -104,7 +104,8 @@ struct RefusalCase {
 
 TEST_F(DevSpecificTest, StationRequestsAreRefusedBeforeAnythingIsSent) {
   const RefusalCase cases[] = {
-      {"no version selected", KORVANELINE_DIAL_DIGITS, "1", 105, false, 0, LINEERR_OPERATIONUNAVAIL},
+      {"no version selected", KORVANELINE_DIAL_DIGITS, "1", 105, false, 0,
+       LINEERR_OPERATIONUNAVAIL},
       {"shorter than its type", KORVANELINE_DIAL_DIGITS, "", 3, false, 0x18000,
        LINEERR_OPERATIONFAILED},
       {"dial digits too short", KORVANELINE_DIAL_DIGITS, "1", 104, false, 0x18000,
@@ -170,19 +171,22 @@ TEST_F(DevSpecificTest, TheVersionFeatureCopiesTheApsStampIntoEightyBytes) {
   bExtendedServices = true;
   const auto hdLine = reinterpret_cast<HDRVLINE>(ExtLineTable[0].get());
   std::vector<char> buffer(80, 'x');
-  EXPECT_EQ(TSPI_lineDevSpecificFeature(3, hdLine, KORVANEBUTTONFUNCTION_VERSION, buffer.data(), 80),
-            LINEERR_OPERATIONUNAVAIL);  // no version selected
+  EXPECT_EQ(
+      TSPI_lineDevSpecificFeature(3, hdLine, KORVANEBUTTONFUNCTION_VERSION, buffer.data(), 80),
+      LINEERR_OPERATIONUNAVAIL);  // no version selected
   ExtLineTable[0]->dwExtVersion = 0x30000;
-  EXPECT_EQ(TSPI_lineDevSpecificFeature(3, hdLine, KORVANEBUTTONFUNCTION_VERSION, buffer.data(), 79),
-            LINEERR_OPERATIONFAILED);
+  EXPECT_EQ(
+      TSPI_lineDevSpecificFeature(3, hdLine, KORVANEBUTTONFUNCTION_VERSION, buffer.data(), 79),
+      LINEERR_OPERATIONFAILED);
   ASN1Connector[0].m_strApsStamp = std::string(100, 'V');
-  EXPECT_EQ(TSPI_lineDevSpecificFeature(3, hdLine, KORVANEBUTTONFUNCTION_VERSION, buffer.data(), 80),
-            3);
+  EXPECT_EQ(
+      TSPI_lineDevSpecificFeature(3, hdLine, KORVANEBUTTONFUNCTION_VERSION, buffer.data(), 80), 3);
   EXPECT_EQ(std::string(buffer.data()), std::string(79, 'V'));
   EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{{3, 0}}));
   LinkEstablished[0] = 0;
-  EXPECT_EQ(TSPI_lineDevSpecificFeature(3, hdLine, KORVANEBUTTONFUNCTION_VERSION, buffer.data(), 80),
-            LINEERR_RESOURCEUNAVAIL);
+  EXPECT_EQ(
+      TSPI_lineDevSpecificFeature(3, hdLine, KORVANEBUTTONFUNCTION_VERSION, buffer.data(), 80),
+      LINEERR_RESOURCEUNAVAIL);
   ASN1Connector[0].m_strApsStamp.clear();
   bExtendedServices = false;
 }

@@ -54,7 +54,8 @@ class LineStatusTest : public TspTest {
   }
   static std::vector<unsigned char> AddressStatus(DWORD totalSize, LONG* result) {
     auto bytes = Buffer<LINEADDRESSSTATUS>(totalSize);
-    *result = TSPI_lineGetAddressStatus(hdLine(), 0, reinterpret_cast<LINEADDRESSSTATUS*>(bytes.data()));
+    *result =
+        TSPI_lineGetAddressStatus(hdLine(), 0, reinterpret_cast<LINEADDRESSSTATUS*>(bytes.data()));
     return bytes;
   }
   static LINECALLSTATUS CallStatus(HDRVCALL hdCall, LONG* result) {
@@ -63,7 +64,8 @@ class LineStatusTest : public TspTest {
     *result = TSPI_lineGetCallStatus(hdCall, &status);
     return status;
   }
-  static std::vector<unsigned char> CallInfo(HDRVCALL hdCall, LONG* result, DWORD totalSize = 4096) {
+  static std::vector<unsigned char> CallInfo(HDRVCALL hdCall, LONG* result,
+                                             DWORD totalSize = 4096) {
     auto bytes = Buffer<LINECALLINFO>(totalSize);
     *result = TSPI_lineGetCallInfo(hdCall, reinterpret_cast<LINECALLINFO*>(bytes.data()));
     return bytes;
@@ -83,11 +85,19 @@ struct CountsCase {
 TEST_F(LineStatusTest, CallsAreCountedInTheirGroupsAndSteerTheFeatures) {
   const CountsCase cases[] = {
       {{LINECALLSTATE_ONHOLD, LINECALLSTATE_ONHOLDPENDTRANSFER}, 0, 1, 1, 0x1CC, 0x3E07},
-      {{LINECALLSTATE_CONNECTED, LINECALLSTATE_IDLE, LINECALLSTATE_ACCEPTED}, 1, 0, 0, 0x40,
+      {{LINECALLSTATE_CONNECTED, LINECALLSTATE_IDLE, LINECALLSTATE_ACCEPTED},
+       1,
+       0,
+       0,
+       0x40,
        0xEEEEEEEE},  // not written while a call is active
       {{LINECALLSTATE_OFFERING, LINECALLSTATE_DISCONNECTED, LINECALLSTATE_ONHOLDPENDCONF,
         LINECALLSTATE_UNKNOWN},
-       2, 0, 1, 0x40, 0xEEEEEEEE},
+       2,
+       0,
+       1,
+       0x40,
+       0xEEEEEEEE},
       {{}, 0, 0, 0, 0x1CC, 0x3E07},
   };
   for (const CountsCase& c : cases) {
@@ -225,8 +235,9 @@ TEST_F(LineStatusTest, TheForwardEntryNeedsRoomForTheDeviceSpecificWordToo) {
   EXPECT_EQ(status->dwUsedSize, 68u);
   EXPECT_EQ(status->dwForwardSize, 0xEEEEEEEEu);
   EXPECT_EQ(status->dwDevSpecificOffset, 64u);
-  EXPECT_EQ(TSPI_lineGetAddressStatus(hdLine(), 1, reinterpret_cast<LINEADDRESSSTATUS*>(bytes.data())),
-            LINEERR_INVALADDRESSID);
+  EXPECT_EQ(
+      TSPI_lineGetAddressStatus(hdLine(), 1, reinterpret_cast<LINEADDRESSSTATUS*>(bytes.data())),
+      LINEERR_INVALADDRESSID);
 }
 
 struct FeatureCase {
@@ -246,8 +257,8 @@ TEST_F(LineStatusTest, CallFeaturesFollowTheStateAndTheLinesConsultationAndConfe
       {LINECALLSTATE_RINGBACK, 9, kNoCall, 0, 0, 0, 0xA40000A0, 0x40},
       {LINECALLSTATE_BUSY, kNoCall, kNoCall, 0, 0, 8, 0xA0000080, 0},
       {LINECALLSTATE_CONNECTED, kNoCall, kNoCall, 0, 0, 0x3, 0xA3000A88, 2},  // SETUPCONF
-      {LINECALLSTATE_CONNECTED, kNoCall, k, 0, 0, 0x3, 0xA2010A88, 2},  // the controller
-      {LINECALLSTATE_CONNECTED, 9, 11, 0, 0, 0x3, 0xA6000AAA, 0xC2},    // ADDTOCONF
+      {LINECALLSTATE_CONNECTED, kNoCall, k, 0, 0, 0x3, 0xA2010A88, 2},        // the controller
+      {LINECALLSTATE_CONNECTED, 9, 11, 0, 0, 0x3, 0xA6000AAA, 0xC2},          // ADDTOCONF
       {LINECALLSTATE_ONHOLDPENDTRANSFER, kNoCall, kNoCall, 0, 0, 0, 0xA4000020, 0xC0},
       {LINECALLSTATE_CONFERENCED, kNoCall, kNoCall, 0, 0, 0, 0xA0040000, 0},
       {LINECALLSTATE_DISCONNECTED, kNoCall, kNoCall, 0, 0, 0x3, 0xA0000000, 0},

@@ -100,8 +100,7 @@ TEST_F(StatusMessagesTest, AFullQueueOrAnUnknownLineRefusesAndStoresNothing) {
   EXPECT_TRUE(link_->SentUnits().empty());
   EXPECT_EQ(TSPI_lineSetStatusMessages(nullptr, 1, 1), LINEERR_INVALLINEHANDLE);
   OpenExtendedDevices(0);
-  EXPECT_EQ(
-      TSPI_lineSetStatusMessages(reinterpret_cast<HDRVLINE>(ExtLineTable[0].get()), 7, 9), 0);
+  EXPECT_EQ(TSPI_lineSetStatusMessages(reinterpret_cast<HDRVLINE>(ExtLineTable[0].get()), 7, 9), 0);
   EXPECT_EQ(ExtLineTable[0]->dwLineStates, 7u);
   EXPECT_EQ(ExtLineTable[0]->dwAddressStates, 9u);
 }

@@ -7,8 +7,6 @@
 // Thread rules: under the provider lock.
 #pragma once
 
-#include <string>
-
 #include "korvane/tapi/tapi.h"
 
 namespace korvane::provider {
@@ -23,8 +21,5 @@ void SendMonitorFilterChange(tapi::DWORD i, tapi::DWORD dwSwitchID);
 // getMessageWaitingIndicator 267, ...), sent by `send` and recorded under `operation`.
 void SendStationQuery(tapi::DWORD (*send)(const char* device, tapi::DWORD dwSwitchID),
                       tapi::LONG operation, tapi::DWORD i, tapi::DWORD dwSwitchID);
-
-// The station number of slot i.
-std::string StationNumberText(tapi::DWORD i);
 
 }  // namespace korvane::provider
