@@ -132,8 +132,7 @@ TEST_F(FeatureRequestsTest, ForwardListsAreReadOnlyWithinTheirSizeAndRefusedBefo
   ForwardRefusal cases[] = {
       {"busy forwarding", ForwardList(1, LINEFORWARDMODE_BUSY, u"1234"), 1, 0, LINEERR_INVALPARAM},
       {"two entries", ForwardList(2, LINEFORWARDMODE_UNCOND, u"1234"), 1, 0, LINEERR_INVALPARAM},
-      {"not dialable", ForwardList(1, LINEFORWARDMODE_UNCOND, u"12$3"), 1, 0,
-       LINEERR_INVALADDRESS},
+      {"not dialable", ForwardList(1, LINEFORWARDMODE_UNCOND, u"12$3"), 1, 0, LINEERR_INVALADDRESS},
       {"address 1 alone", ForwardList(1, LINEFORWARDMODE_UNCOND, u"1234"), 0, 1,
        LINEERR_INVALADDRESSID},
       {"destination beyond the list", beyond, 1, 0, LINEERR_INVALPARAM},
@@ -158,11 +157,10 @@ TEST_F(FeatureRequestsTest, PhaseTwoNodesCompleteTheRequestsAtOnceWithoutSending
   const HDRVCALL hdCall = PutCall(0, 1, LINECALLSTATE_CONNECTED);
   EXPECT_EQ(TSPI_lineSetCallTreatment(23, hdCall, LINECALLTREATMENT_MUSIC), 23);
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{
-                               {21, LINEERR_OPERATIONUNAVAIL},
-                               {21, LINEERR_OPERATIONUNAVAIL},
-                               {22, LINEERR_OPERATIONUNAVAIL},
-                               {23, LINEERR_OPERATIONUNAVAIL}}));
+  EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{{21, LINEERR_OPERATIONUNAVAIL},
+                                                                {21, LINEERR_OPERATIONUNAVAIL},
+                                                                {22, LINEERR_OPERATIONUNAVAIL},
+                                                                {23, LINEERR_OPERATIONUNAVAIL}}));
   EXPECT_EQ(Line(0).dwCallTreatment[1], LINECALLTREATMENT_MUSIC);
 }
 
