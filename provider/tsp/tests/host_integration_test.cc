@@ -131,16 +131,26 @@ bool EventSourceRegistered() {
                                 platform::RegAccess::Read, &key) == platform::ERROR_SUCCESS;
 }
 
-TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls) {
-  // The link server, registered in this case's root.
+// The link server, registered in this case's root.
+bool RegisterLinkServer() {
   void* linkServer = LoadModule(KORVANE_ASN1_MODULE_PATH);
-  ASSERT_NE(linkServer, nullptr);
-  ASSERT_EQ(ExportOf<platform::HRESULT (*)()>(linkServer, "DllRegisterServer")(), platform::S_OK);
+  return linkServer != nullptr &&
+         ExportOf<platform::HRESULT (*)()>(linkServer, "DllRegisterServer")() == platform::S_OK;
+}
+
+// The simulated node, which also takes the provider's direct login.
+sim::PbxNodeSettings ProviderNodeSettings() {
+  sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
+  settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
+  return settings;
+}
+
+TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls) {
+  ASSERT_TRUE(RegisterLinkServer());
   OwnHost host;
   platform::ScopedHostAddressesForTest useHost(host);
 
-  sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
-  settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
+  const sim::PbxNodeSettings settings = ProviderNodeSettings();
   testing::PbxScript script;
   script.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
     return sim::MakeMonitorStartResult(id, kCrossRef);
@@ -281,14 +291,11 @@ std::function<bool(const tapi::host::HostEvent&)> IsCallInfo(DWORD line, DWORD s
 }
 
 TEST(ProviderHost, ReportsLineAndCallStatusForwardsAndSharesCallData) {
-  void* linkServer = LoadModule(KORVANE_ASN1_MODULE_PATH);
-  ASSERT_NE(linkServer, nullptr);
-  ASSERT_EQ(ExportOf<platform::HRESULT (*)()>(linkServer, "DllRegisterServer")(), platform::S_OK);
+  ASSERT_TRUE(RegisterLinkServer());
   OwnHost host;
   platform::ScopedHostAddressesForTest useHost(host);
 
-  sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
-  settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
+  const sim::PbxNodeSettings settings = ProviderNodeSettings();
   testing::PbxScript script;
   std::atomic<int> monitors{0};
   script.Add(testing::AnswerInvokes(kMonitorStartOperation, [&monitors](std::int32_t id) {
