@@ -11,7 +11,10 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config/config_notification_client.h"
+#include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/link_seams.h"
+#include "korvane/provider_link/link_state.h"
 #include "korvane/provider_testing/pbx_script.h"
 
 namespace korvane::provider {
@@ -242,6 +245,62 @@ TEST_F(FeatureRequestsTest, AnOfferedCallIsPlayedToFromTheCallersSide) {
   ASSERT_EQ(TSPI_lineSetCallTreatment(31, hdCall, LINECALLTREATMENT_MUSIC), 31);
   unit = LastUnit();
   EXPECT_EQ(ConnectionText(ArgumentOfUnit<PlayMessageArgument>(*unit)->overConnection), "8000/C4");
+}
+
+// Node type 3: station 100 on switch 0 (node 10), the partner 500 and its connection's device
+// on switch 1 (node 20).
+class PartnerTreatmentTest : public FeatureRequestsTest {
+ protected:
+  PartnerTreatmentTest() : partnerLink_(&GiveLinkObject(1)) {
+    UseNodeType(3);
+    XeltCfg.dwNumNodes = 2;
+    XeltCfg.node_id[0].nVNodeID = 10;
+    XeltCfg.node_id[1].nVNodeID = 20;
+    StationSwitchID[0] = 0;
+    LinkEstablished[1] = 1;
+    testing::StoreSeams().nodeOf = {{"Extension 500", 20}, {"Extension 501", 20}};
+    EXPECT_TRUE(ConfigNotificationClient.GetInstance());
+    hdCall_ = PutCall(0, 6, LINECALLSTATE_OFFERING);
+    Line(0).szPrivPartnerDevice_DeviceID[6].Assign("500");
+    Line(0).szPrivPartnerConnection_DeviceID[6].Assign("501");
+    Line(0).PrivPartnerConnection_CallID[6].Assign("P1", 2);
+  }
+  ~PartnerTreatmentTest() override { testing::StoreSeams().nodeOf.clear(); }
+
+  FakeLinkObject* partnerLink_;
+  HDRVCALL hdCall_ = nullptr;
+};
+
+TEST_F(PartnerTreatmentTest, AnOfferedCallIsPlayedToThroughThePartnersSwitch) {
+  ASSERT_EQ(TSPI_lineSetCallTreatment(40, hdCall_, LINECALLTREATMENT_MUSIC), 40);
+  EXPECT_TRUE(Sent().empty());
+  ASSERT_EQ(partnerLink_->SentUnits().size(), 1u);
+  const auto unit = pbx_node_sim::DecodeUnit(partnerLink_->SentUnits()[0].octets);
+  ASSERT_TRUE(unit);
+  const auto* play = ArgumentOfUnit<PlayMessageArgument>(*unit);
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(ConnectionText(play->overConnection), "500/P1");
+}
+
+TEST_F(PartnerTreatmentTest, ThePartnersLinkAndSwitchMustServeTheCall) {
+  LinkEstablished[1] = 0;
+  EXPECT_EQ(TSPI_lineSetCallTreatment(40, hdCall_, LINECALLTREATMENT_MUSIC),
+            LINEERR_OPERATIONFAILED);
+  EXPECT_EQ(EventIds().back(), 2004u);
+  LinkEstablished[1] = 1;
+  testing::StoreSeams().nodeOf["Extension 501"] = 10;
+  EXPECT_EQ(TSPI_lineSetCallTreatment(40, hdCall_, LINECALLTREATMENT_MUSIC),
+            LINEERR_OPERATIONFAILED);
+  EXPECT_EQ(EventLines().back(),
+            "1035 dwSwitchID not matching with PrivPartnerConnection dwSwitchID");
+  testing::StoreSeams().nodeOf.erase("Extension 500");
+  EXPECT_EQ(TSPI_lineSetCallTreatment(40, hdCall_, LINECALLTREATMENT_MUSIC),
+            LINEERR_OPERATIONFAILED);
+  EXPECT_EQ(EventLines().back(), "1006 in TSPI_lineSetCallTreatment for DeviceID = \"500\"");
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_TRUE(partnerLink_->SentUnits().empty());
+  // The treatment stays stored, as the gates came after it.
+  EXPECT_EQ(Line(0).dwCallTreatment[6], LINECALLTREATMENT_MUSIC);
 }
 
 }  // namespace
