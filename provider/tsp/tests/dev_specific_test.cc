@@ -41,9 +41,12 @@ class DevSpecificTest : public TspTest {
   }
   static HDRVLINE Line(DWORD i = 0) { return HdLineOf(LineTable[i].get()); }
   static std::vector<unsigned char> Structure(DWORD type, std::string_view text, DWORD size) {
+    // A block shorter than its type holds the type's first octets.
     std::vector<unsigned char> bytes(size, 0);
-    std::memcpy(bytes.data(), &type, 4);
-    std::memcpy(bytes.data() + 4, text.data(), std::min<std::size_t>(text.size(), size - 4));
+    std::memcpy(bytes.data(), &type, std::min<std::size_t>(4, size));
+    if (size > 4) {
+      std::memcpy(bytes.data() + 4, text.data(), std::min<std::size_t>(text.size(), size - 4));
+    }
     return bytes;
   }
   LONG DevSpecific(std::vector<unsigned char>& bytes, HDRVCALL hdCall = nullptr, DWORD line = 0) {
