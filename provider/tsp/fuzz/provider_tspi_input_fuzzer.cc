@@ -146,6 +146,9 @@ void Forward(const std::uint8_t* data, std::size_t size) {
 void DevSpecific(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return;
   std::vector<std::uint8_t> block(data + 1, data + size);
+  // The ACD auto flag is saved by the configuration store: not the provider's input handling.
+  constexpr std::uint8_t kAcdAutoFlag[] = {0xFC, 0xFC, 0xFC, 0xFC};
+  if (block.size() >= 4 && std::memcmp(block.data(), kAcdAutoFlag, 4) == 0) return;
   void* params = block.empty() ? nullptr : block.data();
   const auto blockSize = static_cast<tapi::DWORD>(block.size());
   LINE_STRUCTURE& line = *LineTable[0];
