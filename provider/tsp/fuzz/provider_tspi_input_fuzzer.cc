@@ -6,26 +6,31 @@
 //      type and id from its next bytes;
 //   1: a device configuration (size as it comes) for device byte 1 with class byte 2;
 //   2: lineGetDevConfig of device byte 1, class byte 2, into byte 3's buffer size;
-//   3: the rest as a forward list for lineForward (its own dwTotalSize is the buffer's size,
+//   3: the rest as a destination of UTF-16 units (little-endian pairs, no terminator
+//      unless it holds one), converted and checked as the call-control requests do;
+//   4: the rest as a forward list for lineForward (its own dwTotalSize is the buffer's size,
 //      the entry's sizes and offsets as they come);
-//   4: the rest as a device-specific block for lineDevSpecific (hdCall by byte 1) or, by
+//   5: the rest as a device-specific block for lineDevSpecific (hdCall by byte 1) or, by
 //      byte 1, lineDevSpecificFeature;
-//   5: the line, address and call status of a line whose forwarding and call come from
+//   6: the line, address and call status of a line whose forwarding and call come from
 //      the rest, into buffers of byte 1's size.
 // Whatever it is, the provider must not read or write outside the buffers and its tables
 // must stay consistent (a free neutral line is never assigned at the same time).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korvane/provider/call_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config_record/xelt_cfg.h"
+#include "korvane/provider_tsp/dial_string.h"
 #include "korvane/tapi/tspi.h"
 
 namespace korvane::provider {
@@ -122,81 +127,117 @@ void GetDevConfig(const std::uint8_t* data, std::size_t size) {
   }
 }
 
-// A copy of the bytes in a buffer of at least `minimum` bytes, DWORD-aligned, whose first
-// DWORD is the buffer's size (TAPI's contract for its structures).
-std::vector<tapi::DWORD> Structure(const std::uint8_t* data, std::size_t size,
-                                   std::size_t minimum) {
-  const std::size_t bytes = std::max(size, minimum);
-  std::vector<tapi::DWORD> buffer((bytes + 3) / 4, 0);
-  std::memcpy(buffer.data(), data, size);
-  buffer[0] = static_cast<tapi::DWORD>(bytes);
-  return buffer;
-}
-
-tapi::HDRVLINE OpenLine() { return HdLineOf(LineTable[0].get()); }
-
-void Forward(const std::uint8_t* data, std::size_t size) {
-  std::vector<tapi::DWORD> list = Structure(data, size, 4);
-  tapi::HDRVCALL consult = nullptr;
-  TSPI_lineForward(1, OpenLine(), 1, 0, reinterpret_cast<tapi::LINEFORWARDLIST*>(list.data()), 0,
-                   nullptr, &consult, nullptr);
-  Require(consult == nullptr);
-}
-
-void DevSpecific(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return;
-  std::vector<std::uint8_t> block(data + 1, data + size);
-  // The ACD auto flag is saved by the configuration store: not the provider's input handling.
-  constexpr std::uint8_t kAcdAutoFlag[] = {0xFC, 0xFC, 0xFC, 0xFC};
-  if (block.size() >= 4 && std::memcmp(block.data(), kAcdAutoFlag, 4) == 0) return;
-  void* params = block.empty() ? nullptr : block.data();
-  const auto blockSize = static_cast<tapi::DWORD>(block.size());
-  LINE_STRUCTURE& line = *LineTable[0];
-  switch (data[0] % 4) {
-    case 0:
-      TSPI_lineDevSpecific(2, OpenLine(), 0, nullptr, params, blockSize);
-      break;
-    case 1:
-      TSPI_lineDevSpecific(2, OpenLine(), 0, HdCallOf(line, data[0] % MAX_CALLS), params,
-                           blockSize);
-      break;
-    case 2:
-      TSPI_lineDevSpecificFeature(2, OpenLine(), 0, params, blockSize);
-      break;
-    default:
-      TSPI_lineDevSpecificFeature(2, OpenLine(), 0xC00000F6, params, blockSize);
-      break;
+bool IsWholeUtf8(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > text.size()) return false;
+    at += length;
   }
-  Require(::strnlen(line.szFirstDestinationCallNumber[data[0] % MAX_CALLS].c_str(), kNumberSize) <
-          kNumberSize);
+  return true;
 }
 
-void Status(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return;
-  LINE_STRUCTURE& line = *LineTable[0];
-  const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
-  line.szForwardDestination.Assign(text);
-  line.bDoNotDisturb = data[1] & 1;
-  ResetCallSlot(line, 0);
-  line.dwCallState[0] = tapi::LINECALLSTATE_CONNECTED;
-  line.CGPN[0].Assign(text);
-  line.szTrunk[0].Assign(text);
-  line.szChargeInfo[0].Assign(text);
-  const tapi::DWORD total = data[0] * 4u;
-  std::vector<tapi::DWORD> buffer(std::max<std::size_t>(total, 400) / 4 + 1, 0);
-  buffer[0] = total;
-  TSPI_lineGetLineDevStatus(OpenLine(), reinterpret_cast<tapi::LINEDEVSTATUS*>(buffer.data()));
-  Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINEDEVSTATUS)));
-  buffer.assign(buffer.size(), 0);
-  buffer[0] = total;
-  TSPI_lineGetAddressStatus(OpenLine(), 0,
-                            reinterpret_cast<tapi::LINEADDRESSSTATUS*>(buffer.data()));
-  Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINEADDRESSSTATUS)));
-  buffer.assign(buffer.size(), 0);
-  buffer[0] = total;
-  TSPI_lineGetCallInfo(HdCallOf(line, 0), reinterpret_cast<tapi::LINECALLINFO*>(buffer.data()));
-  Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINECALLINFO)));
-}
+// The text is read only up to its terminator or as far as it needs: the buffer holds the
+// units and nothing after them, so the sanitizer sees any read beyond.
+void Destination(const std::uint8_t* data, std::size_t size) {
+  std::vector<char16_t> wide(size / 2);
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    wide[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  }
+  if (wide.empty() || std::find(wide.begin(), wide.end(), u'\0') == wide.end()) {
+    if (wide.size() < kDialStringSize) wide.push_back(u'\0');  // only a long text may lack one
+  }
+  const DialString text(wide.data());
+  const std::string_view view = text.View();
+  Require(view.size() < kDialStringSize && text.c_str()[view.size()] == '\0');
+  Require(IsWholeUtf8(view));
+  const tapi::LONG dialable = IsDialableAddress(text);
+  Require(dialable == 0 || dialable == tapi::LINEERR_INVALADDRESS ||
+          dialable == tapi::LINEERR_INVALPOINTER || dialable == tapi::LINEERR_DIALPROMPT ||
+          dialable == tapi::LINEERR_DIALBILLING || dialable == tapi::LINEERR_DIALQUIET ||
+          dialable == tapi::LINEERR_DIALDIALTONE);
+  Require(!text.TooLong() || dialable != 0);
+  const std::string digits = FilterDialDigits(view);
+  Require(digits.size() <= view.size());
+  Require(dialable != 0 || !digits.empty());
+  Require(FilterDecimalDigits(digits).size() <= digits.size());
+
+  // A copy of the bytes in a buffer of at least `minimum` bytes, DWORD-aligned, whose first
+  // DWORD is the buffer's size (TAPI's contract for its structures).
+  std::vector<tapi::DWORD> Structure(const std::uint8_t* data, std::size_t size,
+                                     std::size_t minimum) {
+    const std::size_t bytes = std::max(size, minimum);
+    std::vector<tapi::DWORD> buffer((bytes + 3) / 4, 0);
+    std::memcpy(buffer.data(), data, size);
+    buffer[0] = static_cast<tapi::DWORD>(bytes);
+    return buffer;
+  }
+
+  tapi::HDRVLINE OpenLine() { return HdLineOf(LineTable[0].get()); }
+
+  void Forward(const std::uint8_t* data, std::size_t size) {
+    std::vector<tapi::DWORD> list = Structure(data, size, 4);
+    tapi::HDRVCALL consult = nullptr;
+    TSPI_lineForward(1, OpenLine(), 1, 0, reinterpret_cast<tapi::LINEFORWARDLIST*>(list.data()), 0,
+                     nullptr, &consult, nullptr);
+    Require(consult == nullptr);
+  }
+
+  void DevSpecific(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return;
+    std::vector<std::uint8_t> block(data + 1, data + size);
+    // The ACD auto flag is saved by the configuration store: not the provider's input handling.
+    constexpr std::uint8_t kAcdAutoFlag[] = {0xFC, 0xFC, 0xFC, 0xFC};
+    if (block.size() >= 4 && std::memcmp(block.data(), kAcdAutoFlag, 4) == 0) return;
+    void* params = block.empty() ? nullptr : block.data();
+    const auto blockSize = static_cast<tapi::DWORD>(block.size());
+    LINE_STRUCTURE& line = *LineTable[0];
+    switch (data[0] % 4) {
+      case 0:
+        TSPI_lineDevSpecific(2, OpenLine(), 0, nullptr, params, blockSize);
+        break;
+      case 1:
+        TSPI_lineDevSpecific(2, OpenLine(), 0, HdCallOf(line, data[0] % MAX_CALLS), params,
+                             blockSize);
+        break;
+      case 2:
+        TSPI_lineDevSpecificFeature(2, OpenLine(), 0, params, blockSize);
+        break;
+      default:
+        TSPI_lineDevSpecificFeature(2, OpenLine(), 0xC00000F6, params, blockSize);
+        break;
+    }
+    Require(::strnlen(line.szFirstDestinationCallNumber[data[0] % MAX_CALLS].c_str(), kNumberSize) <
+            kNumberSize);
+  }
+
+  void Status(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return;
+    LINE_STRUCTURE& line = *LineTable[0];
+    const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+    line.szForwardDestination.Assign(text);
+    line.bDoNotDisturb = data[1] & 1;
+    ResetCallSlot(line, 0);
+    line.dwCallState[0] = tapi::LINECALLSTATE_CONNECTED;
+    line.CGPN[0].Assign(text);
+    line.szTrunk[0].Assign(text);
+    line.szChargeInfo[0].Assign(text);
+    const tapi::DWORD total = data[0] * 4u;
+    std::vector<tapi::DWORD> buffer(std::max<std::size_t>(total, 400) / 4 + 1, 0);
+    buffer[0] = total;
+    TSPI_lineGetLineDevStatus(OpenLine(), reinterpret_cast<tapi::LINEDEVSTATUS*>(buffer.data()));
+    Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINEDEVSTATUS)));
+    buffer.assign(buffer.size(), 0);
+    buffer[0] = total;
+    TSPI_lineGetAddressStatus(OpenLine(), 0,
+                              reinterpret_cast<tapi::LINEADDRESSSTATUS*>(buffer.data()));
+    Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINEADDRESSSTATUS)));
+    buffer.assign(buffer.size(), 0);
+    buffer[0] = total;
+    TSPI_lineGetCallInfo(HdCallOf(line, 0), reinterpret_cast<tapi::LINECALLINFO*>(buffer.data()));
+    Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINECALLINFO)));
+  }
 
 }  // namespace
 }  // namespace korvane::provider
@@ -205,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace korvane::provider;
   StartOnce();
   if (size == 0) return 0;
-  switch (data[0] % 6) {
+  switch (data[0] % 7) {
     case 0:
       DialogData(data + 1, size - 1);
       break;
@@ -216,9 +257,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       GetDevConfig(data + 1, size - 1);
       break;
     case 3:
-      Forward(data + 1, size - 1);
+      Destination(data + 1, size - 1);
       break;
     case 4:
+      Forward(data + 1, size - 1);
+      break;
+    case 5:
       DevSpecific(data + 1, size - 1);
       break;
     default:
