@@ -12,6 +12,8 @@
 #include "korvane/provider/call_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config/config_notification_client.h"
+#include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_tsp/trunk_number.h"
 #include "tsp_fixture.h"
@@ -336,6 +338,45 @@ TEST_F(LineStatusTest, CallInformationReportsThePartiesAndHidesACallerThatIsTheT
   EXPECT_EQ(info->dwNeededSize, 324u + 34u);
   EXPECT_EQ(info->dwUsedSize, info->dwNeededSize);
   EXPECT_EQ(info->dwCallDataSize, 0xEEEEEEEEu);
+}
+
+struct SuppressionCase {
+  DWORD system;
+  const char* calling;
+  const char* trunk;
+  bool configuredTrunk;  // node type 3: the lookup knows the calling number as a trunk
+  DWORD callerFlags, callerSize;
+};
+
+TEST_F(LineStatusTest, ACallerThatIsATrunksNumberIsHiddenByNodeType) {
+  const SuppressionCase cases[] = {
+      {1, "7801", "7801", false, LINECALLPARTYID_UNKNOWN, 2},
+      {2, "7801", "7801", false, LINECALLPARTYID_UNKNOWN, 2},
+      {4, "7801", "7801", false, LINECALLPARTYID_UNKNOWN, 2},
+      {2, "7801", "7802", false, LINECALLPARTYID_ADDRESS, 10},
+      {3, "7801", "", true, LINECALLPARTYID_UNKNOWN, 2},
+      {3, "7801", "7801", false, LINECALLPARTYID_ADDRESS, 10},  // the call's own trunk is no rule
+  };
+  XeltCfg.dwNumNodes = 1;
+  XeltCfg.node_id[0].nVNodeID = 10;
+  StationSwitchID[0] = 0;
+  ASSERT_TRUE(ConfigNotificationClient.GetInstance());
+  const HDRVCALL hdCall = Call(4, LINECALLSTATE_OFFERING);
+  for (const SuppressionCase& c : cases) {
+    SCOPED_TRACE("node type " + std::to_string(c.system) + " trunk " + c.trunk);
+    XeltCfg.dwSystem = c.system;
+    testing::StoreSeams().nodeOf.clear();
+    if (c.configuredTrunk) testing::StoreSeams().nodeOf["Trunk 7801 0 0"] = 10;
+    line().CGPN[4].Assign(c.calling);
+    line().szTrunk[4].Assign(c.trunk);
+    LONG result = 1;
+    const auto bytes = CallInfo(hdCall, &result);
+    ASSERT_EQ(result, 0);
+    const auto* info = reinterpret_cast<const LINECALLINFO*>(bytes.data());
+    EXPECT_EQ(info->dwCallerIDFlags, c.callerFlags);
+    EXPECT_EQ(info->dwCallerIDSize, c.callerSize);
+  }
+  testing::StoreSeams().nodeOf.clear();
 }
 
 TEST_F(LineStatusTest, CallInformationOfTheConferenceAndWithTooLittleRoom) {
