@@ -14,6 +14,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_extension/extension_library.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
@@ -203,6 +204,40 @@ TEST_F(DevSpecificTest, AStationPhoneHasNoDeviceSpecificRequests) {
   EXPECT_EQ(TSPI_phoneDevSpecific(4, hdPhone, &byte, 1), PHONEERR_RESOURCEUNAVAIL);
   EXPECT_EQ(TSPI_phoneDevSpecific(4, hdPhone, nullptr, 1), PHONEERR_OPERATIONFAILED);
   EXPECT_EQ(TSPI_phoneDevSpecific(4, nullptr, &byte, 1), PHONEERR_INVALPHONEHANDLE);
+}
+
+TEST_F(DevSpecificTest, ExtendedServicesRequestsGoToTheLibraryOnceTheVersionIsSelected) {
+  XeltCfg.dwSystem = 5;
+  XeltCfg.dwNumNodes = 2;
+  Install("korvane-test-extension", "libKavexV.so");
+  ASSERT_TRUE(PlimBox_Load());
+  OpenExtendedDevices(1);
+  LinkEstablished[1] = 1;
+  const auto hdLine = reinterpret_cast<HDRVLINE>(ExtLineTable[1].get());
+  const auto hdPhone = reinterpret_cast<HDRVPHONE>(ExtPhoneTable[1].get());
+  char params[6] = {};
+  EXPECT_EQ(TSPI_lineDevSpecific(21, hdLine, 0, nullptr, params, sizeof params),
+            LINEERR_OPERATIONUNAVAIL);
+  EXPECT_EQ(TSPI_phoneDevSpecific(23, hdPhone, params, sizeof params), PHONEERR_OPERATIONUNAVAIL);
+  ASSERT_EQ(TSPI_lineSelectExtVersion(hdLine, 0x40000), 0);
+  ASSERT_EQ(TSPI_phoneSelectExtVersion(hdPhone, 0x40000), 0);
+  EXPECT_EQ(TSPI_lineDevSpecific(21, hdLine, 0, nullptr, params, sizeof params), 21);
+  EXPECT_EQ(TSPI_lineDevSpecificFeature(22, hdLine, 9, params, sizeof params), 22);
+  EXPECT_EQ(TSPI_phoneDevSpecific(23, hdPhone, params, sizeof params), 23);
+  EXPECT_EQ(
+      LibraryCalls("libKavexV.so"),
+      (std::vector<std::string>{
+          "fn_xlt_lineOpenAndSelectExtVersion(1,40000,lookup)",
+          "fn_xlt_phoneOpenAndSelectExtVersion(1,40000,lookup)", "fn_xlt_lineDevSpecific(1,21,6)",
+          "fn_xlt_lineDevSpecificFeature(1,22,9,6)", "fn_xlt_phoneDevSpecific(1,23,6)"}));
+  // The provider keeps no invoke of them: the library completes them itself.
+  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  // A switch the configuration does not have is event 1006.
+  XeltCfg.dwNumNodes = 1;
+  EXPECT_EQ(TSPI_lineDevSpecific(21, hdLine, 0, nullptr, params, sizeof params),
+            LINEERR_OPERATIONFAILED);
+  EXPECT_EQ(EventLines().back(), "1006 in TSPI_lineDevSpecific for Extended Services Line = 1");
+  EXPECT_TRUE(PlimBox_UnLoad());
 }
 
 }  // namespace
