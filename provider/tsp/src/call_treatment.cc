@@ -54,7 +54,9 @@ std::int32_t NodeOfSwitch(DWORD dwSwitchID) {
   return dwSwitchID < kMaxNodes ? XeltCfg.node_id[dwSwitchID].nVNodeID : -1;
 }
 
-// The text playMessage plays for announcement n; none when no record holds it.
+// The text playMessage plays for announcement n; none when no record holds it. A record is
+// the one the address capabilities list under this treatment (0x7FFFFFFF + its index, so
+// index n + 1), with a number to play.
 std::optional<std::string> AnnouncementText(DWORD iLine, std::uint64_t n) {
   if (XeltCfg.dwRCAByIndex != 0) return std::to_string(n + 1);
   if (TreatmentRangeGiven()) return std::to_string(TreatmentRangeLow() + n);
@@ -63,7 +65,8 @@ std::optional<std::string> AnnouncementText(DWORD iLine, std::uint64_t n) {
   for (std::uint32_t k = 0; k < count; ++k) {
     ANNOUNCEMENT_RECORD record{};
     if (!ConfigNotificationClient.GetAnnoucement(static_cast<int>(k), &record)) continue;
-    if (record.nVNodeID != node || record.iIndex < 0 || std::uint64_t(record.iIndex) != n) continue;
+    if (record.nVNodeID != node || record.szCallNumber[0] == '\0') continue;
+    if (std::int64_t{record.iIndex} != static_cast<std::int64_t>(n) + 1) continue;
     return std::string(record.szCallNumber,
                        ::strnlen(record.szCallNumber, sizeof record.szCallNumber));
   }

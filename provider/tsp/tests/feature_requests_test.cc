@@ -12,6 +12,7 @@
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config/config_notification_client.h"
+#include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
@@ -301,6 +302,51 @@ TEST_F(PartnerTreatmentTest, ThePartnersLinkAndSwitchMustServeTheCall) {
   EXPECT_TRUE(partnerLink_->SentUnits().empty());
   // The treatment stays stored, as the gates came after it.
   EXPECT_EQ(Line(0).dwCallTreatment[6], LINECALLTREATMENT_MUSIC);
+}
+
+ANNOUNCEMENT_RECORD Announcement(std::int32_t node, const char* number, std::int32_t index) {
+  ANNOUNCEMENT_RECORD record{};
+  record.nVNodeID = node;
+  std::strcpy(record.szCallNumber, number);
+  record.iIndex = index;
+  return record;
+}
+
+TEST_F(PartnerTreatmentTest, AnAnnouncementPlaysTheRecordTheCapabilitiesListUnderItsId) {
+  std::vector<ANNOUNCEMENT_RECORD>& records = CXeltReg::GetInstance()->m_arrAnnouncements;
+  records = {Announcement(10, "7001", 1), Announcement(20, "8001", 1), Announcement(10, "7002", 2)};
+  // The capabilities list the station's node's records as 0x7FFFFFFF + their index.
+  std::vector<DWORD> caps(1024, 0);
+  auto* addressCaps = reinterpret_cast<LINEADDRESSCAPS*>(caps.data());
+  addressCaps->dwTotalSize = static_cast<DWORD>(caps.size() * 4);
+  ASSERT_EQ(TSPI_lineGetAddressCaps(0, 0, 0x20002, 0, addressCaps), 0);
+  ASSERT_EQ(addressCaps->dwNumCallTreatments, 3u);
+  LINECALLTREATMENTENTRY second;
+  std::memcpy(&second,
+              reinterpret_cast<const char*>(caps.data()) + addressCaps->dwCallTreatmentListOffset +
+                  2 * sizeof second,
+              sizeof second);
+  EXPECT_EQ(second.dwCallTreatmentID, 0x80000001u);
+  // Not offered: played to the station's call on its own switch.
+  const HDRVCALL hdCall = PutCall(0, 8, LINECALLSTATE_CONNECTED);
+  for (const auto& [treatment, number] :
+       std::vector<std::pair<DWORD, std::string>>{{0x80000000, "7001"}, {0x80000001, "7002"}}) {
+    ASSERT_EQ(TSPI_lineSetCallTreatment(41, hdCall, treatment), 41);
+    const auto unit = LastUnit();
+    const auto* play = ArgumentOfUnit<PlayMessageArgument>(*unit);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(TextOf(&play->messageToBePlayed), number);
+    EXPECT_EQ(ConnectionText(play->overConnection), "100/C8");
+  }
+  EXPECT_EQ(TSPI_lineSetCallTreatment(41, hdCall, 0x80000002), LINEERR_INVALPARAM);
+  // An index the count passes but no record holds: refused before it is stored.
+  records = {Announcement(10, "7001", 1), Announcement(10, "7005", 5)};
+  Line(0).dwCallTreatment[8] = 0;
+  const std::size_t sent = Sent().size();
+  EXPECT_EQ(TSPI_lineSetCallTreatment(41, hdCall, 0x80000001), LINEERR_INVALPARAM);
+  EXPECT_EQ(Line(0).dwCallTreatment[8], 0u);
+  EXPECT_EQ(Sent().size(), sent);
+  records.clear();
 }
 
 }  // namespace
