@@ -8,7 +8,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/registry.h"
+#include "korvane/provider_testing/call_event_reports.h"
+#include "korvane/provider_testing/event_reports.h"
 #include "korvane/provider_testing/pbx_script.h"
 #include "korvane/tapi/host/tapi_host.h"
 
@@ -127,16 +131,26 @@ bool EventSourceRegistered() {
                                 platform::RegAccess::Read, &key) == platform::ERROR_SUCCESS;
 }
 
-TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls) {
-  // The link server, registered in this case's root.
+// The link server, registered in this case's root.
+bool RegisterLinkServer() {
   void* linkServer = LoadModule(KORVANE_ASN1_MODULE_PATH);
-  ASSERT_NE(linkServer, nullptr);
-  ASSERT_EQ(ExportOf<platform::HRESULT (*)()>(linkServer, "DllRegisterServer")(), platform::S_OK);
+  return linkServer != nullptr &&
+         ExportOf<platform::HRESULT (*)()>(linkServer, "DllRegisterServer")() == platform::S_OK;
+}
+
+// The simulated node, which also takes the provider's direct login.
+sim::PbxNodeSettings ProviderNodeSettings() {
+  sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
+  settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
+  return settings;
+}
+
+TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls) {
+  ASSERT_TRUE(RegisterLinkServer());
   OwnHost host;
   platform::ScopedHostAddressesForTest useHost(host);
 
-  sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
-  settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
+  const sim::PbxNodeSettings settings = ProviderNodeSettings();
   testing::PbxScript script;
   script.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
     return sim::MakeMonitorStartResult(id, kCrossRef);
@@ -225,6 +239,184 @@ TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls)
   ASSERT_EQ(ExportOf<LONG (*)()>(module, "DllUninstallServer")(), 0);
   EXPECT_TRUE(ProviderFiles().empty());
   EXPECT_FALSE(EventSourceRegistered());
+}
+
+// ---- line status, forwarding, call information and call data
+
+constexpr std::int64_t kChangeMonitorFilterOperation = 72;
+constexpr std::int64_t kGetMessageWaitingOperation = 267;
+constexpr std::int64_t kGetDoNotDisturbOperation = 308;
+constexpr std::int64_t kGetForwardingOperation = 309;
+constexpr std::int64_t kSetForwardingOperation = 317;
+constexpr std::int64_t kPlayMessageOperation = 502;
+// The monitors of the two lines, in the order of their starts.
+const std::string kLineMonitors[] = {std::string("\x0C\x07", 2), std::string("\x0C\x08", 2)};
+
+codec::CSTAMsg NoCallsSnapshot(std::int32_t invokeId) {
+  auto* result = new SnapshotDeviceResult;
+  result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
+  result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
+  result->crossRefIDorSnapshotData->snapshotData = new asn1::AsnList<SnapshotDeviceResponseInfo>;
+  return testing::ResultOf(invokeId, kSnapshotDeviceOperation, result);
+}
+
+// Forwarded to 1234 at once.
+codec::CSTAMsg ForwardedTo1234(std::int32_t invokeId) {
+  auto* result = new GetForwardingResult;
+  ForwardListSeq* entry = result->forwardingList.Append();
+  entry->forwardingType = new ForwardingType(ForwardingType::forwardImmediate);
+  entry->forwardStatus = true;
+  entry->forwardDN = sim::MakeDialingNumber("1234");
+  return testing::ResultOf(invokeId, kGetForwardingOperation, result);
+}
+
+// A forward list with one unconditional entry to dest.
+std::vector<DWORD> ForwardListTo(std::u16string_view dest) {
+  const std::size_t fixed = sizeof(tapi::LINEFORWARDLIST);
+  std::vector<DWORD> storage((fixed + (dest.size() + 1) * 2 + 3) / 4, 0);
+  auto* list = reinterpret_cast<tapi::LINEFORWARDLIST*>(storage.data());
+  list->dwTotalSize = static_cast<DWORD>(storage.size() * 4);
+  list->dwNumEntries = 1;
+  list->ForwardList[0].dwForwardMode = tapi::LINEFORWARDMODE_UNCOND;
+  list->ForwardList[0].dwDestAddressSize = static_cast<DWORD>((dest.size() + 1) * 2);
+  list->ForwardList[0].dwDestAddressOffset = static_cast<DWORD>(fixed);
+  std::memcpy(reinterpret_cast<char*>(storage.data()) + fixed, dest.data(), dest.size() * 2);
+  return storage;
+}
+
+std::function<bool(const tapi::host::HostEvent&)> IsCallInfo(DWORD line, DWORD state) {
+  return [line, state](const tapi::host::HostEvent& event) {
+    return event.name == "LINE_CALLINFO" && event.line == line && (event.param1 & state) != 0;
+  };
+}
+
+TEST(ProviderHost, ReportsLineAndCallStatusForwardsAndSharesCallData) {
+  ASSERT_TRUE(RegisterLinkServer());
+  OwnHost host;
+  platform::ScopedHostAddressesForTest useHost(host);
+
+  const sim::PbxNodeSettings settings = ProviderNodeSettings();
+  testing::PbxScript script;
+  std::atomic<int> monitors{0};
+  script.Add(testing::AnswerInvokes(kMonitorStartOperation, [&monitors](std::int32_t id) {
+    const std::string& crossRef = kLineMonitors[monitors++ % 2];
+    return sim::MakeMonitorStartResult(
+        id, std::span(reinterpret_cast<const std::uint8_t*>(crossRef.data()), crossRef.size()));
+  }));
+  script.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &NoCallsSnapshot));
+  script.Add(testing::AnswerInvokes(kGetForwardingOperation, &ForwardedTo1234));
+  for (std::int64_t operation :
+       {kChangeMonitorFilterOperation, kGetMessageWaitingOperation, kGetDoNotDisturbOperation,
+        kSetForwardingOperation, kPlayMessageOperation}) {
+    script.Add(testing::AnswerInvokes(operation, [operation](std::int32_t id) {
+      return sim::MakeNoDataResult(id, static_cast<int>(operation));
+    }));
+  }
+  sim::PbxNode node(settings, std::vector<sim::HandlerFactory>{script.Handler()});
+  ASSERT_FALSE(node.Start());
+  WriteDatabase(node.port());
+
+  tapi::host::TapiHost::Options options;
+  options.provider = KORVANE_XELT3RD_MODULE;
+  options.lineDeviceIdBase = 10;
+  options.phoneDeviceIdBase = 20;
+  options.serveLocalSocket = false;
+  options.keepIdleCalls = true;
+  auto started = tapi::host::TapiHost::Start(options);
+  ASSERT_TRUE(started.host) << started.detail;
+  tapi::host::TapiHost& tapiHost = *started.host;
+  const tapi::host::TspiTable& tspi = tapiHost.tspi();
+  for (DWORD line : {10u, 11u}) {
+    ASSERT_EQ(tapiHost.OpenLine(line), 0);
+    ASSERT_TRUE(tapiHost.WaitForEvent(IsDevState(line, tapi::LINEDEVSTATE_INSERVICE), kWait));
+  }
+
+  // Message waiting and forwarding: the filter opens and the three states are asked for.
+  ASSERT_EQ(tspi.lineSetStatusMessages(tapiHost.LineHandle(10),
+                                       tapi::LINEDEVSTATE_MSGWAITON | tapi::LINEDEVSTATE_MSGWAITOFF,
+                                       tapi::LINEADDRESSSTATE_FORWARD),
+            0);
+  for (std::int64_t operation : {kChangeMonitorFilterOperation, kGetDoNotDisturbOperation,
+                                 kGetForwardingOperation, kGetMessageWaitingOperation}) {
+    EXPECT_TRUE(node.WaitForUnit(sim::Invoke(operation), kWait)) << operation;
+  }
+  ASSERT_TRUE(tapiHost.WaitForEvent(
+      [](const tapi::host::HostEvent& event) {
+        return event.name == "LINE_ADDRESSSTATE" && event.line == 10u &&
+               event.param2 == tapi::LINEADDRESSSTATE_FORWARD;
+      },
+      kWait));
+  tapi::host::Bytes status;
+  ASSERT_EQ(tapiHost.QueryVarStruct(
+                sizeof(tapi::LINEADDRESSSTATUS),
+                [&](void* buffer) {
+                  return tspi.lineGetAddressStatus(tapiHost.LineHandle(10), 0,
+                                                   static_cast<tapi::LINEADDRESSSTATUS*>(buffer));
+                },
+                &status),
+            0);
+  const auto* address = reinterpret_cast<const tapi::LINEADDRESSSTATUS*>(status.data());
+  EXPECT_EQ(address->dwForwardNumEntries, 1u);
+  EXPECT_EQ(address->dwForwardSize, 34u);
+
+  // Forwarding to 1234 completes on the switch's result.
+  std::vector<DWORD> list = ForwardListTo(u"1234");
+  const tapi::host::Request forward = tapiHost.Async("lineForward", [&](tapi::DRV_REQUESTID id) {
+    tapi::HDRVCALL consult = nullptr;
+    return tspi.lineForward(id, tapiHost.LineHandle(10), 1, 0,
+                            reinterpret_cast<tapi::LINEFORWARDLIST*>(list.data()), 0, nullptr,
+                            &consult, nullptr);
+  });
+  ASSERT_TRUE(forward.started());
+  EXPECT_TRUE(node.WaitForUnit(sim::Invoke(kSetForwardingOperation), kWait));
+  EXPECT_EQ(tapiHost.WaitForCompletion(forward.id, kWait), std::optional<LONG>(0));
+
+  // A call from 4711 offered to both stations, answered at 200 and charged.
+  const testing::CallEventFields offered{
+      .callId = "\x07\x01", .device = "200", .subject = "200", .calling = "4711", .called = "200"};
+  ASSERT_TRUE(node.Send(
+      testing::CallControlReport(kLineMonitors[0], CallControlEvents1::deliveredCid, offered)));
+  testing::CallEventFields atOther = offered;
+  atOther.device = "201";
+  atOther.subject = "201";
+  ASSERT_TRUE(node.Send(
+      testing::CallControlReport(kLineMonitors[1], CallControlEvents1::deliveredCid, atOther)));
+  ASSERT_TRUE(node.Send(
+      testing::CallControlReport(kLineMonitors[0], CallControlEvents1::establishedCid, offered)));
+  ASSERT_TRUE(node.Send(testing::ChargingEventReport(kLineMonitors[0], "\x07\x01", 7,
+                                                     NumberOfCurrencyUnitsEnum::oneHundredth)));
+  ASSERT_TRUE(tapiHost.WaitForEvent(IsCallInfo(10, tapi::LINECALLINFOSTATE_CHARGINGINFO), kWait));
+  ASSERT_TRUE(tapiHost.WaitForEvent(tapi::host::IsNamed("LINE_NEWCALL"), kWait));
+  std::optional<tapi::host::CallId> atStation;
+  std::optional<tapi::host::CallId> elsewhere;
+  for (const tapi::host::CallState& call : tapiHost.Calls()) {
+    (call.line == 10 ? atStation : elsewhere) = call.id;
+  }
+  ASSERT_TRUE(atStation && elsewhere);
+  tapi::host::LineCallInfoView info;
+  ASSERT_EQ(tapiHost.CallInfo(*atStation, &info), 0);
+  EXPECT_EQ(info.callerId, "4711");
+  EXPECT_EQ(info.calledId, "200");
+  EXPECT_EQ(info.connectedId, "4711");
+  EXPECT_EQ(info.chargingInfo, "007");
+  EXPECT_EQ(info.reason, tapi::LINECALLREASON_DIRECT);
+  EXPECT_NE(info.origin, 0u);
+  EXPECT_EQ(info.callId, 0x0701u);
+
+  // Call data set on the station's call is the other line's too.
+  std::string data = "abc";
+  const tapi::host::Request setData =
+      tapiHost.Async("lineSetCallData", [&](tapi::DRV_REQUESTID id) {
+        return tspi.lineSetCallData(id, tapiHost.CallHandle(*atStation), data.data(), 3);
+      });
+  ASSERT_TRUE(setData.started());
+  EXPECT_EQ(tapiHost.WaitForCompletion(setData.id, kWait), std::optional<LONG>(0));
+  EXPECT_TRUE(tapiHost.WaitForEvent(IsCallInfo(11, tapi::LINECALLINFOSTATE_CALLDATA), kWait));
+  ASSERT_EQ(tapiHost.CallInfo(*elsewhere, &info), 0);
+  EXPECT_EQ(std::string(info.callData.begin(), info.callData.end()), "abc");
+
+  tapiHost.Shutdown();
+  EXPECT_TRUE(node.WaitForUnit(sim::Acse(sim::AcseKind::kAbrt), kWait));
 }
 
 }  // namespace
