@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,25 +55,57 @@ Function ExportOf(void* module, const char* name) {
   return reinterpret_cast<Function>(::dlsym(module, name));
 }
 
-// The provider's row, its node (the simulated PBX node) and two assigned extensions.
-void WriteDatabase(std::uint16_t nodePort) {
-  configdb::CDatabase db;
-  db.OpenEx(configdb::DefaultConnectString());
+// The provider's row and its node (the simulated PBX node).
+void WriteProviderAndNode(configdb::CDatabase& db, std::uint16_t nodePort) {
   db.Execute(
       "INSERT INTO TSP (cntTSP, biTSPIPAddress, iSystem, byLink, bTrace, iEstablishCSTAMode, "
       "iEstablishCSTATimeOut) VALUES (1, ?, 3, 9, 1, 3, 5)",
       {static_cast<double>(kOwnAddress)});
   db.Execute("INSERT INTO Box (cntBox, iVNode, sIP, iIPPort) VALUES (1, 1, '127.0.0.1', ?)",
              {static_cast<int>(nodePort)});
+}
+
+void AddExtension(configdb::CDatabase& db, int cntExtension, const std::string& number) {
+  db.Execute(
+      "INSERT INTO Extension (cntExtension, cntBox, sExtensionId, sName, bFlagDelete) "
+      "VALUES (?, 1, ?, ?, 0)",
+      {cntExtension, number, "Extension " + number});
+}
+
+// An assignment of the object to the provider (0 an extension, 3 a group).
+void AssignToProvider(configdb::CDatabase& db, int cntLink, int type) {
+  db.Execute(
+      "INSERT INTO TSPLink (cntTsp, cntLink, iType, iFlag, bFlagDelete) VALUES (1, ?, ?, 0, 0)",
+      {cntLink, type});
+}
+
+// Two assigned extensions, "200" and "201".
+void WriteTwoExtensions(std::uint16_t nodePort) {
+  configdb::CDatabase db;
+  db.OpenEx(configdb::DefaultConnectString());
+  WriteProviderAndNode(db, nodePort);
   for (int i = 0; i < 2; ++i) {
-    db.Execute(
-        "INSERT INTO Extension (cntExtension, cntBox, sExtensionId, sName, bFlagDelete) "
-        "VALUES (?, 1, ?, ?, 0)",
-        {i + 1, std::to_string(200 + i), "Extension " + std::to_string(i)});
-    db.Execute(
-        "INSERT INTO TSPLink (cntTsp, cntLink, iType, iFlag, bFlagDelete) VALUES (1, ?, 0, 0, 0)",
-        {i + 1});
+    AddExtension(db, i + 1, std::to_string(200 + i));
+    AssignToProvider(db, i + 1, 0);
   }
+}
+
+// The assigned extension "200" and the assigned virtual group "300", whose virtual member is
+// the extension "201" (not assigned itself).
+void WriteExtensionAndVirtualGroup(std::uint16_t nodePort) {
+  configdb::CDatabase db;
+  db.OpenEx(configdb::DefaultConnectString());
+  WriteProviderAndNode(db, nodePort);
+  AddExtension(db, 1, "200");
+  AssignToProvider(db, 1, 0);
+  AddExtension(db, 2, "201");
+  db.Execute(
+      "INSERT INTO ExtensionGroup (cntExtensionGroup, cntBox, sExtensionId, sName, bFlagDelete) "
+      "VALUES (1, 1, '300', 'Group 300', 0)");
+  db.Execute(
+      "INSERT INTO ExtensionGroupMember (cntExtensionGroup, cntExtension, cntBox, sType, "
+      "bFlagDelete) VALUES (1, 2, 1, '1', 0)");
+  AssignToProvider(db, 1, 3);
 }
 
 // The snapshot of the first station: one established call.
@@ -92,6 +126,15 @@ codec::CSTAMsg OneEstablishedCall(std::int32_t invokeId) {
   item->localCallState = new CallState;
   item->localCallState->choiceId = CallState::simpleCallStateCid;
   item->localCallState->simpleCallState = new SimpleCallState(SimpleCallState::callEstablished);
+  return testing::ResultOf(invokeId, kSnapshotDeviceOperation, result);
+}
+
+// The snapshot of a station without calls.
+codec::CSTAMsg NoCalls(std::int32_t invokeId) {
+  auto* result = new SnapshotDeviceResult;
+  result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
+  result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
+  result->crossRefIDorSnapshotData->snapshotData = new asn1::AsnList<SnapshotDeviceResponseInfo>;
   return testing::ResultOf(invokeId, kSnapshotDeviceOperation, result);
 }
 
@@ -127,57 +170,111 @@ bool EventSourceRegistered() {
                                 platform::RegAccess::Read, &key) == platform::ERROR_SUCCESS;
 }
 
-TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls) {
-  // The link server, registered in this case's root.
-  void* linkServer = LoadModule(KORVANE_ASN1_MODULE_PATH);
-  ASSERT_NE(linkServer, nullptr);
-  ASSERT_EQ(ExportOf<platform::HRESULT (*)()>(linkServer, "DllRegisterServer")(), platform::S_OK);
-  OwnHost host;
-  platform::ScopedHostAddressesForTest useHost(host);
+// The device a monitorStart names; empty when it names none by its dialling number.
+std::string MonitoredDevice(const codec::CSTAMsg& unit) {
+  const auto* argument = dynamic_cast<const MonitorStartArgument*>(unit.rOSE->roiv_apdu->argument);
+  if (argument == nullptr || argument->monitorObject == nullptr ||
+      argument->monitorObject->choiceId != CSTAObject::deviceObjectCid) {
+    return {};
+  }
+  const DeviceID* device = argument->monitorObject->deviceObject;
+  if (device == nullptr || device->deviceIdentifier == nullptr ||
+      device->deviceIdentifier->choiceId != DeviceIDChoice::dialingNumberCid ||
+      device->deviceIdentifier->dialingNumber == nullptr) {
+    return {};
+  }
+  return std::string(device->deviceIdentifier->dialingNumber->View());
+}
 
-  sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
-  settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
-  testing::PbxScript script;
-  script.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
+std::string EventsText(tapi::host::TapiHost& tapiHost) {
+  std::string text;
+  for (const tapi::host::HostEvent& event : tapiHost.Events()) {
+    text += tapi::host::FormatEvent(event) + "\n";
+  }
+  return text;
+}
+
+// The link server registered in the case's root, this PC's addresses, the simulated node with
+// the case's script (rules added before the node starts), the provider installed through the
+// stand-in and the TAPI host over it.
+class ProviderHost : public ::testing::Test {
+ protected:
+  ~ProviderHost() override {
+    if (tapiHost_) tapiHost_->Shutdown();
+  }
+
+  void StartLinkServerAndNode() {
+    void* linkServer = LoadModule(KORVANE_ASN1_MODULE_PATH);
+    ASSERT_NE(linkServer, nullptr);
+    ASSERT_EQ(ExportOf<platform::HRESULT (*)()>(linkServer, "DllRegisterServer")(), platform::S_OK);
+    sim::PbxNodeSettings settings = sim::DefaultPbxNodeSettings();
+    settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
+    node_ = std::make_unique<sim::PbxNode>(settings,
+                                           std::vector<sim::HandlerFactory>{script_.Handler()});
+    ASSERT_FALSE(node_->Start());
+  }
+
+  void Install() {
+    platform::RegKey telephony;
+    ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Telephony",
+                                       &telephony),
+              platform::ERROR_SUCCESS);
+    ASSERT_EQ(telephony.SetString("Tapi32Library", KORVANE_TAPI32_LIBRARY),
+              platform::ERROR_SUCCESS);
+    module_ = LoadModule(KORVANE_XELT3RD_MODULE);
+    ASSERT_NE(module_, nullptr);
+    ASSERT_EQ(ExportOf<LONG (*)()>(module_, "DllInstallServer")(), 0);
+  }
+
+  // Enumerate and initialise: the stations, then the free neutral line TAPI numbers, lines
+  // from 10 on.
+  void StartHost(std::size_t lineCount) {
+    tapi::host::TapiHost::Options options;
+    options.provider = KORVANE_XELT3RD_MODULE;
+    options.lineDeviceIdBase = 10;
+    options.phoneDeviceIdBase = 20;
+    options.serveLocalSocket = false;
+    auto started = tapi::host::TapiHost::Start(options);
+    ASSERT_TRUE(started.host) << started.detail;
+    tapiHost_ = std::move(started.host);
+    tapiHost_->SyncWithLoop();
+    ASSERT_TRUE(tapiHost_->WaitForEvent(tapi::host::IsNamed("LINE_CREATED"), kWait) ||
+                tapiHost_->Lines().size() == lineCount);
+    ASSERT_EQ(tapiHost_->Lines().size(), lineCount) << EventsText(*tapiHost_);
+  }
+
+  // The first open starts the threads and the link and waits for it; the link set-up's own
+  // wait runs on the timer thread while the open waits with the lock released, so the link
+  // comes up within the open. Then the station is monitored: the monitor start it sent.
+  std::optional<sim::ReceivedUnit> OpenFirstLine(DWORD line) {
+    EXPECT_EQ(tapiHost_->OpenLine(line), 0);
+    EXPECT_TRUE(node_->WaitForUnit(sim::Acse(sim::AcseKind::kAarq), kWait));
+    return node_->WaitForUnit(sim::Invoke(kMonitorStartOperation), kWait);
+  }
+
+  OwnHost ownHost_;
+  platform::ScopedHostAddressesForTest useHost_{ownHost_};
+  testing::PbxScript script_;
+  std::unique_ptr<sim::PbxNode> node_;
+  void* module_ = nullptr;
+  std::unique_ptr<tapi::host::TapiHost> tapiHost_;
+};
+
+TEST_F(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls) {
+  script_.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
     return sim::MakeMonitorStartResult(id, kCrossRef);
   }));
-  script.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &OneEstablishedCall));
-  sim::PbxNode node(settings, std::vector<sim::HandlerFactory>{script.Handler()});
-  ASSERT_FALSE(node.Start());
-  WriteDatabase(node.port());
+  script_.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &OneEstablishedCall));
+  ASSERT_NO_FATAL_FAILURE(StartLinkServerAndNode());
+  WriteTwoExtensions(node_->port());
 
-  // Install, through the stand-in the host names.
-  platform::RegKey telephony;
-  ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Telephony",
-                                     &telephony),
-            platform::ERROR_SUCCESS);
-  ASSERT_EQ(telephony.SetString("Tapi32Library", KORVANE_TAPI32_LIBRARY), platform::ERROR_SUCCESS);
-  void* module = LoadModule(KORVANE_XELT3RD_MODULE);
-  ASSERT_NE(module, nullptr);
-  ASSERT_EQ(ExportOf<LONG (*)()>(module, "DllInstallServer")(), 0);
+  ASSERT_NO_FATAL_FAILURE(Install());
   EXPECT_EQ(ProviderFiles(), std::vector<std::string>{"libkorvane-xelt3rd.so"});
   EXPECT_TRUE(EventSourceRegistered());
 
-  // Enumerate and initialise: two stations, then the free neutral line TAPI numbers.
-  tapi::host::TapiHost::Options options;
-  options.provider = KORVANE_XELT3RD_MODULE;
-  options.lineDeviceIdBase = 10;
-  options.phoneDeviceIdBase = 20;
-  options.serveLocalSocket = false;
-  auto started = tapi::host::TapiHost::Start(options);
-  ASSERT_TRUE(started.host) << started.detail;
-  tapi::host::TapiHost& tapiHost = *started.host;
-  tapiHost.SyncWithLoop();
-  ASSERT_TRUE(tapiHost.WaitForEvent(tapi::host::IsNamed("LINE_CREATED"), kWait) ||
-              tapiHost.Lines().size() == 3);
+  ASSERT_NO_FATAL_FAILURE(StartHost(3));
+  tapi::host::TapiHost& tapiHost = *tapiHost_;
   const std::vector<tapi::host::LineState> lines = tapiHost.Lines();
-  ASSERT_EQ(lines.size(), 3u) << [&] {
-    std::string text;
-    for (const tapi::host::HostEvent& event : tapiHost.Events()) {
-      text += tapi::host::FormatEvent(event) + "\n";
-    }
-    return text;
-  }();
   EXPECT_EQ(lines[0].id, 10u);
   EXPECT_EQ(lines[2].id, 12u);
   EXPECT_EQ(lines[0].tspiVersion, 0x20002u);
@@ -190,13 +287,9 @@ TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls)
             0);
   EXPECT_STREQ(reinterpret_cast<const char*>(&config[24]), "---");
 
-  // The first open starts the threads and the link and waits for it; the link set-up's own
-  // wait runs on the timer thread while the open waits with the lock released, so the link
-  // comes up within the open. Then the station is monitored.
-  ASSERT_EQ(tapiHost.OpenLine(10), 0);
-  ASSERT_TRUE(node.WaitForUnit(sim::Acse(sim::AcseKind::kAarq), kWait));
-  const auto monitor = node.WaitForUnit(sim::Invoke(kMonitorStartOperation), kWait);
+  const auto monitor = OpenFirstLine(10);
   ASSERT_TRUE(monitor.has_value());
+  EXPECT_EQ(MonitoredDevice(*monitor->unit), "200");
   // The monitor's result: the line is connected, then in service.
   const auto connected = tapiHost.WaitForEvent(IsDevState(10, tapi::LINEDEVSTATE_CONNECTED), kWait);
   const auto inService = tapiHost.WaitForEvent(IsDevState(10, tapi::LINEDEVSTATE_INSERVICE), kWait);
@@ -211,20 +304,40 @@ TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls)
       },
       kWait);
   ASSERT_TRUE(callState.has_value());
-  EXPECT_EQ(script.Answered(), 2u);
+  EXPECT_EQ(script_.Answered(), 2u);
 
   // Closing stops the monitor under its cross reference.
   EXPECT_EQ(tapiHost.CloseLine(10), 0);
-  EXPECT_TRUE(node.WaitForUnit(sim::Invoke(kMonitorStopOperation), kWait));
+  EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(kMonitorStopOperation), kWait));
 
   // Shutdown aborts the association and closes the link.
   tapiHost.Shutdown();
-  EXPECT_TRUE(node.WaitForUnit(sim::Acse(sim::AcseKind::kAbrt), kWait));
-  EXPECT_TRUE(node.WaitForOpenLinks(0, kWait));
+  EXPECT_TRUE(node_->WaitForUnit(sim::Acse(sim::AcseKind::kAbrt), kWait));
+  EXPECT_TRUE(node_->WaitForOpenLinks(0, kWait));
 
-  ASSERT_EQ(ExportOf<LONG (*)()>(module, "DllUninstallServer")(), 0);
+  ASSERT_EQ(ExportOf<LONG (*)()>(module_, "DllUninstallServer")(), 0);
   EXPECT_TRUE(ProviderFiles().empty());
   EXPECT_FALSE(EventSourceRegistered());
+}
+
+// A virtual group is made and monitored under its virtual member: the group's line is the
+// member's station, from the group and member rows of the database.
+TEST_F(ProviderHost, AVirtualGroupsLineIsOpenedUnderItsMembersNumber) {
+  script_.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
+    return sim::MakeMonitorStartResult(id, kCrossRef);
+  }));
+  script_.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &NoCalls));
+  ASSERT_NO_FATAL_FAILURE(StartLinkServerAndNode());
+  WriteExtensionAndVirtualGroup(node_->port());
+  ASSERT_NO_FATAL_FAILURE(Install());
+  ASSERT_NO_FATAL_FAILURE(StartHost(3));
+
+  const auto monitor = OpenFirstLine(11);
+  ASSERT_TRUE(monitor.has_value());
+  EXPECT_EQ(MonitoredDevice(*monitor->unit), "201");
+  EXPECT_TRUE(tapiHost_->WaitForEvent(IsDevState(11, tapi::LINEDEVSTATE_INSERVICE), kWait));
+  EXPECT_EQ(tapiHost_->CloseLine(11), 0);
+  EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(kMonitorStopOperation), kWait));
 }
 
 }  // namespace
