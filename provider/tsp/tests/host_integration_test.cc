@@ -21,6 +21,7 @@
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/registry.h"
 #include "korvane/provider_testing/pbx_script.h"
+#include "korvane/provider_testing/snapshot_results.h"
 #include "korvane/tapi/host/tapi_host.h"
 
 namespace korvane::provider {
@@ -35,7 +36,7 @@ constexpr std::uint32_t kOwnAddress = 0xC0A8011E;  // 192.168.1.30
 constexpr std::chrono::milliseconds kWait{10000};
 constexpr std::int64_t kMonitorStartOperation = 71;
 constexpr std::int64_t kMonitorStopOperation = 73;
-constexpr std::int64_t kSnapshotDeviceOperation = 74;
+using testing::kSnapshotDeviceOperation;
 const std::uint8_t kCrossRef[] = {0x0C, 0x07};
 
 class OwnHost : public platform::HostAddresses {
@@ -110,33 +111,13 @@ void WriteExtensionAndVirtualGroup(std::uint16_t nodePort) {
 
 // The snapshot of the first station: one established call.
 codec::CSTAMsg OneEstablishedCall(std::int32_t invokeId) {
-  auto* result = new SnapshotDeviceResult;
-  result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
-  result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
-  result->crossRefIDorSnapshotData->snapshotData = new asn1::AsnList<SnapshotDeviceResponseInfo>;
-  SnapshotDeviceResponseInfo* item = result->crossRefIDorSnapshotData->snapshotData->Append();
-  auto* connection = new ConnectionID;
-  connection->choiceId = ConnectionID::bothCid;
-  connection->both = new ConnectionIDSeq;
-  connection->both->callID = asn1::AsnOcts("\x05\x01", 2);
-  connection->both->deviceID = new LocalDeviceID;
-  connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
-  connection->both->deviceID->staticID = sim::MakeDialingNumber("200");
-  item->connectionIdentifier = connection;
-  item->localCallState = new CallState;
-  item->localCallState->choiceId = CallState::simpleCallStateCid;
-  item->localCallState->simpleCallState = new SimpleCallState(SimpleCallState::callEstablished);
-  return testing::ResultOf(invokeId, kSnapshotDeviceOperation, result);
+  return testing::SnapshotDeviceResultOf(
+      invokeId,
+      {{.callId = "\x05\x01", .device = "200", .simple = SimpleCallState::callEstablished}});
 }
 
 // The snapshot of a station without calls.
-codec::CSTAMsg NoCalls(std::int32_t invokeId) {
-  auto* result = new SnapshotDeviceResult;
-  result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
-  result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
-  result->crossRefIDorSnapshotData->snapshotData = new asn1::AsnList<SnapshotDeviceResponseInfo>;
-  return testing::ResultOf(invokeId, kSnapshotDeviceOperation, result);
-}
+codec::CSTAMsg NoCalls(std::int32_t invokeId) { return testing::SnapshotDeviceResultOf(invokeId); }
 
 std::function<bool(const tapi::host::HostEvent&)> IsDevState(DWORD line, DWORD state) {
   return [line, state](const tapi::host::HostEvent& event) {
