@@ -2,9 +2,10 @@
 // libkorvane-xelt3rd.so from its build path, the provider installs itself through the
 // tapi32 stand-in, and its configuration comes from a real database file: node type 3 with
 // one node, the simulated PBX node on loopback TCP, establish mode 3 (a line open waits for
-// its link). The real link server carries the link; the node's script answers the
-// monitor start and the snapshot that follows it. One scenario per process: CTest runs each
-// case in a process of its own, as the provider has one start per load.
+// its link). The real link server carries the link; the node's script answers the monitor
+// start and the snapshot that follows it, and a hold with an error. One scenario per
+// process: CTest runs each case in a process of its own, as the provider has one start per
+// load.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ using tapi::LONG;
 
 constexpr std::uint32_t kOwnAddress = 0xC0A8011E;  // 192.168.1.30
 constexpr std::chrono::milliseconds kWait{10000};
+constexpr std::int64_t kHoldCallOperation = 9;
 constexpr std::int64_t kMonitorStartOperation = 71;
 constexpr std::int64_t kMonitorStopOperation = 73;
 using testing::kSnapshotDeviceOperation;
@@ -246,6 +248,7 @@ TEST_F(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstall
     return sim::MakeMonitorStartResult(id, kCrossRef);
   }));
   script_.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &OneEstablishedCall));
+  script_.Add(testing::AnswerInvokes(kHoldCallOperation, &sim::MakeGenericError));
   ASSERT_NO_FATAL_FAILURE(StartLinkServerAndNode());
   WriteTwoExtensions(node_->port());
 
@@ -286,6 +289,15 @@ TEST_F(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstall
       kWait);
   ASSERT_TRUE(callState.has_value());
   EXPECT_EQ(script_.Answered(), 2u);
+
+  // A later request that the node answers with an error fails with LINEERR_OPERATIONFAILED.
+  const std::vector<tapi::host::CallState> calls = tapiHost.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  const tapi::host::Request hold = tapiHost.Hold(calls[0].id);
+  ASSERT_TRUE(hold.started()) << hold.returned;
+  EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(kHoldCallOperation), kWait));
+  EXPECT_EQ(tapiHost.WaitForCompletion(hold.id, kWait), tapi::LINEERR_OPERATIONFAILED);
+  EXPECT_EQ(script_.Answered(), 3u);
 
   // Closing stops the monitor under its cross reference.
   EXPECT_EQ(tapiHost.CloseLine(10), 0);
