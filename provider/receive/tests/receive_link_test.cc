@@ -93,6 +93,12 @@ class FastClock final : public platform::Clock {
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// One for the program: the event loops made while it is the clock keep it beyond the case.
+FastClock& TheFastClock() {
+  static FastClock clock;
+  return clock;
+}
+
 TEST_F(ReceiveLinkTest, SystemStatusBringsTheLinkUpAndRlrqEndsIt) {
   Establish();
   ASSERT_TRUE(node_->WaitForUnit(sim::Result(sim::kSystemStatusOperation)));
@@ -147,8 +153,7 @@ TEST_F(ReceiveLinkTest, AScriptedAnswerReachesTheResultRouting) {
 // the close and the re-establishment (1 s) take a twentieth of their time.
 TEST_F(ReceiveLinkTest, ASilentPeerIsAbortedItsLinesRequestsFailAndTheLinkComesBack) {
   realClock_.reset();
-  FastClock fastClock;
-  const platform::ScopedClockForTest useFastClock(fastClock);
+  const platform::ScopedClockForTest useFastClock(TheFastClock());
   XeltCfg.dwCheckInterval = 1;
   XeltCfg.dwCheckTimeOut = 1;
   XeltCfg.dwEstablishCSTA = 1;
