@@ -37,7 +37,9 @@ void Nonblocking(int fd) {
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-int Connect(std::uint16_t port) {
+}  // namespace
+
+int ConnectLoopback(std::uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -50,8 +52,6 @@ int Connect(std::uint16_t port) {
   Nonblocking(fd);
   return fd;
 }
-
-}  // namespace
 
 ScratchRoot::ScratchRoot() {
   std::string pattern = (std::filesystem::temp_directory_path() / "korvane-bench-XXXXXX").string();
@@ -129,7 +129,7 @@ bool SocketPair(int& a, int& b) {
     if (listener >= 0) ::close(listener);
     return false;
   }
-  a = Connect(ntohs(address.sin_port));
+  a = ConnectLoopback(ntohs(address.sin_port));
   b = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   ::close(listener);
   if (a < 0 || b < 0) return false;
@@ -177,16 +177,21 @@ bool RelaySetup::Start(std::string& error) {
 
 bool RelaySetup::AddClient(std::string& error) {
   auto client = std::make_unique<FrameSocket>();
-  client->fd = Connect(node_->ListenPortForTest());
-  const configdb::CApplicationLogin& tsp = config_.loginTSP;
-  if (client->fd < 0 || !client->Write(Framed(pbx_node_sim::EncodeUnit(
-                            pbx_node_sim::MakeAarq(tsp.sUser, tsp.sPassword))))) {
+  client->fd = ConnectLoopback(ClientPort());
+  if (client->fd < 0 || !client->Write(ClientLogin())) {
     error = "a client cannot connect";
     return false;
   }
   clients_.push_back(std::move(client));
   platform::EventLoop::OfCurrentThread().Poll();
   return true;
+}
+
+std::uint16_t RelaySetup::ClientPort() const { return node_->ListenPortForTest(); }
+
+Octets RelaySetup::ClientLogin() const {
+  const configdb::CApplicationLogin& tsp = config_.loginTSP;
+  return Framed(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeAarq(tsp.sUser, tsp.sPassword)));
 }
 
 bool RelaySetup::RunUntilEveryClientHas(std::size_t count) {

@@ -51,6 +51,8 @@ struct FrameSocket {
   bool Write(const Octets& octets) const;
 };
 
+// A nonblocking TCP socket connected to the loopback port; -1 when it cannot connect.
+int ConnectLoopback(std::uint16_t port);
 // Two connected loopback TCP sockets, both nonblocking.
 bool SocketPair(int& a, int& b);
 
@@ -64,6 +66,9 @@ class RelaySetup {
   bool Start(std::string& error);
   // A client connected and logged in (its AARE and poll read).
   bool AddClient(std::string& error);
+  // The port the dispatcher's node takes clients on, and the framed login a client sends.
+  std::uint16_t ClientPort() const;
+  Octets ClientLogin() const;
   // Runs the dispatcher's loop until every client has at least `count` messages (or 30 s).
   bool RunUntilEveryClientHas(std::size_t count);
   void RunFor(int milliseconds);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "korvane/provider_ui/about_dlg.h"
+#include "korvane/provider_ui/config_transfer.h"
 #include "korvane/provider_ui/deliverable_files.h"
 #include "korvane/provider_ui/gen_funcs.h"
 #include "korvane/provider_ui/help_browser.h"
@@ -420,19 +421,13 @@ void CDlgMain0L::OnOK() {
 }
 
 void CDlgMain0L::OnConfigImport() {
-  std::string path;
-  if (!CGenFuncs::PromptImportFile(&path, this)) return;
-  int line = 0;
-  const int result = CSettings::GetInstance()->importConfig(path, &line);
-  CGenFuncs::ShowImportResult(path, result, line);
+  if (!ImportConfigFile(*CSettings::GetInstance(), this)) return;
   LoadFromStore();
 }
 
 void CDlgMain0L::OnConfigExport() {
   if (!StoreValues()) return;
-  std::string path;
-  if (!CGenFuncs::PromptExportFile(&path, this)) return;
-  CGenFuncs::ShowExportResult(path, CSettings::GetInstance()->exportConfig(path));
+  ExportConfigFile(*CSettings::GetInstance(), this);
 }
 
 void CDlgMain0L::OnInfo() { CAboutDlg(this).DoModal(); }

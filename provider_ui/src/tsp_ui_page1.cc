@@ -2,12 +2,11 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "korvane/provider_ui/config_transfer.h"
 #include "korvane/provider_ui/gen_funcs.h"
 #include "korvane/provider_ui/main_sheet.h"
 #include "korvane/provider_ui/settings.h"
@@ -115,15 +114,9 @@ CTspUiPage1::CTspUiPage1(CSettings& settings)
   }
   grid->setColumnStretch(1, 1);
   layout->addWidget(group);
-  auto* buttons = new QHBoxLayout;
-  auto* import =
-      SetControlId(new QPushButton(ByLanguage("Config &Import", "Konfig &Import")), IDC_IMPORT);
-  auto* exportButton =
-      SetControlId(new QPushButton(ByLanguage("Config &Export", "Konfig &Export")), IDC_EXPORT);
-  buttons->addStretch(1);
-  buttons->addWidget(import);
-  buttons->addWidget(exportButton);
-  layout->addLayout(buttons);
+  AddConfigTransferButtons(
+      layout, this, IDC_IMPORT, IDC_EXPORT, [this] { OnConfigImport(); },
+      [this] { OnConfigExport(); });
   layout->addStretch(1);
 
   // Only what the user does counts as a change, never the filling of the controls.
@@ -140,8 +133,6 @@ CTspUiPage1::CTspUiPage1(CSettings& settings)
   for (QLineEdit* edit : {callNumber_, capiDll_, capiController_, ipPort_}) {
     connect(edit, &QLineEdit::textEdited, this, [this] { MarkModified(); });
   }
-  connect(import, &QPushButton::clicked, this, [this] { OnConfigImport(); });
-  connect(exportButton, &QPushButton::clicked, this, [this] { OnConfigExport(); });
 }
 
 void CTspUiPage1::DoDataExchange(widgets::DataExchange& dx) {
@@ -261,20 +252,14 @@ void CTspUiPage1::ApplyLinkRules() {
 }
 
 void CTspUiPage1::OnConfigImport() {
-  std::string path;
-  if (!CGenFuncs::PromptImportFile(&path, this)) return;
-  int line = 0;
-  const int result = settings_.importConfig(path, &line);
-  CGenFuncs::ShowImportResult(path, result, line);
+  if (!ImportConfigFile(settings_, this)) return;
   Load();
   ApplySystemRules(false);
 }
 
 void CTspUiPage1::OnConfigExport() {
   if (!ApplyToStore()) return;
-  std::string path;
-  if (!CGenFuncs::PromptExportFile(&path, this)) return;
-  CGenFuncs::ShowExportResult(path, settings_.exportConfig(path));
+  ExportConfigFile(settings_, this);
 }
 
 bool CTspUiPage1::OnSetActive() {

@@ -2,14 +2,13 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <optional>
 
+#include "korvane/provider_ui/config_transfer.h"
 #include "korvane/provider_ui/dlg_change_pwd.h"
 #include "korvane/provider_ui/gen_funcs.h"
 #include "korvane/provider_ui/settings.h"
@@ -150,18 +149,10 @@ CTspUiPage3::CTspUiPage3(CSettings& settings)
   connect(rcaByIndex_, &QCheckBox::clicked, this, [this] { MarkModified(); });
   connect(trace_, &QCheckBox::clicked, this, [this] { MarkModified(); });
 
-  auto* buttons = new QHBoxLayout;
-  auto* import =
-      SetControlId(new QPushButton(ByLanguage("Config &Import", "Konfig &Import")), IDC_IMPORT);
-  auto* exportButton =
-      SetControlId(new QPushButton(ByLanguage("Config &Export", "Konfig &Export")), IDC_EXPORT);
-  buttons->addStretch(1);
-  buttons->addWidget(import);
-  buttons->addWidget(exportButton);
-  layout->addLayout(buttons);
+  AddConfigTransferButtons(
+      layout, this, IDC_IMPORT, IDC_EXPORT, [this] { OnConfigImport(); },
+      [this] { OnConfigExport(); });
   layout->addStretch(1);
-  connect(import, &QPushButton::clicked, this, [this] { OnConfigImport(); });
-  connect(exportButton, &QPushButton::clicked, this, [this] { OnConfigExport(); });
 }
 
 void CTspUiPage3::DoDataExchange(widgets::DataExchange& dx) {
@@ -332,19 +323,13 @@ void CTspUiPage3::OnPasswordEdited(int id, std::string& password) {
 }
 
 void CTspUiPage3::OnConfigImport() {
-  std::string path;
-  if (!CGenFuncs::PromptImportFile(&path, this)) return;
-  int line = 0;
-  const int result = settings_.importConfig(path, &line);
-  CGenFuncs::ShowImportResult(path, result, line);
+  if (!ImportConfigFile(settings_, this)) return;
   Load();
 }
 
 void CTspUiPage3::OnConfigExport() {
   ApplyToStore();  // what passed goes out even when a field was refused
-  std::string path;
-  if (!CGenFuncs::PromptExportFile(&path, this)) return;
-  CGenFuncs::ShowExportResult(path, settings_.exportConfig(path));
+  ExportConfigFile(settings_, this);
 }
 
 bool CTspUiPage3::OnSetActive() {

@@ -42,17 +42,8 @@ CSTAMsg MakeSystemStatusResult(std::int32_t invokeId) {
 }
 
 CSTAMsg MakeGenericError(std::int32_t invokeId) {
-  CSTAMsg unit;
-  unit.choiceId = CSTAMsg::rOSECid;
-  unit.rOSE = new ROSEapdus;
-  unit.rOSE->choiceId = ROSEapdus::roer_apduCid;
-  ROERapdu* error = unit.rOSE->roer_apdu = new ROERapdu;
-  error->invokeID = invokeId;
-  error->error_value = kUniversalFailureErrorValue;
-  error->parameter = new UniversalFailure;
-  error->parameter->choiceId = UniversalFailure::operationCid;
-  error->parameter->operation = new OperationErrors(OperationErrors::generic);
-  return unit;
+  return dispatcher::units::UniversalError(invokeId, UniversalFailure::operationCid,
+                                           OperationErrors::generic);
 }
 
 Octets EncodeUnit(const CSTAMsg& unit) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,9 +61,43 @@ class ReceiveLinkTest : public ProviderLinkTest {
   }
 
   std::unique_ptr<sim::PbxNode> node_;
-  // The link-loss handling gives the last units a real moment to leave before the close.
-  platform::ScopedClockForTest realClock_{platform::SystemClock()};
+  // The link-loss handling gives the last units a real moment to leave before the close. A
+  // case that moves the fixture's fake clock itself drops it.
+  std::optional<platform::ScopedClockForTest> realClock_{std::in_place, platform::SystemClock()};
 };
+
+// A test clock on which time runs twenty times as fast as real time: the timers of seconds
+// pass in tens of milliseconds, while a pause on it still takes some real time, so the link
+// layer's last units leave before the close as they do on the system clock. (On a clock
+// that moves only when told, the pause before the close would take no time at all.)
+class FastClock final : public platform::Clock {
+ public:
+  static constexpr std::uint64_t kSpeed = 20;
+
+  std::uint64_t SteadyMilliseconds() override {
+    return kStart + kSpeed * static_cast<std::uint64_t>(
+                                 std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - start_)
+                                     .count());
+  }
+  TimePoint UtcNow() override {
+    return TimePoint{} + std::chrono::milliseconds(SteadyMilliseconds());
+  }
+  std::chrono::seconds LocalOffset(TimePoint) override { return {}; }
+  void Sleep(std::chrono::milliseconds duration) override {
+    std::this_thread::sleep_for(std::chrono::microseconds(duration) / kSpeed);
+  }
+
+ private:
+  static constexpr std::uint64_t kStart = 5000;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// One for the program: the event loops made while it is the clock keep it beyond the case.
+FastClock& TheFastClock() {
+  static FastClock clock;
+  return clock;
+}
 
 TEST_F(ReceiveLinkTest, SystemStatusBringsTheLinkUpAndRlrqEndsIt) {
   Establish();
@@ -111,7 +147,13 @@ TEST_F(ReceiveLinkTest, AScriptedAnswerReachesTheResultRouting) {
   EXPECT_TRUE(ended());
 }
 
+// On the fake clock: the heartbeat's wait of interval and time-out (2 s) and the
+// re-establishment (1 s) pass while the test moves the clock on.
+// On the fast clock: the heartbeat's wait of interval and time-out (2 s), the pause before
+// the close and the re-establishment (1 s) take a twentieth of their time.
 TEST_F(ReceiveLinkTest, ASilentPeerIsAbortedItsLinesRequestsFailAndTheLinkComesBack) {
+  realClock_.reset();
+  const platform::ScopedClockForTest useFastClock(TheFastClock());
   XeltCfg.dwCheckInterval = 1;
   XeltCfg.dwCheckTimeOut = 1;
   XeltCfg.dwEstablishCSTA = 1;
@@ -120,7 +162,7 @@ TEST_F(ReceiveLinkTest, ASilentPeerIsAbortedItsLinesRequestsFailAndTheLinkComesB
   StationSwitchID[0] = 0;
   OpenLine(0);
   ASSERT_TRUE(CreateTimerThread());
-  SetThreadTimer(TIMERMSG_REESTABLISH, 60000);  // out of the way until the loss
+  SetThreadTimer(TIMERMSG_REESTABLISH, 600000);  // out of the way until the loss
   Establish();
   ASSERT_TRUE(node_->WaitForUnit(sim::Invoke(203)));  // the link is up
   {

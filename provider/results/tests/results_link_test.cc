@@ -18,7 +18,6 @@
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/csta_ids.h"
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
@@ -26,6 +25,7 @@
 #include "korvane/provider_requests/call_control_requests.h"
 #include "korvane/provider_requests/device_requests.h"
 #include "korvane/provider_testing/pbx_script.h"
+#include "korvane/provider_testing/snapshot_results.h"
 #include "results_fixture.h"
 
 namespace korvane::provider {
@@ -62,17 +62,8 @@ codec::CSTAMsg HeartbeatAnswer(std::int32_t invokeId) {
 }
 
 codec::CSTAMsg OneEstablishedCall(std::int32_t invokeId) {
-  auto* result = new SnapshotDeviceResult;
-  result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
-  result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
-  result->crossRefIDorSnapshotData->snapshotData = new asn1::AsnList<SnapshotDeviceResponseInfo>;
-  SnapshotDeviceResponseInfo* item = result->crossRefIDorSnapshotData->snapshotData->Append();
-  const asn1::AsnOcts call("\x05\x01", 2);
-  item->connectionIdentifier = C3_NewConnectionID(&call, "4711");
-  item->localCallState = new CallState;
-  item->localCallState->choiceId = CallState::simpleCallStateCid;
-  item->localCallState->simpleCallState = new SimpleCallState(SimpleCallState::callEstablished);
-  return testing::ResultOf(invokeId, 74, result);
+  return testing::SnapshotDeviceResultOf(
+      invokeId, {{.callId = "\x05\x01", .simple = SimpleCallState::callEstablished}});
 }
 
 class ResultsLinkTest : public ProviderLinkTest {

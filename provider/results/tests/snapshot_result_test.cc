@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/csta_ids.h"
 #include "korvane/provider_results/result_handlers.h"
+#include "korvane/provider_testing/snapshot_results.h"
 #include "korvane/testing/case_name.h"
 #include "results_fixture.h"
 
@@ -15,36 +15,12 @@ namespace {
 
 using namespace CSTA3V6;
 
-struct Item {
-  std::string callId;
-  std::string device = "4711";
-  int simple = -1;    // a simple call state, or
-  int compound = -1;  // the first local connection state of a compound one
-};
+using Item = testing::SnapshotCall;
 
 codec::CSTAMsg Snapshot(std::int32_t invokeId, const std::vector<Item>& items,
                         std::vector<privdata::OfficePrivateDataElement> elements = {}) {
-  auto* result = new SnapshotDeviceResult;
-  result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
-  result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
-  auto* list = result->crossRefIDorSnapshotData->snapshotData =
-      new asn1::AsnList<SnapshotDeviceResponseInfo>;
-  for (const Item& item : items) {
-    SnapshotDeviceResponseInfo* info = list->Append();
-    const asn1::AsnOcts call(item.callId.data(), item.callId.size());
-    info->connectionIdentifier = C3_NewConnectionID(&call, item.device.c_str());
-    info->localCallState = new CallState;
-    if (item.simple >= 0) {
-      info->localCallState->choiceId = CallState::simpleCallStateCid;
-      info->localCallState->simpleCallState = new SimpleCallState(item.simple);
-    } else {
-      info->localCallState->choiceId = CallState::compoundCallStateCid;
-      info->localCallState->compoundCallState = new asn1::AsnList<LocalConnectionState>;
-      *info->localCallState->compoundCallState->Append() = item.compound;
-    }
-  }
-  if (!elements.empty()) result->extensions = ElementExtensions(std::move(elements));
-  return ResultUnit(invokeId, 74, result);
+  return testing::SnapshotDeviceResultOf(
+      invokeId, items, elements.empty() ? nullptr : ElementExtensions(std::move(elements)));
 }
 
 class SnapshotTest : public ResultsTest {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "korvane/codec/link_units.h"
 #include "korvane/pbx_node_sim/pbx_link.h"
 
 namespace korvane::testing {
@@ -72,16 +73,7 @@ ScriptRule AnswerInvokes(std::int64_t operation,
 }
 
 codec::CSTAMsg ResultOf(std::int32_t invokeId, std::int64_t operation, asn1::AsnType* result) {
-  codec::CSTAMsg unit;
-  unit.choiceId = CSTAMsg::rOSECid;
-  unit.rOSE = new ROSEapdus;
-  unit.rOSE->choiceId = ROSEapdus::rors_apduCid;
-  unit.rOSE->rors_apdu = new RORSapdu;
-  unit.rOSE->rors_apdu->invokeID = invokeId;
-  unit.rOSE->rors_apdu->rORSapduSeq = new RORSapduSeq;
-  unit.rOSE->rors_apdu->rORSapduSeq->operation_value = operation;
-  unit.rOSE->rors_apdu->rORSapduSeq->result = result;
-  return unit;
+  return codec::Result(invokeId, static_cast<int>(operation), result);
 }
 
 }  // namespace korvane::testing

@@ -2,15 +2,18 @@
 // libkorvane-xelt3rd.so from its build path, the provider installs itself through the
 // tapi32 stand-in, and its configuration comes from a real database file: node type 3 with
 // one node, the simulated PBX node on loopback TCP, establish mode 3 (a line open waits for
-// its link). The real link server carries the link; the node's script answers the
-// monitor start and the snapshot that follows it. One scenario per process: CTest runs each
-// case in a process of its own, as the provider has one start per load.
+// its link). The real link server carries the link; the node's script answers the monitor
+// start and the snapshot that follows it, and a hold with an error. One scenario per
+// process: CTest runs each case in a process of its own, as the provider has one start per
+// load.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "korvane/provider_testing/call_event_reports.h"
 #include "korvane/provider_testing/event_reports.h"
 #include "korvane/provider_testing/pbx_script.h"
+#include "korvane/provider_testing/snapshot_results.h"
 #include "korvane/tapi/host/tapi_host.h"
 
 namespace korvane::provider {
@@ -35,9 +39,10 @@ using tapi::LONG;
 
 constexpr std::uint32_t kOwnAddress = 0xC0A8011E;  // 192.168.1.30
 constexpr std::chrono::milliseconds kWait{10000};
+constexpr std::int64_t kHoldCallOperation = 9;
 constexpr std::int64_t kMonitorStartOperation = 71;
 constexpr std::int64_t kMonitorStopOperation = 73;
-constexpr std::int64_t kSnapshotDeviceOperation = 74;
+using testing::kSnapshotDeviceOperation;
 const std::uint8_t kCrossRef[] = {0x0C, 0x07};
 
 class OwnHost : public platform::HostAddresses {
@@ -57,47 +62,68 @@ Function ExportOf(void* module, const char* name) {
   return reinterpret_cast<Function>(::dlsym(module, name));
 }
 
-// The provider's row, its node (the simulated PBX node) and two assigned extensions.
-void WriteDatabase(std::uint16_t nodePort) {
-  configdb::CDatabase db;
-  db.OpenEx(configdb::DefaultConnectString());
+// The provider's row and its node (the simulated PBX node).
+void WriteProviderAndNode(configdb::CDatabase& db, std::uint16_t nodePort) {
   db.Execute(
       "INSERT INTO TSP (cntTSP, biTSPIPAddress, iSystem, byLink, bTrace, iEstablishCSTAMode, "
       "iEstablishCSTATimeOut) VALUES (1, ?, 3, 9, 1, 3, 5)",
       {static_cast<double>(kOwnAddress)});
   db.Execute("INSERT INTO Box (cntBox, iVNode, sIP, iIPPort) VALUES (1, 1, '127.0.0.1', ?)",
              {static_cast<int>(nodePort)});
+}
+
+void AddExtension(configdb::CDatabase& db, int cntExtension, const std::string& number) {
+  db.Execute(
+      "INSERT INTO Extension (cntExtension, cntBox, sExtensionId, sName, bFlagDelete) "
+      "VALUES (?, 1, ?, ?, 0)",
+      {cntExtension, number, "Extension " + number});
+}
+
+// An assignment of the object to the provider (0 an extension, 3 a group).
+void AssignToProvider(configdb::CDatabase& db, int cntLink, int type) {
+  db.Execute(
+      "INSERT INTO TSPLink (cntTsp, cntLink, iType, iFlag, bFlagDelete) VALUES (1, ?, ?, 0, 0)",
+      {cntLink, type});
+}
+
+// Two assigned extensions, "200" and "201".
+void WriteTwoExtensions(std::uint16_t nodePort) {
+  configdb::CDatabase db;
+  db.OpenEx(configdb::DefaultConnectString());
+  WriteProviderAndNode(db, nodePort);
   for (int i = 0; i < 2; ++i) {
-    db.Execute(
-        "INSERT INTO Extension (cntExtension, cntBox, sExtensionId, sName, bFlagDelete) "
-        "VALUES (?, 1, ?, ?, 0)",
-        {i + 1, std::to_string(200 + i), "Extension " + std::to_string(i)});
-    db.Execute(
-        "INSERT INTO TSPLink (cntTsp, cntLink, iType, iFlag, bFlagDelete) VALUES (1, ?, 0, 0, 0)",
-        {i + 1});
+    AddExtension(db, i + 1, std::to_string(200 + i));
+    AssignToProvider(db, i + 1, 0);
   }
+}
+
+// The assigned extension "200" and the assigned virtual group "300", whose virtual member is
+// the extension "201" (not assigned itself).
+void WriteExtensionAndVirtualGroup(std::uint16_t nodePort) {
+  configdb::CDatabase db;
+  db.OpenEx(configdb::DefaultConnectString());
+  WriteProviderAndNode(db, nodePort);
+  AddExtension(db, 1, "200");
+  AssignToProvider(db, 1, 0);
+  AddExtension(db, 2, "201");
+  db.Execute(
+      "INSERT INTO ExtensionGroup (cntExtensionGroup, cntBox, sExtensionId, sName, bFlagDelete) "
+      "VALUES (1, 1, '300', 'Group 300', 0)");
+  db.Execute(
+      "INSERT INTO ExtensionGroupMember (cntExtensionGroup, cntExtension, cntBox, sType, "
+      "bFlagDelete) VALUES (1, 2, 1, '1', 0)");
+  AssignToProvider(db, 1, 3);
 }
 
 // The snapshot of the first station: one established call.
 codec::CSTAMsg OneEstablishedCall(std::int32_t invokeId) {
-  auto* result = new SnapshotDeviceResult;
-  result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
-  result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
-  result->crossRefIDorSnapshotData->snapshotData = new asn1::AsnList<SnapshotDeviceResponseInfo>;
-  SnapshotDeviceResponseInfo* item = result->crossRefIDorSnapshotData->snapshotData->Append();
-  auto* connection = new ConnectionID;
-  connection->choiceId = ConnectionID::bothCid;
-  connection->both = new ConnectionIDSeq;
-  connection->both->callID = asn1::AsnOcts("\x05\x01", 2);
-  connection->both->deviceID = new LocalDeviceID;
-  connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
-  connection->both->deviceID->staticID = sim::MakeDialingNumber("200");
-  item->connectionIdentifier = connection;
-  item->localCallState = new CallState;
-  item->localCallState->choiceId = CallState::simpleCallStateCid;
-  item->localCallState->simpleCallState = new SimpleCallState(SimpleCallState::callEstablished);
-  return testing::ResultOf(invokeId, kSnapshotDeviceOperation, result);
+  return testing::SnapshotDeviceResultOf(
+      invokeId,
+      {{.callId = "\x05\x01", .device = "200", .simple = SimpleCallState::callEstablished}});
 }
+
+// The snapshot of a station without calls.
+codec::CSTAMsg NoCalls(std::int32_t invokeId) { return testing::SnapshotDeviceResultOf(invokeId); }
 
 std::function<bool(const tapi::host::HostEvent&)> IsDevState(DWORD line, DWORD state) {
   return [line, state](const tapi::host::HostEvent& event) {
@@ -145,53 +171,108 @@ sim::PbxNodeSettings ProviderNodeSettings() {
   return settings;
 }
 
-TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls) {
-  ASSERT_TRUE(RegisterLinkServer());
-  OwnHost host;
-  platform::ScopedHostAddressesForTest useHost(host);
+// The device a monitorStart names; empty when it names none by its dialling number.
+std::string MonitoredDevice(const codec::CSTAMsg& unit) {
+  const auto* argument = dynamic_cast<const MonitorStartArgument*>(unit.rOSE->roiv_apdu->argument);
+  if (argument == nullptr || argument->monitorObject == nullptr ||
+      argument->monitorObject->choiceId != CSTAObject::deviceObjectCid) {
+    return {};
+  }
+  const DeviceID* device = argument->monitorObject->deviceObject;
+  if (device == nullptr || device->deviceIdentifier == nullptr ||
+      device->deviceIdentifier->choiceId != DeviceIDChoice::dialingNumberCid ||
+      device->deviceIdentifier->dialingNumber == nullptr) {
+    return {};
+  }
+  return std::string(device->deviceIdentifier->dialingNumber->View());
+}
 
-  const sim::PbxNodeSettings settings = ProviderNodeSettings();
-  testing::PbxScript script;
-  script.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
+std::string EventsText(tapi::host::TapiHost& tapiHost) {
+  std::string text;
+  for (const tapi::host::HostEvent& event : tapiHost.Events()) {
+    text += tapi::host::FormatEvent(event) + "\n";
+  }
+  return text;
+}
+
+// The link server registered in the case's root, this PC's addresses, the simulated node with
+// the case's script (rules added before the node starts), the provider installed through the
+// stand-in and the TAPI host over it.
+class ProviderHost : public ::testing::Test {
+ protected:
+  ~ProviderHost() override {
+    if (tapiHost_) tapiHost_->Shutdown();
+  }
+
+  void StartLinkServerAndNode() {
+    ASSERT_TRUE(RegisterLinkServer());
+    node_ = std::make_unique<sim::PbxNode>(ProviderNodeSettings(),
+                                           std::vector<sim::HandlerFactory>{script_.Handler()});
+    ASSERT_FALSE(node_->Start());
+  }
+
+  void Install() {
+    platform::RegKey telephony;
+    ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Telephony",
+                                       &telephony),
+              platform::ERROR_SUCCESS);
+    ASSERT_EQ(telephony.SetString("Tapi32Library", KORVANE_TAPI32_LIBRARY),
+              platform::ERROR_SUCCESS);
+    module_ = LoadModule(KORVANE_XELT3RD_MODULE);
+    ASSERT_NE(module_, nullptr);
+    ASSERT_EQ(ExportOf<LONG (*)()>(module_, "DllInstallServer")(), 0);
+  }
+
+  // Enumerate and initialise: the stations, then the free neutral line TAPI numbers, lines
+  // from 10 on.
+  void StartHost(std::size_t lineCount) {
+    tapi::host::TapiHost::Options options;
+    options.provider = KORVANE_XELT3RD_MODULE;
+    options.lineDeviceIdBase = 10;
+    options.phoneDeviceIdBase = 20;
+    options.serveLocalSocket = false;
+    auto started = tapi::host::TapiHost::Start(options);
+    ASSERT_TRUE(started.host) << started.detail;
+    tapiHost_ = std::move(started.host);
+    tapiHost_->SyncWithLoop();
+    ASSERT_TRUE(tapiHost_->WaitForEvent(tapi::host::IsNamed("LINE_CREATED"), kWait) ||
+                tapiHost_->Lines().size() == lineCount);
+    ASSERT_EQ(tapiHost_->Lines().size(), lineCount) << EventsText(*tapiHost_);
+  }
+
+  // The first open starts the threads and the link and waits for it; the link set-up's own
+  // wait runs on the timer thread while the open waits with the lock released, so the link
+  // comes up within the open. Then the station is monitored: the monitor start it sent.
+  std::optional<sim::ReceivedUnit> OpenFirstLine(DWORD line) {
+    EXPECT_EQ(tapiHost_->OpenLine(line), 0);
+    EXPECT_TRUE(node_->WaitForUnit(sim::Acse(sim::AcseKind::kAarq), kWait));
+    return node_->WaitForUnit(sim::Invoke(kMonitorStartOperation), kWait);
+  }
+
+  OwnHost ownHost_;
+  platform::ScopedHostAddressesForTest useHost_{ownHost_};
+  testing::PbxScript script_;
+  std::unique_ptr<sim::PbxNode> node_;
+  void* module_ = nullptr;
+  std::unique_ptr<tapi::host::TapiHost> tapiHost_;
+};
+
+TEST_F(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls) {
+  script_.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
     return sim::MakeMonitorStartResult(id, kCrossRef);
   }));
-  script.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &OneEstablishedCall));
-  sim::PbxNode node(settings, std::vector<sim::HandlerFactory>{script.Handler()});
-  ASSERT_FALSE(node.Start());
-  WriteDatabase(node.port());
+  script_.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &OneEstablishedCall));
+  script_.Add(testing::AnswerInvokes(kHoldCallOperation, &sim::MakeGenericError));
+  ASSERT_NO_FATAL_FAILURE(StartLinkServerAndNode());
+  WriteTwoExtensions(node_->port());
 
-  // Install, through the stand-in the host names.
-  platform::RegKey telephony;
-  ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Telephony",
-                                     &telephony),
-            platform::ERROR_SUCCESS);
-  ASSERT_EQ(telephony.SetString("Tapi32Library", KORVANE_TAPI32_LIBRARY), platform::ERROR_SUCCESS);
-  void* module = LoadModule(KORVANE_XELT3RD_MODULE);
-  ASSERT_NE(module, nullptr);
-  ASSERT_EQ(ExportOf<LONG (*)()>(module, "DllInstallServer")(), 0);
+  ASSERT_NO_FATAL_FAILURE(Install());
   EXPECT_EQ(ProviderFiles(), std::vector<std::string>{"libkorvane-xelt3rd.so"});
   EXPECT_TRUE(EventSourceRegistered());
 
-  // Enumerate and initialise: two stations, then the free neutral line TAPI numbers.
-  tapi::host::TapiHost::Options options;
-  options.provider = KORVANE_XELT3RD_MODULE;
-  options.lineDeviceIdBase = 10;
-  options.phoneDeviceIdBase = 20;
-  options.serveLocalSocket = false;
-  auto started = tapi::host::TapiHost::Start(options);
-  ASSERT_TRUE(started.host) << started.detail;
-  tapi::host::TapiHost& tapiHost = *started.host;
-  tapiHost.SyncWithLoop();
-  ASSERT_TRUE(tapiHost.WaitForEvent(tapi::host::IsNamed("LINE_CREATED"), kWait) ||
-              tapiHost.Lines().size() == 3);
+  ASSERT_NO_FATAL_FAILURE(StartHost(3));
+  tapi::host::TapiHost& tapiHost = *tapiHost_;
   const std::vector<tapi::host::LineState> lines = tapiHost.Lines();
-  ASSERT_EQ(lines.size(), 3u) << [&] {
-    std::string text;
-    for (const tapi::host::HostEvent& event : tapiHost.Events()) {
-      text += tapi::host::FormatEvent(event) + "\n";
-    }
-    return text;
-  }();
   EXPECT_EQ(lines[0].id, 10u);
   EXPECT_EQ(lines[2].id, 12u);
   EXPECT_EQ(lines[0].tspiVersion, 0x20002u);
@@ -204,13 +285,9 @@ TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls)
             0);
   EXPECT_STREQ(reinterpret_cast<const char*>(&config[24]), "---");
 
-  // The first open starts the threads and the link and waits for it; the link set-up's own
-  // wait runs on the timer thread while the open waits with the lock released, so the link
-  // comes up within the open. Then the station is monitored.
-  ASSERT_EQ(tapiHost.OpenLine(10), 0);
-  ASSERT_TRUE(node.WaitForUnit(sim::Acse(sim::AcseKind::kAarq), kWait));
-  const auto monitor = node.WaitForUnit(sim::Invoke(kMonitorStartOperation), kWait);
+  const auto monitor = OpenFirstLine(10);
   ASSERT_TRUE(monitor.has_value());
+  EXPECT_EQ(MonitoredDevice(*monitor->unit), "200");
   // The monitor's result: the line is connected, then in service.
   const auto connected = tapiHost.WaitForEvent(IsDevState(10, tapi::LINEDEVSTATE_CONNECTED), kWait);
   const auto inService = tapiHost.WaitForEvent(IsDevState(10, tapi::LINEDEVSTATE_INSERVICE), kWait);
@@ -225,18 +302,27 @@ TEST(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls)
       },
       kWait);
   ASSERT_TRUE(callState.has_value());
-  EXPECT_EQ(script.Answered(), 2u);
+  EXPECT_EQ(script_.Answered(), 2u);
+
+  // A later request that the node answers with an error fails with LINEERR_OPERATIONFAILED.
+  const std::vector<tapi::host::CallState> calls = tapiHost.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  const tapi::host::Request hold = tapiHost.Hold(calls[0].id);
+  ASSERT_TRUE(hold.started()) << hold.returned;
+  EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(kHoldCallOperation), kWait));
+  EXPECT_EQ(tapiHost.WaitForCompletion(hold.id, kWait), tapi::LINEERR_OPERATIONFAILED);
+  EXPECT_EQ(script_.Answered(), 3u);
 
   // Closing stops the monitor under its cross reference.
   EXPECT_EQ(tapiHost.CloseLine(10), 0);
-  EXPECT_TRUE(node.WaitForUnit(sim::Invoke(kMonitorStopOperation), kWait));
+  EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(kMonitorStopOperation), kWait));
 
   // Shutdown aborts the association and closes the link.
   tapiHost.Shutdown();
-  EXPECT_TRUE(node.WaitForUnit(sim::Acse(sim::AcseKind::kAbrt), kWait));
-  EXPECT_TRUE(node.WaitForOpenLinks(0, kWait));
+  EXPECT_TRUE(node_->WaitForUnit(sim::Acse(sim::AcseKind::kAbrt), kWait));
+  EXPECT_TRUE(node_->WaitForOpenLinks(0, kWait));
 
-  ASSERT_EQ(ExportOf<LONG (*)()>(module, "DllUninstallServer")(), 0);
+  ASSERT_EQ(ExportOf<LONG (*)()>(module_, "DllUninstallServer")(), 0);
   EXPECT_TRUE(ProviderFiles().empty());
   EXPECT_FALSE(EventSourceRegistered());
 }
@@ -251,14 +337,6 @@ constexpr std::int64_t kSetForwardingOperation = 317;
 constexpr std::int64_t kPlayMessageOperation = 502;
 // The monitors of the two lines, in the order of their starts.
 const std::string kLineMonitors[] = {std::string("\x0C\x07", 2), std::string("\x0C\x08", 2)};
-
-codec::CSTAMsg NoCallsSnapshot(std::int32_t invokeId) {
-  auto* result = new SnapshotDeviceResult;
-  result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
-  result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
-  result->crossRefIDorSnapshotData->snapshotData = new asn1::AsnList<SnapshotDeviceResponseInfo>;
-  return testing::ResultOf(invokeId, kSnapshotDeviceOperation, result);
-}
 
 // Forwarded to 1234 at once.
 codec::CSTAMsg ForwardedTo1234(std::int32_t invokeId) {
@@ -290,7 +368,7 @@ std::function<bool(const tapi::host::HostEvent&)> IsCallInfo(DWORD line, DWORD s
   };
 }
 
-TEST(ProviderHost, ReportsLineAndCallStatusForwardsAndSharesCallData) {
+TEST(ProviderHostStatus, ReportsLineAndCallStatusForwardsAndSharesCallData) {
   ASSERT_TRUE(RegisterLinkServer());
   OwnHost host;
   platform::ScopedHostAddressesForTest useHost(host);
@@ -303,7 +381,7 @@ TEST(ProviderHost, ReportsLineAndCallStatusForwardsAndSharesCallData) {
     return sim::MakeMonitorStartResult(
         id, std::span(reinterpret_cast<const std::uint8_t*>(crossRef.data()), crossRef.size()));
   }));
-  script.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &NoCallsSnapshot));
+  script.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &NoCalls));
   script.Add(testing::AnswerInvokes(kGetForwardingOperation, &ForwardedTo1234));
   for (std::int64_t operation :
        {kChangeMonitorFilterOperation, kGetMessageWaitingOperation, kGetDoNotDisturbOperation,
@@ -314,7 +392,7 @@ TEST(ProviderHost, ReportsLineAndCallStatusForwardsAndSharesCallData) {
   }
   sim::PbxNode node(settings, std::vector<sim::HandlerFactory>{script.Handler()});
   ASSERT_FALSE(node.Start());
-  WriteDatabase(node.port());
+  WriteTwoExtensions(node.port());
 
   tapi::host::TapiHost::Options options;
   options.provider = KORVANE_XELT3RD_MODULE;
@@ -417,6 +495,26 @@ TEST(ProviderHost, ReportsLineAndCallStatusForwardsAndSharesCallData) {
 
   tapiHost.Shutdown();
   EXPECT_TRUE(node.WaitForUnit(sim::Acse(sim::AcseKind::kAbrt), kWait));
+}
+
+// A virtual group is made and monitored under its virtual member: the group's line is the
+// member's station, from the group and member rows of the database.
+TEST_F(ProviderHost, AVirtualGroupsLineIsOpenedUnderItsMembersNumber) {
+  script_.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
+    return sim::MakeMonitorStartResult(id, kCrossRef);
+  }));
+  script_.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &NoCalls));
+  ASSERT_NO_FATAL_FAILURE(StartLinkServerAndNode());
+  WriteExtensionAndVirtualGroup(node_->port());
+  ASSERT_NO_FATAL_FAILURE(Install());
+  ASSERT_NO_FATAL_FAILURE(StartHost(3));
+
+  const auto monitor = OpenFirstLine(11);
+  ASSERT_TRUE(monitor.has_value());
+  EXPECT_EQ(MonitoredDevice(*monitor->unit), "201");
+  EXPECT_TRUE(tapiHost_->WaitForEvent(IsDevState(11, tapi::LINEDEVSTATE_INSERVICE), kWait));
+  EXPECT_EQ(tapiHost_->CloseLine(11), 0);
+  EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(kMonitorStopOperation), kWait));
 }
 
 }  // namespace

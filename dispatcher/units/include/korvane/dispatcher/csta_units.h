@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "korvane/codec.h"
+#include "korvane/codec/link_units.h"
 #include "korvane/platform/clock.h"
 
 namespace korvane::dispatcher::units {
@@ -24,42 +25,31 @@ inline constexpr int kMonitorStopOperation = 73;
 inline constexpr int kStartDataPathOperation = 110;
 inline constexpr int kStopDataPathOperation = 111;
 inline constexpr int kSendDataOperation = 112;
-inline constexpr int kSystemStatusOperation = 211;
+using codec::kSystemStatusOperation;
 inline constexpr int kDeflectCallOperation = 218;
 inline constexpr int kCdrReportOperation = 361;
 inline constexpr int kStartCdrOperation = 363;
 inline constexpr int kStopCdrOperation = 364;
 // The error value of every error the dispatcher makes: universalFailure.
 inline constexpr int kUniversalFailureErrorValue = 1;
-inline constexpr int kAbortNoReasonGiven = 1;
+using codec::kAbortNoReasonGiven;
 
-// An association request: application context 1.3.12.0.218, the authentication
-// requirement, the login in the external authentication value, CSTA version four.
-CSTAMsg Aarq(std::string_view user, std::string_view password);
-
-// An association response: accepted with diagnostic null, or rejected-transient with
-// authentication-failure. With `respondingAuthentication` it carries the aps-stamp and the
-// system version in the external authentication value.
-CSTAMsg Aare(bool accepted, std::string_view apsStamp, std::string_view systemVersion,
-             bool respondingAuthentication = true);
-
-// A release response with reason normal, or with no field at all.
-CSTAMsg Rlre();
-CSTAMsg EmptyRlre();
-
-// An abort with the given source and diagnostic.
-CSTAMsg Abort(int source, int diagnostic = kAbortNoReasonGiven);
+// The association units, the bare invoke and result and the systemStatus result are the
+// codec's, shared with the provider.
+using codec::Aare;
+using codec::Aarq;
+using codec::Abort;
+using codec::EmptyRlre;
+using codec::Invoke;
+using codec::Result;
+using codec::Rlre;
+using codec::SystemStatusResult;
 
 // The reject of undecodable input: invoke id NULL, general problem unrecognisedAPDU.
 CSTAMsg UnrecognisedApduReject();
 
-// systemStatus invoke with status normal, and its noData result.
+// systemStatus invoke with status normal.
 CSTAMsg SystemStatusInvoke(std::int32_t invokeId);
-CSTAMsg SystemStatusResult(std::int32_t invokeId);
-
-// An invoke and a return result that own their argument and result (null: none).
-CSTAMsg Invoke(std::int32_t invokeId, int operation, asn1::AsnType* argument);
-CSTAMsg Result(std::int32_t invokeId, int operation, asn1::AsnType* result);
 
 // A return error with universalFailure: the family's alternative holding `value`.
 CSTAMsg UniversalError(std::int32_t invokeId, CSTA3V6::UniversalFailure::ChoiceIdEnum family,
