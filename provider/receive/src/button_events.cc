@@ -86,9 +86,10 @@ void TakeAssociatedNumber(PHONE_BUTTON_ENTRY& button, const DeviceID* number) {
   if (digits == nullptr) return;
   // A cut number would call another device: one that does not fit is not stored.
   if (digits->Length() >= kNumberSize) {
-    DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_invoke_ButtonInformation_Event, number of %lu "
-              "characters not stored\n\n",
-              static_cast<DWORD>(digits->Length()));
+    DebugText(
+        "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_invoke_ButtonInformation_Event, number of %lu "
+        "characters not stored\n\n",
+        static_cast<DWORD>(digits->Length()));
     return;
   }
   button.szText.Assign(
@@ -138,9 +139,10 @@ void C3_OnROSE_invoke_ButtonPress_Event(const codec::CSTAMsg& message, DWORD dwS
     modeName = "PHONEBUTTONMODE_DUMMY";
   }
   if (event.phone->bInitialQueryDone == 0) {
-    DebugText("\nXelt_3rd.TSP: C3_OnROSE_invoke_ButtonPress_Event, PHONE_BUTTON, %s, suspended "
-              "due to bInitialPhoneQueryCompleted = FALSE\n\n",
-              modeName);
+    DebugText(
+        "\nXelt_3rd.TSP: C3_OnROSE_invoke_ButtonPress_Event, PHONE_BUTTON, %s, suspended "
+        "due to bInitialPhoneQueryCompleted = FALSE\n\n",
+        modeName);
     return;
   }
   RaisePhoneEvent(*event.phone, tapi::PHONE_BUTTON, *index, mode, tapi::PHONEBUTTONSTATE_DOWN);

@@ -22,8 +22,7 @@ void SendStatusQuery(DWORD (*send)(const char* device, DWORD dwSwitchID), LONG o
                      DWORD iLine, DWORD dwSwitchID, DWORD requestedFeature, DWORD dwFlag) {
   const std::string device(LineDevice(iLine));
   const DWORD invokeId = send(device.c_str(), dwSwitchID);
-  if (invokeId != 0)
-    fill_invokeIDtable(invokeId, operation, 0, iLine, requestedFeature, dwFlag);
+  if (invokeId != 0) fill_invokeIDtable(invokeId, operation, 0, iLine, requestedFeature, dwFlag);
 }
 
 }  // namespace korvane::provider

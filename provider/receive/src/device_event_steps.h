@@ -23,8 +23,8 @@ struct DeviceEvent {
 
 template <typename Family>
 DeviceEvent<Family> DeviceEventOf(const codec::CSTAMsg& message, DWORD dwSwitchID,
-                                  Family* CSTA3V6::EventSpecificInfo::*member,
-                                  std::int32_t family, std::int32_t which) {
+                                  Family* CSTA3V6::EventSpecificInfo::*member, std::int32_t family,
+                                  std::int32_t which) {
   const CSTA3V6::CSTAEventReportArgument* report = EventReportOf(message);
   if (report == nullptr || report->eventSpecificInfo == nullptr) return {};
   const CSTA3V6::EventSpecificInfo& info = *report->eventSpecificInfo;

@@ -92,9 +92,10 @@ void C3_OnROSE_invoke_Forward_Event(const codec::CSTAMsg& message, DWORD dwSwitc
       line.szForwardDestination.Assign(
           std::string_view(reinterpret_cast<const char*>(digits->Octets()), digits->Length()));
     } else {
-      DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_invoke_Forward_Event, destination of %lu "
-                "characters not stored\n\n",
-                static_cast<DWORD>(digits->Length()));
+      DebugText(
+          "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_invoke_Forward_Event, destination of %lu "
+          "characters not stored\n\n",
+          static_cast<DWORD>(digits->Length()));
     }
   }
   RaiseLineEvent(line, tapi::LINE_ADDRESSSTATE, 0, tapi::LINEADDRESSSTATE_FORWARD);

@@ -7,8 +7,8 @@
 #include "device_event_steps.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/provider/debug_text.h"
-#include "korvane/provider/invoke_table.h"
 #include "korvane/provider/event_log.h"
+#include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link_setup/link_establishment.h"
 #include "korvane/provider_receive/device_event_handlers.h"
@@ -106,8 +106,8 @@ void ReportBackInService(const DeviceEvent<DeviceMaintenanceEvents1>& event, DWO
       "\n\nXelt_3rd.TSP: INFO, C3_OnROSE_invoke_BackInService_Event, In-Service of DeviceID = "
       "\"%s\", dwDevice = %08lxH (%ld) \n\n",
       device.c_str(), deviceId, static_cast<int>(deviceId));
-  WriteStateEvent(platform::EVENTLOG_INFORMATION_TYPE, 4049,
-                  "C3_OnROSE_invoke_BackInService_Event", event.iLine, dwSwitchID);
+  WriteStateEvent(platform::EVENTLOG_INFORMATION_TYPE, 4049, "C3_OnROSE_invoke_BackInService_Event",
+                  event.iLine, dwSwitchID);
 }
 
 }  // namespace

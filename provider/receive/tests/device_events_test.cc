@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "korvane/pbx_node_sim/units.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
-#include "korvane/pbx_node_sim/units.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_testing/device_event_reports.h"
 #include "korvane/provider_testing/pbx_script.h"
@@ -100,7 +100,8 @@ TEST_F(DeviceEventsTest, EventsOfAStationWithoutOpenPhoneOrOfAnotherMonitorChang
 TEST_F(DeviceEventsTest, DoNotDisturbReportsForwardingStateEveryTime) {
   Send(testing::DoNotDisturbReport(kCrossRef, true));
   Send(testing::DoNotDisturbReport(kCrossRef, true));
-  EXPECT_EQ(TakeEvents(), (Events{"LINE_ADDRESSSTATE(line 0,0,40)", "LINE_ADDRESSSTATE(line 0,0,40)"}));
+  EXPECT_EQ(TakeEvents(),
+            (Events{"LINE_ADDRESSSTATE(line 0,0,40)", "LINE_ADDRESSSTATE(line 0,0,40)"}));
   EXPECT_EQ(line().bDoNotDisturb, 1u);
   Send(testing::DoNotDisturbReport(kCrossRef, false));
   EXPECT_EQ(line().bDoNotDisturb, 0u);
@@ -142,7 +143,8 @@ TEST_F(DeviceEventsTest, MessageWaitingOffReachesTapiOnlyThroughTheIndicatorsAns
   Send(testing::MessageWaitingReport(kCrossRef, false));
   EXPECT_TRUE(TakeEvents().empty());
   ASSERT_EQ(SentInvokes(), std::vector<int>{267});
-  const DWORD invokeId = static_cast<DWORD>(testing::InvokeIdOf(*pbx_node_sim::DecodeUnit(SentOctets()[0])));
+  const DWORD invokeId =
+      static_cast<DWORD>(testing::InvokeIdOf(*pbx_node_sim::DecodeUnit(SentOctets()[0])));
   EXPECT_EQ(InvokeIDtable[invokeId].dwLinePhone, 0u);
   EXPECT_EQ(InvokeIDtable[invokeId].dwRequestID, 0u);
   auto* result = new CSTA3V6::GetMessageWaitingIndicatorResult;
@@ -202,7 +204,8 @@ TEST_F(DeviceEventsTest, BackInServiceLeavesAPhoneWithoutStatusMessagesAlone) {
   line().bInitialQueryDone = 1;
   phone().bInitialQueryDone = 0;
   Send(testing::ServiceStateReport(kCrossRef, true));
-  EXPECT_EQ(TakeEvents(), (Events{"LINE_LINEDEVSTATE(line 0,40)", "LINE_ADDRESSSTATE(line 0,0,8)"}));
+  EXPECT_EQ(TakeEvents(),
+            (Events{"LINE_LINEDEVSTATE(line 0,40)", "LINE_ADDRESSSTATE(line 0,0,8)"}));
   EXPECT_TRUE(SentInvokes().empty());
 
   XeltCfg.dwEstablishCSTAMode = kModeWait;
@@ -263,9 +266,9 @@ TEST_F(DeviceEventsTest, ButtonPressReportsTheModeUnlessTheInitialQueriesRun) {
   Send(testing::ButtonPressReport(kCrossRef, "\xFA"));  // 250
   Send(testing::ButtonPressReport(kCrossRef, "\xFA", true));
   Send(testing::ButtonPressReport(kCrossRef, std::string_view("\x14\x00", 2)));
-  EXPECT_EQ(TakeEvents(), (Events{"PHONE_BUTTON 14,2,2", "PHONE_BUTTON 14,10,2",
-                                  "PHONE_BUTTON 14,2,2", "PHONE_BUTTON FA,1,2",
-                                  "PHONE_BUTTON FA,10,2"}));
+  EXPECT_EQ(TakeEvents(),
+            (Events{"PHONE_BUTTON 14,2,2", "PHONE_BUTTON 14,10,2", "PHONE_BUTTON 14,2,2",
+                    "PHONE_BUTTON FA,1,2", "PHONE_BUTTON FA,10,2"}));
   phone().bInitialQueryDone = 0;
   Send(testing::ButtonPressReport(kCrossRef, "\x14", true));
   EXPECT_TRUE(TakeEvents().empty());
