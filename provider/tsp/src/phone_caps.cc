@@ -82,8 +82,7 @@ void WriteFixedFields(const PhoneDevice& device, tapi::PHONECAPS& caps) {
     caps.dwPhoneStates = 0x200006;
     return;
   }
-  caps.dwPermanentPhoneID =
-      dwPermanentProviderID * 0x10000 + PermanentPhoneIdFactory(device.index);
+  caps.dwPermanentPhoneID = dwPermanentProviderID * 0x10000 + PermanentPhoneIdFactory(device.index);
   caps.dwDisplayNumRows = kDisplayRows;
   caps.dwDisplayNumColumns = kDisplayColumns;
   caps.dwNumSetData = kPhoneDataAreas;

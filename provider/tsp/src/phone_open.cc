@@ -27,7 +27,8 @@ constexpr std::uintptr_t kProviderIcon = 103;
 constexpr LONG kChangeMonitorFilter = 72;
 // The hookswitch and gain states and the button events the line's monitor carries for its
 // phone; word 4 of the filter record, where a set bit suppresses the event.
-constexpr DWORD kHookswitchStates = tapi::PHONESTATE_HANDSETHOOKSWITCH | tapi::PHONESTATE_HANDSETGAIN;
+constexpr DWORD kHookswitchStates =
+    tapi::PHONESTATE_HANDSETHOOKSWITCH | tapi::PHONESTATE_HANDSETGAIN;
 constexpr std::size_t kPhysicalFeatureWord = 3;
 constexpr DWORD kPhoneEventBits = 0xD0;
 
@@ -105,8 +106,7 @@ extern "C" LONG TSPI_phoneNegotiateTSPIVersion(DWORD, DWORD dwLowVersion, DWORD 
 }
 
 extern "C" LONG TSPI_phoneOpen(DWORD dwDeviceID, tapi::HTAPIPHONE htPhone,
-                               tapi::LPHDRVPHONE lphdPhone, DWORD,
-                               tapi::PHONEEVENT lpfnEventProc) {
+                               tapi::LPHDRVPHONE lphdPhone, DWORD, tapi::PHONEEVENT lpfnEventProc) {
   TspiEntry entry(kOpen);
   PhoneDevice device;
   if (!FindPhoneDevice(dwDeviceID, &device) || lphdPhone == nullptr)

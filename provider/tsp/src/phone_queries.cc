@@ -62,8 +62,8 @@ void UpdateStatusFlags(DWORD i, PHONE_STRUCTURE& phone, bool linkStates) {
     }
     const bool waiting = phone.bInitialQueryDone == 0 &&
                          (phone.dwButtonModes != 0 || (phone.dwPhoneStates & kQueriedStates) != 0);
-    phone.dwStatusFlags = tapi::PHONESTATUSFLAGS_CONNECTED |
-                          (waiting ? DWORD{tapi::PHONESTATUSFLAGS_SUSPENDED} : 0);
+    phone.dwStatusFlags =
+        tapi::PHONESTATUSFLAGS_CONNECTED | (waiting ? DWORD{tapi::PHONESTATUSFLAGS_SUSPENDED} : 0);
     return;
   }
   if (LineInService(i)) {
@@ -106,8 +106,8 @@ LONG StationStatus(DWORD i, PHONE_STRUCTURE& phone, tapi::PHONESTATUS& status) {
   lamps.fill(kFunctionKeyLampModeUnknown);
   for (std::size_t b = 0; b < kFixedKeys; ++b) lamps[b] = tapi::PHONELAMPMODE_DUMMY;
   writer.Append(lamps.data(), sizeof lamps, &status.dwLampModesSize, &status.dwLampModesOffset);
-  writer.Append(&phone.bInitialQueryDone, sizeof phone.bInitialQueryDone,
-                &status.dwDevSpecificSize, &status.dwDevSpecificOffset);
+  writer.Append(&phone.bInitialQueryDone, sizeof phone.bInitialQueryDone, &status.dwDevSpecificSize,
+                &status.dwDevSpecificOffset);
   status.dwPhoneFeatures = 0xFEB9FF;
   return 0;
 }
@@ -120,9 +120,8 @@ LONG ExtendedStatus(DWORD s, tapi::PHONESTATUS& status) {
     return TspiError(kStatus, 7, tapi::PHONEERR_OPERATIONFAILED);
   }
   VarStructWriter writer(&status, sizeof(tapi::PHONESTATUS));
-  status.dwStatusFlags = s < kMaxNodes && LinkEstablished[s] != 0
-                             ? DWORD{tapi::PHONESTATUSFLAGS_CONNECTED}
-                             : 0;
+  status.dwStatusFlags =
+      s < kMaxNodes && LinkEstablished[s] != 0 ? DWORD{tapi::PHONESTATUSFLAGS_CONNECTED} : 0;
   return 0;
 }
 
@@ -228,9 +227,8 @@ extern "C" LONG TSPI_phoneGetVolume(tapi::HDRVPHONE hdPhone, DWORD dwHookSwitchD
 extern "C" LONG TSPI_phoneGetGain(tapi::HDRVPHONE hdPhone, DWORD dwHookSwitchDev,
                                   tapi::LPDWORD lpdwGain) {
   TspiEntry entry("TSPI_phoneGetGain");
-  return DeviceValue("TSPI_phoneGetGain", hdPhone, dwHookSwitchDev,
-                     &PHONE_STRUCTURE::dwHandsetGain, &PHONE_STRUCTURE::dwSpeakerGain,
-                     &PHONE_STRUCTURE::dwHeadsetGain, lpdwGain);
+  return DeviceValue("TSPI_phoneGetGain", hdPhone, dwHookSwitchDev, &PHONE_STRUCTURE::dwHandsetGain,
+                     &PHONE_STRUCTURE::dwSpeakerGain, &PHONE_STRUCTURE::dwHeadsetGain, lpdwGain);
 }
 
 extern "C" LONG TSPI_phoneGetData(tapi::HDRVPHONE hdPhone, DWORD dwDataID, tapi::LPVOID lpData,

@@ -25,7 +25,8 @@ namespace {
 
 constexpr std::string_view kFunction = "TSPI_phoneSetStatusMessages";
 constexpr LONG kChangeMonitorFilter = 72;
-constexpr DWORD kHookswitchStates = tapi::PHONESTATE_HANDSETHOOKSWITCH | tapi::PHONESTATE_HANDSETGAIN;
+constexpr DWORD kHookswitchStates =
+    tapi::PHONESTATE_HANDSETHOOKSWITCH | tapi::PHONESTATE_HANDSETGAIN;
 constexpr std::size_t kPhysicalFeatureWord = 3;
 constexpr DWORD kHookswitchBit = 0x10;
 constexpr DWORD kButtonBits = 0xC0;
@@ -83,7 +84,8 @@ void ChangeMonitorFilter(DWORD i, const PHONE_STRUCTURE& old, const Masks& masks
 
 void SendInitialQueries(DWORD i, PHONE_STRUCTURE& phone, const Masks& masks, DWORD s) {
   if (!LineInService(i) || (LinkStates() && !LinkUp(s))) return;
-  const std::string device(XeltCfg.szStationID[i], ::strnlen(XeltCfg.szStationID[i], kStationIdSize));
+  const std::string device(XeltCfg.szStationID[i],
+                           ::strnlen(XeltCfg.szStationID[i], kStationIdSize));
   for (const InitialQuery& query : kInitialQueries) {
     if (!NewlyAsked(query, phone, masks)) continue;
     if (LinkStates() && (phone.dwStatusFlags & tapi::PHONESTATUSFLAGS_SUSPENDED) == 0) {

@@ -14,81 +14,13 @@
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_tsp/device_texts.h"
-#include "tsp_fixture.h"
+#include "phone_fixture.h"
 
 namespace korvane::provider {
 namespace {
 
 using tapi::DWORD;
 using tapi::LONG;
-
-constexpr DWORD kModeLineDevState = 2;
-constexpr DWORD kModeWait = 3;
-
-std::vector<std::string>& PhoneEvents() {
-  static std::vector<std::string> events;
-  return events;
-}
-
-void RecordPhone(tapi::HTAPIPHONE, DWORD message, tapi::DWORD_PTR p1, tapi::DWORD_PTR,
-                 tapi::DWORD_PTR) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%s %lX", message == tapi::PHONE_STATE ? "STATE" : "OTHER",
-                static_cast<unsigned long>(p1));
-  PhoneEvents().emplace_back(text);
-}
-
-class PhoneTest : public TspTest {
- protected:
-  PhoneTest() {
-    ConfigureStations(2);
-    EXPECT_EQ(InitProvider(2), 0);
-    EXPECT_EQ(TSPI_providerCreatePhoneDevice(2, 2), 0);  // the free neutral line's phone
-    bPhase3Csta = true;
-    XeltCfg.dwEstablishCSTAMode = kModeLineDevState;
-    LinkEstablished[0] = 1;
-    link_ = &GiveLinkObject(0);
-    PhoneEvents().clear();
-  }
-  ~PhoneTest() override { bPhase3Csta = false; }
-
-  static LONG Open(DWORD device, tapi::HDRVPHONE* hdPhone) {
-    return TSPI_phoneOpen(device, reinterpret_cast<tapi::HTAPIPHONE>(std::uintptr_t{device} + 1),
-                          hdPhone, 0x20002, &RecordPhone);
-  }
-  static tapi::HDRVPHONE OpenStation(DWORD i) {
-    tapi::HDRVPHONE hdPhone = nullptr;
-    EXPECT_EQ(Open(i, &hdPhone), 0);
-    return hdPhone;
-  }
-  static void OpenLineInService(DWORD i) {
-    OpenLine(i);
-    LineTable[i]->bInService = 1;
-    LineTable[i]->CrossRefID.Assign("\x01\x02", 2);
-    LineTable[i]->MonitorFilter[3] = 0xFF;
-  }
-  static std::vector<std::string> TakePhoneEvents() {
-    std::vector<std::string> events;
-    events.swap(PhoneEvents());
-    return events;
-  }
-  // The operations sent on switch 0, by their invoke entries.
-  std::vector<LONG> SentOperations() const {
-    std::vector<LONG> operations;
-    for (const FakeLinkObject::Sent& sent : link_->SentUnits())
-      operations.push_back(InvokeIDtable[sent.requestId].operation_value);
-    return operations;
-  }
-  static tapi::PHONESTATUS Status(tapi::HDRVPHONE hdPhone, LONG* result) {
-    std::vector<unsigned char> bytes(2000);
-    auto* status = reinterpret_cast<tapi::PHONESTATUS*>(bytes.data());
-    status->dwTotalSize = 2000;
-    *result = TSPI_phoneGetStatus(hdPhone, status);
-    return *status;
-  }
-
-  FakeLinkObject* link_;
-};
 
 TEST_F(PhoneTest, TheFreeNeutralLinesPhoneIsRefusedAnAssignedOneOpens) {
   tapi::HDRVPHONE hdPhone = nullptr;
@@ -269,8 +201,7 @@ TEST_F(PhoneTest, DeviceIdsByClass) {
   EXPECT_EQ(*reinterpret_cast<const DWORD*>(&bytes[24]), LineDeviceID[1]);
   EXPECT_EQ(TSPI_phoneGetID(hdPhone, id, u"tapi/phone/neutral/free", nullptr),
             tapi::PHONEERR_NODEVICE);
-  EXPECT_EQ(TSPI_phoneGetID(nullptr, id, u"tapi/phone", nullptr),
-            tapi::PHONEERR_INVALPHONEHANDLE);
+  EXPECT_EQ(TSPI_phoneGetID(nullptr, id, u"tapi/phone", nullptr), tapi::PHONEERR_INVALPHONEHANDLE);
 }
 
 TEST_F(PhoneTest, StatusMessagesWidenTheMonitorAndQueryWhatIsNewlyAskedForOnce) {
@@ -291,7 +222,7 @@ TEST_F(PhoneTest, StatusMessagesWidenTheMonitorAndQueryWhatIsNewlyAskedForOnce) 
 
   // The close fails the phone's queries and suppresses its events again.
   ASSERT_EQ(TSPI_phoneClose(hdPhone), 0);
-  EXPECT_EQ(Completions().size(), 0u);  // queries carry no request id
+  EXPECT_EQ(Completions().size(), 0u);        // queries carry no request id
   EXPECT_EQ(InvokeIDtable.InUseCount(), 2u);  // the two filter changes and nothing else
   EXPECT_EQ(LineTable[0]->MonitorFilter[3], 0xFFu);
   EXPECT_FALSE(PhoneTable[0]);
