@@ -134,8 +134,8 @@ struct LampMode {
   std::int32_t cstaMode;
 };
 constexpr LampMode kLampModes[] = {
-    {tapi::PHONELAMPMODE_OFF, 2},     {tapi::PHONELAMPMODE_STEADY, 3},
-    {tapi::PHONELAMPMODE_WINK, 4},    {tapi::PHONELAMPMODE_FLUTTER, 1},
+    {tapi::PHONELAMPMODE_OFF, 2},           {tapi::PHONELAMPMODE_STEADY, 3},
+    {tapi::PHONELAMPMODE_WINK, 4},          {tapi::PHONELAMPMODE_FLUTTER, 1},
     {tapi::PHONELAMPMODE_BROKENFLUTTER, 0},
 };
 
@@ -151,8 +151,8 @@ void CheckDisplayLimit(DWORD i, const std::uint8_t* text, DWORD size) {
       FormatText("%ld devices allowed, %ld devices currently used, iPhone = %ld",
                  static_cast<int>(limit), static_cast<int>(count), static_cast<int>(i));
   DebugText("\n\nXelt_3rd.TSP: WARNING, TSPI_phoneSetDisplay, %s\n\n", words.c_str());
-  WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_WARNING_TYPE, 15, 2005,
-                words.c_str(), size, text);
+  WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_WARNING_TYPE, 15, 2005, words.c_str(),
+                size, text);
 }
 
 // The members of the station's group, with the group's switch; none when the station is
@@ -177,9 +177,8 @@ LONG SendDisplay(std::string_view function, const RequestPhone& target, DWORD dw
   if (std::optional<GroupMembers> members = GroupMembersOf(target.i)) {
     for (const std::string& member : members->numbers) {
       const LONG sent = SendPhoneInvoke(
-          function, PhoneRecord(kSetDisplay, 0, target.i, kDisplayFeature), [&] {
-            return C3_Send_CSTA_setDisplay(member.c_str(), text, size, members->dwSwitchID);
-          });
+          function, PhoneRecord(kSetDisplay, 0, target.i, kDisplayFeature),
+          [&] { return C3_Send_CSTA_setDisplay(member.c_str(), text, size, members->dwSwitchID); });
       if (sent != 0) return sent;
     }
   }
@@ -214,9 +213,9 @@ extern "C" LONG TSPI_phoneSetVolume(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVP
       return TspiError(kFunction, 7, tapi::PHONEERR_INVALHOOKSWITCHDEV);
   }
   const auto volume = static_cast<std::int32_t>(dwVolume / kVolumeStep + 1);
-  if (LONG refused = SetSpeakerVolume(
-          kFunction, target, first, volume,
-          PhoneRecord(kSetSpeakerVolume, 0, target.i, kFirstApparatusFeature));
+  if (LONG refused =
+          SetSpeakerVolume(kFunction, target, first, volume,
+                           PhoneRecord(kSetSpeakerVolume, 0, target.i, kFirstApparatusFeature));
       refused != 0) {
     return refused;
   }
@@ -249,19 +248,20 @@ extern "C" LONG TSPI_phoneSetHookSwitch(tapi::DRV_REQUESTID dwRequestID, tapi::H
   if (dwHookSwitchDevs == 0 || dwHookSwitchDevs > 7)
     return TspiError(kFunction, 7, tapi::PHONEERR_INVALHOOKSWITCHDEV);
   const bool speakerDevice = dwHookSwitchDevs == tapi::PHONEHOOKSWITCHDEV_SPEAKER;
-  const auto* setting = std::find_if(
-      std::begin(kHookswitchSettings), std::end(kHookswitchSettings),
-      [&](const HookswitchSetting& s) {
-        return s.speakerDevice == speakerDevice && s.mode == dwHookSwitchMode;
-      });
+  const auto* setting =
+      std::find_if(std::begin(kHookswitchSettings), std::end(kHookswitchSettings),
+                   [&](const HookswitchSetting& s) {
+                     return s.speakerDevice == speakerDevice && s.mode == dwHookSwitchMode;
+                   });
   if (setting == std::end(kHookswitchSettings))
     return TspiError(kFunction, 8, tapi::PHONEERR_INVALHOOKSWITCHMODE);
   if (setting->speakerMute) {
-    if (LONG refused =
-            SendPhoneInvoke(kFunction, PhoneRecord(kSetSpeakerMute, 0, target.i), [&] {
-              return C3_Send_CSTA_setSpeakerMute(target.device.c_str(), *setting->speakerMute,
-                                                 target.dwSwitchID);
-            });
+    if (LONG refused = SendPhoneInvoke(kFunction, PhoneRecord(kSetSpeakerMute, 0, target.i),
+                                       [&] {
+                                         return C3_Send_CSTA_setSpeakerMute(target.device.c_str(),
+                                                                            *setting->speakerMute,
+                                                                            target.dwSwitchID);
+                                       });
         refused != 0) {
       return refused;
     }
@@ -289,10 +289,10 @@ extern "C" LONG TSPI_phoneSetLamp(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVPHO
   const auto* mode = std::find_if(std::begin(kLampModes), std::end(kLampModes),
                                   [&](const LampMode& m) { return m.tapiMode == dwLampMode; });
   if (mode == std::end(kLampModes)) return TspiError(kFunction, 7, tapi::PHONEERR_INVALLAMPMODE);
-  const std::array<std::uint8_t, 4> lampOctets = {
-      static_cast<std::uint8_t>(dwButtonLampID), static_cast<std::uint8_t>(dwButtonLampID >> 8),
-      static_cast<std::uint8_t>(dwButtonLampID >> 16),
-      static_cast<std::uint8_t>(dwButtonLampID >> 24)};
+  const std::array<std::uint8_t, 4> lampOctets = {static_cast<std::uint8_t>(dwButtonLampID),
+                                                  static_cast<std::uint8_t>(dwButtonLampID >> 8),
+                                                  static_cast<std::uint8_t>(dwButtonLampID >> 16),
+                                                  static_cast<std::uint8_t>(dwButtonLampID >> 24)};
   const CstaIdentifier lamp(lampOctets.data(), lampOctets.size());
   return SendPhoneInvoke(kFunction, PhoneRecord(kSetLampMode, dwRequestID, target.i), [&] {
     return C3_Send_CSTA_setLampMode(target.device.c_str(), &lamp, mode->cstaMode,
@@ -344,8 +344,7 @@ extern "C" LONG TSPI_phoneSetData(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVPHO
   if (device->extended) return TspiError(kFunction, 2, tapi::PHONEERR_OPERATIONUNAVAIL);
   if (dwDataID >= kPhoneDataAreas) return TspiError(kFunction, 3, tapi::PHONEERR_INVALDATAID);
   if (dwSize > kPhoneDataAreaSize) return TspiError(kFunction, 4, tapi::PHONEERR_NOMEM);
-  if (dwSize != 0 && lpData == nullptr)
-    return TspiError(kFunction, 5, tapi::PHONEERR_INVALPOINTER);
+  if (dwSize != 0 && lpData == nullptr) return TspiError(kFunction, 5, tapi::PHONEERR_INVALPOINTER);
   if (dwSize != 0) std::memcpy(PhoneTable[device->index]->abyData[dwDataID].data(), lpData, dwSize);
   if (lpfnCompletionProc != nullptr) lpfnCompletionProc(dwRequestID, 0);
   return static_cast<LONG>(dwRequestID);

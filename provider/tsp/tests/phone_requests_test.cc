@@ -134,9 +134,9 @@ TEST_F(PhoneRequestsTest, LampModesMapToThePbxsAndTheLampIdIsFourOctets) {
   ASSERT_EQ(TSPI_phoneSetLamp(3, hdPhone_, 200, tapi::PHONELAMPMODE_FLUTTER), 3);
   auto unit = Unit<SetLampModeArgument>(0);
   const auto* argument = Argument<SetLampModeArgument>(*unit);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(argument->lamp.Octets()),
-                        argument->lamp.Length()),
-            std::string("\xC8\x00\x00\x00", 4));
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(argument->lamp.Octets()), argument->lamp.Length()),
+      std::string("\xC8\x00\x00\x00", 4));
   EXPECT_EQ(static_cast<std::int64_t>(argument->lampMode), 1);
 }
 
@@ -160,9 +160,9 @@ TEST_F(PhoneRequestsTest, DisplayTextStartsAtColumnZeroAndANullTextClearsIt) {
 
 TEST_F(PhoneRequestsTest, ADisplayTextTheBuilderCannotEncodeFailsAtOnce) {
   const std::vector<char> text(400, 'A');
-  EXPECT_EQ(TSPI_phoneSetDisplay(4, hdPhone_, 0, 0, reinterpret_cast<tapi::LPCWSTR>(text.data()),
-                                 400),
-            tapi::PHONEERR_OPERATIONFAILED);
+  EXPECT_EQ(
+      TSPI_phoneSetDisplay(4, hdPhone_, 0, 0, reinterpret_cast<tapi::LPCWSTR>(text.data()), 400),
+      tapi::PHONEERR_OPERATIONFAILED);
   EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
   // Without CSTA phase 3 the text is the provider's alone and the request done at once.
   bPhase3Csta = false;
