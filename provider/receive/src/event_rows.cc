@@ -1,6 +1,7 @@
 // The event reports the provider handles, by family and event; any other is dropped.
 #include "korvane/codec.h"
 #include "korvane/provider_receive/call_event_handlers.h"
+#include "korvane/provider_receive/charging_event.h"
 #include "korvane/provider_receive/device_event_handlers.h"
 #include "korvane/provider_receive/link_status_handlers.h"
 #include "korvane/provider_receive/receive_tables.h"
@@ -33,6 +34,8 @@ constexpr EventRow kEventRows[] = {
     {kCallControl, CallControlEvents1::retrievedCid, &C3_OnROSE_invoke_Retrieved_Event},
     {EventSpecificInfo::voiceUnitEventsCid, VoiceUnitEvents1::playCid, &C3_OnROSE_invoke_Play},
     {EventSpecificInfo::voiceUnitEventsCid, VoiceUnitEvents1::stopCid, &C3_OnROSE_invoke_Stop},
+    {EventSpecificInfo::callAssociatedEventsCid, CSTA3V6::CallAssociatedEvents1::chargingCid,
+     &C3_OnROSE_invoke_Charging_Event},
     // The station's device: its features, its service state and its phone's buttons.
     {kPhysicalFeature, PhysicalDeviceFeatureEvents1::hookswitchCid,
      &C3_OnROSE_invoke_Hookswitch_Event},

@@ -49,4 +49,32 @@ codec::CSTAMsg VoiceUnitEvent(bool play, std::string_view crossRefId, std::strin
   return EventReportInvoke(1, crossRefId, info);
 }
 
+codec::CSTAMsg ChargingEventReport(std::string_view crossRefId, std::string_view callId,
+                                   std::int32_t amount, std::int32_t multiplier, bool chargeUnits) {
+  auto* info = new EventSpecificInfo;
+  info->choiceId = EventSpecificInfo::callAssociatedEventsCid;
+  auto* associated = info->callAssociatedEvents = new CallAssociatedEvents1;
+  associated->choiceId = CallAssociatedEvents1::chargingCid;
+  auto* event = associated->charging = new ChargingEvent;
+  event->connection = CallConnection(callId);
+  event->chargedDevice = new DeviceID;
+  event->chargedDevice->deviceIdentifier = new DeviceIDChoice;
+  event->chargedDevice->deviceIdentifier->choiceId = DeviceIDChoice::dialingNumberCid;
+  event->chargedDevice->deviceIdentifier->dialingNumber = new asn1::AsnOcts("100", 3);
+  event->chargingInfo = new ChargingInfo;
+  auto* units = event->chargingInfo->numberUnits = new NumberUnits;
+  if (chargeUnits) {
+    units->choiceId = NumberUnits::numberOfChargeUnitsCid;
+    units->numberOfChargeUnits = new asn1::AsnList<NumberOfChargingUnitsSeq>;
+    units->numberOfChargeUnits->Append()->chargingUnits = amount;
+  } else {
+    units->choiceId = NumberUnits::numberOfCurrencyUnitsCid;
+    units->numberOfCurrencyUnits = new NumberOfCurrencyUnits;
+    units->numberOfCurrencyUnits->currencyType = asn1::AsnOcts("EUR", 3);
+    units->numberOfCurrencyUnits->currencyAmount = amount;
+    units->numberOfCurrencyUnits->currencyMultiplier = multiplier;
+  }
+  return EventReportInvoke(1, crossRefId, info);
+}
+
 }  // namespace korvane::testing

@@ -16,9 +16,8 @@ constexpr std::uint64_t kRcaIndexCount = 16;
 
 enum class Source { kNone, kRange, kRcaIndex, kAnnouncements };
 
-bool RangeGiven() { return XeltCfg.szMOH_RCA_Low[0] != '\0' && XeltCfg.szMOH_RCA_High[0] != '\0'; }
-
-std::uint64_t Low() { return RangeNumber(XeltCfg.szMOH_RCA_Low, sizeof XeltCfg.szMOH_RCA_Low); }
+bool RangeGiven() { return TreatmentRangeGiven(); }
+std::uint64_t Low() { return TreatmentRangeLow(); }
 std::uint64_t High() { return RangeNumber(XeltCfg.szMOH_RCA_High, sizeof XeltCfg.szMOH_RCA_High); }
 
 std::uint64_t RangeCount() {
@@ -55,6 +54,14 @@ std::vector<ANNOUNCEMENT_RECORD> AnnouncementsOf(const LineDevice& device) {
 }
 
 }  // namespace
+
+bool TreatmentRangeGiven() {
+  return XeltCfg.szMOH_RCA_Low[0] != '\0' && XeltCfg.szMOH_RCA_High[0] != '\0';
+}
+
+std::uint64_t TreatmentRangeLow() {
+  return RangeNumber(XeltCfg.szMOH_RCA_Low, sizeof XeltCfg.szMOH_RCA_Low);
+}
 
 std::uint64_t RangeNumber(const char* text, std::size_t size) {
   std::uint64_t value = 0;

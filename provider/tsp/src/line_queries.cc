@@ -6,7 +6,9 @@
 
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_tsp/call_lookup.h"
 #include "korvane/provider_tsp/device_classes.h"
+#include "korvane/provider_tsp/handle_lookup.h"
 #include "korvane/provider_tsp/neutral_lines.h"
 #include "korvane/provider_tsp/tspi_entry.h"
 #include "korvane/provider_tsp/var_struct_writer.h"
@@ -22,28 +24,6 @@ namespace {
 constexpr std::string_view kGetId = "TSPI_lineGetID";
 // The one icon of every device and class (resource 103 of the provider's module).
 constexpr std::uintptr_t kProviderIcon = 103;
-
-// The station slot or the switch of an open line handle.
-std::optional<LineDevice> OpenLineOf(tapi::HDRVLINE hdLine) {
-  if (hdLine == nullptr) return std::nullopt;
-  for (DWORD i = 0; i < kMaxStations; ++i) {
-    if (LineTable[i] && HdLineOf(LineTable[i].get()) == hdLine) return LineDevice{false, i};
-  }
-  for (DWORD s = 0; s < kMaxNodes; ++s) {
-    if (ExtLineTable[s] && reinterpret_cast<tapi::HDRVLINE>(ExtLineTable[s].get()) == hdLine) {
-      return LineDevice{true, s};
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<LineDevice> StationOfCall(tapi::HDRVCALL hdCall) {
-  if (hdCall == nullptr) return std::nullopt;
-  for (DWORD i = 0; i < kMaxStations; ++i) {
-    if (LineTable[i] && CallSlotOf(*LineTable[i], hdCall) < MAX_CALLS) return LineDevice{false, i};
-  }
-  return std::nullopt;
-}
 
 std::optional<DWORD> DeviceIdOf(const LineDevice& device, DeviceClass deviceClass) {
   const DWORD bit = NeutralBitOf(deviceClass);
@@ -68,8 +48,11 @@ LONG SelectDevice(tapi::HDRVLINE hdLine, DWORD dwAddressID, tapi::HDRVCALL hdCal
       }
       break;
     case tapi::LINECALLSELECT_CALL:
-      found = StationOfCall(hdCall);
-      if (!found) return TspiError(kGetId, 3, tapi::LINEERR_INVALCALLHANDLE);
+      if (const std::optional<CallSlotRef> call = FindCall(hdCall)) {
+        found = LineDevice{false, call->iLine};
+      } else {
+        return TspiError(kGetId, 3, tapi::LINEERR_INVALCALLHANDLE);
+      }
       break;
     default:
       return TspiError(kGetId, 4, tapi::LINEERR_INVALCALLSELECT);

@@ -16,5 +16,11 @@ codec::CSTAMsg EventReportInvoke(std::int32_t invokeId, std::string_view crossRe
 CSTA3V6::ConnectionID* CallConnection(std::string_view callId);
 // A voice-unit play or stop event about the call callId.
 codec::CSTAMsg VoiceUnitEvent(bool play, std::string_view crossRefId, std::string_view callId);
+// A charging event about the call callId at device "100": an amount of currency units with
+// its multiplier (NumberOfCurrencyUnitsEnum), or, with chargeUnits set, that many charging
+// units.
+codec::CSTAMsg ChargingEventReport(std::string_view crossRefId, std::string_view callId,
+                                   std::int32_t amount, std::int32_t multiplier,
+                                   bool chargeUnits = false);
 
 }  // namespace korvane::testing

@@ -29,6 +29,10 @@ struct CallTreatment {
 std::uint64_t CallTreatmentCount(const LineDevice& device);
 // The entries, only for a count the caller checked.
 std::vector<CallTreatment> CallTreatments(const LineDevice& device);
+// Both range texts (szMOH_RCA_Low, szMOH_RCA_High) are given; the low one as a number.
+bool TreatmentRangeGiven();
+std::uint64_t TreatmentRangeLow();
+
 // A range text as a decimal number: its leading digits (an empty text is 0), saturated.
 std::uint64_t RangeNumber(const char* text, std::size_t size);
 
