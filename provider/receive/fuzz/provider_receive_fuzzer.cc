@@ -1,8 +1,9 @@
 // Arbitrary input into the receive path, on a provider with two open lines of two switches
-// and calls in their slots, the first line's phone open and asking for its status messages. The first octet picks the form: even, the rest is a whole unit;
-// odd, the rest is the event content (EventSpecificInfo) of a well-formed event report for
-// the first line's monitor. After each unit the lines' slot indices, the packing of
-// ConfMembers and the terminators of the slot texts must hold.
+// and calls in their slots, the first line's phone open and asking for its status messages. The
+// first octet picks the form: even, the rest is a whole unit; odd, the rest is the event content
+// (EventSpecificInfo) of a well-formed event report for the first line's monitor. After each unit
+// the lines' slot indices, the packing of ConfMembers and the terminators of the slot texts must
+// hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

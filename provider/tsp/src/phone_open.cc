@@ -6,8 +6,8 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_requests/device_requests.h"
 #include "korvane/provider_tsp/phone_devices.h"
+#include "korvane/provider_tsp/status_requests.h"
 #include "korvane/provider_tsp/tspi_entry.h"
 #include "korvane/tapi/tspi.h"
 
@@ -24,7 +24,6 @@ constexpr std::string_view kClose = "TSPI_phoneClose";
 constexpr DWORD kSupportedVersion = 0x00020002;
 constexpr DWORD kLowestVersion = 0x00020000;
 constexpr std::uintptr_t kProviderIcon = 103;
-constexpr LONG kChangeMonitorFilter = 72;
 // The hookswitch and gain states and the button events the line's monitor carries for its
 // phone; word 4 of the filter record, where a set bit suppresses the event.
 constexpr DWORD kHookswitchStates =
@@ -70,10 +69,7 @@ LONG SuppressPhoneEvents(DWORD i) {
   DWORD& word = line.MonitorFilter[kPhysicalFeatureWord];
   if ((word & kPhoneEventBits) == kPhoneEventBits) return 0;
   word |= kPhoneEventBits;
-  const CstaIdentifier crossRefId(line.CrossRefID.data(), line.CrossRefID.size());
-  const DWORD invokeId =
-      C3_Send_CSTA_change_MonitorFilter(&crossRefId, line.MonitorFilter, SwitchOfStation(i));
-  if (invokeId != 0) fill_invokeIDtable(invokeId, kChangeMonitorFilter, 0, i, 0, kLineRequest);
+  SendMonitorFilterChange(i, SwitchOfStation(i));
   return 0;
 }
 

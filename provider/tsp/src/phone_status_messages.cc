@@ -2,16 +2,16 @@
 // of CSTA phase 3 they reshape its line's monitor (the PBX reports the hookswitch and the
 // buttons only when asked for) and start the queries of their present state; in establish
 // mode 2 the phone is suspended until those are answered.
-#include <cstring>
 #include <string>
 
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link_setup/link_establishment.h"
 #include "korvane/provider_requests/device_requests.h"
 #include "korvane/provider_tsp/phone_devices.h"
+#include "korvane/provider_tsp/request_frame.h"
+#include "korvane/provider_tsp/status_requests.h"
 #include "korvane/provider_tsp/tspi_entry.h"
 #include "korvane/tapi/tspi.h"
 
@@ -24,7 +24,6 @@ namespace korvane::provider {
 namespace {
 
 constexpr std::string_view kFunction = "TSPI_phoneSetStatusMessages";
-constexpr LONG kChangeMonitorFilter = 72;
 constexpr DWORD kHookswitchStates =
     tapi::PHONESTATE_HANDSETHOOKSWITCH | tapi::PHONESTATE_HANDSETGAIN;
 constexpr std::size_t kPhysicalFeatureWord = 3;
@@ -58,7 +57,6 @@ bool NewlyAsked(const InitialQuery& query, const PHONE_STRUCTURE& old, const Mas
 }
 
 bool LinkStates() { return XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE; }
-bool LinkUp(DWORD s) { return s < kMaxNodes && LinkEstablished[s] != 0; }
 
 void SetBits(DWORD& word, DWORD bits, bool suppressed) {
   word = suppressed ? (word | bits) : (word & ~bits);
@@ -72,20 +70,15 @@ void ChangeMonitorFilter(DWORD i, const PHONE_STRUCTURE& old, const Masks& masks
     return;
   }
   if (!LineInService(i)) return;
-  LINE_STRUCTURE& line = *LineTable[i];
-  DWORD& word = line.MonitorFilter[kPhysicalFeatureWord];
+  DWORD& word = LineTable[i]->MonitorFilter[kPhysicalFeatureWord];
   SetBits(word, kHookswitchBit, !hookswitch);
   SetBits(word, kButtonBits, !buttons);
-  if (LinkStates() && !LinkUp(s)) return;
-  const CstaIdentifier crossRefId(line.CrossRefID.data(), line.CrossRefID.size());
-  const DWORD invokeId = C3_Send_CSTA_change_MonitorFilter(&crossRefId, line.MonitorFilter, s);
-  if (invokeId != 0) fill_invokeIDtable(invokeId, kChangeMonitorFilter, 0, i, 0, kLineRequest);
+  SendMonitorFilterChange(i, s);
 }
 
 void SendInitialQueries(DWORD i, PHONE_STRUCTURE& phone, const Masks& masks, DWORD s) {
-  if (!LineInService(i) || (LinkStates() && !LinkUp(s))) return;
-  const std::string device(XeltCfg.szStationID[i],
-                           ::strnlen(XeltCfg.szStationID[i], kStationIdSize));
+  if (!LineInService(i) || !StatusRequestsAllowed(s)) return;
+  const std::string device = StationNumberOf(i);
   for (const InitialQuery& query : kInitialQueries) {
     if (!NewlyAsked(query, phone, masks)) continue;
     if (LinkStates() && (phone.dwStatusFlags & tapi::PHONESTATUSFLAGS_SUSPENDED) == 0) {
