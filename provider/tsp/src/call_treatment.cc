@@ -64,8 +64,7 @@ std::optional<std::string> AnnouncementText(DWORD iLine, std::uint64_t n) {
     ANNOUNCEMENT_RECORD record{};
     if (!ConfigNotificationClient.GetAnnoucement(static_cast<int>(k), &record)) continue;
     if (record.nVNodeID != node || record.iIndex < 0 || std::uint64_t(record.iIndex) != n) continue;
-    return std::string(record.szCallNumber,
-                       ::strnlen(record.szCallNumber, sizeof record.szCallNumber));
+    return std::string(record.szCallNumber, ::strnlen(record.szCallNumber, sizeof record.szCallNumber));
   }
   return std::nullopt;
 }
@@ -81,8 +80,7 @@ asn1::AsnOcts CallOf(const OctetField<8>& callId) {
 PlayTarget DefaultTarget(const CallSlotRef& slot, bool offering) {
   const LINE_STRUCTURE& line = *slot.line;
   const DWORD k = slot.iCall;
-  PlayTarget target{StationNumberOf(slot.iLine), CallOf(line.CallID[k]),
-                    SwitchOfStation(slot.iLine)};
+  PlayTarget target{StationNumberOf(slot.iLine), CallOf(line.CallID[k]), SwitchOfStation(slot.iLine)};
   if (offering) {
     for (const PartyText* side : {&line.szTrunk[k], &line.szTQXTrunk[k], &line.CGPN[k]}) {
       if (side->empty()) continue;
@@ -132,8 +130,8 @@ LONG SelectPartner(const CallSlotRef& slot, PlayTarget* target) {
   if (!partnerDevice.empty() && partnerConnection) {
     const DWORD p = SwitchOfNumber(partnerDevice);
     if (p == kNoPartnerSwitch) {
-      const std::string text =
-          "in TSPI_lineSetCallTreatment for DeviceID = \"" + std::string(partnerDevice) + "\"";
+      const std::string text = "in TSPI_lineSetCallTreatment for DeviceID = \"" +
+                               std::string(partnerDevice) + "\"";
       WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, 6, 1006, text.c_str(), kNoPartnerSwitch);
       return TspiError(kFunction, 1006, tapi::LINEERR_OPERATIONFAILED);
     }

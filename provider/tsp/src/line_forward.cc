@@ -36,8 +36,8 @@ constexpr std::int32_t kForwardImmInt = 7;
 constexpr std::int32_t kForwardImmExt = 8;
 
 constexpr std::size_t kEntriesEnd = offsetof(tapi::LINEFORWARDLIST, ForwardList);
-constexpr std::size_t kFirstEntryEnd =
-    offsetof(tapi::LINEFORWARDLIST, ForwardList) + sizeof(tapi::LINEFORWARD);
+constexpr std::size_t kFirstEntryEnd = offsetof(tapi::LINEFORWARDLIST, ForwardList) +
+                                       sizeof(tapi::LINEFORWARD);
 
 std::optional<std::int32_t> ForwardingTypeOf(DWORD dwForwardMode) {
   switch (dwForwardMode) {
@@ -99,13 +99,15 @@ LONG SwitchOn(DWORD dwRequestID, DWORD iLine, DWORD dwSwitchID, const std::strin
   const RequestRecord forwardingOn{kSetForwarding, dwRequestID, iLine, kForwardingOn};
   if (!destination.empty() && !PhaseThreeCsta()) return CompletePhaseTwoRequest(forwardingOn);
   if (destination.empty()) {
-    return SendRequest(kFunction, {kSetDoNotDisturb, dwRequestID, iLine, kDoNotDisturbOn},
-                       [&] { return C3_Send_CSTA_setDoNotDisturb(device.c_str(), 1, dwSwitchID); });
+    return SendRequest(kFunction, {kSetDoNotDisturb, dwRequestID, iLine, kDoNotDisturbOn}, [&] {
+      return C3_Send_CSTA_setDoNotDisturb(device.c_str(), 1, dwSwitchID);
+    });
   }
   const std::optional<std::int32_t> type = ForwardingTypeOf(entry.dwForwardMode);
   if (!type) return TspiError(kFunction, 73, tapi::LINEERR_INVALPARAM);
   return SendRequest(kFunction, forwardingOn, [&] {
-    return C3_Send_CSTA_setForwarding(device.c_str(), destination.c_str(), *type, true, dwSwitchID);
+    return C3_Send_CSTA_setForwarding(device.c_str(), destination.c_str(), *type, true,
+                                      dwSwitchID);
   });
 }
 
