@@ -6,6 +6,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link_setup/link_establishment.h"
 #include "korvane/provider_tsp/phone_devices.h"
 #include "korvane/provider_tsp/status_requests.h"
 #include "korvane/provider_tsp/tspi_entry.h"
@@ -39,6 +40,11 @@ LONG OpenStationPhone(DWORD i, tapi::HTAPIPHONE htPhone, tapi::LPHDRVPHONE lphdP
   DebugText("Xelt_3rd: TSPI_phoneOpen, allocated %lu Bytes\n",
             static_cast<DWORD>(sizeof(PHONE_STRUCTURE)));
   InitPhoneStructure(*phone);
+  // Only establish mode 2 suspends a phone while its initial queries run; in the other modes
+  // none runs for it yet, and its key presses would otherwise wait for a resume that never
+  // comes.
+  if (XeltCfg.dwEstablishCSTAMode != ESTABLISHCSTAMODE_LINE_LINEDEVSTATE)
+    phone->bInitialQueryDone = 1;
   phone->htPhone = htPhone;
   phone->lpfnEventProc = lpfnEventProc;
   // TAPI gets no handle of a phone whose switch is unknown, so nothing of it may stay.

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "korvane/pbx_node_sim/units.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/dispatch_thread.h"
+#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
+#include "korvane/provider_testing/device_event_reports.h"
 #include "korvane/provider_tsp/device_texts.h"
 #include "phone_fixture.h"
 
@@ -226,6 +229,18 @@ TEST_F(PhoneTest, StatusMessagesWidenTheMonitorAndQueryWhatIsNewlyAskedForOnce) 
   EXPECT_EQ(InvokeIDtable.InUseCount(), 2u);  // the two filter changes and nothing else
   EXPECT_EQ(LineTable[0]->MonitorFilter[3], 0xFFu);
   EXPECT_FALSE(PhoneTable[0]);
+}
+
+TEST_F(PhoneTest, OutsideModeTwoTheKeysOfAPhoneOpenedAfterItsLinesMonitorAreReported) {
+  XeltCfg.dwEstablishCSTAMode = kModeWait;
+  OpenLineInService(0);
+  const tapi::HDRVPHONE hdPhone = OpenStation(0);
+  ASSERT_EQ(TSPI_phoneSetStatusMessages(hdPhone, 0, tapi::PHONEBUTTONMODE_FEATURE, 0), 0);
+  TakePhoneEvents();
+  const std::vector<std::uint8_t> press = pbx_node_sim::EncodeUnit(
+      testing::ButtonPressReport(std::string_view("\x01\x02", 2), "\x14", true));
+  ASSERT_TRUE(GetCsta3Data(static_cast<DWORD>(press.size()), press.data(), 0));
+  EXPECT_EQ(TakePhoneEvents(), std::vector<std::string>{"OTHER 14"});
 }
 
 }  // namespace
