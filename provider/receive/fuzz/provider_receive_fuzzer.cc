@@ -1,8 +1,9 @@
 // Arbitrary input into the receive path, on a provider with two open lines of two switches
-// and calls in their slots. The first octet picks the form: even, the rest is a whole unit;
-// odd, the rest is the event content (EventSpecificInfo) of a well-formed event report for
-// the first line's monitor. After each unit the lines' slot indices, the packing of
-// ConfMembers and the terminators of the slot texts must hold.
+// and calls in their slots, the first line's phone open and asking for its status messages. The
+// first octet picks the form: even, the rest is a whole unit; odd, the rest is the event content
+// (EventSpecificInfo) of a well-formed event report for the first line's monitor. After each unit
+// the lines' slot indices, the packing of ConfMembers and the terminators of the slot texts must
+// hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,19 @@ void OpenLine(DWORD i, DWORD s, const char* crossRef) {
   StationSwitchID[i] = s;
 }
 
+void PhoneProc(tapi::HTAPIPHONE, tapi::DWORD, tapi::DWORD_PTR, tapi::DWORD_PTR, tapi::DWORD_PTR) {}
+
+void OpenPhone() {
+  auto phone = std::make_unique<PHONE_STRUCTURE>();
+  InitPhoneStructure(*phone);
+  phone->lpfnEventProc = &PhoneProc;
+  phone->dwStatusFlags = tapi::PHONESTATUSFLAGS_CONNECTED;
+  phone->dwPhoneStates = 0x3FE00;
+  phone->dwButtonModes = tapi::PHONEBUTTONMODE_FEATURE;
+  phone->bInitialQueryDone = 1;
+  PhoneTable[0] = std::move(phone);
+}
+
 void SetUpProvider() {
   std::memset(&XeltCfg, 0, sizeof XeltCfg);
   XeltCfg.dwSystem = 3;
@@ -67,6 +81,7 @@ void SetUpProvider() {
   ThreadTimerTable.fill({});
   OpenLine(0, 0, "\x0A\x0B");
   OpenLine(1, 1, "\x0A\x0C");
+  OpenPhone();
 }
 
 bool SlotIndex(LONG slot) { return slot >= kNoCall && slot < static_cast<LONG>(MAX_CALLS); }
@@ -128,6 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] % 2 == 1) unit = EventReport(data + 1, size - 1);
   GetCsta3Data(static_cast<tapi::DWORD>(unit.size()), unit.data(), 0);
   CheckLines();
+  if (const PHONE_STRUCTURE* phone = PhoneTable[0].get()) {
+    for (const PHONE_BUTTON_ENTRY& button : phone->Buttons)
+      Require(::strnlen(button.szText.c_str(), 80) < 80);
+  }
   for (auto& line : LineTable) line.reset();
+  for (auto& phone : PhoneTable) phone.reset();
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "korvane/codec.h"
 #include "korvane/provider_receive/call_event_handlers.h"
 #include "korvane/provider_receive/charging_event.h"
+#include "korvane/provider_receive/device_event_handlers.h"
 #include "korvane/provider_receive/link_status_handlers.h"
 #include "korvane/provider_receive/receive_tables.h"
 
@@ -9,10 +10,16 @@ namespace korvane::provider {
 namespace {
 
 using CSTA3V6::CallControlEvents1;
+using CSTA3V6::DeviceMaintenanceEvents1;
 using CSTA3V6::EventSpecificInfo;
+using CSTA3V6::LogicalDeviceFeatureEvents1;
+using CSTA3V6::PhysicalDeviceFeatureEvents1;
 using CSTA3V6::VoiceUnitEvents1;
 
 constexpr auto kCallControl = EventSpecificInfo::callControlEventsCid;
+constexpr auto kPhysicalFeature = EventSpecificInfo::physicalDeviceFeatureEventsCid;
+constexpr auto kLogicalFeature = EventSpecificInfo::logicalDeviceFeatureEventsCid;
+constexpr auto kMaintenance = EventSpecificInfo::deviceMaintenanceEventsCid;
 
 constexpr EventRow kEventRows[] = {
     {kCallControl, CallControlEvents1::serviceInitiatedCid,
@@ -29,6 +36,21 @@ constexpr EventRow kEventRows[] = {
     {EventSpecificInfo::voiceUnitEventsCid, VoiceUnitEvents1::stopCid, &C3_OnROSE_invoke_Stop},
     {EventSpecificInfo::callAssociatedEventsCid, CSTA3V6::CallAssociatedEvents1::chargingCid,
      &C3_OnROSE_invoke_Charging_Event},
+    // The station's device: its features, its service state and its phone's buttons.
+    {kPhysicalFeature, PhysicalDeviceFeatureEvents1::hookswitchCid,
+     &C3_OnROSE_invoke_Hookswitch_Event},
+    {kPhysicalFeature, PhysicalDeviceFeatureEvents1::messageWaitingCid,
+     &C3_OnROSE_invoke_MessageWaiting_Event},
+    {kPhysicalFeature, PhysicalDeviceFeatureEvents1::buttonInformationCid,
+     &C3_OnROSE_invoke_ButtonInformation_Event},
+    {kPhysicalFeature, PhysicalDeviceFeatureEvents1::buttonPressCid,
+     &C3_OnROSE_invoke_ButtonPress_Event},
+    {kLogicalFeature, LogicalDeviceFeatureEvents1::doNotDisturbCid,
+     &C3_OnROSE_invoke_DoNotDisturb_Event},
+    {kLogicalFeature, LogicalDeviceFeatureEvents1::forwardingCid, &C3_OnROSE_invoke_Forward_Event},
+    {kMaintenance, DeviceMaintenanceEvents1::outOfServiceCid, &C3_OnROSE_invoke_OutOfService_Event},
+    {kMaintenance, DeviceMaintenanceEvents1::backInServiceCid,
+     &C3_OnROSE_invoke_BackInService_Event},
 };
 
 }  // namespace

@@ -13,7 +13,11 @@
 //   5: the rest as a device-specific block for lineDevSpecific (hdCall by byte 1) or, by
 //      byte 1, lineDevSpecificFeature;
 //   6: the line, address and call status of a line whose forwarding and call come from
-//      the rest, into buffers of byte 1's size.
+//      the rest, into buffers of byte 1's size;
+//   7: phoneSetDisplay of the first station's phone: row byte 1 (odd: 1), column byte 2,
+//      byte 3 chooses text and size (0: the rest with its size, 1: none, 2: a size without
+//      text, 3: the rest with a size of byte 4);
+//   8: phoneSetData of data id byte 1 with the rest, then phoneGetData of byte 2's size.
 // Whatever it is, the provider must not read or write outside the buffers and its tables
 // must stay consistent (a free neutral line is never assigned at the same time).
 #include <algorithm>
@@ -28,6 +32,7 @@
 
 #include "korvane/provider/call_state.h"
 #include "korvane/provider/device_tables.h"
+#include "korvane/provider/line_structure.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config_record/xelt_cfg.h"
 #include "korvane/provider_tsp/dial_string.h"
@@ -56,6 +61,16 @@ void IgnorePhone(tapi::HTAPIPHONE, tapi::DWORD, tapi::DWORD_PTR, tapi::DWORD_PTR
 }
 void IgnoreCompletion(tapi::DWORD, tapi::LONG) {}
 
+// The first station's line in service (as its monitor would leave it) and its phone open.
+tapi::HDRVPHONE firstPhone = nullptr;
+void OpenFirstPhone() {
+  bPhase3Csta = true;
+  LineTable[0]->bInService = 1;
+  LineTable[0]->CrossRefID.Assign("\x01\x02", 2);
+  Require(TSPI_phoneOpen(PhoneDeviceID[0], nullptr, &firstPhone, 0x20002, &IgnorePhone) == 0);
+  Require(PhoneTable[0] != nullptr);
+}
+
 void StartOnce() {
   static const bool started = [] {
     XeltCfg.dwTrace = 0;
@@ -74,6 +89,7 @@ void StartOnce() {
     InitLineStructure(*LineTable[0], 0);
     LineTable[0]->lpfnEventProc = &IgnoreDevice;
     LineTable[0]->dwExtVersion = 0x18000;
+    OpenFirstPhone();
     return true;
   }();
   (void)started;
@@ -239,6 +255,40 @@ void Destination(const std::uint8_t* data, std::size_t size) {
     Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINECALLINFO)));
   }
 
+void SetDisplay(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return;
+  std::vector<std::uint8_t> text(data + 4, data + size);
+  const std::uint8_t* pointer = text.empty() ? nullptr : text.data();
+  auto length = static_cast<tapi::DWORD>(text.size());
+  switch (data[2] % 4) {
+    case 1:
+      pointer = nullptr;
+      length = 0;
+      break;
+    case 2:
+      pointer = nullptr;
+      break;
+    case 3:
+      length = std::min<tapi::DWORD>(length, data[3]);
+      break;
+    default:
+      break;
+  }
+  TSPI_phoneSetDisplay(1, firstPhone, data[0] % 2, data[1],
+                       reinterpret_cast<tapi::LPCWSTR>(pointer), length);
+  if (PhoneTable[0]) Require(PhoneTable[0]->szDisplay.c_str()[kPhoneDisplaySize - 1] == '\0');
+}
+
+void SetAndGetData(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return;
+  std::vector<std::uint8_t> block(data + 2, data + size);
+  TSPI_phoneSetData(1, firstPhone, data[0] % 10, block.empty() ? nullptr : block.data(),
+                    static_cast<tapi::DWORD>(block.size()));
+  std::vector<std::uint8_t> read(std::size_t{data[1]} * 2);
+  TSPI_phoneGetData(firstPhone, data[0] % 10, read.empty() ? nullptr : read.data(),
+                    static_cast<tapi::DWORD>(read.size()));
+}
+
 }  // namespace
 }  // namespace korvane::provider
 
@@ -246,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace korvane::provider;
   StartOnce();
   if (size == 0) return 0;
-  switch (data[0] % 7) {
+  switch (data[0] % 9) {
     case 0:
       DialogData(data + 1, size - 1);
       break;
@@ -265,8 +315,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 5:
       DevSpecific(data + 1, size - 1);
       break;
-    default:
+    case 6:
       Status(data + 1, size - 1);
+      break;
+    case 7:
+      SetDisplay(data + 1, size - 1);
+      break;
+    default:
+      SetAndGetData(data + 1, size - 1);
       break;
   }
   return 0;

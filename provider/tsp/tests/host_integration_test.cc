@@ -2,10 +2,10 @@
 // libkorvane-xelt3rd.so from its build path, the provider installs itself through the
 // tapi32 stand-in, and its configuration comes from a real database file: node type 3 with
 // one node, the simulated PBX node on loopback TCP, establish mode 3 (a line open waits for
-// its link). The real link server carries the link; the node's script answers the monitor
-// start and the snapshot that follows it, and a hold with an error. One scenario per
-// process: CTest runs each case in a process of its own, as the provider has one start per
-// load.
+// its link) or 2 (it does not; the phone is suspended while its queries run). The real link
+// server carries the link; the node's script answers the monitor start and the snapshot
+// that follows it, and the phone's queries and requests. One scenario per process: CTest
+// runs each case in a process of its own, as the provider has one start per load.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/registry.h"
 #include "korvane/provider_testing/call_event_reports.h"
+#include "korvane/provider_testing/device_event_reports.h"
 #include "korvane/provider_testing/event_reports.h"
 #include "korvane/provider_testing/pbx_script.h"
 #include "korvane/provider_testing/snapshot_results.h"
@@ -43,6 +44,10 @@ constexpr std::int64_t kHoldCallOperation = 9;
 constexpr std::int64_t kMonitorStartOperation = 71;
 constexpr std::int64_t kMonitorStopOperation = 73;
 using testing::kSnapshotDeviceOperation;
+constexpr std::int64_t kGetButtonInformationOperation = 262;
+constexpr std::int64_t kGetHookswitchStatusOperation = 264;
+constexpr std::int64_t kGetMicrophoneMuteOperation = 269;
+constexpr std::int64_t kSetSpeakerVolumeOperation = 282;
 const std::uint8_t kCrossRef[] = {0x0C, 0x07};
 
 class OwnHost : public platform::HostAddresses {
@@ -63,11 +68,11 @@ Function ExportOf(void* module, const char* name) {
 }
 
 // The provider's row and its node (the simulated PBX node).
-void WriteProviderAndNode(configdb::CDatabase& db, std::uint16_t nodePort) {
+void WriteProviderAndNode(configdb::CDatabase& db, std::uint16_t nodePort, int establishMode = 3) {
   db.Execute(
       "INSERT INTO TSP (cntTSP, biTSPIPAddress, iSystem, byLink, bTrace, iEstablishCSTAMode, "
-      "iEstablishCSTATimeOut) VALUES (1, ?, 3, 9, 1, 3, 5)",
-      {static_cast<double>(kOwnAddress)});
+      "iEstablishCSTATimeOut) VALUES (1, ?, 3, 9, 1, ?, 5)",
+      {static_cast<double>(kOwnAddress), establishMode});
   db.Execute("INSERT INTO Box (cntBox, iVNode, sIP, iIPPort) VALUES (1, 1, '127.0.0.1', ?)",
              {static_cast<int>(nodePort)});
 }
@@ -87,10 +92,10 @@ void AssignToProvider(configdb::CDatabase& db, int cntLink, int type) {
 }
 
 // Two assigned extensions, "200" and "201".
-void WriteTwoExtensions(std::uint16_t nodePort) {
+void WriteTwoExtensions(std::uint16_t nodePort, int establishMode = 3) {
   configdb::CDatabase db;
   db.OpenEx(configdb::DefaultConnectString());
-  WriteProviderAndNode(db, nodePort);
+  WriteProviderAndNode(db, nodePort, establishMode);
   for (int i = 0; i < 2; ++i) {
     AddExtension(db, i + 1, std::to_string(200 + i));
     AssignToProvider(db, i + 1, 0);
@@ -124,6 +129,41 @@ codec::CSTAMsg OneEstablishedCall(std::int32_t invokeId) {
 
 // The snapshot of a station without calls.
 codec::CSTAMsg NoCalls(std::int32_t invokeId) { return testing::SnapshotDeviceResultOf(invokeId); }
+
+// The phone's queries answered: the handset on hook, the microphone muted, no buttons.
+codec::CSTAMsg HandsetOnHook(std::int32_t invokeId) {
+  auto* result = new GetHookswitchStatusResult;
+  HookswitchStatusListSeq* item = result->hookswitchStatusList.Append();
+  item->hookswitch = asn1::AsnOcts("\x00", 1);
+  item->hookswitchOnHook = true;
+  return testing::ResultOf(invokeId, kGetHookswitchStatusOperation, result);
+}
+codec::CSTAMsg MicrophoneMuted(std::int32_t invokeId) {
+  auto* result = new GetMicrophoneMuteResult;
+  MicrophoneMuteListSeq* item = result->microphoneMuteList.Append();
+  item->auditoryApparatus = asn1::AsnOcts("\x01", 1);
+  item->microphoneMuteOn = true;
+  return testing::ResultOf(invokeId, kGetMicrophoneMuteOperation, result);
+}
+codec::CSTAMsg NoButtons(std::int32_t invokeId) {
+  return testing::ResultOf(invokeId, kGetButtonInformationOperation,
+                           new GetButtonInformationResult);
+}
+
+std::function<bool(const tapi::host::HostEvent&)> IsPhoneState(DWORD state,
+                                                               std::uint64_t after = 0) {
+  return [state, after](const tapi::host::HostEvent& event) {
+    return event.name == "PHONE_STATE" && event.phone == 20u && event.param1 == state &&
+           event.sequence > after;
+  };
+}
+
+std::size_t InvokesOf(const sim::PbxNode& node, int operation) {
+  std::size_t count = 0;
+  const sim::UnitMatch isInvoke = sim::Invoke(operation);
+  for (const sim::ReceivedUnit& unit : node.ReceivedUnits()) count += isInvoke(unit) ? 1 : 0;
+  return count;
+}
 
 std::function<bool(const tapi::host::HostEvent&)> IsDevState(DWORD line, DWORD state) {
   return [line, state](const tapi::host::HostEvent& event) {
@@ -515,6 +555,95 @@ TEST_F(ProviderHost, AVirtualGroupsLineIsOpenedUnderItsMembersNumber) {
   EXPECT_TRUE(tapiHost_->WaitForEvent(IsDevState(11, tapi::LINEDEVSTATE_INSERVICE), kWait));
   EXPECT_EQ(tapiHost_->CloseLine(11), 0);
   EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(kMonitorStopOperation), kWait));
+}
+
+// Establish mode 2: the line opens at once and is monitored when the link comes up; its phone
+// asks for the handset's hookswitch and the buttons, is suspended while the queries run,
+// follows the PBX's hookswitch, sets a volume, and is suspended and queried again when its
+// device comes back into service.
+TEST_F(ProviderHost, APhoneFollowsItsDeviceAndSetsItsVolumeInModeTwo) {
+  script_.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
+    return sim::MakeMonitorStartResult(id, kCrossRef);
+  }));
+  script_.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &OneEstablishedCall));
+  for (const std::int64_t operation : {kChangeMonitorFilterOperation, kSetSpeakerVolumeOperation}) {
+    script_.Add(testing::AnswerInvokes(operation, [operation](std::int32_t id) {
+      return sim::MakeNoDataResult(id, static_cast<int>(operation));
+    }));
+  }
+  script_.Add(testing::AnswerInvokes(kGetHookswitchStatusOperation, &HandsetOnHook));
+  script_.Add(testing::AnswerInvokes(kGetMicrophoneMuteOperation, &MicrophoneMuted));
+  script_.Add(testing::AnswerInvokes(kGetButtonInformationOperation, &NoButtons));
+  ASSERT_NO_FATAL_FAILURE(StartLinkServerAndNode());
+  WriteTwoExtensions(node_->port(), 2);
+  ASSERT_NO_FATAL_FAILURE(Install());
+  ASSERT_NO_FATAL_FAILURE(StartHost(3));
+  tapi::host::TapiHost& tapiHost = *tapiHost_;
+
+  // The line opens without waiting; the link's coming up monitors it and reports it in
+  // service. Then the phone opens connected.
+  ASSERT_EQ(tapiHost.OpenLine(10), 0);
+  ASSERT_TRUE(node_->WaitForUnit(sim::Invoke(kMonitorStartOperation), kWait));
+  ASSERT_TRUE(tapiHost.WaitForEvent(IsDevState(10, tapi::LINEDEVSTATE_INSERVICE), kWait));
+  ASSERT_TRUE(tapiHost.WaitForEvent(tapi::host::IsNamed("LINE_NEWCALL"), kWait));
+  ASSERT_EQ(tapiHost.OpenPhone(20), 0);
+  ASSERT_TRUE(tapiHost.WaitForEvent(IsPhoneState(tapi::PHONESTATE_CONNECTED), kWait));
+  const tapi::HDRVPHONE hdPhone = tapiHost.PhoneHandle(20);
+
+  // Status messages: the filter change and the three queries, suspended until answered.
+  ASSERT_EQ(tapiHost.tspi().phoneSetStatusMessages(hdPhone, tapi::PHONESTATE_HANDSETHOOKSWITCH,
+                                                   tapi::PHONEBUTTONMODE_FEATURE, 0),
+            0);
+  for (const std::int64_t operation :
+       {kChangeMonitorFilterOperation, kGetHookswitchStatusOperation, kGetMicrophoneMuteOperation,
+        kGetButtonInformationOperation}) {
+    EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(static_cast<int>(operation)), kWait)) << operation;
+  }
+  const auto suspended = tapiHost.WaitForEvent(IsPhoneState(tapi::PHONESTATE_SUSPEND), kWait);
+  const auto resumed = tapiHost.WaitForEvent(IsPhoneState(tapi::PHONESTATE_RESUME), kWait);
+  ASSERT_TRUE(suspended && resumed);
+  EXPECT_LT(suspended->sequence, resumed->sequence);
+
+  // The PBX's hookswitch: off hook, the mode and the gain.
+  ASSERT_TRUE(node_->Send(testing::HookswitchReport(
+      std::string_view(reinterpret_cast<const char*>(kCrossRef), sizeof kCrossRef), false)));
+  const auto mode = tapiHost.WaitForEvent(
+      IsPhoneState(tapi::PHONESTATE_HANDSETHOOKSWITCH, resumed->sequence), kWait);
+  ASSERT_TRUE(mode.has_value());
+  EXPECT_EQ(mode->param2, tapi::PHONEHOOKSWITCHMODE_MICSPEAKER);
+  EXPECT_TRUE(
+      tapiHost.WaitForEvent(IsPhoneState(tapi::PHONESTATE_HANDSETGAIN, mode->sequence), kWait));
+
+  // A volume: two invokes, one completion.
+  const tapi::host::Request volume =
+      tapiHost.Async("TSPI_phoneSetVolume", [&](tapi::DRV_REQUESTID id) {
+        return tapiHost.tspi().phoneSetVolume(id, hdPhone, tapi::PHONEHOOKSWITCHDEV_HANDSET,
+                                              0x8000);
+      });
+  ASSERT_TRUE(volume.started());
+  EXPECT_EQ(tapiHost.WaitForCompletion(volume.id, kWait), 0);
+  EXPECT_EQ(InvokesOf(*node_, static_cast<int>(kSetSpeakerVolumeOperation)), 2u);
+  tapiHost.SyncWithLoop();
+  std::size_t completions = 0;
+  for (const tapi::host::HostEvent& event : tapiHost.Events())
+    completions += event.name == "ASYNC_COMPLETION" && event.request == volume.id ? 1 : 0;
+  EXPECT_EQ(completions, 1u);
+
+  // Out of service: the line stays, the phone is suspended; back in service: queried again.
+  const std::string_view crossRef(reinterpret_cast<const char*>(kCrossRef), sizeof kCrossRef);
+  ASSERT_TRUE(node_->Send(testing::ServiceStateReport(crossRef, false)));
+  ASSERT_TRUE(tapiHost.WaitForEvent(IsDevState(10, tapi::LINEDEVSTATE_OUTOFSERVICE), kWait));
+  const auto again =
+      tapiHost.WaitForEvent(IsPhoneState(tapi::PHONESTATE_SUSPEND, resumed->sequence), kWait);
+  ASSERT_TRUE(again.has_value());
+  ASSERT_TRUE(node_->Send(testing::ServiceStateReport(crossRef, true)));
+  EXPECT_TRUE(tapiHost.WaitForEvent(IsPhoneState(tapi::PHONESTATE_RESUME, again->sequence), kWait));
+  EXPECT_EQ(InvokesOf(*node_, static_cast<int>(kGetHookswitchStatusOperation)), 2u);
+  EXPECT_EQ(InvokesOf(*node_, static_cast<int>(kGetButtonInformationOperation)), 2u);
+
+  EXPECT_EQ(tapiHost.ClosePhone(20), 0);
+  tapiHost.Shutdown();
+  EXPECT_TRUE(node_->WaitForOpenLinks(0, kWait));
 }
 
 }  // namespace
