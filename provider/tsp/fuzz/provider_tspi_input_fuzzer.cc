@@ -178,82 +178,83 @@ void Destination(const std::uint8_t* data, std::size_t size) {
   Require(digits.size() <= view.size());
   Require(dialable != 0 || !digits.empty());
   Require(FilterDecimalDigits(digits).size() <= digits.size());
+}
 
-  // A copy of the bytes in a buffer of at least `minimum` bytes, DWORD-aligned, whose first
-  // DWORD is the buffer's size (TAPI's contract for its structures).
-  std::vector<tapi::DWORD> Structure(const std::uint8_t* data, std::size_t size,
-                                     std::size_t minimum) {
-    const std::size_t bytes = std::max(size, minimum);
-    std::vector<tapi::DWORD> buffer((bytes + 3) / 4, 0);
-    std::memcpy(buffer.data(), data, size);
-    buffer[0] = static_cast<tapi::DWORD>(bytes);
-    return buffer;
+// A copy of the bytes in a buffer of at least `minimum` bytes, DWORD-aligned, whose first
+// DWORD is the buffer's size (TAPI's contract for its structures).
+std::vector<tapi::DWORD> Structure(const std::uint8_t* data, std::size_t size,
+                                   std::size_t minimum) {
+  const std::size_t bytes = std::max(size, minimum);
+  std::vector<tapi::DWORD> buffer((bytes + 3) / 4, 0);
+  std::memcpy(buffer.data(), data, size);
+  buffer[0] = static_cast<tapi::DWORD>(bytes);
+  return buffer;
+}
+
+tapi::HDRVLINE OpenLine() { return HdLineOf(LineTable[0].get()); }
+
+void Forward(const std::uint8_t* data, std::size_t size) {
+  std::vector<tapi::DWORD> list = Structure(data, size, 4);
+  tapi::HDRVCALL consult = nullptr;
+  TSPI_lineForward(1, OpenLine(), 1, 0, reinterpret_cast<tapi::LINEFORWARDLIST*>(list.data()), 0,
+                   nullptr, &consult, nullptr);
+  Require(consult == nullptr);
+}
+
+void DevSpecific(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return;
+  std::vector<std::uint8_t> block(data + 1, data + size);
+  // The ACD auto flag is saved by the configuration store: not the provider's input handling.
+  constexpr std::uint8_t kAcdAutoFlag[] = {0xFC, 0xFC, 0xFC, 0xFC};
+  if (block.size() >= 4 && std::memcmp(block.data(), kAcdAutoFlag, 4) == 0) return;
+  void* params = block.empty() ? nullptr : block.data();
+  const auto blockSize = static_cast<tapi::DWORD>(block.size());
+  LINE_STRUCTURE& line = *LineTable[0];
+  switch (data[0] % 4) {
+    case 0:
+      TSPI_lineDevSpecific(2, OpenLine(), 0, nullptr, params, blockSize);
+      break;
+    case 1:
+      TSPI_lineDevSpecific(2, OpenLine(), 0, HdCallOf(line, data[0] % MAX_CALLS), params,
+                           blockSize);
+      break;
+    case 2:
+      TSPI_lineDevSpecificFeature(2, OpenLine(), 0, params, blockSize);
+      break;
+    default:
+      TSPI_lineDevSpecificFeature(2, OpenLine(), 0xC00000F6, params, blockSize);
+      break;
   }
+  Require(::strnlen(line.szFirstDestinationCallNumber[data[0] % MAX_CALLS].c_str(), kNumberSize) <
+          kNumberSize);
+}
 
-  tapi::HDRVLINE OpenLine() { return HdLineOf(LineTable[0].get()); }
-
-  void Forward(const std::uint8_t* data, std::size_t size) {
-    std::vector<tapi::DWORD> list = Structure(data, size, 4);
-    tapi::HDRVCALL consult = nullptr;
-    TSPI_lineForward(1, OpenLine(), 1, 0, reinterpret_cast<tapi::LINEFORWARDLIST*>(list.data()), 0,
-                     nullptr, &consult, nullptr);
-    Require(consult == nullptr);
-  }
-
-  void DevSpecific(const std::uint8_t* data, std::size_t size) {
-    if (size < 1) return;
-    std::vector<std::uint8_t> block(data + 1, data + size);
-    // The ACD auto flag is saved by the configuration store: not the provider's input handling.
-    constexpr std::uint8_t kAcdAutoFlag[] = {0xFC, 0xFC, 0xFC, 0xFC};
-    if (block.size() >= 4 && std::memcmp(block.data(), kAcdAutoFlag, 4) == 0) return;
-    void* params = block.empty() ? nullptr : block.data();
-    const auto blockSize = static_cast<tapi::DWORD>(block.size());
-    LINE_STRUCTURE& line = *LineTable[0];
-    switch (data[0] % 4) {
-      case 0:
-        TSPI_lineDevSpecific(2, OpenLine(), 0, nullptr, params, blockSize);
-        break;
-      case 1:
-        TSPI_lineDevSpecific(2, OpenLine(), 0, HdCallOf(line, data[0] % MAX_CALLS), params,
-                             blockSize);
-        break;
-      case 2:
-        TSPI_lineDevSpecificFeature(2, OpenLine(), 0, params, blockSize);
-        break;
-      default:
-        TSPI_lineDevSpecificFeature(2, OpenLine(), 0xC00000F6, params, blockSize);
-        break;
-    }
-    Require(::strnlen(line.szFirstDestinationCallNumber[data[0] % MAX_CALLS].c_str(), kNumberSize) <
-            kNumberSize);
-  }
-
-  void Status(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return;
-    LINE_STRUCTURE& line = *LineTable[0];
-    const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
-    line.szForwardDestination.Assign(text);
-    line.bDoNotDisturb = data[1] & 1;
-    ResetCallSlot(line, 0);
-    line.dwCallState[0] = tapi::LINECALLSTATE_CONNECTED;
-    line.CGPN[0].Assign(text);
-    line.szTrunk[0].Assign(text);
-    line.szChargeInfo[0].Assign(text);
-    const tapi::DWORD total = data[0] * 4u;
-    std::vector<tapi::DWORD> buffer(std::max<std::size_t>(total, 400) / 4 + 1, 0);
-    buffer[0] = total;
-    TSPI_lineGetLineDevStatus(OpenLine(), reinterpret_cast<tapi::LINEDEVSTATUS*>(buffer.data()));
-    Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINEDEVSTATUS)));
-    buffer.assign(buffer.size(), 0);
-    buffer[0] = total;
-    TSPI_lineGetAddressStatus(OpenLine(), 0,
-                              reinterpret_cast<tapi::LINEADDRESSSTATUS*>(buffer.data()));
-    Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINEADDRESSSTATUS)));
-    buffer.assign(buffer.size(), 0);
-    buffer[0] = total;
-    TSPI_lineGetCallInfo(HdCallOf(line, 0), reinterpret_cast<tapi::LINECALLINFO*>(buffer.data()));
-    Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINECALLINFO)));
-  }
+void Status(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return;
+  LINE_STRUCTURE& line = *LineTable[0];
+  const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+  line.szForwardDestination.Assign(text);
+  line.bDoNotDisturb = data[1] & 1;
+  ResetCallSlot(line, 0);
+  line.dwCallState[0] = tapi::LINECALLSTATE_CONNECTED;
+  line.CGPN[0].Assign(text);
+  line.szTrunk[0].Assign(text);
+  line.szChargeInfo[0].Assign(text);
+  const tapi::DWORD total = data[0] * 4u;
+  std::vector<tapi::DWORD> buffer(std::max<std::size_t>(total, 400) / 4 + 1, 0);
+  buffer[0] = total;
+  TSPI_lineGetLineDevStatus(OpenLine(), reinterpret_cast<tapi::LINEDEVSTATUS*>(buffer.data()));
+  Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINEDEVSTATUS)));
+  buffer.assign(buffer.size(), 0);
+  buffer[0] = total;
+  TSPI_lineGetAddressStatus(OpenLine(), 0,
+                            reinterpret_cast<tapi::LINEADDRESSSTATUS*>(buffer.data()));
+  Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINEADDRESSSTATUS)));
+  buffer.assign(buffer.size(), 0);
+  buffer[0] = total;
+  TSPI_lineGetCallInfo(HdCallOf(line, 0), reinterpret_cast<tapi::LINECALLINFO*>(buffer.data()));
+  Require(buffer[2] <= std::max<tapi::DWORD>(total, sizeof(tapi::LINECALLINFO)));
+}
 
 void SetDisplay(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return;
