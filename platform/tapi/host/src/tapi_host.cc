@@ -332,6 +332,13 @@ Request TapiHost::Unhold(CallId call) {
   });
 }
 
+Request TapiHost::Dial(CallId call, std::string_view destination) {
+  const std::u16string dial = Utf16(destination);
+  return core_->CallRequest("TSPI_lineDial", call, [&](DRV_REQUESTID id, HDRVCALL hdCall) {
+    return core_->library.tspi.lineDial(id, hdCall, dial.c_str(), 0);
+  });
+}
+
 Request TapiHost::BlindTransfer(CallId call, std::string_view destination) {
   const std::u16string dial = Utf16(destination);
   return core_->CallRequest("TSPI_lineBlindTransfer", call, [&](DRV_REQUESTID id, HDRVCALL hdCall) {

@@ -127,6 +127,7 @@ class TapiHost {
   Request Drop(CallId call);
   Request Hold(CallId call);
   Request Unhold(CallId call);
+  Request Dial(CallId call, std::string_view destination);
   Request BlindTransfer(CallId call, std::string_view destination);
   LONG CloseCall(CallId call);
 
