@@ -127,8 +127,8 @@ class KeptCallTest : public ::testing::Test {
     return described;
   }
   Octets CallIdOfLastMakeCall() const {
-    const auto& result =
-        dynamic_cast<const MakeCallResult&>(*link_.sent.front()->rOSE->rors_apdu->rORSapduSeq->result);
+    const auto& result = dynamic_cast<const MakeCallResult&>(
+        *link_.sent.front()->rOSE->rors_apdu->rORSapduSeq->result);
     const asn1::AsnOcts& id = *result.callingDevice->callID;
     return {id.Octets(), id.Octets() + id.Length()};
   }
@@ -153,7 +153,8 @@ TEST_F(KeptCallTest, ACallToAWatchedDeviceRingsThereAndFollowsItsRequests) {
       {kAnswerCallOperation, "201", {"result", "established@0:201", "established@1:201"}},
       {kHoldCallOperation, "200", {"result", "held@0:200", "held@1:200"}},
       {kRetrieveCallOperation, "200", {"result", "retrieved@0:200", "retrieved@1:200"}},
-      {kClearConnectionOperation, "200",
+      {kClearConnectionOperation,
+       "200",
        {"result", "connectionCleared@0:200", "connectionCleared@1:200"}},
       // 200 has left the call; 201 is still in it.
       {kHoldCallOperation, "200", {"error"}},

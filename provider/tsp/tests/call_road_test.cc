@@ -6,8 +6,8 @@
 // process) configured as the demo configures it. Every wait is bounded and ends as soon as
 // what it waits for has come.
 #include <dlfcn.h>
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <map>
@@ -20,9 +20,9 @@
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/registry.h"
+#include "korvane/process_testing/child_process.h"
 #include "korvane/tapi/host/names.h"
 #include "korvane/tapi/host/tapi_host.h"
-#include "korvane/process_testing/child_process.h"
 #include "korvane/testing/temp_root.h"
 
 namespace korvane::provider {
@@ -191,8 +191,7 @@ class CallRoadTest : public ::testing::Test {
     const sim::ReceivedUnit held = Completed(host_->Hold(call), sim::kHoldCallOperation);
     EXPECT_EQ(ConnectionDevice(held, &HoldCallArgument::callToBeHeld), "200");
     at = CallStateAfter(call, tapi::LINECALLSTATE_ONHOLD, at);
-    const sim::ReceivedUnit retrieved =
-        Completed(host_->Unhold(call), sim::kRetrieveCallOperation);
+    const sim::ReceivedUnit retrieved = Completed(host_->Unhold(call), sim::kRetrieveCallOperation);
     EXPECT_EQ(ConnectionDevice(retrieved, &RetrieveCallArgument::callToBeRetrieved), "200");
     at = CallStateAfter(call, tapi::LINECALLSTATE_CONNECTED, at);
     const sim::ReceivedUnit cleared = Completed(host_->Drop(call), sim::kClearConnectionOperation);
