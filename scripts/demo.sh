@@ -90,7 +90,7 @@ status=0
 
 step "the TAPI provider in tapihost through the dispatcher: a call placed, answered, held, retrieved and dropped"
 # The simulator's units of this step, as they pass ("pbx:" lines), beside the host's events.
-tail -n 0 -f "$logs/pbx.log" | sed -u 's/^/    pbx: /' &
+tail --pid=$$ -s 0.1 -n 0 -f "$logs/pbx.log" | sed -u 's/^/    pbx: /' &
 units_pid=$!
 host_status=0
 KORVANE_TRACE_FILE="$logs/provider.trace" "$build/platform/tapi/host/tapihost" \
@@ -106,13 +106,6 @@ KORVANE_TRACE_FILE="$logs/provider.trace" "$build/platform/tapi/host/tapihost" \
 kill "$units_pid" 2>/dev/null || true
 wait "$units_pid" 2>/dev/null || true
 units_pid=
-# A provider module without the call entry points ends the script at its first call: the
-# lines opened through the dispatcher are what it shows then.
-if [ "$host_status" != 0 ] &&
-  [ "$(cat "$logs/tapihost.err")" = "tapihost: makecall: LINEERR_OPERATIONUNAVAIL" ]; then
-  echo "-- this provider module places no calls yet: the TAPI part ends after opening the lines"
-  host_status=0
-fi
 if [ "$host_status" != 0 ]; then
   echo "-- tapihost failed:"
   cat "$logs/tapihost.err"

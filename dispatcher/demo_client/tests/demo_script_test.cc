@@ -52,7 +52,6 @@ TEST(DemoScript, RelaysALoginAMonitorAndACallAndStopsBothDaemons) {
       // retrieved and dropped, each state named, with the node's units behind them.
       "LINE line=0 version=0x20002 open=1",
       "LINE line=1 version=0x20002 open=1",
-      "REQUEST request=1 call=1",
       "ASYNC_COMPLETION call=1 request=1 result=0",
       "LINE_CALLSTATE line=0 call=1 state=0x8 (DIALTONE)",
       "LINE_CALLSTATE line=0 call=1 state=0x200 (PROCEEDING)",
@@ -70,15 +69,8 @@ TEST(DemoScript, RelaysALoginAMonitorAndACallAndStopsBothDaemons) {
       "Service stopped",
       "pbx_node_sim: stopped",
   };
-  // A provider module without the call entry points shows the open lines only.
-  const bool placesCalls = run.output.find("places no calls yet") == std::string::npos;
   std::size_t at = 0;
   for (const std::string& text : expected) {
-    if (!placesCalls && text.starts_with("LINE_CALLSTATE")) continue;
-    if (!placesCalls && (text.starts_with("== station 2") || text.starts_with("REQUEST") ||
-                         text.starts_with("ASYNC"))) {
-      continue;
-    }
     const std::size_t found = run.output.find(text, at);
     ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << text << "\n"
                                         << run.output;
@@ -87,7 +79,6 @@ TEST(DemoScript, RelaysALoginAMonitorAndACallAndStopsBothDaemons) {
   // The CSTA units behind the TAPI call, as the node exchanged them.
   const std::size_t tapiStep = run.output.find("== the TAPI provider in tapihost");
   ASSERT_NE(tapiStep, std::string::npos);
-  if (!placesCalls) return;  // no call, so no units behind one
   for (const char* unit : {"operation-value = 10 (makeCall)", "operation-value = 2 (answerCall)",
                            "operation-value = 9 (holdCall)", "operation-value = 14 (retrieveCall)",
                            "operation-value = 5 (clearConnection)", "callControlEvents.held"}) {

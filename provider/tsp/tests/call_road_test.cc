@@ -64,7 +64,10 @@ std::string ConnectionDevice(const sim::ReceivedUnit& unit, ConnectionID* Argume
   const auto* argument = dynamic_cast<const Argument*>(ArgumentOf(unit));
   if (argument == nullptr) return "not a " + std::string(typeid(Argument).name());
   const ConnectionID* connection = argument->*member;
-  if (connection == nullptr || connection->choiceId != ConnectionID::bothCid) return "no device";
+  if (connection == nullptr || connection->choiceId != ConnectionID::bothCid ||
+      connection->both->deviceID == nullptr) {
+    return "no device";
+  }
   return DialingNumberOf(connection->both->deviceID->staticID);
 }
 
@@ -172,9 +175,6 @@ class CallRoadTest : public ::testing::Test {
 
     // An outgoing call to an outside number: the far party answers.
     const host::Request make = host_->MakeCall(kLine200, "0123");
-    if (make.returned == tapi::LINEERR_OPERATIONUNAVAIL) {
-      GTEST_SKIP() << "the provider module places no calls";
-    }
     const sim::ReceivedUnit placed = Completed(make, sim::kMakeCallOperation);
     ASSERT_TRUE(placed.unit);
     const auto* makeCall = dynamic_cast<const MakeCallArgument*>(ArgumentOf(placed));
@@ -198,10 +198,11 @@ class CallRoadTest : public ::testing::Test {
     EXPECT_EQ(ConnectionDevice(cleared, &ClearConnectionArgument::connectionToBeCleared), "200");
     at = CallStateAfter(call, tapi::LINECALLSTATE_IDLE, at);
     // Closing frees the slot: the line reports its number of calls.
+    const std::uint64_t beforeClose = host_->Events().back().sequence;
     ASSERT_EQ(host_->CloseCall(call), 0);
     EXPECT_TRUE(host_->WaitForEvent(
         [&](const host::HostEvent& e) {
-          return e.sequence > at && e.name == "LINE_LINEDEVSTATE" && e.line == kLine200 &&
+          return e.sequence > beforeClose && e.name == "LINE_LINEDEVSTATE" && e.line == kLine200 &&
                  e.param1 == tapi::LINEDEVSTATE_NUMCALLS;
         },
         kWait));

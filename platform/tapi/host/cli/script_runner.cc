@@ -165,6 +165,7 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& words, bool* q
     return Failed(host_.CloseCall(*call));
   }
   if (command == "echo") {
+    host_.SyncWithLoop();  // the events before it are printed first
     std::string text;
     for (std::size_t i = 1; i < count; ++i) text += (i > 1 ? " " : "") + words[i];
     Print(text);
