@@ -574,8 +574,9 @@ KORVANE_EXPORT LONG TSPI_linePickup(DRV_REQUESTID dwRequestID, HDRVLINE hdLine, 
   TestCall& call = provider.AddCall(line);
   call.htCall = htCall;
   *lphdCall = reinterpret_cast<HDRVCALL>(&call);
-  return provider.Async(dwRequestID, provider.Progress(&call, {{LINECALLSTATE_CONNECTED,
-                                                                LINECONNECTEDMODE_CONFIRMED}}));
+  return provider.Async(
+      dwRequestID,
+      provider.Progress(&call, {{LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED}}));
 }
 
 KORVANE_EXPORT LONG TSPI_lineCloseCall(HDRVCALL hdCall) {

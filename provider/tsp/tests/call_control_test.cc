@@ -200,17 +200,14 @@ TEST_F(CallControlEntryTest, SwapHoldAlternatesTheConsultationAndTheHeldCall) {
 TEST_F(CallControlEntryTest, PickupTakesFromTheDigitsGivenElseFromTheGroup) {
   const auto kHtCall = reinterpret_cast<tapi::HTAPICALL>(0xB0B);
   tapi::HDRVCALL hdCall = nullptr;
-  EXPECT_EQ(TSPI_linePickup(kRequest, LineHandle(0), 0, kHtCall, &hdCall, u"12a3", nullptr),
-            kSent);
+  EXPECT_EQ(TSPI_linePickup(kRequest, LineHandle(0), 0, kHtCall, &hdCall, u"12a3", nullptr), kSent);
   EXPECT_EQ(LastRequest(), "220 100 from 123/");
   EXPECT_EQ(hdCall, HdCallOf(Line(0), 0));
   EXPECT_EQ(Line(0).dwOrigin[0], tapi::LINECALLORIGIN_INBOUND);
   EXPECT_EQ(Line(0).dwCallState[0], kFreeCallSlot);
-  EXPECT_EQ(TSPI_linePickup(kRequest, LineHandle(0), 0, kHtCall, &hdCall, u"abc", nullptr),
-            kSent);
+  EXPECT_EQ(TSPI_linePickup(kRequest, LineHandle(0), 0, kHtCall, &hdCall, u"abc", nullptr), kSent);
   EXPECT_EQ(LastOperation(), 221);
-  EXPECT_EQ(TSPI_linePickup(kRequest, LineHandle(0), 0, kHtCall, &hdCall, nullptr, nullptr),
-            kSent);
+  EXPECT_EQ(TSPI_linePickup(kRequest, LineHandle(0), 0, kHtCall, &hdCall, nullptr, nullptr), kSent);
   EXPECT_EQ(LastOperation(), 221);
   // A call on hold does not keep the line from picking up; a connected one does.
   PutCall(0, 0, tapi::LINECALLSTATE_ONHOLD);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "call_control_fixture.h"
 #include "korvane/platform/clock.h"
@@ -24,7 +25,8 @@ constexpr DWORD kRequest = 41;
 const auto kHtCall = reinterpret_cast<tapi::HTAPICALL>(0xCA11);
 
 // The test's clock that lets "the PBX" act while a wait sleeps on it: each sleep advances
-// the fake clock and then runs the step due, on the waiting thread with the lock released.
+// the fake clock and then runs the step due on a thread of its own, as the dispatch thread
+// would, which gets the provider lock only when the waiting thread released it.
 class ScriptedClock final : public platform::Clock {
  public:
   explicit ScriptedClock(platform::FakeClock& base) : base_(base) {}
@@ -33,23 +35,32 @@ class ScriptedClock final : public platform::Clock {
   std::chrono::seconds LocalOffset(TimePoint at) override { return base_.LocalOffset(at); }
   void Sleep(std::chrono::milliseconds duration) override {
     base_.Sleep(duration);
-    if (step_ && base_.SteadyMilliseconds() >= due_) {
-      auto step = std::move(step_);
-      step_ = nullptr;
-      std::lock_guard lock(CRITICALSECTIONFORALLTSPIAPI);
+    if (!step_ || base_.SteadyMilliseconds() < due_) return;
+    auto step = std::move(step_);
+    step_ = nullptr;
+    std::thread dispatch([&] {
+      if (!CRITICALSECTIONFORALLTSPIAPI.try_lock()) {
+        lockHeld_ = true;
+        return;
+      }
       step();
-    }
+      CRITICALSECTIONFORALLTSPIAPI.unlock();
+    });
+    dispatch.join();
   }
   // Runs step once the clock reached `at` milliseconds.
   void At(std::uint64_t at, std::function<void()> step) {
     due_ = at;
     step_ = std::move(step);
   }
+  // A step found the provider lock held by the waiting thread (and did not run).
+  bool LockHeld() const { return lockHeld_; }
 
  private:
   platform::FakeClock& base_;
   std::uint64_t due_ = 0;
   std::function<void()> step_;
+  bool lockHeld_ = false;
 };
 
 class MakeCallTest : public CallControlTest {
@@ -208,6 +219,7 @@ TEST_F(MakeCallTest, WaitsWithTheLockReleasedUntilTheMonitorHasStarted) {
     clock.At(start + 2000, [] { LineTable[0]->bInitialQueryDone = 1; });
   });
   EXPECT_EQ(MakeCall(u"123"), static_cast<LONG>(kRequest));
+  EXPECT_FALSE(clock.LockHeld());
   EXPECT_GE(clock_.SteadyMilliseconds() - start, 2000u);
   EXPECT_LT(clock_.SteadyMilliseconds() - start, 2100u);
   EXPECT_EQ(LastCalled(), "123");
@@ -239,6 +251,7 @@ TEST_F(MakeCallTest, ALineClosedAndOpenedAgainDuringTheWaitGetsNoCall) {
     LineTable[0]->bInitialQueryDone = 1;
   });
   EXPECT_EQ(MakeCall(u"123"), tapi::LINEERR_RESOURCEUNAVAIL);
+  EXPECT_FALSE(clock.LockHeld());
   EXPECT_NE(TraceText().find("ERROR,TSPI_lineMakeCall,43"), std::string::npos);
   EXPECT_EQ(Line(0).htCall[0], nullptr);
 }
@@ -264,11 +277,15 @@ TEST_F(MakeCallTest, LineHandlesOtherThanAStationLineAreRefused) {
 
 class DialTest : public MakeCallTest {};
 
-TEST_F(DialTest, DialsOnTheActiveCallFromTheStationAfterItsPause) {
+TEST_F(DialTest, DialsOnTheActiveCallFromTheStationAfterAPauseThatKeepsTheLock) {
+  ScriptedClock clock(clock_);
+  platform::ScopedClockForTest useClock(clock);
   const tapi::HDRVCALL hdCall = PutCall(3, 2, tapi::LINECALLSTATE_DIALTONE);
   Line(3).ActiveCall = 2;
   const std::uint64_t start = clock_.SteadyMilliseconds();
+  clock.At(start + 100, [] {});
   EXPECT_EQ(TSPI_lineDial(kRequest, hdCall, u"12;", 0), static_cast<LONG>(kRequest));
+  EXPECT_TRUE(clock.LockHeld());
   EXPECT_GE(clock_.SteadyMilliseconds() - start, 250u);
   const auto unit = LastUnit();
   ASSERT_TRUE(unit);
