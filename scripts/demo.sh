@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# The dispatcher demo against a built tree: in KORVANE_ROOT (or a fresh temporary root) it
-# registers the link server and the dispatcher, writes the demo configuration (one PBX
-# node at the simulated PBX node, this PC as a CSTA-application client), starts the
-# simulator and the dispatcher in the foreground, runs the demo CSTA client, then stops
-# both daemons with SIGTERM and waits for them. Its status is the client's.
+# The demo of the whole system against a built tree: in KORVANE_ROOT (or a fresh temporary
+# root) it registers the link server and the dispatcher, writes the demo configuration (one
+# PBX node at the simulated PBX node, this PC as a CSTA-application client and as a TAPI
+# provider of node type 5 with stations 200 and 201), starts the simulator and the
+# dispatcher in the foreground and runs the demo CSTA client. Then the TAPI host runs the
+# provider through the running dispatcher with scripts/demo-calls.tapi: 200 calls 201, 201
+# answers, 200 holds and retrieves the call, both drop it; every TAPI event is printed with
+# its call state's name, beside the CSTA units the simulator exchanges meanwhile. Both
+# daemons stop with SIGTERM at the end. Its status is 0 when the client and the host
+# succeeded.
 #
 # usage: scripts/demo.sh BUILD_DIR
 set -euo pipefail
@@ -23,6 +28,7 @@ export KORVANE_ROOT
 logs=$(mktemp -d)
 sim_pid=
 dispatcher_pid=
+units_pid=
 stop_daemons() {
   for pid in $dispatcher_pid $sim_pid; do
     kill -TERM "$pid" 2>/dev/null || true
@@ -34,6 +40,7 @@ stop_daemons() {
   sim_pid=
 }
 cleanup() {
+  if [ -n "$units_pid" ]; then kill "$units_pid" 2>/dev/null || true; fi
   stop_daemons
   rm -rf "$logs"
   if [ -n "$made_root" ]; then rm -rf "$made_root"; fi
@@ -60,15 +67,15 @@ step "register the link server and the dispatcher in $KORVANE_ROOT"
 "$build/platform/regsvr/korvane_regsvr" "$build/link/libkorvane-asn1.so"
 "$build/dispatcher/service/qvrservice" -RegServer
 
-step "start the simulated PBX node"
-"$build/dispatcher/pbx_node_sim/pbx_node_sim" >"$logs/pbx.log" 2>&1 &
+step "start the simulated PBX node (every unit it exchanges in $logs/pbx.log)"
+"$build/dispatcher/pbx_node_sim/pbx_node_sim" --verbose >"$logs/pbx.log" 2>&1 &
 sim_pid=$!
 wait_for_line "$logs/pbx.log" "listening on"
 pbx_port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$logs/pbx.log")
 listener_port=$(free_port)
 echo "pbx_node_sim listens on 127.0.0.1:$pbx_port"
 
-step "configure one PBX node at the simulator, clients on port $listener_port"
+step "configure one PBX node at the simulator, clients on port $listener_port, the provider"
 "$build/dispatcher/demo_client/csta_demo_client" --configure --pbx-port "$pbx_port" \
   --port "$listener_port"
 
@@ -81,11 +88,37 @@ step "the CSTA client: login, poll, monitor, call, its events, release"
 status=0
 "$build/dispatcher/demo_client/csta_demo_client" --port "$listener_port" || status=$?
 
+step "the TAPI provider in tapihost through the dispatcher: a call placed, answered, held, retrieved and dropped"
+# The simulator's units of this step, as they pass ("pbx:" lines), beside the host's events.
+tail --pid=$$ -s 0.1 -n 0 -f "$logs/pbx.log" | sed -u 's/^/    pbx: /' &
+units_pid=$!
+host_status=0
+KORVANE_TRACE_FILE="$logs/provider.trace" "$build/platform/tapi/host/tapihost" \
+  --provider "$build/provider/tsp/libkorvane-xelt3rd.so" \
+  --script "$(dirname "$0")/demo-calls.tapi" 2>"$logs/tapihost.err" |
+  sed -u -e 's/\(LINE_CALLSTATE .*state=\)0x1 /&(IDLE) /' \
+    -e 's/\(LINE_CALLSTATE .*state=\)0x2 /&(OFFERING) /' \
+    -e 's/\(LINE_CALLSTATE .*state=\)0x8 /&(DIALTONE) /' \
+    -e 's/\(LINE_CALLSTATE .*state=\)0x20 /&(RINGBACK) /' \
+    -e 's/\(LINE_CALLSTATE .*state=\)0x100 /&(CONNECTED) /' \
+    -e 's/\(LINE_CALLSTATE .*state=\)0x200 /&(PROCEEDING) /' \
+    -e 's/\(LINE_CALLSTATE .*state=\)0x400 /&(ONHOLD) /' || host_status=$?
+kill "$units_pid" 2>/dev/null || true
+wait "$units_pid" 2>/dev/null || true
+units_pid=
+if [ "$host_status" != 0 ]; then
+  echo "-- tapihost failed:"
+  cat "$logs/tapihost.err"
+  echo "-- the provider's trace:"
+  tail -n 200 "$logs/provider.trace" 2>/dev/null || true
+fi
+
 step "stop the dispatcher and the simulator with SIGTERM"
 stop_daemons
 echo "-- the dispatcher's event log:"
 cat "$logs/dispatcher.log"
-echo "-- the simulator:"
-cat "$logs/pbx.log"
-step "demo done: client status $status"
+echo "-- the simulator: its last lines"
+tail -n 5 "$logs/pbx.log"
+if [ "$status" = 0 ]; then status=$host_status; fi
+step "demo done: status $status"
 exit "$status"

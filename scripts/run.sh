@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The project's main job: builds the project (Release, without tests) and runs the
-# dispatcher demo on it (scripts/demo.sh): in KORVANE_ROOT or a fresh temporary root, the
-# simulated PBX node and the dispatcher in the foreground, and a CSTA client that logs in,
-# starts a monitor, places a call, receives its events and releases, every unit printed.
-# Both daemons stop on SIGTERM; the status is the client's. The benchmarks are
-# scripts/bench.sh.
+# The project's main job: builds the project (Release, without tests) and runs the demo
+# on it (scripts/demo.sh): in KORVANE_ROOT or a fresh temporary root, the simulated PBX node
+# and the dispatcher in the foreground, a CSTA client that logs in, starts a monitor, places
+# a call, receives its events and releases, every unit printed; then the TAPI host with the
+# provider through the running dispatcher places, answers, holds, retrieves and drops a
+# call, each call state shown beside the CSTA units behind it. Both daemons stop on
+# SIGTERM; the status is 0 when both parts succeeded. The benchmarks are scripts/bench.sh.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,5 +17,5 @@ step "build: Release, tests off, in $out"
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=OFF
 cmake --build "$out" -j "$(nproc)"
 
-step "the dispatcher demo on $out"
+step "the demo on $out"
 exec bash "$root/scripts/demo.sh" "$out"

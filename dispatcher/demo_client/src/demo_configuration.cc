@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "demo_provider_configuration.h"
 #include "korvane/configdb/node_tables.h"
 #include "korvane/dispatcher_config/ip_address_text.h"
 #include "korvane/dispatcher_config/qvr_config.h"
@@ -54,7 +55,7 @@ bool ConfigureDemo(std::uint16_t pbxPort, std::uint16_t listenerPort, std::strin
     error = "the CSTA-application address cannot be stored";
     return false;
   }
-  return true;
+  return ConfigureDemoProvider(listenerPort, error);
 }
 
 }  // namespace korvane::dispatcher

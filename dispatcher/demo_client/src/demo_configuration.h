@@ -1,7 +1,8 @@
 // The demo's configure step: the dispatcher's configuration gets one PBX node at the
 // simulated PBX node (its first node, created when there is none) with the client
 // listener given, and this PC's loopback address among the CSTA-application clients, all
-// through the configuration object and the record sets.
+// through the configuration object and the record sets; then the demo's TAPI provider
+// (demo_provider_configuration.h).
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // csta_demo_client: the dispatcher demo's CSTA client. With --configure it writes the
 // demo's configuration (one PBX node at the simulated PBX node, this PC among the
-// CSTA-application clients) and ends; otherwise it logs in to the dispatcher with the
-// configured CSTA-application login over the link server, starts a monitor, places a
-// call, waits for its events and releases, printing every unit. Exit 0 when all of that
-// happened within the time limit.
+// CSTA-application clients, this PC's TAPI provider through the dispatcher) and ends; otherwise it
+// logs in to the dispatcher with the configured CSTA-application login over the link server, starts
+// a monitor, places a call, waits for its events and releases, printing every unit. Exit 0 when all
+// of that happened within the time limit.
 #include <charconv>
 #include <chrono>
 #include <iostream>
@@ -25,7 +25,8 @@ constexpr std::string_view kUsage =
     "  --device D     the device monitored and calling (default 200)\n"
     "  --called C     the number called (default 300)\n"
     "  --configure    write the demo configuration: one PBX node at 127.0.0.1:P whose\n"
-    "                 clients connect on port N, and 127.0.0.1 as a CSTA-application client\n"
+    "                 clients connect on port N, 127.0.0.1 as a CSTA-application client,\n"
+    "                 and this PC's TAPI provider of node type 5 with stations 200 and 201\n"
     "The login is the configured CSTA-application login; the configuration and registry\n"
     "are those under KORVANE_ROOT.\n";
 

@@ -1,5 +1,6 @@
 // The demo of the main job (scripts/demo.sh) against this build tree, in the test's root:
-// the client's units in order, its status 0, and both daemons stopped by SIGTERM.
+// the client's units in order, then the TAPI host's call through the dispatcher, status 0,
+// and both daemons stopped by SIGTERM.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -47,6 +48,24 @@ TEST(DemoScript, RelaysALoginAMonitorAndACallAndStopsBothDaemons) {
       "eventSpecificInfo.callControlEvents.connectionCleared",
       "-> out\naCSE.rlrq",
       "<- in\naCSE.rlre",
+      // The TAPI provider through the running dispatcher: a call placed, answered, held,
+      // retrieved and dropped, each state named, with the node's units behind them.
+      "LINE line=0 version=0x20002 open=1",
+      "LINE line=1 version=0x20002 open=1",
+      "ASYNC_COMPLETION call=1 request=1 result=0",
+      "LINE_CALLSTATE line=0 call=1 state=0x8 (DIALTONE)",
+      "LINE_CALLSTATE line=0 call=1 state=0x200 (PROCEEDING)",
+      "LINE_CALLSTATE line=0 call=1 state=0x20 (RINGBACK)",
+      "LINE_CALLSTATE line=1 call=2 state=0x2 (OFFERING)",
+      "== station 201 answers",
+      "LINE_CALLSTATE line=1 call=2 state=0x100 (CONNECTED)",
+      "== station 200 holds the call",
+      "LINE_CALLSTATE line=0 call=1 state=0x400 (ONHOLD)",
+      "== station 200 takes the call back",
+      "LINE_CALLSTATE line=0 call=1 state=0x100 (CONNECTED)",
+      "== station 200 drops the call, then 201 does",
+      "LINE_CALLSTATE line=0 call=1 state=0x1 (IDLE)",
+      "LINE_CALLSTATE line=1 call=2 state=0x1 (IDLE)",
       "Service stopped",
       "pbx_node_sim: stopped",
   };
@@ -56,6 +75,14 @@ TEST(DemoScript, RelaysALoginAMonitorAndACallAndStopsBothDaemons) {
     ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << text << "\n"
                                         << run.output;
     at = found + text.size();
+  }
+  // The CSTA units behind the TAPI call, as the node exchanged them.
+  const std::size_t tapiStep = run.output.find("== the TAPI provider in tapihost");
+  ASSERT_NE(tapiStep, std::string::npos);
+  for (const char* unit : {"operation-value = 10 (makeCall)", "operation-value = 2 (answerCall)",
+                           "operation-value = 9 (holdCall)", "operation-value = 14 (retrieveCall)",
+                           "operation-value = 5 (clearConnection)", "callControlEvents.held"}) {
+    EXPECT_NE(run.output.find(unit, tapiStep), std::string::npos) << unit;
   }
 }
 

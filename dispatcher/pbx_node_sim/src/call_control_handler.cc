@@ -1,5 +1,7 @@
 #include "korvane/pbx_node_sim/call_control_handler.h"
 
+#include <algorithm>
+
 #include "korvane/pbx_node_sim/pbx_link.h"
 #include "korvane/pbx_node_sim/units.h"
 
@@ -29,6 +31,59 @@ const MonitorCrossRefID* CrossRefOf(const asn1::AsnType* argument) {
   return typed != nullptr ? &typed->crossRefIdentifier : nullptr;
 }
 
+// The outside line's access digit: such a number leaves the node through a trunk.
+constexpr char kTrunkDigit = '0';
+
+// The connection a call-control request names; null when the argument is not of its class.
+const ConnectionID* ConnectionOf(int operation, const asn1::AsnType* argument) {
+  switch (operation) {
+    case kAnswerCallOperation:
+      if (const auto* a = dynamic_cast<const AnswerCallArgument*>(argument))
+        return a->callToBeAnswered;
+      break;
+    case kClearConnectionOperation:
+      if (const auto* a = dynamic_cast<const ClearConnectionArgument*>(argument))
+        return a->connectionToBeCleared;
+      break;
+    case kHoldCallOperation:
+      if (const auto* a = dynamic_cast<const HoldCallArgument*>(argument)) return a->callToBeHeld;
+      break;
+    case kRetrieveCallOperation:
+      if (const auto* a = dynamic_cast<const RetrieveCallArgument*>(argument))
+        return a->callToBeRetrieved;
+      break;
+    default:
+      break;
+  }
+  return nullptr;
+}
+
+// Call id and device of a connection of the "both" form with a static device.
+bool PartsOf(const ConnectionID* connection, std::vector<std::uint8_t>* callId,
+             std::string* device) {
+  if (connection == nullptr || connection->choiceId != ConnectionID::bothCid ||
+      connection->both == nullptr || connection->both->deviceID == nullptr ||
+      connection->both->deviceID->choiceId != LocalDeviceID::staticIDCid) {
+    return false;
+  }
+  *callId = OctetsOf(connection->both->callID);
+  *device = DialingNumberOf(connection->both->deviceID->staticID);
+  return !device->empty();
+}
+
+int EventOfRequest(int operation) {
+  switch (operation) {
+    case kAnswerCallOperation:
+      return CallControlEvents1::establishedCid;
+    case kHoldCallOperation:
+      return CallControlEvents1::heldCid;
+    case kRetrieveCallOperation:
+      return CallControlEvents1::retrievedCid;
+    default:
+      return CallControlEvents1::connectionClearedCid;
+  }
+}
+
 }  // namespace
 
 HandlerFactory CallControlHandler::Factory() {
@@ -50,6 +105,15 @@ bool CallControlHandler::OnUnit(PbxLink& link, const codec::CSTAMsg& unit) {
       return true;
     case kMakeCallOperation:
       PlaceCall(link, invokeId, unit);
+      return true;
+    case kAnswerCallOperation:
+    case kClearConnectionOperation:
+    case kHoldCallOperation:
+    case kRetrieveCallOperation:
+      ControlCall(link, invokeId, operation, unit);
+      return true;
+    case kSnapshotDeviceOperation:
+      link.Send(MakeEmptySnapshotResult(invokeId));
       return true;
     case kChangeMonitorFilterOperation:
       crossRef = CrossRefOf<ChangeMonitorFilterArgument>(invoke.argument);
@@ -98,6 +162,16 @@ void CallControlHandler::PlaceCall(PbxLink& link, std::int32_t invokeId,
                                             static_cast<std::uint8_t>(nextCallId_ & 0xFF)};
   ++nextCallId_;
   link.Send(MakeMakeCallResult(invokeId, callId));
+  const bool rings = IsWatched(called);
+  if (rings || called.starts_with(kTrunkDigit)) {
+    Call& call = calls_[callId] = Call{calling, called, {calling, called}};
+    for (int event : {CallControlEvents1::serviceInitiatedCid, CallControlEvents1::originatedCid})
+      Report(link, calling, event, callId, call, calling);
+    for (const std::string& party : call.parties)
+      Report(link, party, CallControlEvents1::deliveredCid, callId, call, called);
+    if (!rings) Report(link, calling, CallControlEvents1::establishedCid, callId, call, called);
+    return;
+  }
   for (const auto& [crossRef, device] : monitors_) {
     if (device != calling) continue;
     for (int event :
@@ -105,6 +179,42 @@ void CallControlHandler::PlaceCall(PbxLink& link, std::int32_t invokeId,
           CallControlEvents1::establishedCid, CallControlEvents1::connectionClearedCid}) {
       link.Send(MakeCallEvent(link.NextInvokeId(), crossRef, event, callId, calling, called));
     }
+  }
+}
+
+void CallControlHandler::ControlCall(PbxLink& link, std::int32_t invokeId, int operation,
+                                     const codec::CSTAMsg& unit) {
+  CallId callId;
+  std::string device;
+  const ConnectionID* connection = ConnectionOf(operation, unit.rOSE->roiv_apdu->argument);
+  auto call = PartsOf(connection, &callId, &device) ? calls_.find(callId) : calls_.end();
+  if (call == calls_.end() || std::find(call->second.parties.begin(), call->second.parties.end(),
+                                        device) == call->second.parties.end()) {
+    link.Send(MakeGenericError(invokeId));
+    return;
+  }
+  link.Send(MakeNoDataResult(invokeId, operation));
+  std::vector<std::string>& parties = call->second.parties;
+  for (const std::string& party : parties)
+    Report(link, party, EventOfRequest(operation), callId, call->second, device);
+  if (operation != kClearConnectionOperation) return;
+  std::erase(parties, device);
+  if (std::none_of(parties.begin(), parties.end(),
+                   [this](const std::string& party) { return IsWatched(party); })) {
+    calls_.erase(call);
+  }
+}
+
+bool CallControlHandler::IsWatched(const std::string& device) const {
+  return std::any_of(monitors_.begin(), monitors_.end(),
+                     [&](const auto& monitor) { return monitor.second == device; });
+}
+
+void CallControlHandler::Report(PbxLink& link, const std::string& to, int event,
+                                const CallId& callId, const Call& call, const std::string& device) {
+  const ConnectionEventFields fields{callId, device, call.calling, call.called};
+  for (const auto& [crossRef, watched] : monitors_) {
+    if (watched == to) link.Send(MakeConnectionEvent(link.NextInvokeId(), crossRef, event, fields));
   }
 }
 

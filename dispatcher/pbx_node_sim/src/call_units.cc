@@ -97,6 +97,96 @@ CallControlEvents1* CallEvent(int event, std::span<const std::uint8_t> callId,
   return family;
 }
 
+// The connection of one device in a call: call id and device.
+ConnectionID* PartyConnection(std::span<const std::uint8_t> callId, std::string_view device) {
+  auto* connection = new ConnectionID;
+  connection->choiceId = ConnectionID::bothCid;
+  connection->both = new ConnectionIDSeq;
+  connection->both->callID.Init(reinterpret_cast<const char*>(callId.data()), callId.size());
+  connection->both->deviceID = new LocalDeviceID;
+  connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
+  connection->both->deviceID->staticID = MakeDialingNumber(device);
+  return connection;
+}
+
+// The members every event of a kept call has: its connection, its own device and its cause.
+template <class Event>
+Event* ConnectionEvent(ConnectionID* Event::*connection, SubjectDeviceID* Event::*subject,
+                       const ConnectionEventFields& f, int cause) {
+  auto* event = new Event;
+  event->*connection = PartyConnection(f.callId, f.device);
+  event->*subject = DeviceChoice<SubjectDeviceID>(f.device);
+  event->cause = cause;
+  return event;
+}
+
+template <class Event>
+void CallParties(Event& event, const ConnectionEventFields& f) {
+  event.callingDevice = DeviceChoice<CallingDeviceID>(f.calling);
+  event.calledDevice = DeviceChoice<CalledDeviceID>(f.called);
+  event.lastRedirectionDevice = NoRedirection();
+}
+
+CallControlEvents1* KeptCallEvent(int event, const ConnectionEventFields& f) {
+  auto* family = new CallControlEvents1;
+  family->choiceId = static_cast<CallControlEvents1::ChoiceIdEnum>(event);
+  switch (event) {
+    case CallControlEvents1::serviceInitiatedCid:
+      family->serviceInitiated =
+          ConnectionEvent(&ServiceInitiatedEvent::initiatedConnection,
+                          &ServiceInitiatedEvent::initiatingDevice, f, EventCause::newCall);
+      break;
+    case CallControlEvents1::originatedCid: {
+      auto* originated = family->originated = new OriginatedEvent;
+      originated->originatedConnection = PartyConnection(f.callId, f.device);
+      originated->callingDevice = DeviceChoice<SubjectDeviceID>(f.calling);
+      originated->calledDevice = DeviceChoice<CalledDeviceID>(f.called);
+      originated->cause = EventCause::newCall;
+      break;
+    }
+    case CallControlEvents1::deliveredCid:
+      family->delivered = ConnectionEvent(&DeliveredEvent::connection,
+                                          &DeliveredEvent::alertingDevice, f, EventCause::newCall);
+      CallParties(*family->delivered, f);
+      break;
+    case CallControlEvents1::establishedCid:
+      family->established =
+          ConnectionEvent(&EstablishedEvent::establishedConnection,
+                          &EstablishedEvent::answeringDevice, f, EventCause::newCall);
+      CallParties(*family->established, f);
+      break;
+    case CallControlEvents1::connectionClearedCid:
+      family->connectionCleared =
+          ConnectionEvent(&ConnectionClearedEvent::droppedConnection,
+                          &ConnectionClearedEvent::releasingDevice, f, EventCause::normalClearing);
+      break;
+    case CallControlEvents1::heldCid:
+      family->held = ConnectionEvent(&HeldEvent::heldConnection, &HeldEvent::holdingDevice, f,
+                                     EventCause::newCall);
+      break;
+    case CallControlEvents1::retrievedCid:
+      family->retrieved =
+          ConnectionEvent(&RetrievedEvent::retrievedConnection, &RetrievedEvent::retrievingDevice,
+                          f, EventCause::newCall);
+      break;
+    default:
+      delete family;
+      return nullptr;
+  }
+  return family;
+}
+
+CSTAMsg EventReport(std::int32_t invokeId, std::span<const std::uint8_t> crossRef,
+                    CallControlEvents1* events) {
+  auto* argument = new CSTAEventReportArgument;
+  argument->crossRefIdentifier.Init(reinterpret_cast<const char*>(crossRef.data()),
+                                    crossRef.size());
+  argument->eventSpecificInfo = new EventSpecificInfo;
+  argument->eventSpecificInfo->choiceId = EventSpecificInfo::callControlEventsCid;
+  argument->eventSpecificInfo->callControlEvents = events;
+  return units::Invoke(invokeId, kEventReportOperation, argument);
+}
+
 }  // namespace
 
 DeviceID* MakeDialingNumber(std::string_view digits) {
@@ -154,13 +244,20 @@ CSTAMsg MakeMakeCallResult(std::int32_t invokeId, std::span<const std::uint8_t> 
 CSTAMsg MakeCallEvent(std::int32_t invokeId, std::span<const std::uint8_t> crossRef, int event,
                       std::span<const std::uint8_t> callId, std::string_view calling,
                       std::string_view called) {
-  auto* argument = new CSTAEventReportArgument;
-  argument->crossRefIdentifier.Init(reinterpret_cast<const char*>(crossRef.data()),
-                                    crossRef.size());
-  argument->eventSpecificInfo = new EventSpecificInfo;
-  argument->eventSpecificInfo->choiceId = EventSpecificInfo::callControlEventsCid;
-  argument->eventSpecificInfo->callControlEvents = CallEvent(event, callId, calling, called);
-  return units::Invoke(invokeId, kEventReportOperation, argument);
+  return EventReport(invokeId, crossRef, CallEvent(event, callId, calling, called));
+}
+
+CSTAMsg MakeConnectionEvent(std::int32_t invokeId, std::span<const std::uint8_t> crossRef,
+                            int event, const ConnectionEventFields& fields) {
+  return EventReport(invokeId, crossRef, KeptCallEvent(event, fields));
+}
+
+CSTAMsg MakeEmptySnapshotResult(std::int32_t invokeId) {
+  auto* result = new SnapshotDeviceResult;
+  result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
+  result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
+  result->crossRefIDorSnapshotData->snapshotData = new asn1::AsnList<SnapshotDeviceResponseInfo>;
+  return units::Result(invokeId, kSnapshotDeviceOperation, result);
 }
 
 }  // namespace korvane::pbx_node_sim

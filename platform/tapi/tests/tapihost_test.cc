@@ -80,6 +80,24 @@ TEST(Tapihost, AScriptMakesACallThatConnectsAndDrops) {
   EXPECT_EQ(outcome.err, "");
 }
 
+TEST(Tapihost, AScriptDialsOnACallClosesItAndEchoesItsText) {
+  const Outcome outcome = RunTapihost(
+      "echo -- a call from line 0\n"
+      "open 0\n"
+      "makecall 0 200\n"
+      "wait ASYNC_COMPLETION request=1 result=0\n"
+      "dial 1 345\n"
+      "wait ASYNC_COMPLETION request=2 result=0\n"
+      "wait LINE_CALLSTATE call=1 state=0x20\n"
+      "closecall 1\n"
+      "wait CALL_CLOSED call=1 result=0\n"
+      "closecall 1\n");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(HasLine(outcome.out, "-- a call from line 0")) << outcome.out;
+  EXPECT_TRUE(HasLine(outcome.out, "REQUEST request=2")) << outcome.out;
+  EXPECT_EQ(outcome.err, "tapihost: closecall: LINEERR_INVALCALLHANDLE\n");
+}
+
 TEST(Tapihost, AFailingProviderInitEndsItWithTheErrorsName) {
   const Outcome outcome = RunTapihost("quit\n", "fail=TSPI_providerInit:0x80000048");
   EXPECT_EQ(outcome.status, 1);

@@ -153,10 +153,23 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& words, bool* q
     if (command == "hold") return request(host_.Hold(*call));
     return request(host_.Unhold(*call));
   }
-  if (command == "transfer" && count == 3) {
+  if ((command == "transfer" || command == "dial") && count == 3) {
     std::optional<DWORD> call = argument(1);
     if (!call) return "BADNUMBER";
+    if (command == "dial") return request(host_.Dial(*call, words[2]));
     return request(host_.BlindTransfer(*call, words[2]));
+  }
+  if (command == "closecall" && count == 2) {
+    std::optional<DWORD> call = argument(1);
+    if (!call) return "BADNUMBER";
+    return Failed(host_.CloseCall(*call));
+  }
+  if (command == "echo") {
+    host_.SyncWithLoop();  // the events before it are printed first
+    std::string text;
+    for (std::size_t i = 1; i < count; ++i) text += (i > 1 ? " " : "") + words[i];
+    Print(text);
+    return "";
   }
   if (command == "install" && count == 1) return Failed(host_.ProviderInstall());
   if (command == "remove" && count == 1) return Failed(host_.ProviderRemove());

@@ -3,7 +3,8 @@
 //   lines | phones | calls | events
 //   open LINE | close LINE | open phone PHONE | close phone PHONE
 //   makecall LINE DESTINATION | answer CALL | drop CALL | hold CALL | unhold CALL
-//   transfer CALL DESTINATION
+//   dial CALL DESTINATION | transfer CALL DESTINATION | closecall CALL
+//   echo TEXT ...                        (prints the text, for a reader of the output)
 //   install | remove | config            (the provider's UI library)
 //   wait [MILLISECONDS] NAME [key=value ...]
 //   quit

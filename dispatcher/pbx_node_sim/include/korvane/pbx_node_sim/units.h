@@ -73,6 +73,29 @@ CSTAMsg MakeCallEvent(std::int32_t invokeId, std::span<const std::uint8_t> cross
                       std::span<const std::uint8_t> callId, std::string_view calling,
                       std::string_view called);
 
+// The call-control requests on a connection that the node answers, and snapshotDevice.
+inline constexpr int kAnswerCallOperation = 2;
+inline constexpr int kClearConnectionOperation = 5;
+inline constexpr int kHoldCallOperation = 9;
+inline constexpr int kRetrieveCallOperation = 14;
+inline constexpr int kSnapshotDeviceOperation = 74;
+
+// The connection an event reports (call id and device, the ConnectionID "both" form) and the
+// call's parties. The connection's device is also the event's own device: initiating,
+// alerting, answering, releasing, holding or retrieving.
+struct ConnectionEventFields {
+  std::span<const std::uint8_t> callId;
+  std::string_view device;
+  std::string_view calling;
+  std::string_view called;
+};
+// A call event of a call the node keeps, by the CallControlEvents1 alternative:
+// serviceInitiated, originated, delivered, established, connectionCleared, held, retrieved.
+CSTAMsg MakeConnectionEvent(std::int32_t invokeId, std::span<const std::uint8_t> crossRef,
+                            int event, const ConnectionEventFields& fields);
+// The snapshot of a device without calls.
+CSTAMsg MakeEmptySnapshotResult(std::int32_t invokeId);
+
 // The node's own requests and answers of its services: its MAINT heartbeat escape (message
 // type 2), a cDRReport, a startDataPath of an application (a PrivTDS element), and the
 // queue-status result with a PrivTracerStatusInfo element (numbers 1 to 6).
