@@ -125,8 +125,7 @@ TEST_F(CallChangeEventsTest, AMemberGetsNewConferencedSlotsForTheOtherParties) {
                .entries = {kEntry302, kOwnEntry, kEntry303}});
   const Events told = TakeTold();
   EXPECT_EQ(Events(told.begin(), told.begin() + 6),
-            (Events{"NEWCALL 1", kCountEvents[0], kCountEvents[1], kCountEvents[2],
-                    kCountEvents[3],
+            (Events{"NEWCALL 1", kCountEvents[0], kCountEvents[1], kCountEvents[2], kCountEvents[3],
                     State(1, LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED)}));
   EXPECT_NE(std::find(told.begin(), told.end(), kNewCall2), told.end());
   EXPECT_EQ(line().ConfCall, 1);
@@ -174,9 +173,8 @@ TEST_F(CallChangeEventsTest, AConferencedEventWithoutPrimaryCallChangesNothing) 
   GiveCall(0, "C1", LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED);
   auto report = testing::ConferencedReport(kCrossRef, ThreePartyConference({kOwnEntry}));
   auto& event = *report.rOSE->roiv_apdu->argument;
-  auto& conferenced =
-      *dynamic_cast<CSTA3V6::CSTAEventReportArgument&>(event).eventSpecificInfo->callControlEvents
-           ->conferenced;
+  auto& conferenced = *dynamic_cast<CSTA3V6::CSTAEventReportArgument&>(event)
+                           .eventSpecificInfo->callControlEvents->conferenced;
   delete conferenced.primaryOldCall;
   conferenced.primaryOldCall = nullptr;
   // An encoded event always has its first member: the handler is called directly.
@@ -198,13 +196,12 @@ TEST_F(CallChangeEventsTest, TheTransferringDeviceEndsBothCallsPrimaryFirst) {
                              .party = "303",
                              .entries = {kEntry302, kEntry303}};
   Transferred(transfer);
-  EXPECT_EQ(TakeTold(),
-            (Events{Info(0, LINECALLINFOSTATE_REDIRECTINGID),
-                    Info(0, LINECALLINFOSTATE_REDIRECTIONID),
-                    Info(1, LINECALLINFOSTATE_REDIRECTINGID),
-                    Info(1, LINECALLINFOSTATE_REDIRECTIONID), Info(0, LINECALLINFOSTATE_REASON),
-                    Info(1, LINECALLINFOSTATE_REASON), State(0, LINECALLSTATE_IDLE),
-                    State(1, LINECALLSTATE_IDLE)}));
+  EXPECT_EQ(
+      TakeTold(),
+      (Events{Info(0, LINECALLINFOSTATE_REDIRECTINGID), Info(0, LINECALLINFOSTATE_REDIRECTIONID),
+              Info(1, LINECALLINFOSTATE_REDIRECTINGID), Info(1, LINECALLINFOSTATE_REDIRECTIONID),
+              Info(0, LINECALLINFOSTATE_REASON), Info(1, LINECALLINFOSTATE_REASON),
+              State(0, LINECALLSTATE_IDLE), State(1, LINECALLSTATE_IDLE)}));
   EXPECT_EQ(line().ConsultCall, kNoCall);
 
   // Without the secondary call nothing happens.
@@ -273,11 +270,10 @@ TEST_F(CallChangeEventsTest, ASingleStepTransferSeenByTheRemainingDeviceConnects
 TEST_F(CallChangeEventsTest, AForwardOnBusyAwayFromTheLineEndsTheCall) {
   GiveCall(0, "C1", LINECALLSTATE_OFFERING, LINEOFFERINGMODE_ACTIVE);
   Change(kDiverted, {.callId = "C1", .device = kOwn, .subject = kOwn, .called = "304", .cause = 7});
-  EXPECT_EQ(TakeTold(),
-            (Events{State(0, LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_FORWARDED),
-                    Info(0, LINECALLINFOSTATE_REDIRECTINGID),
-                    Info(0, LINECALLINFOSTATE_REDIRECTIONID), Info(0, LINECALLINFOSTATE_REASON),
-                    State(0, LINECALLSTATE_IDLE)}));
+  EXPECT_EQ(TakeTold(), (Events{State(0, LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_FORWARDED),
+                                Info(0, LINECALLINFOSTATE_REDIRECTINGID),
+                                Info(0, LINECALLINFOSTATE_REDIRECTIONID),
+                                Info(0, LINECALLINFOSTATE_REASON), State(0, LINECALLSTATE_IDLE)}));
   EXPECT_EQ(line().dwReason[0], LINECALLREASON_REDIRECT);
   EXPECT_STREQ(line().RDPN[0].c_str(), "304");
 }
@@ -313,8 +309,7 @@ TEST_F(CallChangeEventsTest, ABlockedCallEndsOnlyAtTheLinesOwnDevice) {
   Change(kFailed, {.callId = "C1", .device = "302", .subject = "302", .cause = 35});
   EXPECT_TRUE(TakeTold().empty());
   Change(kFailed, {.callId = "C1", .device = kOwn, .subject = kOwn, .cause = 35});
-  EXPECT_EQ(TakeTold(),
-            (Events{State(0, LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL)}));
+  EXPECT_EQ(TakeTold(), (Events{State(0, LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL)}));
 }
 
 TEST_F(CallChangeEventsTest, ABusyFarEndAfterAForwardTakesTheRedirectionAndReason) {
@@ -327,10 +322,10 @@ TEST_F(CallChangeEventsTest, ABusyFarEndAfterAForwardTakesTheRedirectionAndReaso
                    .called = "302",
                    .redirection = "302",
                    .cause = 3});
-  EXPECT_EQ(TakeTold(), (Events{State(0, LINECALLSTATE_BUSY), Info(0, LINECALLINFOSTATE_CALLEDID),
-                                Info(0, LINECALLINFOSTATE_REDIRECTINGID),
-                                Info(0, LINECALLINFOSTATE_REDIRECTIONID),
-                                Info(0, LINECALLINFOSTATE_REASON)}));
+  EXPECT_EQ(TakeTold(),
+            (Events{State(0, LINECALLSTATE_BUSY), Info(0, LINECALLINFOSTATE_CALLEDID),
+                    Info(0, LINECALLINFOSTATE_REDIRECTINGID),
+                    Info(0, LINECALLINFOSTATE_REDIRECTIONID), Info(0, LINECALLINFOSTATE_REASON)}));
   EXPECT_EQ(line().dwReason[0], LINECALLREASON_FWDUNCOND);
   EXPECT_STREQ(line().RDPN[0].c_str(), "304");
 }

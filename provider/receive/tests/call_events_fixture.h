@@ -55,8 +55,8 @@ inline DWORD SlotOfHandle(HTAPICALL htCall) {
 }
 
 // TAPI taking every new call: its handle is the slot's index + 1.
-inline void AcceptingLineProc(HTAPILINE, HTAPICALL htCall, DWORD message, DWORD_PTR p1, DWORD_PTR p2,
-                       DWORD_PTR p3) {
+inline void AcceptingLineProc(HTAPILINE, HTAPICALL htCall, DWORD message, DWORD_PTR p1,
+                              DWORD_PTR p2, DWORD_PTR p3) {
   switch (message) {
     case LINE_NEWCALL: {
       auto* handle = reinterpret_cast<HTAPICALL*>(p2);

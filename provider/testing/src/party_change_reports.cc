@@ -28,7 +28,8 @@ void FillList(asn1::AsnList<ConnectionListSeq>& list, const std::vector<ListEntr
     ConnectionListSeq* e = list.Append();
     e->newConnection = NewConnection(entry.callId, entry.device);
     e->endpoint = NewListDevice<ConnectionListSeqChoice>(entry.endpoint);
-    if (entry.associated) e->associatedNID = NewListDevice<ConnectionListSeqChoice1>(entry.endpoint);
+    if (entry.associated)
+      e->associatedNID = NewListDevice<ConnectionListSeqChoice1>(entry.endpoint);
   }
 }
 
@@ -82,8 +83,8 @@ codec::CSTAMsg TransferredReport(std::string_view crossRefId, const PartyChangeF
   return Report(crossRefId, events);
 }
 
-codec::CSTAMsg CallChangeReport(std::string_view crossRefId,
-                                CallControlEvents1::ChoiceIdEnum which, const CallEventFields& f) {
+codec::CSTAMsg CallChangeReport(std::string_view crossRefId, CallControlEvents1::ChoiceIdEnum which,
+                                const CallEventFields& f) {
   auto* events = new CallControlEvents1;
   events->choiceId = which;
   switch (which) {

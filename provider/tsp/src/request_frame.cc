@@ -47,8 +47,7 @@ tapi::LONG CheckLinkAndDevice(std::string_view function, DWORD iLine, DWORD dwSw
 
 // The partner's switch by its device number; a value that names no existing switch counts
 // as none, so no table is indexed with it.
-tapi::LONG PartnerSwitch(std::string_view function, const std::string& partner,
-                         DWORD* dwSwitchID) {
+tapi::LONG PartnerSwitch(std::string_view function, const std::string& partner, DWORD* dwSwitchID) {
   const int found = fn_xlt_GetMorvaIDForCallNumber(partner);
   if (found >= 0 && static_cast<DWORD>(found) < XeltCfg.dwNumNodes &&
       static_cast<DWORD>(found) < kMaxNodes) {
@@ -58,10 +57,8 @@ tapi::LONG PartnerSwitch(std::string_view function, const std::string& partner,
   const std::string name(function);
   DebugText("\n\nXelt_3rd: ERROR, %s, dwPartnerSwitchID not found, DeviceID = \"%s\"\n\n",
             name.c_str(), partner.c_str());
-  const std::string text =
-      FormatText("in %s for DeviceID = \"%s\"", name.c_str(), partner.c_str());
-  WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, kSwitchCategory, 1006, text.c_str(),
-                     kNoSwitch);
+  const std::string text = FormatText("in %s for DeviceID = \"%s\"", name.c_str(), partner.c_str());
+  WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, kSwitchCategory, 1006, text.c_str(), kNoSwitch);
   return tapi::LINEERR_OPERATIONFAILED;
 }
 

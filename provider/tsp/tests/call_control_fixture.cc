@@ -50,8 +50,7 @@ tapi::HDRVCALL CallControlTest::PutCall(tapi::DWORD i, tapi::DWORD iCall, tapi::
   line.dwCallStateMode[iCall] = mode;
   line.htCall[iCall] = reinterpret_cast<tapi::HTAPICALL>(std::uintptr_t{0x100} + iCall);
   const std::string callId = "C" + std::to_string(iCall);
-  line.CallID[iCall].Assign(reinterpret_cast<const unsigned char*>(callId.data()),
-                            callId.size());
+  line.CallID[iCall].Assign(reinterpret_cast<const unsigned char*>(callId.data()), callId.size());
   return HdCallOf(line, iCall);
 }
 

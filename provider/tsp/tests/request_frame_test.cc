@@ -116,8 +116,8 @@ TEST_F(RequestFrameTest, TheGateRefusesInItsOrder) {
        tapi::LINEERR_OPERATIONFAILED, 1006},
       {"queue at its limit", [](FakeLinkObject& link) { link.queueLevel = 40; },
        tapi::LINEERR_REQUESTOVERRUN, 2015},
-      {"link down", [](FakeLinkObject&) { LinkEstablished[0] = 0; },
-       tapi::LINEERR_RESOURCEUNAVAIL, 0},
+      {"link down", [](FakeLinkObject&) { LinkEstablished[0] = 0; }, tapi::LINEERR_RESOURCEUNAVAIL,
+       0},
       {"device out of service", [](FakeLinkObject&) { LineTable[1]->bInService = 0; },
        tapi::LINEERR_RESOURCEUNAVAIL, 0},
   };
@@ -205,11 +205,11 @@ TEST_F(RequestFrameTest, ARequestIsSentAndRecordedOrInPhaseTwoCompletedAtOnce) {
     EXPECT_EQ(SendRequest("TSPI_lineHold", {9, 32, 1}, hold), 32);
     EXPECT_EQ(Completions(),
               (std::vector<std::pair<DWORD, LONG>>{{32, tapi::LINEERR_OPERATIONUNAVAIL}}));
-    EXPECT_EQ(SendRequest("TSPI_lineGenerateDigits",
-                          {.operation = 232, .dwRequestID = 5, .dwLinePhone = 1,
-                           .synchronous = true},
-                          hold),
-              tapi::LINEERR_OPERATIONUNAVAIL);
+    EXPECT_EQ(
+        SendRequest("TSPI_lineGenerateDigits",
+                    {.operation = 232, .dwRequestID = 5, .dwLinePhone = 1, .synchronous = true},
+                    hold),
+        tapi::LINEERR_OPERATIONUNAVAIL);
     EXPECT_EQ(SendRequest("TSPI_phoneSetLamp", {.dwRequestID = 33, .dwFlag = kPhoneRequest}, hold),
               33);
     EXPECT_EQ(Completions().back(), (std::pair<DWORD, LONG>{33, tapi::PHONEERR_OPERATIONUNAVAIL}));

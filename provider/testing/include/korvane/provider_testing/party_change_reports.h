@@ -25,8 +25,8 @@ struct PartyChangeFields {
   std::string primaryCallId;
   std::string primaryDevice{};
   std::optional<std::string> secondaryCallId{};  // nullopt: no secondaryOldCall
-  Number controller{};  // the conferencing or transferring device
-  Number party{};       // the added party or the transferred-to device
+  Number controller{};                           // the conferencing or transferring device
+  Number party{};                                // the added party or the transferred-to device
   std::vector<ListEntry> entries{};
   int cause = 22;
   std::string linkage{};  // the new call linkage id; empty: no call linkage data
