@@ -30,16 +30,14 @@ DWORD NextFreeCallSlot(const LINE_STRUCTURE& line, DWORD after) {
   return MAX_CALLS;
 }
 
-LONG SendConsultation(std::string_view function, const CallSlotRef& call,
-                      DRV_REQUESTID dwRequestID, DWORD feature) {
+LONG SendConsultation(std::string_view function, const CallSlotRef& call, DRV_REQUESTID dwRequestID,
+                      DWORD feature) {
   DWORD dwSwitchID = 0;
   if (LONG refused = PassRequestGate(function, call.iLine, &dwSwitchID)) return refused;
   const SlotConnection connection(call);
-  return SendRequest(function, {kConsultationCallOperation, dwRequestID, call.iLine, feature},
-                     [&] {
-                       return C3_Send_CSTA_Consultation_call(connection.device.c_str(),
-                                                             &connection.call, dwSwitchID);
-                     });
+  return SendRequest(function, {kConsultationCallOperation, dwRequestID, call.iLine, feature}, [&] {
+    return C3_Send_CSTA_Consultation_call(connection.device.c_str(), &connection.call, dwSwitchID);
+  });
 }
 
 }  // namespace
@@ -119,11 +117,15 @@ LONG TSPI_lineAddToConference(DRV_REQUESTID dwRequestID, HDRVCALL hdConfCall,
   const DWORD k = FindCallOnSameLine(*conf, hdConsultCall);
   if (k == MAX_CALLS) return TspiError(kFunction, 13, LINEERR_INVALCALLHANDLE);
   const CallSlotRef consult{conf->iLine, k, &line};
-  if (line.dwCallState[j] != LINECALLSTATE_ONHOLDPENDCONF) return RefuseCallState(kFunction, 3, *conf);
+  if (line.dwCallState[j] != LINECALLSTATE_ONHOLDPENDCONF)
+    return RefuseCallState(kFunction, 3, *conf);
   if (line.dwCallState[k] != LINECALLSTATE_CONNECTED) return RefuseCallState(kFunction, 4, consult);
-  if (line.ActiveCall != static_cast<LONG>(k)) return TspiError(kFunction, 21, LINEERR_INVALCALLHANDLE);
-  if (line.ConfCall != static_cast<LONG>(j)) return TspiError(kFunction, 22, LINEERR_INVALCALLHANDLE);
-  if (line.ConsultCall != static_cast<LONG>(j)) return TspiError(kFunction, 23, LINEERR_INVALCALLHANDLE);
+  if (line.ActiveCall != static_cast<LONG>(k))
+    return TspiError(kFunction, 21, LINEERR_INVALCALLHANDLE);
+  if (line.ConfCall != static_cast<LONG>(j))
+    return TspiError(kFunction, 22, LINEERR_INVALCALLHANDLE);
+  if (line.ConsultCall != static_cast<LONG>(j))
+    return TspiError(kFunction, 23, LINEERR_INVALCALLHANDLE);
   if (HasBlockingCall(line, {j, k}, kCallsBlockingAddToConference))
     return TspiError(kFunction, 5, LINEERR_RESOURCEUNAVAIL);
   DWORD dwSwitchID = 0;
@@ -160,4 +162,3 @@ LONG TSPI_lineRemoveFromConference(DRV_REQUESTID dwRequestID, HDRVCALL hdCall) {
     return C3_Send_CSTA_Clear_connection(party->c_str(), &connection.call, dwSwitchID);
   });
 }
-

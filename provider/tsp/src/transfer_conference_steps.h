@@ -35,7 +35,6 @@ tapi::LONG RefuseUnlessActiveConfirmed(std::string_view function, const CallSlot
 
 // A slot of the line other than the excepted ones (MAX_CALLS excepts none) is in one of the
 // states.
-bool HasBlockingCall(const LINE_STRUCTURE& line, std::initializer_list<DWORD> except,
-                     DWORD states);
+bool HasBlockingCall(const LINE_STRUCTURE& line, std::initializer_list<DWORD> except, DWORD states);
 
 }  // namespace korvane::provider

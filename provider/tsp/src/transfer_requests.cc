@@ -78,14 +78,13 @@ LONG TSPI_lineSetupTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HTAPICAL
   LONG result = PassRequestGate(kFunction, call->iLine, &dwSwitchID);
   if (result == 0) {
     const SlotConnection connection(*call);
-    result = SendRequest(
-        kFunction,
-        {kConsultationCallOperation, dwRequestID, call->iLine,
-         oneStep ? kOneStepTransferFeature : kTransferSetupFeature},
-        [&] {
-          return C3_Send_CSTA_Consultation_call(connection.device.c_str(), &connection.call,
-                                                dwSwitchID);
-        });
+    result = SendRequest(kFunction,
+                         {kConsultationCallOperation, dwRequestID, call->iLine,
+                          oneStep ? kOneStepTransferFeature : kTransferSetupFeature},
+                         [&] {
+                           return C3_Send_CSTA_Consultation_call(connection.device.c_str(),
+                                                                 &connection.call, dwSwitchID);
+                         });
   }
   if (result != static_cast<LONG>(dwRequestID) || !PhaseThreeCsta()) ForgetOneStepTransfer(line, j);
   return result;
@@ -105,10 +104,13 @@ LONG TSPI_lineCompleteTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HDRVC
   const CallSlotRef consult{held->iLine, k, &line};
   if (line.dwCallState[j] != LINECALLSTATE_ONHOLDPENDTRANSFER)
     return RefuseCallState(kFunction, 3, *held);
-  if ((line.dwCallState[k] & kTransferableConsultStates) == 0 || line.dwCallState[k] == kFreeCallSlot)
+  if ((line.dwCallState[k] & kTransferableConsultStates) == 0 ||
+      line.dwCallState[k] == kFreeCallSlot)
     return RefuseCallState(kFunction, 4, consult);
-  if (line.ActiveCall != static_cast<LONG>(k)) return TspiError(kFunction, 21, LINEERR_INVALCALLHANDLE);
-  if (line.ConsultCall != static_cast<LONG>(j)) return TspiError(kFunction, 22, LINEERR_INVALCALLHANDLE);
+  if (line.ActiveCall != static_cast<LONG>(k))
+    return TspiError(kFunction, 21, LINEERR_INVALCALLHANDLE);
+  if (line.ConsultCall != static_cast<LONG>(j))
+    return TspiError(kFunction, 22, LINEERR_INVALCALLHANDLE);
   const bool conference = dwTransferMode == LINETRANSFERMODE_CONFERENCE;
   if (!conference && dwTransferMode != LINETRANSFERMODE_TRANSFER)
     return TspiError(kFunction, 6, LINEERR_INVALTRANSFERMODE);
@@ -133,8 +135,8 @@ LONG TSPI_lineCompleteTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HDRVC
                                                          activeCall.device.c_str(),
                                                          &activeCall.call, dwSwitchID)
                           : C3_Send_CSTA_Transfer_call(heldCall.device.c_str(), &heldCall.call,
-                                                       activeCall.device.c_str(),
-                                                       &activeCall.call, dwSwitchID);
+                                                       activeCall.device.c_str(), &activeCall.call,
+                                                       dwSwitchID);
       });
 }
 
@@ -162,4 +164,3 @@ LONG TSPI_lineBlindTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, LPCWSTR 
                                              destination.c_str(), target.dwSwitchID, flag);
   });
 }
-
