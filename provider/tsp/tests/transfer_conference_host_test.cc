@@ -95,8 +95,8 @@ class TransferConferenceHostTest : public ::testing::Test {
     ASSERT_FALSE(node_->Start());
     WriteDatabase(node_->port());
     platform::RegKey telephony;
-    ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE,
-                                       "Software\\Korvane\\Telephony", &telephony),
+    ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Telephony",
+                                       &telephony),
               platform::ERROR_SUCCESS);
     ASSERT_EQ(telephony.SetString("Tapi32Library", KORVANE_TAPI32_LIBRARY),
               platform::ERROR_SUCCESS);
@@ -139,11 +139,8 @@ class TransferConferenceHostTest : public ::testing::Test {
 
   // The line's first call: 200 calls 201, who answers. Its host call id.
   host::CallId ConnectedCall() {
-    const testing::CallEventFields call{.callId = kHeldCall,
-                                        .device = "200",
-                                        .subject = "200",
-                                        .calling = "200",
-                                        .called = "201"};
+    const testing::CallEventFields call{
+        .callId = kHeldCall, .device = "200", .subject = "200", .calling = "200", .called = "201"};
     EXPECT_TRUE(node_->Send(Event(kServiceInitiated, call)));
     EXPECT_TRUE(node_->Send(Event(CallControlEvents1::originatedCid, call)));
     testing::CallEventFields at201 = call;
@@ -175,15 +172,20 @@ class TransferConferenceHostTest : public ::testing::Test {
   }
   // The consultation call is answered by 202.
   void ConsultationAnswered() {
-    ASSERT_TRUE(node_->Send(Event(
-        kDelivered,
-        {.callId = kConsultCall, .device = "202", .subject = "202", .calling = "200", .called = "202"})));
-    ASSERT_TRUE(node_->Send(Event(
-        kEstablished,
-        {.callId = kConsultCall, .device = "202", .subject = "202", .calling = "200", .called = "202"})));
+    ASSERT_TRUE(node_->Send(Event(kDelivered, {.callId = kConsultCall,
+                                               .device = "202",
+                                               .subject = "202",
+                                               .calling = "200",
+                                               .called = "202"})));
+    ASSERT_TRUE(node_->Send(Event(kEstablished, {.callId = kConsultCall,
+                                                 .device = "202",
+                                                 .subject = "202",
+                                                 .calling = "200",
+                                                 .called = "202"})));
   }
 
-  host::Request Start(std::string_view function, const std::function<tapi::LONG(DRV_REQUESTID)>& call,
+  host::Request Start(std::string_view function,
+                      const std::function<tapi::LONG(DRV_REQUESTID)>& call,
                       std::vector<host::CallId> created = {}) {
     return host_->Async(function, call, std::move(created));
   }
@@ -202,8 +204,7 @@ class TransferConferenceHostTest : public ::testing::Test {
       if (e.name == "LINE_CALLSTATE" && e.call) {
         const auto name = names.find(*e.call);
         char text[64];
-        std::snprintf(text, sizeof text, " 0x%lx",
-                      static_cast<unsigned long>(e.param1));
+        std::snprintf(text, sizeof text, " 0x%lx", static_cast<unsigned long>(e.param1));
         told.push_back((name != names.end() ? name->second : "?") + text);
       } else if (e.name == "ASYNC_COMPLETION") {
         told.push_back("done " + std::to_string(e.result));
@@ -236,21 +237,21 @@ TEST_F(TransferConferenceHostTest, AConsultationTransferEndsBothCalls) {
                                        .subject = "200",
                                        .calling = "203",
                                        .called = "200"}));
-    units.push_back(Event(kHeld, {.callId = kHeldCall, .device = "200", .subject = "200",
-                                  .cause = 37}));
-    units.push_back(Event(kServiceInitiated,
-                          {.callId = kConsultCall, .device = "200", .subject = "200"}));
+    units.push_back(
+        Event(kHeld, {.callId = kHeldCall, .device = "200", .subject = "200", .cause = 37}));
+    units.push_back(
+        Event(kServiceInitiated, {.callId = kConsultCall, .device = "200", .subject = "200"}));
     return units;
   });
   const auto consult = host_->NewCall(kLine);
   ASSERT_TRUE(consult);
-  const host::Request setup = Start(
-      "TSPI_lineSetupTransfer",
-      [&](DRV_REQUESTID id) {
-        return host_->tspi().lineSetupTransfer(id, host_->CallHandle(held), consult->htCall,
-                                               consult->hdCallOut, nullptr);
-      },
-      {consult->id});
+  const host::Request setup =
+      Start("TSPI_lineSetupTransfer",
+            [&](DRV_REQUESTID id) {
+              return host_->tspi().lineSetupTransfer(id, host_->CallHandle(held), consult->htCall,
+                                                     consult->hdCallOut, nullptr);
+            },
+            {consult->id});
   ExpectCompletes(setup);
   ConsultationAnswered();
   ASSERT_TRUE(WaitForState(consult->id, tapi::LINECALLSTATE_CONNECTED));
@@ -262,23 +263,23 @@ TEST_F(TransferConferenceHostTest, AConsultationTransferEndsBothCalls) {
   ASSERT_NE(incoming, 0u);
   EXPECT_NE(host_->CallHandle(incoming), host_->CallHandle(consult->id));
 
-  script_.Add({testing::InvokeOf(16),
-               [](const codec::CSTAMsg& invoke) {
-                 std::vector<codec::CSTAMsg> units;
-                 units.push_back(testing::TransferredReport(
-                     kCrossRef, {.primaryCallId = kHeldCall,
-                                 .primaryDevice = "200",
-                                 .secondaryCallId = kConsultCall,
-                                 .controller = "200",
-                                 .party = "202",
-                                 .entries = {{kConsultCall, "201", "201"},
-                                             {kConsultCall, "202", "202"}}}));
-                 auto* result = new TransferCallResult;
-                 result->transferredCall = Connection(kConsultCall, "202");
-                 units.push_back(testing::ResultOf(testing::InvokeIdOf(invoke), 16, result));
-                 return units;
-               },
-               true});
+  script_.Add(
+      {testing::InvokeOf(16),
+       [](const codec::CSTAMsg& invoke) {
+         std::vector<codec::CSTAMsg> units;
+         units.push_back(testing::TransferredReport(
+             kCrossRef, {.primaryCallId = kHeldCall,
+                         .primaryDevice = "200",
+                         .secondaryCallId = kConsultCall,
+                         .controller = "200",
+                         .party = "202",
+                         .entries = {{kConsultCall, "201", "201"}, {kConsultCall, "202", "202"}}}));
+         auto* result = new TransferCallResult;
+         result->transferredCall = Connection(kConsultCall, "202");
+         units.push_back(testing::ResultOf(testing::InvokeIdOf(invoke), 16, result));
+         return units;
+       },
+       true});
   const host::Request complete = Start("TSPI_lineCompleteTransfer", [&](DRV_REQUESTID id) {
     return host_->tspi().lineCompleteTransfer(id, host_->CallHandle(held),
                                               host_->CallHandle(consult->id), nullptr, nullptr,
@@ -286,17 +287,18 @@ TEST_F(TransferConferenceHostTest, AConsultationTransferEndsBothCalls) {
   });
   ExpectCompletes(complete);
   ASSERT_TRUE(WaitForState(consult->id, tapi::LINECALLSTATE_IDLE));
-  EXPECT_EQ(TapiWasTold({{held, "held"}, {consult->id, "consult"}, {incoming, "incoming"}}),
-            (Told{State("held", tapi::LINECALLSTATE_DIALTONE),
-                  State("held", tapi::LINECALLSTATE_PROCEEDING),
-                  State("held", tapi::LINECALLSTATE_RINGBACK),
-                  State("held", tapi::LINECALLSTATE_CONNECTED),
-                  State("incoming", tapi::LINECALLSTATE_OFFERING),
-                  State("held", tapi::LINECALLSTATE_ONHOLDPENDTRANSFER),
-                  State("consult", tapi::LINECALLSTATE_DIALTONE), "done 0",
-                  State("consult", tapi::LINECALLSTATE_RINGBACK),
-                  State("consult", tapi::LINECALLSTATE_CONNECTED), State("held", tapi::LINECALLSTATE_IDLE),
-                  State("consult", tapi::LINECALLSTATE_IDLE), "done 0"}));
+  EXPECT_EQ(
+      TapiWasTold({{held, "held"}, {consult->id, "consult"}, {incoming, "incoming"}}),
+      (Told{
+          State("held", tapi::LINECALLSTATE_DIALTONE),
+          State("held", tapi::LINECALLSTATE_PROCEEDING),
+          State("held", tapi::LINECALLSTATE_RINGBACK), State("held", tapi::LINECALLSTATE_CONNECTED),
+          State("incoming", tapi::LINECALLSTATE_OFFERING),
+          State("held", tapi::LINECALLSTATE_ONHOLDPENDTRANSFER),
+          State("consult", tapi::LINECALLSTATE_DIALTONE), "done 0",
+          State("consult", tapi::LINECALLSTATE_RINGBACK),
+          State("consult", tapi::LINECALLSTATE_CONNECTED), State("held", tapi::LINECALLSTATE_IDLE),
+          State("consult", tapi::LINECALLSTATE_IDLE), "done 0"}));
 }
 
 TEST_F(TransferConferenceHostTest, AConferenceGrowsToThreePartiesAndShrinksToACall) {
@@ -304,23 +306,23 @@ TEST_F(TransferConferenceHostTest, AConferenceGrowsToThreePartiesAndShrinksToACa
   ASSERT_NE(first, 0u);
   AnswerConsultation([] {
     std::vector<codec::CSTAMsg> units;
-    units.push_back(Event(kHeld, {.callId = kHeldCall, .device = "200", .subject = "200",
-                                  .cause = 37}));
-    units.push_back(Event(kServiceInitiated,
-                          {.callId = kConsultCall, .device = "200", .subject = "200"}));
+    units.push_back(
+        Event(kHeld, {.callId = kHeldCall, .device = "200", .subject = "200", .cause = 37}));
+    units.push_back(
+        Event(kServiceInitiated, {.callId = kConsultCall, .device = "200", .subject = "200"}));
     return units;
   });
   const auto conference = host_->NewCall(kLine);
   const auto consult = host_->NewCall(kLine);
   ASSERT_TRUE(conference && consult);
-  const host::Request setup = Start(
-      "TSPI_lineSetupConference",
-      [&](DRV_REQUESTID id) {
-        return host_->tspi().lineSetupConference(id, host_->CallHandle(first), nullptr,
-                                                 conference->htCall, conference->hdCallOut,
-                                                 consult->htCall, consult->hdCallOut, 3, nullptr);
-      },
-      {conference->id, consult->id});
+  const host::Request setup =
+      Start("TSPI_lineSetupConference",
+            [&](DRV_REQUESTID id) {
+              return host_->tspi().lineSetupConference(
+                  id, host_->CallHandle(first), nullptr, conference->htCall, conference->hdCallOut,
+                  consult->htCall, consult->hdCallOut, 3, nullptr);
+            },
+            {conference->id, consult->id});
   ExpectCompletes(setup);
   ConsultationAnswered();
   ASSERT_TRUE(WaitForState(consult->id, tapi::LINECALLSTATE_CONNECTED));
@@ -351,11 +353,11 @@ TEST_F(TransferConferenceHostTest, AConferenceGrowsToThreePartiesAndShrinksToACa
   ASSERT_TRUE(WaitForState(consult->id, tapi::LINECALLSTATE_CONFERENCED));
 
   // 201 leaves: the conference is down to 202, the line's two-party call; then 200 hangs up.
-  ASSERT_TRUE(node_->Send(Event(kCleared, {.callId = kConferenceCall, .device = "201",
-                                           .subject = "201"})));
+  ASSERT_TRUE(
+      node_->Send(Event(kCleared, {.callId = kConferenceCall, .device = "201", .subject = "201"})));
   ASSERT_TRUE(WaitForState(conference->id, tapi::LINECALLSTATE_IDLE));
-  ASSERT_TRUE(node_->Send(Event(kCleared, {.callId = kConferenceCall, .device = "200",
-                                           .subject = "200"})));
+  ASSERT_TRUE(
+      node_->Send(Event(kCleared, {.callId = kConferenceCall, .device = "200", .subject = "200"})));
   ASSERT_TRUE(WaitForState(consult->id, tapi::LINECALLSTATE_IDLE));
   EXPECT_EQ(
       TapiWasTold({{first, "first"}, {conference->id, "conference"}, {consult->id, "consult"}}),
