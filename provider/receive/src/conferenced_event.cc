@@ -93,11 +93,23 @@ void NewCallIdFrom(LINE_STRUCTURE& line, DWORD k, const ConnectionListSeq& e) {
   if (!IsMultiNodeSystem()) RaiseCallInfo(line, k, LINECALLINFOSTATE_RELATEDCALLID);
 }
 
-// The conference call in a new slot, connected with origin conference, and P its first
-// party. False when there is no slot or TAPI did not take the call.
+// The slot TAPI reserved for a conference call when a transfer was completed as a
+// conference: free, with a handle and origin conference; MAX_CALLS when there is none.
+DWORD ReservedConferenceSlot(const LINE_STRUCTURE& line) {
+  for (DWORD k = 0; k < MAX_CALLS; ++k) {
+    if (line.dwCallState[k] == kFreeCallSlot && line.htCall[k] != nullptr &&
+        line.dwOrigin[k] == LINECALLORIGIN_CONFERENCE && static_cast<LONG>(k) != line.ConfCall)
+      return k;
+  }
+  return MAX_CALLS;
+}
+
+// The conference call connected with origin conference: in the slot reserved for it, else in
+// a new slot, announced. False when there is no slot or TAPI did not take the call.
 bool CreateConferenceCall(Conference& c) {
   LINE_STRUCTURE& line = c.line;
-  const DWORD f = SlotForNewCall(c.iLine, nullptr, kHandler);
+  DWORD f = ReservedConferenceSlot(line);
+  if (f == MAX_CALLS) f = SlotForNewCall(c.iLine, nullptr, kHandler);
   if (f == MAX_CALLS) return false;
   line.ConfCall = static_cast<LONG>(f);
   SetCallStateOfSlot(line, f, LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED);

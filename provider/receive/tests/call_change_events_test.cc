@@ -86,6 +86,24 @@ TEST_F(CallChangeEventsTest, AMastersNewConferenceAnnouncesTheConferenceCallAndJ
   EXPECT_STREQ(line().ConnPN[1].c_str(), "303");
 }
 
+TEST_F(CallChangeEventsTest, ATransferCompletedAsConferenceConnectsTheReservedConferenceCall) {
+  GiveCall(0, "C1", LINECALLSTATE_ONHOLDPENDTRANSFER);
+  GiveCall(1, "C2", LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED);
+  // A make call's reservation in slot 2, the completion's in slot 3.
+  line().htCall[2] = reinterpret_cast<HTAPICALL>(std::uintptr_t{77});
+  line().dwOrigin[2] = LINECALLORIGIN_OUTBOUND;
+  line().htCall[3] = reinterpret_cast<HTAPICALL>(std::uintptr_t{4});
+  line().dwOrigin[3] = LINECALLORIGIN_CONFERENCE;
+  Conferenced(ThreePartyConference({kOwnEntry, kEntry302, kEntry303}));
+  const Events told = TakeTold();
+  EXPECT_EQ(told.front(), State(3, LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED));
+  EXPECT_TRUE(std::none_of(told.begin(), told.end(),
+                           [](const std::string& e) { return e.starts_with("NEWCALL"); }));
+  EXPECT_EQ(line().ConfCall, 3);
+  EXPECT_EQ(line().dwCallState[2], kFreeCallSlot);
+  EXPECT_EQ(Members(), (std::array<LONG, 4>{0, 1, kNoCall, kNoCall}));
+}
+
 TEST_F(CallChangeEventsTest, TheAddedPartyListedFirstIsAppendedBehindTheFirstParty) {
   GiveCall(0, "C1", LINECALLSTATE_ONHOLDPENDTRANSFER);
   GiveCall(1, "C2", LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED);
