@@ -87,6 +87,26 @@ bool AddMember(LINE_STRUCTURE& line, DWORD k) {
   return true;
 }
 
+// Slot k takes the conference's call id and linkage as they come, reported.
+void TakeConferenceIds(const Conference& c, DWORD k, const ConnectionListSeq& e) {
+  LINE_STRUCTURE& line = c.line;
+  AssignOctets(line.CallID[k], ConnectionCallID(e.newConnection));
+  C3_copy_globallyUniqueCallLinkageID(line.CallLinkageID[k], c.NewLinkage());
+  C3_copy_globallyUniqueThreadID(line.ThreadID[k], c.NewLinkage());
+  RaiseCallInfo(line, k, LINECALLINFOSTATE_CALLID);
+  RaiseCallInfo(line, k, LINECALLINFOSTATE_RELATEDCALLID);
+}
+
+// The conference call becomes the line's active call; no call waits for a transfer. Its slot,
+// MAX_CALLS when the line has none.
+DWORD ActivateConference(LINE_STRUCTURE& line) {
+  const DWORD conf = SlotOf(line.ConfCall);
+  if (conf == MAX_CALLS) return conf;
+  line.ActiveCall = line.ConfCall;
+  line.ConsultCall = kNoCall;
+  return conf;
+}
+
 void NewCallIdFrom(LINE_STRUCTURE& line, DWORD k, const ConnectionListSeq& e) {
   if (!TakeCallId(line, k, e.newConnection)) return;
   RaiseCallInfo(line, k, LINECALLINFOSTATE_CALLID);
@@ -160,8 +180,7 @@ void Master(Conference& c, DWORD s) {
   if (conf == MAX_CALLS) return;
   if (line.dwCallState[conf] != LINECALLSTATE_CONNECTED)
     SetCallStateOfSlot(line, conf, LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED);
-  line.ActiveCall = line.ConfCall;
-  line.ConsultCall = kNoCall;
+  ActivateConference(line);
   const auto& entries = c.event.conferenceConnections;
   for (std::int32_t i = 0; i < entries.Count(); ++i) {
     const ConnectionListSeq& e = *entries[i];
@@ -237,11 +256,7 @@ void MemberParty(Conference& c, const ConnectionListSeq& e) {
   } else {
     SetCallStateOfSlot(line, k, LINECALLSTATE_CONFERENCED, ConferenceMode(line));
   }
-  AssignOctets(line.CallID[k], ConnectionCallID(e.newConnection));
-  C3_copy_globallyUniqueCallLinkageID(line.CallLinkageID[k], c.NewLinkage());
-  C3_copy_globallyUniqueThreadID(line.ThreadID[k], c.NewLinkage());
-  RaiseCallInfo(line, k, LINECALLINFOSTATE_CALLID);
-  RaiseCallInfo(line, k, LINECALLINFOSTATE_RELATEDCALLID);
+  TakeConferenceIds(c, k, e);
   line.ConnPN[k] = EndpointText(line, e.endpoint);
   RaiseCallInfo(line, k, LINECALLINFOSTATE_CONNECTEDID);
   TakePartyTrunk(line, k, e);
@@ -253,27 +268,19 @@ void Member(Conference& c) {
     if (!CreateConferenceCall(c)) return;
     MakeFirstParty(c);
   }
-  const DWORD conf = SlotOf(line.ConfCall);
+  const DWORD conf = ActivateConference(line);
   if (conf == MAX_CALLS) return;
-  line.ActiveCall = line.ConfCall;
-  line.ConsultCall = kNoCall;
   const auto& entries = c.event.conferenceConnections;
   for (std::int32_t i = 0; i < entries.Count(); ++i) {
     const ConnectionListSeq& e = *entries[i];
     if (IsController(c, e)) {
-      AssignOctets(line.CallID[conf], ConnectionCallID(e.newConnection));
-      C3_copy_globallyUniqueCallLinkageID(line.CallLinkageID[conf], c.NewLinkage());
-      C3_copy_globallyUniqueThreadID(line.ThreadID[conf], c.NewLinkage());
-      RaiseCallInfo(line, conf, LINECALLINFOSTATE_CALLID);
-      RaiseCallInfo(line, conf, LINECALLINFOSTATE_RELATEDCALLID);
+      TakeConferenceIds(c, conf, e);
     } else if (IsOwnNumber(c.iLine, ConnectionDevice(line, e.newConnection))) {
       // The line's own entry: when the line was the one added, its call takes the new ids.
-      if (IsAddedParty(c, e, i + 1 == entries.Count()) && TakeCallId(line, c.p, e.newConnection)) {
-        C3_copy_globallyUniqueCallLinkageID(line.CallLinkageID[c.p], c.NewLinkage());
-        C3_copy_globallyUniqueThreadID(line.ThreadID[c.p], c.NewLinkage());
-        RaiseCallInfo(line, c.p, LINECALLINFOSTATE_CALLID);
-        RaiseCallInfo(line, c.p, LINECALLINFOSTATE_RELATEDCALLID);
-      }
+      if (IsAddedParty(c, e, i + 1 == entries.Count()) &&
+          ConnectionCallID(e.newConnection) != nullptr &&
+          !HoldsCall(line.CallID[c.p], e.newConnection))
+        TakeConferenceIds(c, c.p, e);
     } else {
       MemberParty(c, e);
     }

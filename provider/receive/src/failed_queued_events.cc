@@ -190,14 +190,11 @@ void QueuedAtLine(const Slot& w, const QueuedEvent& event) {
   const DWORD s = w.s;
   line.bAnswerNotPossible[s] = 0;
   if (line.lpfnEventProc == nullptr) return;
-  AssignOctets(line.CallID[s], ConnectionCallID(event.queuedConnection));
-  C3_copy_globallyUniqueCallLinkageID(line.CallLinkageID[s], event.callLinkageData);
-  C3_copy_globallyUniqueThreadID(line.ThreadID[s], event.callLinkageData);
+  TakeWaitingCallIds(w, event.queuedConnection, event.callLinkageData, event.extensions);
   TakePartyNumber(line, line.CGPN[s], event.callingDevice);
   TakePartyNumber(line, line.CDPN[s], event.calledDevice);
   TakeRedirection(w, event.lastRedirectionDevice, SubjectText(line, event.queue, false),
                   Report::kNo);
-  TakePartnerData(line, s, event.extensions);
   if (!OfferWaitingCall(w, LINEOFFERINGMODE_ACTIVE, QueuedReason(w, event.cause, true))) return;
   RaiseCallInfo(line, s, TakePartnerTrunk(line, s, event.extensions));
   line.lpfnEventProc(line.htLine, nullptr, LINE_LINEDEVSTATE, LINEDEVSTATE_RINGING, 1, 1);

@@ -52,6 +52,22 @@ Event* PartyChange(const PartyChangeFields& f) {
   return event;
 }
 
+// A failed or queued event: its connection, the device that took the call instead, and the
+// call's parties.
+template <typename Event>
+Event* WaitingCall(const CallEventFields& f, ConnectionID* Event::*connection,
+                   SubjectDeviceID* Event::*instead) {
+  auto* e = new Event;
+  e->*connection = NewConnection(f.callId, f.device);
+  e->*instead = NewParty<SubjectDeviceID>(f.subject);
+  e->callingDevice = NewParty<CallingDeviceID>(f.calling);
+  e->calledDevice = NewParty<CalledDeviceID>(f.called);
+  e->lastRedirectionDevice = NewRedirection(f.redirection);
+  e->cause = f.cause;
+  e->callLinkageData = NewLinkage(f.linkage);
+  return e;
+}
+
 codec::CSTAMsg Report(std::string_view crossRefId, CallControlEvents1* events) {
   auto* info = new EventSpecificInfo;
   info->choiceId = EventSpecificInfo::callControlEventsCid;
@@ -98,28 +114,14 @@ codec::CSTAMsg CallChangeReport(std::string_view crossRefId, CallControlEvents1:
       e->callLinkageData = NewLinkage(f.linkage);
       break;
     }
-    case CallControlEvents1::failedCid: {
-      auto* e = events->failed = new FailedEvent;
-      e->failedConnection = NewConnection(f.callId, f.device);
-      e->failingDevice = NewParty<SubjectDeviceID>(f.subject);
-      e->callingDevice = NewParty<CallingDeviceID>(f.calling);
-      e->calledDevice = NewParty<CalledDeviceID>(f.called);
-      e->lastRedirectionDevice = NewRedirection(f.redirection);
-      e->cause = f.cause;
-      e->callLinkageData = NewLinkage(f.linkage);
+    case CallControlEvents1::failedCid:
+      events->failed =
+          WaitingCall<FailedEvent>(f, &FailedEvent::failedConnection, &FailedEvent::failingDevice);
       break;
-    }
-    case CallControlEvents1::queuedCid: {
-      auto* e = events->queued = new QueuedEvent;
-      e->queuedConnection = NewConnection(f.callId, f.device);
-      e->queue = NewParty<SubjectDeviceID>(f.subject);
-      e->callingDevice = NewParty<CallingDeviceID>(f.calling);
-      e->calledDevice = NewParty<CalledDeviceID>(f.called);
-      e->lastRedirectionDevice = NewRedirection(f.redirection);
-      e->cause = f.cause;
-      e->callLinkageData = NewLinkage(f.linkage);
+    case CallControlEvents1::queuedCid:
+      events->queued =
+          WaitingCall<QueuedEvent>(f, &QueuedEvent::queuedConnection, &QueuedEvent::queue);
       break;
-    }
     default:
       break;
   }
