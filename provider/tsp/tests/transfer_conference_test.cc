@@ -98,17 +98,26 @@ TEST_F(TransferConferenceTest, AOneStepTargetIsReadOnlyWithinTheParametersAndMus
   const HDRVCALL hdCall = ActiveCall(0);
   struct Case {
     OneStepParams params;
-    LONG result;
+    int trace;  // the failing step
   };
   Case cases[] = {
-      {OneStepParams(u"", 0x80, sizeof(LINECALLPARAMS), 0), LINEERR_INVALCALLPARAMS},
-      {OneStepParams(u"123", 0x80, 0), LINEERR_INVALCALLPARAMS},
-      {OneStepParams(u"123", 0x80, sizeof(LINECALLPARAMS), 8), LINEERR_INVALCALLPARAMS},
-      {OneStepParams(u"123", 0x80, 0x7FFFFFFF), LINEERR_INVALCALLPARAMS},
-      {OneStepParams(u"12W3"), LINEERR_INVALCALLPARAMS},
-      {OneStepParams(u"123", 0x100), LINEERR_INVALCALLPARAMS},
+      {OneStepParams(u"", 0x80, sizeof(LINECALLPARAMS), 0), 53},
+      {OneStepParams(u"123", 0x80, 0), 53},
+      // Reaching past dwTotalSize, also by an offset that would wrap.
+      {OneStepParams(u"123", 0x80, sizeof(LINECALLPARAMS), 8), 53},
+      {OneStepParams(u"123", 0x80, 0x7FFFFFFF), 53},
+      {OneStepParams(u"123", 0x80, 0xFFFFFFF0, 0x20), 53},
+      {OneStepParams(u"12W3"), 54},
+      {OneStepParams(u"123", 0x100), 63},
   };
-  for (Case& c : cases) EXPECT_EQ(SetupTransfer(hdCall, c.params.get()), c.result);
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    const std::size_t before = TraceText().size();
+    EXPECT_EQ(SetupTransfer(hdCall, c.params.get()), LINEERR_INVALCALLPARAMS);
+    EXPECT_NE(TraceText().substr(before).find("ERROR,TSPI_lineSetupTransfer," +
+                                              std::to_string(c.trace) + "\n"),
+              std::string::npos);
+  }
   EXPECT_TRUE(Sent().empty());
 
   OneStepParams good(u"0,8154;");
