@@ -561,6 +561,24 @@ KORVANE_EXPORT LONG TSPI_lineBlindTransfer(DRV_REQUESTID dwRequestID, HDRVCALL h
   CALL_REQUEST(TSPI_lineBlindTransfer, LINECALLSTATE_IDLE, 0);
 }
 
+KORVANE_EXPORT LONG TSPI_lineDial(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, LPCWSTR, DWORD) {
+  CALL_REQUEST(TSPI_lineDial, LINECALLSTATE_RINGBACK, 0);
+}
+
+KORVANE_EXPORT LONG TSPI_linePickup(DRV_REQUESTID dwRequestID, HDRVLINE hdLine, DWORD,
+                                    HTAPICALL htCall, LPHDRVCALL lphdCall, LPCWSTR lpszDestAddress,
+                                    LPCWSTR) {
+  ENTER("TSPI_linePickup", std::to_string(dwRequestID) + " " + Narrow(lpszDestAddress));
+  auto* line = reinterpret_cast<TestLine*>(hdLine);
+  if (line == nullptr || !line->open) return LINEERR_INVALLINEHANDLE;
+  TestCall& call = provider.AddCall(line);
+  call.htCall = htCall;
+  *lphdCall = reinterpret_cast<HDRVCALL>(&call);
+  return provider.Async(
+      dwRequestID,
+      provider.Progress(&call, {{LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED}}));
+}
+
 KORVANE_EXPORT LONG TSPI_lineCloseCall(HDRVCALL hdCall) {
   ENTER("TSPI_lineCloseCall", "");
   TestCall* call = CallOf(provider, hdCall);

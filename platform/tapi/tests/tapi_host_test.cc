@@ -139,6 +139,26 @@ const Scenario kScenarios[] = {
        EXPECT_TRUE(host.Calls().empty());
        NoFaults(host);
      }},
+    {"APickedUpCallIsDialledOn",
+     {},
+     nullptr,
+     [](TapiHost::StartResult& started, TestProviderControl&) {
+       TapiHost& host = Started(started);
+       ASSERT_EQ(host.OpenLine(1), 0);
+       const Request pickup = host.Pickup(1, "201");
+       ASSERT_TRUE(pickup.started());
+       EXPECT_EQ(host.WaitForCompletion(pickup.id, kWait), 0);
+       ASSERT_TRUE(host.WaitForEvent(IsCallState(pickup.call, LINECALLSTATE_CONNECTED), kWait));
+       const Request dial = host.Dial(pickup.call, "5");
+       ASSERT_TRUE(dial.started());
+       EXPECT_EQ(host.WaitForCompletion(dial.id, kWait), 0);
+       EXPECT_TRUE(host.WaitForEvent(IsCallState(pickup.call, LINECALLSTATE_RINGBACK), kWait));
+       const auto calls = CallsStartingWith("TSPI_line");
+       EXPECT_LT(-1, IndexOf(calls, "TSPI_linePickup " + std::to_string(pickup.id) + " 201"));
+       // Digits are the provider's to refuse: the test provider has no generation.
+       EXPECT_EQ(host.GenerateDigits(pickup.call, 1, "12"), LINEERR_OPERATIONUNAVAIL);
+       NoFaults(host);
+     }},
     {"AnIncomingCallIsAnswered",
      {},
      nullptr,

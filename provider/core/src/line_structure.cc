@@ -1,5 +1,6 @@
 #include "korvane/provider/line_structure.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -55,6 +56,8 @@ std::string_view StationNumber(DWORD iLine) {
 }  // namespace
 
 void InitLineStructure(LINE_STRUCTURE& line, DWORD iLine) {
+  static std::atomic<std::uint64_t> lastOpenSerial{0};
+  line.openSerial = ++lastOpenSerial;
   line.htLine = nullptr;
   const DWORD tick = platform::TickCount();
   const tapi::SYSTEMTIME now = platform::CurrentClock().UtcTime();

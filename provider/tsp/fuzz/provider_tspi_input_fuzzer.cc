@@ -6,15 +6,20 @@
 //      type and id from its next bytes;
 //   1: a device configuration (size as it comes) for device byte 1 with class byte 2;
 //   2: lineGetDevConfig of device byte 1, class byte 2, into byte 3's buffer size;
-//   3: the rest as LINECALLPARAMS (its dwTotalSize the rest's size, every offset as it comes)
+//   3: the rest as a destination of UTF-16 units (little-endian pairs, no terminator
+//      unless it holds one), converted and checked as the call-control requests do.
+//   4: the rest as LINECALLPARAMS (its dwTotalSize the rest's size, every offset as it comes)
 //      of a transfer set-up (one-step target included) and of a conference set-up from a
 //      connected call of station 0.
 // Whatever it is, the provider must not read or write outside the buffers and its tables
 // must stay consistent (a free neutral line is never assigned at the same time).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "korvane/provider/call_state.h"
@@ -22,6 +27,7 @@
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config_record/xelt_cfg.h"
+#include "korvane/provider_tsp/dial_string.h"
 #include "korvane/tapi/tspi.h"
 
 namespace korvane::provider {
@@ -113,6 +119,43 @@ void GetDevConfig(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+bool IsWholeUtf8(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > text.size()) return false;
+    at += length;
+  }
+  return true;
+}
+
+// The text is read only up to its terminator or as far as it needs: the buffer holds the
+// units and nothing after them, so the sanitizer sees any read beyond.
+void Destination(const std::uint8_t* data, std::size_t size) {
+  std::vector<char16_t> wide(size / 2);
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    wide[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  }
+  if (wide.empty() || std::find(wide.begin(), wide.end(), u'\0') == wide.end()) {
+    if (wide.size() < kDialStringSize) wide.push_back(u'\0');  // only a long text may lack one
+  }
+  const DialString text(wide.data());
+  const std::string_view view = text.View();
+  Require(view.size() < kDialStringSize && text.c_str()[view.size()] == '\0');
+  Require(IsWholeUtf8(view));
+  const tapi::LONG dialable = IsDialableAddress(text);
+  Require(dialable == 0 || dialable == tapi::LINEERR_INVALADDRESS ||
+          dialable == tapi::LINEERR_INVALPOINTER || dialable == tapi::LINEERR_DIALPROMPT ||
+          dialable == tapi::LINEERR_DIALBILLING || dialable == tapi::LINEERR_DIALQUIET ||
+          dialable == tapi::LINEERR_DIALDIALTONE);
+  Require(!text.TooLong() || dialable != 0);
+  const std::string digits = FilterDialDigits(view);
+  Require(digits.size() <= view.size());
+  Require(dialable != 0 || !digits.empty());
+  Require(FilterDecimalDigits(digits).size() <= digits.size());
+}
+
 // Station 0's line, open with one connected call, the active one, in slot 0.
 LINE_STRUCTURE& LineWithConnectedCall() {
   auto line = std::make_unique<LINE_STRUCTURE>();
@@ -162,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace korvane::provider;
   StartOnce();
   if (size == 0) return 0;
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0:
       DialogData(data + 1, size - 1);
       break;
@@ -171,6 +214,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 2:
       GetDevConfig(data + 1, size - 1);
+      break;
+    case 3:
+      Destination(data + 1, size - 1);
       break;
     default:
       CallParams(data + 1, size - 1);

@@ -104,6 +104,13 @@ tapi::LONG RefuseCallState(std::string_view function, int step, const CallSlotRe
   return TspiError(function, step, code);
 }
 
+bool OtherCallInStates(const LINE_STRUCTURE& line, DWORD iCall, DWORD states) {
+  for (DWORD k = 0; k < MAX_CALLS; ++k) {
+    if (k != iCall && IsCallInStates(line.dwCallState[k], states)) return true;
+  }
+  return false;
+}
+
 DWORD FirstFreeCallSlot(const LINE_STRUCTURE& line) {
   for (DWORD iCall = 0; iCall < MAX_CALLS; ++iCall) {
     if (line.dwCallState[iCall] == kFreeCallSlot) return iCall;

@@ -8,6 +8,7 @@
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/send_out.h"
 #include "korvane/provider_link/thread_timers.h"
+#include "korvane/provider_requests/connection_ids.h"
 
 namespace korvane::provider {
 
@@ -92,6 +93,12 @@ const ROIVapdu* InvokeOfUnit(const CSTAMsg& unit) {
 std::string TextOf(const asn1::AsnOcts* octets) {
   if (octets == nullptr) return {};
   return std::string(reinterpret_cast<const char*>(octets->Octets()), octets->Length());
+}
+
+std::string DeviceText(const DeviceID* device) { return TextOf(DeviceDigits(device)); }
+
+std::string ConnectionText(const ConnectionID* connection) {
+  return TextOf(ConnectionDeviceDigits(connection)) + "/" + TextOf(ConnectionCallID(connection));
 }
 
 }  // namespace korvane::provider

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,5 +50,8 @@ const Argument* ArgumentOfUnit(const CSTA3V6::CSTAMsg& unit) {
 
 // The octets as text ("" for null).
 std::string TextOf(const asn1::AsnOcts* octets);
+// A device's digits, and a connection as "<device>/<call>" ("" for what it lacks).
+std::string DeviceText(const CSTA3V6::DeviceID* device);
+std::string ConnectionText(const CSTA3V6::ConnectionID* connection);
 
 }  // namespace korvane::provider

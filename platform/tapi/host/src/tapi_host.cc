@@ -339,6 +339,50 @@ Request TapiHost::BlindTransfer(CallId call, std::string_view destination) {
   });
 }
 
+Request TapiHost::Dial(CallId call, std::string_view destination) {
+  const std::u16string dial = Utf16(destination);
+  return core_->CallRequest("TSPI_lineDial", call, [&](DRV_REQUESTID id, HDRVCALL hdCall) {
+    return core_->library.tspi.lineDial(id, hdCall, dial.c_str(), 0);
+  });
+}
+
+Request TapiHost::SwapHold(CallId activeCall, CallId heldCall) {
+  const HDRVCALL held = CallHandle(heldCall);
+  return core_->CallRequest("TSPI_lineSwapHold", activeCall,
+                            [&](DRV_REQUESTID id, HDRVCALL hdCall) {
+                              return core_->library.tspi.lineSwapHold(id, hdCall, held);
+                            });
+}
+
+Request TapiHost::Redirect(CallId call, std::string_view destination) {
+  const std::u16string dial = Utf16(destination);
+  return core_->CallRequest("TSPI_lineRedirect", call, [&](DRV_REQUESTID id, HDRVCALL hdCall) {
+    return core_->library.tspi.lineRedirect(id, hdCall, dial.c_str(), 0);
+  });
+}
+
+Request TapiHost::Pickup(DWORD lineId, std::string_view destination) {
+  std::optional<NewCallSlot> slot = core_->NewCall(lineId);
+  if (!slot) return Request{LINEERR_INVALLINEHANDLE, 0, 0};
+  const HDRVLINE hdLine = LineHandle(lineId);
+  const std::u16string from = Utf16(destination);
+  return core_->Async("TSPI_linePickup",
+                      [&](DRV_REQUESTID id) {
+                        return core_->library.tspi.linePickup(
+                            id, hdLine, 0, slot->htCall, slot->hdCallOut,
+                            from.empty() ? nullptr : from.c_str(), nullptr);
+                      },
+                      {slot->id});
+}
+
+LONG TapiHost::GenerateDigits(CallId call, DWORD endToEndId, std::string_view digits,
+                              DWORD digitMode) {
+  const HDRVCALL hdCall = CallHandle(call);
+  if (hdCall == nullptr) return LINEERR_INVALCALLHANDLE;
+  const std::u16string tones = Utf16(digits);
+  return core_->library.tspi.lineGenerateDigits(hdCall, endToEndId, digitMode, tones.c_str(), 0);
+}
+
 LONG TapiHost::CloseCall(CallId call) { return core_->CloseCall(call); }
 
 Request TapiHost::Async(std::string_view function, const std::function<LONG(DRV_REQUESTID)>& start,

@@ -141,6 +141,10 @@ struct LINE_STRUCTURE {
   std::array<DWORD, kRepeatQueryCount> RepeatQuery{};
   DWORD dwExtVersion = 0;
   DWORD bRemoved = 0;  // de-assigned neutral line: its slot is released at lineClose
+  // Tells this open of the station from every other, also from a later one whose record
+  // takes the same address: a request that waited with the lock released checks that its
+  // line is still the one it started on.
+  std::uint64_t openSerial = 0;
 
   std::list<CONNECTION_CLIST_ENTRY> CONNECTION_CLIST;
 

@@ -48,6 +48,13 @@ struct SlotConnection {
 
 // ---- refusals and call slots
 
+// True when state is one of the LINECALLSTATE_ bits of states (a free slot is in none).
+inline bool IsCallInStates(DWORD state, DWORD states) {
+  return state != kFreeCallSlot && (state & states) != 0;
+}
+// True when a slot of the line other than iCall is in one of states.
+bool OtherCallInStates(const LINE_STRUCTURE& line, DWORD iCall, DWORD states);
+
 // A refusal for the call state: the slot's Dump_call_slot_entry text, then the error trace
 // "Xelt_3rd: ERROR,<function>,<step>"; gives code.
 tapi::LONG RefuseCallState(std::string_view function, int step, const CallSlotRef& slot,

@@ -128,6 +128,15 @@ class TapiHost {
   Request Hold(CallId call);
   Request Unhold(CallId call);
   Request BlindTransfer(CallId call, std::string_view destination);
+  Request Dial(CallId call, std::string_view destination);
+  Request SwapHold(CallId activeCall, CallId heldCall);
+  Request Redirect(CallId call, std::string_view destination);
+  // A new call on the line that picks up the one ringing at `destination` (empty: the
+  // group's); like MakeCall, the request's call.
+  Request Pickup(DWORD lineId, std::string_view destination);
+  // Synchronous in TAPI: the provider's result, LINE_GENERATE ends it.
+  LONG GenerateDigits(CallId call, DWORD endToEndId, std::string_view digits,
+                      DWORD digitMode = LINEDIGITMODE_DTMF);
   LONG CloseCall(CallId call);
 
   // Any other request: `start` gets the request id and returns what the TSPI
