@@ -378,5 +378,37 @@ TEST_F(TransferConferenceHostTest, AConferenceGrowsToThreePartiesAndShrinksToACa
             State("consult", tapi::LINECALLSTATE_IDLE)}));
 }
 
+TEST_F(TransferConferenceHostTest, AnIncomingCallDuringAMakeCallTakesASlotOfItsOwn) {
+  // The switch offers 203's call to 200 before the make call's first event.
+  script_.Add(
+      {testing::InvokeOf(10),
+       [](const codec::CSTAMsg& invoke) {
+         std::vector<codec::CSTAMsg> units;
+         units.push_back(Event(kDelivered, {.callId = std::string("\x05\x03", 2),
+                                            .device = "200",
+                                            .subject = "200",
+                                            .calling = "203",
+                                            .called = "200"}));
+         units.push_back(
+             Event(kServiceInitiated, {.callId = kHeldCall, .device = "200", .subject = "200"}));
+         const auto* id = reinterpret_cast<const std::uint8_t*>(kHeldCall.data());
+         units.push_back(sim::MakeMakeCallResult(testing::InvokeIdOf(invoke), std::span(id, 2)));
+         return units;
+       },
+       true});
+  const host::Request made = host_->MakeCall(kLine, "201");
+  ExpectCompletes(made);
+  ASSERT_TRUE(WaitForState(made.call, tapi::LINECALLSTATE_DIALTONE));
+  host::CallId incoming = 0;
+  for (const host::CallState& call : host_->Calls()) {
+    if (call.state == tapi::LINECALLSTATE_OFFERING) incoming = call.id;
+  }
+  ASSERT_NE(incoming, 0u);
+  EXPECT_NE(host_->CallHandle(incoming), host_->CallHandle(made.call));
+  EXPECT_EQ(TapiWasTold({{made.call, "made"}, {incoming, "incoming"}}),
+            (Told{State("incoming", tapi::LINECALLSTATE_OFFERING),
+                  State("made", tapi::LINECALLSTATE_DIALTONE), "done 0"}));
+}
+
 }  // namespace
 }  // namespace korvane::provider
