@@ -17,8 +17,6 @@ using namespace tapi;
 namespace {
 
 constexpr LONG kClearConnectionOperation = 5;
-constexpr LONG kConferenceCallOperation = 6;
-constexpr LONG kConsultationCallOperation = 7;
 constexpr DWORD kConferenceSetupFeature = 0x40;
 constexpr DWORD kAddToConferenceFeature = 0x80;
 constexpr DWORD kMaxConferenceParties = 5;

@@ -18,8 +18,6 @@ using namespace tapi;
 
 namespace {
 
-constexpr LONG kConsultationCallOperation = 7;
-constexpr LONG kConferenceCallOperation = 6;
 constexpr LONG kTransferCallOperation = 16;
 constexpr LONG kSingleStepTransferOperation = 50;
 constexpr DWORD kTransferSetupFeature = 0x20;

@@ -170,6 +170,19 @@ class TransferConferenceHostTest : public ::testing::Test {
                  },
                  true});
   }
+  // The transfer's or conference's answer, once: the event, then the result.
+  void AnswerJoin(std::int64_t operation, codec::CSTAMsg event, asn1::AsnType* (*result)()) {
+    const auto shared = std::make_shared<codec::CSTAMsg>(std::move(event));
+    script_.Add({testing::InvokeOf(operation),
+                 [operation, shared, result](const codec::CSTAMsg& invoke) {
+                   std::vector<codec::CSTAMsg> units;
+                   units.push_back(*shared);
+                   units.push_back(
+                       testing::ResultOf(testing::InvokeIdOf(invoke), operation, result()));
+                   return units;
+                 },
+                 true});
+  }
   // The consultation call is answered by 202.
   void ConsultationAnswered() {
     ASSERT_TRUE(node_->Send(Event(kDelivered, {.callId = kConsultCall,
@@ -263,23 +276,19 @@ TEST_F(TransferConferenceHostTest, AConsultationTransferEndsBothCalls) {
   ASSERT_NE(incoming, 0u);
   EXPECT_NE(host_->CallHandle(incoming), host_->CallHandle(consult->id));
 
-  script_.Add(
-      {testing::InvokeOf(16),
-       [](const codec::CSTAMsg& invoke) {
-         std::vector<codec::CSTAMsg> units;
-         units.push_back(testing::TransferredReport(
-             kCrossRef, {.primaryCallId = kHeldCall,
-                         .primaryDevice = "200",
-                         .secondaryCallId = kConsultCall,
-                         .controller = "200",
-                         .party = "202",
-                         .entries = {{kConsultCall, "201", "201"}, {kConsultCall, "202", "202"}}}));
-         auto* result = new TransferCallResult;
-         result->transferredCall = Connection(kConsultCall, "202");
-         units.push_back(testing::ResultOf(testing::InvokeIdOf(invoke), 16, result));
-         return units;
-       },
-       true});
+  AnswerJoin(16,
+             testing::TransferredReport(kCrossRef, {.primaryCallId = kHeldCall,
+                                                    .primaryDevice = "200",
+                                                    .secondaryCallId = kConsultCall,
+                                                    .controller = "200",
+                                                    .party = "202",
+                                                    .entries = {{kConsultCall, "201", "201"},
+                                                                {kConsultCall, "202", "202"}}}),
+             [] {
+               auto* result = new TransferCallResult;
+               result->transferredCall = Connection(kConsultCall, "202");
+               return static_cast<asn1::AsnType*>(result);
+             });
   const host::Request complete = Start("TSPI_lineCompleteTransfer", [&](DRV_REQUESTID id) {
     return host_->tspi().lineCompleteTransfer(id, host_->CallHandle(held),
                                               host_->CallHandle(consult->id), nullptr, nullptr,
@@ -327,24 +336,20 @@ TEST_F(TransferConferenceHostTest, AConferenceGrowsToThreePartiesAndShrinksToACa
   ConsultationAnswered();
   ASSERT_TRUE(WaitForState(consult->id, tapi::LINECALLSTATE_CONNECTED));
 
-  script_.Add({testing::InvokeOf(6),
-               [](const codec::CSTAMsg& invoke) {
-                 std::vector<codec::CSTAMsg> units;
-                 units.push_back(testing::ConferencedReport(
-                     kCrossRef, {.primaryCallId = kHeldCall,
-                                 .primaryDevice = "200",
-                                 .secondaryCallId = kConsultCall,
-                                 .controller = "200",
-                                 .party = "202",
-                                 .entries = {{kConferenceCall, "200", "200"},
-                                             {kConferenceCall, "201", "201"},
-                                             {kConferenceCall, "202", "202"}}}));
-                 auto* result = new ConferenceCallResult;
-                 result->conferenceCall = Connection(kConferenceCall, "200");
-                 units.push_back(testing::ResultOf(testing::InvokeIdOf(invoke), 6, result));
-                 return units;
-               },
-               true});
+  AnswerJoin(6,
+             testing::ConferencedReport(kCrossRef, {.primaryCallId = kHeldCall,
+                                                    .primaryDevice = "200",
+                                                    .secondaryCallId = kConsultCall,
+                                                    .controller = "200",
+                                                    .party = "202",
+                                                    .entries = {{kConferenceCall, "200", "200"},
+                                                                {kConferenceCall, "201", "201"},
+                                                                {kConferenceCall, "202", "202"}}}),
+             [] {
+               auto* result = new ConferenceCallResult;
+               result->conferenceCall = Connection(kConferenceCall, "200");
+               return static_cast<asn1::AsnType*>(result);
+             });
   const host::Request add = Start("TSPI_lineAddToConference", [&](DRV_REQUESTID id) {
     return host_->tspi().lineAddToConference(id, host_->CallHandle(conference->id),
                                              host_->CallHandle(consult->id));
