@@ -247,6 +247,31 @@ TEST_F(CallChangeEventsTest, TheTransferredToDeviceOfANormalTransferOnlyTakesThe
   EXPECT_EQ(line().dwCallState[0], LINECALLSTATE_CONNECTED);
 }
 
+TEST_F(CallChangeEventsTest, TheTransferredToDeviceTellsAnInternalFromAnExternalParty) {
+  MultiNode({{"Extension 303", 10}});
+  struct Case {
+    ListEntry party;
+    DWORD origin;
+    const char* trunk;
+  };
+  const Case cases[] = {
+      {{"C1", "303", "303"}, LINECALLORIGIN_INTERNAL, ""},
+      {{"C1", "8900", "0815"}, LINECALLORIGIN_EXTERNAL, "8900"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.origin);
+    ResetCallSlot(line(), 0);
+    GiveCall(0, "C2", LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED);
+    Transferred({.primaryCallId = "C2",
+                 .controller = "302",
+                 .party = kOwn,
+                 .entries = {c.party, {"C1", kOwn, kOwn}}});
+    EXPECT_EQ(line().dwOrigin[0], c.origin);
+    EXPECT_STREQ(line().szTrunk[0].c_str(), c.trunk);
+    EXPECT_STREQ(line().CGPN[0].c_str(), c.party.endpoint->c_str());
+  }
+}
+
 TEST_F(CallChangeEventsTest, ASingleStepTransferOffersTheTransferredToDeviceANewCall) {
   // A request's reservation in slot 0 waits for its own call.
   line().htCall[0] = reinterpret_cast<HTAPICALL>(std::uintptr_t{77});
