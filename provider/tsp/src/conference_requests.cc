@@ -108,15 +108,16 @@ LONG TSPI_lineAddToConference(DRV_REQUESTID dwRequestID, HDRVCALL hdConfCall,
                               HDRVCALL hdConsultCall) {
   constexpr std::string_view kFunction = "TSPI_lineAddToConference";
   TspiEntry entry(kFunction);
-  const std::optional<CallSlotRef> conf = FindCall(hdConfCall);
-  if (!conf) return TspiError(kFunction, 11, LINEERR_INVALCALLHANDLE);
-  LINE_STRUCTURE& line = *conf->line;
-  const DWORD j = conf->iCall;
-  const DWORD k = FindCallOnSameLine(*conf, hdConsultCall);
-  if (k == MAX_CALLS) return TspiError(kFunction, 13, LINEERR_INVALCALLHANDLE);
-  const CallSlotRef consult{conf->iLine, k, &line};
+  HeldAndConsultation calls;
+  if (LONG refused = FindHeldAndConsultation(kFunction, hdConfCall, hdConsultCall, &calls))
+    return refused;
+  const CallSlotRef& conf = calls.held;
+  const CallSlotRef& consult = calls.consult;
+  LINE_STRUCTURE& line = *conf.line;
+  const DWORD j = conf.iCall;
+  const DWORD k = consult.iCall;
   if (line.dwCallState[j] != LINECALLSTATE_ONHOLDPENDCONF)
-    return RefuseCallState(kFunction, 3, *conf);
+    return RefuseCallState(kFunction, 3, conf);
   if (line.dwCallState[k] != LINECALLSTATE_CONNECTED) return RefuseCallState(kFunction, 4, consult);
   if (line.ActiveCall != static_cast<LONG>(k))
     return TspiError(kFunction, 21, LINEERR_INVALCALLHANDLE);
@@ -127,10 +128,10 @@ LONG TSPI_lineAddToConference(DRV_REQUESTID dwRequestID, HDRVCALL hdConfCall,
   if (HasBlockingCall(line, {j, k}, kCallsBlockingAddToConference))
     return TspiError(kFunction, 5, LINEERR_RESOURCEUNAVAIL);
   DWORD dwSwitchID = 0;
-  if (LONG refused = PassRequestGate(kFunction, conf->iLine, &dwSwitchID)) return refused;
-  const SlotConnection heldCall(*conf);
+  if (LONG refused = PassRequestGate(kFunction, conf.iLine, &dwSwitchID)) return refused;
+  const SlotConnection heldCall(conf);
   const SlotConnection activeCall(consult);
-  return SendRequest(kFunction, {kConferenceCallOperation, dwRequestID, conf->iLine}, [&] {
+  return SendRequest(kFunction, {kConferenceCallOperation, dwRequestID, conf.iLine}, [&] {
     return C3_Send_CSTA_Conference_call(heldCall.device.c_str(), &heldCall.call,
                                         activeCall.device.c_str(), &activeCall.call, dwSwitchID);
   });

@@ -20,6 +20,16 @@ LONG RefuseUnlessActiveConfirmed(std::string_view function, const CallSlotRef& c
   return 0;
 }
 
+LONG FindHeldAndConsultation(std::string_view function, HDRVCALL hdHeld, HDRVCALL hdConsult,
+                             HeldAndConsultation* calls) {
+  const std::optional<CallSlotRef> held = FindCall(hdHeld);
+  if (!held) return TspiError(function, 11, LINEERR_INVALCALLHANDLE);
+  const DWORD k = FindCallOnSameLine(*held, hdConsult);
+  if (k == MAX_CALLS) return TspiError(function, 13, LINEERR_INVALCALLHANDLE);
+  *calls = {*held, {held->iLine, k, held->line}};
+  return 0;
+}
+
 bool HasBlockingCall(const LINE_STRUCTURE& line, std::initializer_list<DWORD> except,
                      DWORD states) {
   for (DWORD i = 0; i < MAX_CALLS; ++i) {

@@ -37,6 +37,16 @@ inline constexpr DWORD kCallsBlockingTransferConference =
 // trace 15).
 tapi::LONG RefuseUnlessActiveConfirmed(std::string_view function, const CallSlotRef& call);
 
+// A request's held call and its consultation call, on one line.
+struct HeldAndConsultation {
+  CallSlotRef held;
+  CallSlotRef consult;
+};
+// 0 and *calls, or the refusal (LINEERR_INVALCALLHANDLE): no call for hdHeld (trace 11),
+// none of the same line for hdConsult (trace 13).
+tapi::LONG FindHeldAndConsultation(std::string_view function, tapi::HDRVCALL hdHeld,
+                                   tapi::HDRVCALL hdConsult, HeldAndConsultation* calls);
+
 // A slot of the line other than the excepted ones (MAX_CALLS excepts none) is in one of the
 // states.
 bool HasBlockingCall(const LINE_STRUCTURE& line, std::initializer_list<DWORD> except, DWORD states);

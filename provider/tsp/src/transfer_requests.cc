@@ -93,15 +93,16 @@ LONG TSPI_lineCompleteTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HDRVC
                                DWORD dwTransferMode) {
   constexpr std::string_view kFunction = "TSPI_lineCompleteTransfer";
   TspiEntry entry(kFunction);
-  const std::optional<CallSlotRef> held = FindCall(hdCall);
-  if (!held) return TspiError(kFunction, 11, LINEERR_INVALCALLHANDLE);
-  LINE_STRUCTURE& line = *held->line;
-  const DWORD j = held->iCall;
-  const DWORD k = FindCallOnSameLine(*held, hdConsultCall);
-  if (k == MAX_CALLS) return TspiError(kFunction, 13, LINEERR_INVALCALLHANDLE);
-  const CallSlotRef consult{held->iLine, k, &line};
+  HeldAndConsultation calls;
+  if (LONG refused = FindHeldAndConsultation(kFunction, hdCall, hdConsultCall, &calls))
+    return refused;
+  const CallSlotRef& held = calls.held;
+  const CallSlotRef& consult = calls.consult;
+  LINE_STRUCTURE& line = *held.line;
+  const DWORD j = held.iCall;
+  const DWORD k = consult.iCall;
   if (line.dwCallState[j] != LINECALLSTATE_ONHOLDPENDTRANSFER)
-    return RefuseCallState(kFunction, 3, *held);
+    return RefuseCallState(kFunction, 3, held);
   if ((line.dwCallState[k] & kTransferableConsultStates) == 0 ||
       line.dwCallState[k] == kFreeCallSlot)
     return RefuseCallState(kFunction, 4, consult);
@@ -117,17 +118,17 @@ LONG TSPI_lineCompleteTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HDRVC
     d = FirstFreeCallSlot(line);
     if (HasBlockingCall(line, {d, j, k}, kCallsBlockingTransferConference))
       return TspiError(kFunction, 5, LINEERR_RESOURCEUNAVAIL);
-    if (d == MAX_CALLS) return RefuseNoFreeCallSlot(kFunction, held->iLine);
+    if (d == MAX_CALLS) return RefuseNoFreeCallSlot(kFunction, held.iLine);
     if (lphdConfCall == nullptr) return TspiError(kFunction, 2, LINEERR_INVALPOINTER);
   }
   DWORD dwSwitchID = 0;
-  if (LONG refused = PassRequestGate(kFunction, held->iLine, &dwSwitchID)) return refused;
-  const SlotConnection heldCall(*held);
+  if (LONG refused = PassRequestGate(kFunction, held.iLine, &dwSwitchID)) return refused;
+  const SlotConnection heldCall(held);
   const SlotConnection activeCall(consult);
   if (conference) ReserveCallSlot(line, d, htConfCall, LINECALLORIGIN_CONFERENCE, lphdConfCall);
   return SendRequest(
       kFunction,
-      {conference ? kConferenceCallOperation : kTransferCallOperation, dwRequestID, held->iLine},
+      {conference ? kConferenceCallOperation : kTransferCallOperation, dwRequestID, held.iLine},
       [&] {
         return conference ? C3_Send_CSTA_Conference_call(heldCall.device.c_str(), &heldCall.call,
                                                          activeCall.device.c_str(),
