@@ -155,6 +155,38 @@ TEST_F(CallChangeEventsTest, AMemberGetsNewConferencedSlotsForTheOtherParties) {
   for (DWORD i : {0u, 1u, 2u}) EXPECT_EQ(CallIdOf(i), "C9") << i;
 }
 
+TEST_F(CallChangeEventsTest, AMembersNewPartyOverATrunkKeepsItAsTrunkOrNodeTrunk) {
+  MultiNode({{"Extension 303", 10},
+             {"Trunk 8900 0 0", 10},
+             {"Trunk 8900 2 1", 10},
+             {"Trunk 8901 0 0", 10},
+             {"Trunk 8901 1 1", 10}});
+  struct Case {
+    ListEntry party;
+    const char* trunk;
+    const char* nodeTrunk;
+  };
+  const Case cases[] = {
+      {{"C9", "8900", "0815"}, "8900", ""},  // outside the system over an external trunk
+      {{"C9", "8901", "303"}, "", "8901"},   // a station of another node
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.party.device);
+    for (DWORD i = 0; i < MAX_CALLS; ++i) ResetCallSlot(line(), i);
+    line().ConfCall = kNoCall;
+    line().ConfMembers.fill(kNoCall);
+    GiveCall(0, "C1", LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED);
+    Conferenced({.primaryCallId = "C1",
+                 .primaryDevice = kOwn,
+                 .controller = "302",
+                 .party = c.party.endpoint,
+                 .entries = {kEntry302, kOwnEntry, c.party}});
+    ASSERT_EQ(Members(), (std::array<LONG, 4>{0, 2, kNoCall, kNoCall}));
+    EXPECT_STREQ(line().szTrunk[2].c_str(), c.trunk);
+    EXPECT_STREQ(line().szTQXTrunk[2].c_str(), c.nodeTrunk);
+  }
+}
+
 TEST_F(CallChangeEventsTest, AFifthPartyIsLeftOutAndNoEntryIsWrittenPastTheFour) {
   GiveCall(0, "C1", LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_CONFIRMED);
   std::vector<ListEntry> entries{kEntry302, kOwnEntry};
