@@ -304,6 +304,35 @@ TEST_F(CallChangeEventsTest, TheTransferredToDeviceTellsAnInternalFromAnExternal
   }
 }
 
+TEST_F(CallChangeEventsTest, TheRemainingDeviceTakesTheNewPartysTrunk) {
+  MultiNode({{"Extension 303", 10},
+             {"Trunk 8900 0 0", 10},
+             {"Trunk 8900 2 1", 10},
+             {"Trunk 8901 0 0", 10},
+             {"Trunk 8901 1 1", 10}});
+  struct Case {
+    ListEntry party;
+    const char* trunk;
+    const char* nodeTrunk;
+  };
+  const Case cases[] = {
+      {{"C1", "8900", std::nullopt}, "8900", ""},  // a withheld party over an external trunk
+      {{"C1", "8901", "303"}, "", "8901"},         // a station of another node
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.party.device);
+    ResetCallSlot(line(), 0);
+    GiveCall(0, "C2", LINECALLSTATE_CONNECTED, LINECONNECTEDMODE_ACTIVEHELD);
+    Transferred({.primaryCallId = "C2",
+                 .controller = "302",
+                 .party = "309",
+                 .entries = {{"C1", kOwn, kOwn}, c.party}});
+    EXPECT_EQ(line().dwCallState[0], LINECALLSTATE_CONNECTED);
+    EXPECT_STREQ(line().szTrunk[0].c_str(), c.trunk);
+    EXPECT_STREQ(line().szTQXTrunk[0].c_str(), c.nodeTrunk);
+  }
+}
+
 TEST_F(CallChangeEventsTest, ASingleStepTransferOffersTheTransferredToDeviceANewCall) {
   // A request's reservation in slot 0 waits for its own call.
   line().htCall[0] = reinterpret_cast<HTAPICALL>(std::uintptr_t{77});
