@@ -1,5 +1,6 @@
 // The event reports the provider handles, by family and event; any other is dropped.
 #include "korvane/codec.h"
+#include "korvane/provider_receive/call_change_handlers.h"
 #include "korvane/provider_receive/call_event_handlers.h"
 #include "korvane/provider_receive/charging_event.h"
 #include "korvane/provider_receive/device_event_handlers.h"
@@ -32,6 +33,12 @@ constexpr EventRow kEventRows[] = {
      &C3_OnROSE_invoke_ConnectionCleared_Event},
     {kCallControl, CallControlEvents1::heldCid, &C3_OnROSE_invoke_Held_Event},
     {kCallControl, CallControlEvents1::retrievedCid, &C3_OnROSE_invoke_Retrieved_Event},
+    // Calls whose parties change: conferences, transfers, diversions, failed and queued calls.
+    {kCallControl, CallControlEvents1::conferencedCid, &C3_OnROSE_invoke_Conferenced_Event},
+    {kCallControl, CallControlEvents1::transferredCid, &C3_OnROSE_invoke_Transferred_Event},
+    {kCallControl, CallControlEvents1::divertedCid, &C3_OnROSE_invoke_Diverted_Event},
+    {kCallControl, CallControlEvents1::failedCid, &C3_OnROSE_invoke_Failed_Event},
+    {kCallControl, CallControlEvents1::queuedCid, &C3_OnROSE_invoke_Queued_Event},
     {EventSpecificInfo::voiceUnitEventsCid, VoiceUnitEvents1::playCid, &C3_OnROSE_invoke_Play},
     {EventSpecificInfo::voiceUnitEventsCid, VoiceUnitEvents1::stopCid, &C3_OnROSE_invoke_Stop},
     {EventSpecificInfo::callAssociatedEventsCid, CSTA3V6::CallAssociatedEvents1::chargingCid,

@@ -1,6 +1,7 @@
 #include "korvane/provider_testing/call_event_reports.h"
 
 #include "korvane/provider_testing/event_reports.h"
+#include "report_parts.h"
 
 namespace korvane::testing {
 
@@ -8,62 +9,7 @@ using namespace CSTA3V6;
 
 namespace {
 
-DeviceID* NewDevice(std::string_view number) {
-  auto* device = new DeviceID;
-  device->deviceIdentifier = new DeviceIDChoice;
-  device->deviceIdentifier->choiceId = DeviceIDChoice::dialingNumberCid;
-  device->deviceIdentifier->dialingNumber = new asn1::AsnOcts(number.data(), number.size());
-  return device;
-}
-
-template <typename Id>
-Id* NewParty(const Number& number) {
-  auto* id = new Id;
-  if (number) {
-    id->choiceId = Id::deviceIdentifierCid;
-    id->deviceIdentifier = NewDevice(*number);
-  } else {
-    id->choiceId = Id::notKnownCid;
-    id->notKnown = new asn1::AsnNull;
-  }
-  return id;
-}
-
-RedirectionDeviceID* NewRedirection(const Number& number) {
-  auto* id = new RedirectionDeviceID;
-  if (number) {
-    id->choiceId = RedirectionDeviceID::numberdialedCid;
-    id->numberdialed = NewDevice(*number);
-  } else {
-    id->choiceId = RedirectionDeviceID::notKnownCid;
-    id->notKnown = new asn1::AsnNull;
-  }
-  return id;
-}
-
-ConnectionID* NewConnection(std::string_view callId, std::string_view device) {
-  if (device.empty()) return CallConnection(callId);
-  auto* connection = new ConnectionID;
-  connection->choiceId = ConnectionID::bothCid;
-  connection->both = new ConnectionIDSeq;
-  connection->both->callID.Init(callId.data(), callId.size());
-  connection->both->deviceID = new LocalDeviceID;
-  connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
-  connection->both->deviceID->staticID = NewDevice(device);
-  return connection;
-}
-
-CallLinkageData* NewLinkage(std::string_view linkage) {
-  if (linkage.empty()) return nullptr;
-  auto* data = new CallLinkageData;
-  data->globalCallData = new GlobalCallData;
-  data->globalCallData->globalCallLinkageID = new GlobalCallLinkageID;
-  data->globalCallData->globalCallLinkageID->choiceId =
-      GlobalCallLinkageID::globallyUniqueCallLinkageIDCid;
-  data->globalCallData->globalCallLinkageID->globallyUniqueCallLinkageID =
-      new asn1::AsnOcts(linkage.data(), linkage.size());
-  return data;
-}
+using namespace parts;
 
 // The members every event of a call has.
 template <typename Event>

@@ -18,6 +18,9 @@
 //      byte 3 chooses text and size (0: the rest with its size, 1: none, 2: a size without
 //      text, 3: the rest with a size of byte 4);
 //   8: phoneSetData of data id byte 1 with the rest, then phoneGetData of byte 2's size.
+//   9: the rest as LINECALLPARAMS (its dwTotalSize the rest's size, every offset as it comes)
+//      of a transfer set-up (one-step target included) and of a conference set-up from a
+//      connected call of station 0 (its line put back as it was afterwards).
 // Whatever it is, the provider must not read or write outside the buffers and its tables
 // must stay consistent (a free neutral line is never assigned at the same time).
 #include <algorithm>
@@ -32,6 +35,7 @@
 
 #include "korvane/provider/call_state.h"
 #include "korvane/provider/device_tables.h"
+#include "korvane/provider/invoke_table.h"
 #include "korvane/provider/line_structure.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config_record/xelt_cfg.h"
@@ -290,6 +294,49 @@ void SetAndGetData(const std::uint8_t* data, std::size_t size) {
                     static_cast<tapi::DWORD>(read.size()));
 }
 
+// Station 0's line, open with one connected call, the active one, in slot 0.
+LINE_STRUCTURE& LineWithConnectedCall() {
+  auto line = std::make_unique<LINE_STRUCTURE>();
+  line->lpfnEventProc = &IgnoreDevice;
+  for (DWORD i = 0; i < MAX_CALLS; ++i) ResetCallSlot(*line, i);
+  line->ConfMembers.fill(kNoCall);
+  line->dwCallState[0] = tapi::LINECALLSTATE_CONNECTED;
+  line->dwCallStateMode[0] = tapi::LINECONNECTEDMODE_CONFIRMED;
+  line->htCall[0] = reinterpret_cast<tapi::HTAPICALL>(std::uintptr_t{0x10});
+  line->CallID[0].Assign("C0", 2);
+  line->ActiveCall = 0;
+  LineTable[0] = std::move(line);
+  return *LineTable[0];
+}
+
+void CallParams(const std::uint8_t* data, std::size_t size) {
+  // The structure is as long as its dwTotalSize says; shorter than its fixed part too.
+  std::vector<std::uint8_t> bytes(data, data + size);
+  bytes.resize(std::max<std::size_t>(bytes.size(), sizeof(tapi::DWORD)));
+  const auto total = static_cast<tapi::DWORD>(bytes.size());
+  std::memcpy(bytes.data(), &total, sizeof total);
+  auto* params = reinterpret_cast<tapi::LINECALLPARAMS*>(bytes.data());
+  const auto htConsult = reinterpret_cast<tapi::HTAPICALL>(std::uintptr_t{0x20});
+  const auto htConf = reinterpret_cast<tapi::HTAPICALL>(std::uintptr_t{0x21});
+  tapi::HDRVCALL consult = nullptr;
+  tapi::HDRVCALL conf = nullptr;
+  std::unique_ptr<LINE_STRUCTURE> opened = std::move(LineTable[0]);
+  for (int request = 0; request < 2; ++request) {
+    InvokeIDtable.Clear();
+    LINE_STRUCTURE& line = LineWithConnectedCall();
+    const tapi::HDRVCALL hdCall = HdCallOf(line, 0);
+    if (request == 0) {
+      TSPI_lineSetupTransfer(1, hdCall, htConsult, &consult, params);
+    } else {
+      TSPI_lineSetupConference(1, hdCall, nullptr, htConf, &conf, htConsult, &consult, 3, params);
+    }
+    Require(line.ConfCall == kNoCall || line.ConfCall == 1);
+    Require(::strnlen(line.szOneStepTransferDestAddress[0].c_str(), kNumberSize) < kNumberSize);
+  }
+  LineTable[0] = std::move(opened);
+  InvokeIDtable.Clear();
+}
+
 }  // namespace
 }  // namespace korvane::provider
 
@@ -297,7 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace korvane::provider;
   StartOnce();
   if (size == 0) return 0;
-  switch (data[0] % 9) {
+  switch (data[0] % 10) {
     case 0:
       DialogData(data + 1, size - 1);
       break;
@@ -322,8 +369,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 7:
       SetDisplay(data + 1, size - 1);
       break;
-    default:
+    case 8:
       SetAndGetData(data + 1, size - 1);
+      break;
+    default:
+      CallParams(data + 1, size - 1);
       break;
   }
   return 0;
