@@ -1,5 +1,6 @@
-// The call parameters of the requests that open a consultation (transfer set-up, conference
-// set-up, adding to a conference) and the one-step transfer's target they may carry.
+// The call parameters of the make call and of the requests that open a consultation (transfer
+// set-up, conference set-up, adding to a conference) and the one-step transfer's target they
+// may carry.
 //
 // Thread rules: under the provider lock (the line's dial parameters are written).
 #pragma once

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 
+#include "consultation_params.h"
 #include "korvane/platform/recursive_lock.h"
 #include "korvane/provider/device_tables.h"
-#include "korvane/provider/dial_params.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_requests/call_control_requests.h"
@@ -64,19 +64,6 @@ void PauseUntil(DWORD iLine, std::uint64_t openSerial, Ready ready) {
   }
 }
 
-LONG CheckCallParams(const tapi::LINECALLPARAMS& params) {
-  if (params.dwBearerMode != tapi::LINEBEARERMODE_VOICE) {
-    return TspiError(kMakeCall, 61, tapi::LINEERR_INVALBEARERMODE);
-  }
-  if (params.dwMediaMode != tapi::LINEMEDIAMODE_INTERACTIVEVOICE) {
-    return TspiError(kMakeCall, 62, tapi::LINEERR_INVALMEDIAMODE);
-  }
-  if ((params.dwCallParamFlags & ~kAllowedCallParamFlags) != 0) {
-    return TspiError(kMakeCall, 63, tapi::LINEERR_INVALCALLPARAMS);
-  }
-  return 0;
-}
-
 // The makeCall from station i to the destination's dial digits, after the gate.
 LONG SendMakeCall(std::string_view function, DWORD dwRequestID, DWORD iLine,
                   const std::string& called, DWORD feature) {
@@ -119,9 +106,9 @@ extern "C" LONG TSPI_lineMakeCall(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVLIN
       return TspiError(kMakeCall, 6, refused);
     }
   }
-  if (lpCallParams != nullptr) {
-    if (LONG refused = CheckCallParams(*lpCallParams); refused != 0) return refused;
-    line.DialParams = ClampDialParams(lpCallParams->DialParams);
+  if (LONG refused = CheckConsultationParams(kMakeCall, line, lpCallParams, kAllowedCallParamFlags);
+      refused != 0) {
+    return refused;
   }
   ReserveCallSlot(line, iCall, htCall, tapi::LINECALLORIGIN_OUTBOUND, lphdCall);
   line.bPartialDial = destination.EndsPartial() ? 1 : 0;

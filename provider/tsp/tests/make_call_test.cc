@@ -189,6 +189,9 @@ TEST_F(MakeCallTest, CallParametersAreCheckedAndTheirDialParamsClamped) {
        tapi::LINEERR_INVALCALLPARAMS},
       {"idle, block id, off hook", [](tapi::LINECALLPARAMS& p) { p.dwCallParamFlags = 0xE; },
        static_cast<LONG>(kRequest)},
+      // Refused before any field is read, though the fields would pass.
+      {"smaller than its fixed part", [](tapi::LINECALLPARAMS& p) { p.dwTotalSize = sizeof p - 1; },
+       tapi::LINEERR_INVALCALLPARAMS},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
