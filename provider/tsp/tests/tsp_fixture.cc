@@ -8,6 +8,7 @@
 #include "korvane/provider/call_data_list.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_tsp/line_open.h"
@@ -74,6 +75,9 @@ void RecordCompletion(tapi::DWORD requestId, tapi::LONG result) {
 
 void ResetLoad() {
   ResetProviderLifecycleForTest();
+  // The store is a process-wide singleton: a case's stations and nodes would reach the next
+  // case's enumeration.
+  CXeltReg::ResetInstancesForTest();
   LineDeviceID.fill(kNoDevice);
   PhoneDeviceID.fill(kNoDevice);
   ExtLineDeviceID.fill(kNoDevice);
