@@ -115,7 +115,8 @@ bool CCstaTcpConPh3::SendFrame(const std::uint8_t* data, std::uint32_t length) {
     return false;
   }
   std::size_t frameSize = client_frame::kHeaderSize + length;
-  if (connection_ && connection_->QueuedBytes() + frameSize > kMaxQueuedBytes) {
+  if (refuseSendsForTest_ ||
+      (connection_ && connection_->QueuedBytes() + frameSize > kMaxQueuedBytes)) {
     platform::SetLastError(kQueueFull);
     return false;
   }

@@ -34,6 +34,8 @@ void CXSocket::TraceLine(std::string_view text) const {
 }
 
 bool CXSocket::SendCsta(const CSTA3V6::CSTAMsg& message) {
+  // After a lost frame the client must not get later ones: it is closing.
+  if (closeDeferred_) return false;
   if (traceSwitch_) {
     std::ostringstream text;
     codec::PrintMessage(message, text);
@@ -56,7 +58,7 @@ bool CXSocket::SendCsta(const CSTA3V6::CSTAMsg& message) {
   const std::string text =
       "STATUS: Client, cannot send to client " + Number() + " , Close() Socket";
   TraceLine(text);
-  Disconnect(kSendFailedCause);
+  owner_.CloseAfterFailedSend(*this);
   LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryLink, kEventSendToClientFailed, text);
   return false;
 }

@@ -230,7 +230,7 @@ TEST_F(SharedMonitorTest, AJoinerWhileTheNodeStartsGetsItsFilterThroughOnceTheRe
   EXPECT_EQ(CrossRefOf(*NodeUnit(1)), kNodeCrossRef);
 }
 
-TEST_F(SharedMonitorTest, ANodeErrorOnMonitorStartAnswersTheStarterAndEndsTheMonitor) {
+TEST_F(SharedMonitorTest, ANodeErrorOnMonitorStartAnswersEveryClientAndEndsTheMonitor) {
   Peer& a = Client();
   Peer& b = Client();
   Send(a, pbx_node_sim::MakeMonitorStart(3, "200"));
@@ -239,7 +239,9 @@ TEST_F(SharedMonitorTest, ANodeErrorOnMonitorStartAnswersTheStarterAndEndsTheMon
   ASSERT_EQ(a.frames.size(), 1u);
   EXPECT_EQ(Last(a)->rOSE->choiceId, ROSEapdus::roer_apduCid);
   EXPECT_EQ(static_cast<std::int32_t>(Last(a)->rOSE->roer_apdu->invokeID), 3);
-  EXPECT_EQ(b.frames.size(), 1u) << "only its own monitorStart result";
+  ASSERT_EQ(b.frames.size(), 2u) << "its monitorStart result, then the error";
+  EXPECT_EQ(Last(b)->rOSE->choiceId, ROSEapdus::roer_apduCid);
+  EXPECT_EQ(static_cast<std::int32_t>(Last(b)->rOSE->roer_apdu->invokeID), 4);
   EXPECT_TRUE(node.SharedMonitorsForTest().empty());
 }
 

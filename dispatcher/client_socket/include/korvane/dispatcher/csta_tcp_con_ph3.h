@@ -94,6 +94,9 @@ class CCstaTcpConPh3 : private platform::StreamHandler {
   bool AttachWithoutSocketForTest(const asio::ip::tcp::endpoint& peer, FrameSinkForTest sink);
   // Nothing once the connection is closed.
   void ReceiveForTest(std::span<const std::uint8_t> octets);
+  // While set, SendFrame refuses as a full queue does (kQueueFull): a client that stopped
+  // reading, without writing a megabyte first.
+  void RefuseSendsForTest(bool on) { refuseSendsForTest_ = on; }
 
   // From OnConnected to the close.
   bool IsConnected() const { return state_ == State::kConnected; }
@@ -130,6 +133,7 @@ class CCstaTcpConPh3 : private platform::StreamHandler {
   ClientFrameReader reader_;
   std::unique_ptr<platform::StreamConnection> connection_;
   FrameSinkForTest sinkForTest_;  // set instead of connection_ without a socket
+  bool refuseSendsForTest_ = false;
   // Last: its posts are dropped first when the object goes.
   platform::MessageTarget target_;
 };

@@ -44,7 +44,8 @@ class CXSocket final : public CCstaTcpConPh3 {
   ~CXSocket() override;
 
   // Renders (while tracing), encodes and sends one unit; true when the frame was handed to
-  // the socket. A failed send closes the connection (cause 10065).
+  // the socket. A failed send closes the connection (cause 10065), inside a walk of the
+  // node when the walk ends; until then nothing more is sent to it.
   bool SendCsta(const CSTA3V6::CSTAMsg& message);
   // The positive association response, when the node's association is up, the connection
   // is ready to answer and the response is pending.
@@ -100,6 +101,7 @@ class CXSocket final : public CCstaTcpConPh3 {
   bool aareSent_ = false;
   std::int32_t pollCountdown_ = 3;  // ms
   bool traceSwitch_ = false;
+  bool closeDeferred_ = false;  // a send failed inside a walk: closed when it ends
   std::string peerAddress_;
 };
 
