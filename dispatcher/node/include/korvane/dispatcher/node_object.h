@@ -133,7 +133,8 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // Resets the counters and the link state and opens the listener: 1 when it is open.
   int StartNode() override;
   // Closes the listener, drops the clients (without an abort), aborts the association,
-  // releases the link object and empties the lists: 1.
+  // runs the loop until the abort is written (at most kAbortDrainLimitMs), releases the
+  // link object and empties the lists: 1.
   int StopNode() override;
   // The per-second step: the re-establish countdown and series, then every client's own
   // step under the node lock.
