@@ -68,8 +68,6 @@ void SendPhase2Login(DWORD s) {
 
 }  // namespace
 
-bool CCB3_ASN1Connector::WantsEvents() const { return !DispatchThreadStopping(); }
-
 DWORD CCB3_ASN1Connector::FindSwitch(const char* handlerName) {
   for (DWORD s = 0; s < kMaxNodes; ++s) {
     if (ASN1ConnectorRef[s] == this) return s;

@@ -35,10 +35,6 @@ void ReleaseDispatchThread();
 extern std::atomic<bool> bDispatchThreadRunning;
 bool DispatchThreadStarted();
 
-// True on a dispatch thread that was told to stop: the link events it still delivers (the
-// link server hands over several per delivery) are dropped unhandled.
-bool DispatchThreadStopping();
-
 // The load address of the link server's library (libkorvane-asn1.so); 0 when not loaded.
 std::uintptr_t LinkServerLoadAddress();
 
