@@ -25,9 +25,10 @@ inline constexpr DWORD kDispatchExitNoLinkObject = 2;
 BOOL CreateDispatchThread();
 // True once all 64 link objects exist, waiting at most `milliseconds` on the clock.
 bool WaitForDispatchThreadRunning(DWORD milliseconds);
-// Stops the thread, waiting at most dwReleaseDispatchThreadTimeOut ms; a thread that does not
-// end in time gets warning 2006 "ReleaseDispatchThread" and is left to itself, its link
-// objects unreleased until it ends.
+// Stops the thread, waiting at most dwReleaseDispatchThreadTimeOut ms; the link events it
+// still delivers (the link server hands over several per delivery) are dropped unhandled
+// from then on. A thread that does not end in time gets warning 2006
+// "ReleaseDispatchThread" and is left to itself, its link objects unreleased until it ends.
 void ReleaseDispatchThread();
 
 // Set by the thread when it starts, cleared by ReleaseDispatchThread; the line open starts
