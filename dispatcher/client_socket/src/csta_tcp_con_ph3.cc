@@ -62,7 +62,8 @@ bool CCstaTcpConPh3::Attach(asio::ip::tcp::socket socket) {
   asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
   if (!error) peer_ = peer;
   platform::StreamHandler& handler = *this;
-  connection_ = std::make_unique<platform::StreamConnection>(loop_, std::move(socket), handler);
+  connection_ = std::make_unique<platform::StreamConnection>(loop_, std::move(socket), handler,
+                                                             kReadBufferStart);
   return BeginAttach();
 }
 

@@ -4,6 +4,7 @@
 // registered clients; the node's own systemStatus and cDRReport answered here.
 #include <algorithm>
 
+#include "fan_out_unit.h"
 #include "korvane/codec.h"
 #include "korvane/dispatcher/csta_units.h"
 #include "korvane/dispatcher/node_object.h"
@@ -286,10 +287,24 @@ bool CProtoService::RouteEvent(CSTAMsg& message) {
   if (event == nullptr) return false;
   CMonitorConnector* connector = FindRunningMonitor(event->crossRefIdentifier);
   if (connector == nullptr) return false;
+  Walk walk(*this);
+  // Encoded once when it goes to more than one client; each gets its cross reference.
+  CFanOutUnit shared;
+  const bool once =
+      connector->clientMonitors.size() > 1 && shared.Prepare(message, event->crossRefIdentifier);
   for (const CClientMonitor& monitor : connector->clientMonitors) {
     if (!monitor.Passes(*event)) continue;
+    CXSocket* client = FindClient(monitor.connection);
+    if (client == nullptr) continue;
+    const std::span<const std::uint8_t> unit = once && !client->IsTracing()
+                                                   ? shared.For(monitor.crossRefId)
+                                                   : std::span<const std::uint8_t>{};
+    if (!unit.empty()) {
+      client->SendEncoded(unit);
+      continue;
+    }
     SetOctets(event->crossRefIdentifier, monitor.crossRefId);
-    SendToClient(monitor.connection, message);
+    client->SendCsta(message);
   }
   return true;
 }

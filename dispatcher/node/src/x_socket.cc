@@ -49,9 +49,14 @@ bool CXSocket::SendCsta(const CSTA3V6::CSTAMsg& message) {
     LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
     return false;
   }
-  if (SendFrame(buffer.data(), static_cast<std::uint32_t>(length))) {
+  return SendEncoded({buffer.data(), length});
+}
+
+bool CXSocket::SendEncoded(std::span<const std::uint8_t> unit) {
+  if (closeDeferred_) return false;
+  if (SendFrame(unit.data(), static_cast<std::uint32_t>(unit.size()))) {
     if (traceSwitch_) {
-      TraceLine("S_to_C" + Number() + ": " + CProtoService::MaskedHex(buffer.data(), length));
+      TraceLine("S_to_C" + Number() + ": " + CProtoService::MaskedHex(unit.data(), unit.size()));
     }
     return true;
   }

@@ -245,6 +245,30 @@ TEST_F(SharedMonitorTest, ANodeErrorOnMonitorStartAnswersEveryClientAndEndsTheMo
   EXPECT_TRUE(node.SharedMonitorsForTest().empty());
 }
 
+// Untraced clients share one encoding of the event, patched with each one's cross
+// reference: the bytes are those of the event encoded for that client alone.
+TEST_F(SharedMonitorTest, AnEventEncodedOnceReachesEachClientUnderItsOwnCrossReference) {
+  node.SetTraceFlag(false);
+  std::vector<Peer*> peers;
+  for (int i = 0; i < 3; ++i) peers.push_back(&Client());
+  for (int i = 0; i < 3; ++i) Send(*peers[i], pbx_node_sim::MakeMonitorStart(3 + i, "200"));
+  NodeStarts();
+  std::vector<Octets> crossRefs;
+  for (Peer* peer : peers) {
+    ASSERT_EQ(peer->frames.size(), 1u);
+    crossRefs.push_back(CrossRefOf(*Last(*peer)));
+  }
+  HeldFromNode();
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    ASSERT_EQ(peers[i]->frames.size(), 2u) << i;
+    EXPECT_EQ(ToHex(peers[i]->Body(1)),
+              ToHex(Encode(pbx_node_sim::MakeCallEvent(
+                  77, crossRefs[i], CallControlEvents1::heldCid, Octets{1}, "200", "300"))))
+        << i;
+  }
+  EXPECT_NE(crossRefs[1], crossRefs[2]);
+}
+
 TEST_F(SharedMonitorTest, ChangeMonitorFilterKeepsTheOtherFamiliesAndListsAllEight) {
   Peer& a = Client();
   MonitorFilter voiceOnly;

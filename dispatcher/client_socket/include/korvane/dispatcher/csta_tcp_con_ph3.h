@@ -56,6 +56,9 @@ class CCstaTcpConPh3 : private platform::StreamHandler {
   static constexpr std::uint32_t kInvalidLength = 31751;
   static constexpr std::size_t kMaxQueuedBytes = std::size_t{1} << 20;
   static constexpr std::chrono::milliseconds kCloseDrainLimit{5000};
+  // The read buffer a connection starts with: an idle client costs little, and the buffer
+  // grows while a frame being read does not fit (a client frame is at most 385 bytes).
+  static constexpr std::size_t kReadBufferStart = 512;
 
   // Last-error values of a refused SendFrame.
   static constexpr std::uint32_t kNotReady = 21;      // ERROR_NOT_READY
