@@ -106,10 +106,12 @@ void CProtoService::OnNodeConnected() {
 
 void CProtoService::OnNodeLinkLost() {
   if (reestablishing_) {
+    clientRequests_.Clear();
     NodeTrace(NodePrefix() +
               " STATUS: Node CSTA link disconnected, but trying to Re-Establish link");
     return;
   }
+  clientRequests_.Clear();
   LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkInterrupted,
             NodePrefix() + " STATUS: Node CSTA link disconnected");
   associationUp_ = false;
@@ -147,17 +149,53 @@ CProtoService::Transmission CProtoService::Transmit(const CSTA3V6::CSTAMsg& mess
     LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
     return Transmission::kEncodeFailed;
   }
+  return HandToLink({buffer.data(), length}, requestId);
+}
+
+CProtoService::Transmission CProtoService::HandToLink(std::span<const std::uint8_t> unit,
+                                                      std::uint32_t requestId) {
   if (nodeSinkForTest_) {
-    nodeSinkForTest_({buffer.data(), length});
+    nodeSinkForTest_(unit);
     if (requestId != 0) OnNodeSent(requestId);
     return Transmission::kHanded;
   }
-  if (!linkClient_.SendData(static_cast<std::uint32_t>(length), buffer.data(), requestId)) {
+  if (!linkClient_.SendData(static_cast<std::uint32_t>(unit.size()), unit.data(), requestId)) {
     NodeTrace("Send Error");
     return Transmission::kSendFailed;
   }
-  if (traceFlag_) NodeTrace(" S_to_N: " + MaskedHex(buffer.data(), length));
+  if (traceFlag_) NodeTrace(" S_to_N: " + MaskedHex(unit.data(), unit.size()));
   return Transmission::kHanded;
+}
+
+// --- client requests behind the link's queue ------------------------------------------------
+
+bool CProtoService::SendClientRequestToNode(const CSTA3V6::CSTAMsg& message) {
+  if (!linkClient_.IsConnected() && !nodeSinkForTest_) return true;
+  if (clientRequests_.TakeSlot()) {
+    const Transmission sent = Transmit(message, kClientRequestId);
+    if (sent != Transmission::kHanded) clientRequests_.OnWritten();
+    return sent != Transmission::kEncodeFailed;
+  }
+  std::array<std::uint8_t, codec::kEncodeBlockSize> buffer;
+  const std::size_t length = codec::EncodeMessage(message, buffer.data(), buffer.size());
+  if (length == 0) return SendToNode(message);  // reports the failure
+  clientRequests_.Hold({buffer.data(), length});
+  return true;
+}
+
+void CProtoService::HandHeldRequests() {
+  // A link that reports a send inside the send (a test's sink) would recurse.
+  if (handingHeld_) return;
+  handingHeld_ = true;
+  for (std::vector<std::uint8_t> next = clientRequests_.NextToHand(); !next.empty();
+       next = clientRequests_.NextToHand()) {
+    if (!linkClient_.IsConnected() && !nodeSinkForTest_) {
+      clientRequests_.Clear();
+      break;
+    }
+    if (HandToLink(next, kClientRequestId) != Transmission::kHanded) clientRequests_.OnWritten();
+  }
+  handingHeld_ = false;
 }
 
 // --- the abort before a close ---------------------------------------------------------------
@@ -177,6 +215,11 @@ void CProtoService::AbortAndCloseLink() {
 }
 
 void CProtoService::OnNodeSent(std::uint32_t requestId) {
+  if (requestId == kClientRequestId) {
+    clientRequests_.OnWritten();
+    HandHeldRequests();
+    return;
+  }
   if (requestId != kAbortRequestId || !abortUnderway_) return;
   abortUnderway_ = false;
   if (closeAfterAbort_) CloseLinkAfterAbort();

@@ -73,6 +73,7 @@ int CProtoService::StopNode() {
 
 void CProtoService::ClearLists() {
   pending_.Clear();
+  clientRequests_.Clear();
   sharedMonitors_.clear();
   monitorsByNodeCrossRef_.clear();
   heartbeatClients_.clear();

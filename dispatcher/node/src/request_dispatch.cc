@@ -217,7 +217,7 @@ bool CProtoService::ForwardToNode(CSTAMsg& message, std::int32_t connection) {
   const std::int32_t nodeInvokeId = GetNextInvokeId();
   pending_.Add(static_cast<std::int32_t>(invoke.invokeID), nodeInvokeId, connection);
   invoke.invokeID = nodeInvokeId;
-  SendToNode(message);
+  SendClientRequestToNode(message);
   return true;
 }
 

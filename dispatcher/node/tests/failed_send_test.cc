@@ -208,6 +208,27 @@ TEST_F(FailedSendTest, OneClientsBurstIsBoundedAndTheNodesAnswersKeepTheLinkAliv
   EXPECT_TRUE(Texts(kEventHeartbeatTimeout).empty());
 }
 
+// Client requests wait in the dispatcher while the link holds a few: the heartbeat passes
+// them, and each request the link writes lets the next one go.
+TEST_F(FailedSendTest, TheHeartbeatGoesAheadOfTheClientRequestsTheLinkHasNotTaken) {
+  Peer& peer = Client();
+  link.state().completeSends = false;
+  constexpr std::size_t kInLink = CNodeRequestQueue::kMaxInLink;
+  for (std::size_t id = 1; id <= kInLink + 2; ++id) {
+    Send(peer, pbx_node_sim::MakeMakeCall(static_cast<std::int32_t>(id), "200", "300"));
+  }
+  ASSERT_EQ(link.sent().size(), kInLink);
+  EXPECT_EQ(node.HeldRequestCountForTest(), 2u);
+  Tick(15);
+  ASSERT_EQ(link.sent().size(), kInLink + 1);
+  EXPECT_TRUE(IsInvoke(link.sent().back(), units::kSystemStatusOperation)) << "the heartbeat";
+  ASSERT_TRUE(link.Sent(CProtoService::kClientRequestId));
+  ASSERT_EQ(link.sent().size(), kInLink + 2);
+  EXPECT_TRUE(IsInvoke(link.sent().back(), pbx_node_sim::kMakeCallOperation));
+  EXPECT_EQ(node.HeldRequestCountForTest(), 1u);
+  link.state().completeSends = true;
+}
+
 // Out of descriptors: the accept failure is written once a minute, not once per attempt.
 TEST_F(FailedSendTest, AcceptFailuresAreLoggedAtMostOnceAMinute) {
   node.AcceptClient(platform::WSAEMFILE);

@@ -47,6 +47,7 @@
 #include "korvane/dispatcher/invoke_connector.h"
 #include "korvane/dispatcher/monitor_connector.h"
 #include "korvane/dispatcher/node_link_events.h"
+#include "korvane/dispatcher/node_request_queue.h"
 #include "korvane/dispatcher/pending_invokes.h"
 #include "korvane/dispatcher/proto_service.h"
 #include "korvane/platform/event_loop.h"
@@ -81,6 +82,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   static constexpr std::int32_t kAttemptsPerSeries = 3;
   // Requests one client may have pending at the node; more are refused as resource busy.
   static constexpr std::size_t kDefaultMaxPendingPerClient = 300;
+  // The request id of a client's forwarded request at the link: its completion frees its
+  // slot in the link's hands.
+  static constexpr std::uint32_t kClientRequestId = 0xC11E;
   // How long a close waits for the abort to the node to be written.
   static constexpr std::uint32_t kAbortDrainLimitMs = 1000;
 
@@ -164,6 +168,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // Encodes and sends; true also when the link is down (nothing is sent then). False
   // when the message does not encode.
   bool SendToNode(const CSTA3V6::CSTAMsg& message);
+  // As SendToNode for a client's forwarded request, which waits behind the ones the link
+  // holds already (CNodeRequestQueue).
+  bool SendClientRequestToNode(const CSTA3V6::CSTAMsg& message);
 
   // ---- client requests (a logged-in client's remote operations)
   // Answers locally, serves from the shared monitors or forwards to the node.
@@ -259,6 +266,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // The port the listener is bound to; 0 while it is closed.
   std::uint16_t ListenPortForTest() const;
   std::size_t ClientCountForTest() const { return clients_.size(); }
+  std::size_t HeldRequestCountForTest() const { return clientRequests_.HeldCount(); }
   // The connections, newest first.
   std::vector<CXSocket*> ClientsForTest() const { return Snapshot(); }
   std::int32_t RetriesLeftForTest() const { return retriesLeft_; }
@@ -302,6 +310,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // Encodes and hands the message to the link; a request id other than 0 makes the link
   // report the send's completion (OnNodeSent).
   Transmission Transmit(const CSTA3V6::CSTAMsg& message, std::uint32_t requestId);
+  Transmission HandToLink(std::span<const std::uint8_t> unit, std::uint32_t requestId);
+  // Held client requests go to the link while it has room for them.
+  void HandHeldRequests();
   // Stop: the abort to the node, and the loop run until it is written, at most
   // kAbortDrainLimitMs.
   void AbortBeforeRelease();
@@ -433,6 +444,8 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::vector<std::uint8_t> nodeCdrCrossRef_;
   std::int32_t invokeTimeout_ = 120000;  // ms
   bool tracerStatusReported_ = false;
+  CNodeRequestQueue clientRequests_;
+  bool handingHeld_ = false;
   // The abort to the node is on its way: written (OnNodeSent) or given up at the deadline.
   bool abortUnderway_ = false;
   bool closeAfterAbort_ = false;
