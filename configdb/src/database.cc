@@ -14,8 +14,8 @@
 #include "korvane/configdb/database_location.h"
 #include "korvane/configdb/db_exception.h"
 #include "korvane/configdb/schema.h"
-#include "korvane/platform/locations.h"
 #include "korvane/configdb/statement.h"
+#include "korvane/platform/locations.h"
 
 namespace korvane::configdb {
 namespace {

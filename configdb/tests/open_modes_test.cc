@@ -52,7 +52,8 @@ TEST(DatabaseOpenModes, TakeTheFileAsItIsAndNeverCreateIt) {
 
 TEST_F(DatabaseTest, StatementBindsStepsReadsAndResets) {
   db.Execute("INSERT INTO [Box] (iVNode, sBoxName) VALUES (1, 'one'), (2, NULL)");
-  Statement query(db.handle(), "SELECT iVNode, sBoxName FROM Box WHERE iVNode >= ? ORDER BY iVNode");
+  Statement query(db.handle(),
+                  "SELECT iVNode, sBoxName FROM Box WHERE iVNode >= ? ORDER BY iVNode");
   query.Bind(1, std::int64_t{1});
   ASSERT_TRUE(query.Step());
   EXPECT_EQ(query.Integer(0), 1);

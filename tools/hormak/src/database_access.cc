@@ -2,8 +2,7 @@
 
 namespace korvane::hormak {
 
-void OpenDatabase(configdb::CDatabase& database, const std::filesystem::path& file,
-                  Access access) {
+void OpenDatabase(configdb::CDatabase& database, const std::filesystem::path& file, Access access) {
   try {
     database.OpenFile(file, access == Access::ReadOnly ? configdb::CDatabase::openReadOnly
                                                        : configdb::CDatabase::openExisting);

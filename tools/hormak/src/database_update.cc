@@ -31,7 +31,8 @@ std::optional<std::string> FirstVersionText(configdb::CDatabase& connection) {
 }
 
 // The installed table of that name as SQLite compares names, in its own spelling.
-std::optional<std::string> InstalledTableName(configdb::CDatabase& connection, const std::string& name) {
+std::optional<std::string> InstalledTableName(configdb::CDatabase& connection,
+                                              const std::string& name) {
   Statement query(connection.handle(),
                   "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
                   "COLLATE NOCASE");

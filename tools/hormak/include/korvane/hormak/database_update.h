@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "korvane/configdb/database_location.h"
 #include "korvane/configdb/database.h"
+#include "korvane/configdb/database_location.h"
 #include "korvane/hormak/database_access.h"
 #include "korvane/hormak/update_error.h"
 #include "korvane/hormak/update_host.h"
