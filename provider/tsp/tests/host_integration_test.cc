@@ -42,7 +42,7 @@ using tapi::DWORD;
 using tapi::LONG;
 
 constexpr std::uint32_t kOwnAddress = 0xC0A8011E;  // 192.168.1.30
-using CSTA3V6::kSnapshotDevice;
+constexpr std::chrono::milliseconds kWait{10000};
 const std::uint8_t kCrossRef[] = {0x0C, 0x07};
 
 void* LoadModule(const char* path) {
