@@ -6,6 +6,7 @@
 
 #include "client_fixture.h"
 #include "korvane/dispatcher/csta_units.h"
+#include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
 #include "korvane/platform/winsock_error.h"
 
@@ -28,8 +29,7 @@ class FailedSendTest : public ClientConnectionTest {
   // The node's monitorStart (its unit at `index`) answered with the cross reference.
   void NodeStarts(std::size_t index = 0) {
     const auto start = NodeUnit(index);
-    ASSERT_EQ(static_cast<int>(start->rOSE->roiv_apdu->operation_value),
-              units::kMonitorStartOperation);
+    ASSERT_EQ(static_cast<int>(start->rOSE->roiv_apdu->operation_value), CSTA3V6::kMonitorStart);
     FromNode(pbx_node_sim::MakeMonitorStartResult(start->rOSE->roiv_apdu->invokeID, kNodeCrossRef));
   }
   // Two clients monitor device 200 through one node monitor: the one that will fail first.
@@ -72,7 +72,7 @@ TEST_F(FailedSendTest, AnEventTooLongForTheOnlyMonitorsClientEndsItsMonitorAfter
   EXPECT_FALSE(Listed(peer));
   EXPECT_TRUE(node.SharedMonitorsForTest().empty());
   ASSERT_EQ(link.sent().size(), 1u);
-  EXPECT_TRUE(IsInvoke(link.sent()[0], units::kMonitorStopOperation));
+  EXPECT_TRUE(IsInvoke(link.sent()[0], CSTA3V6::kMonitorStop));
 }
 
 TEST_F(FailedSendTest, AnEventWalkGoesOnPastAClientThatStoppedReading) {
@@ -221,10 +221,10 @@ TEST_F(FailedSendTest, TheHeartbeatGoesAheadOfTheClientRequestsTheLinkHasNotTake
   EXPECT_EQ(node.HeldRequestCountForTest(), 2u);
   Tick(15);
   ASSERT_EQ(link.sent().size(), kInLink + 1);
-  EXPECT_TRUE(IsInvoke(link.sent().back(), units::kSystemStatusOperation)) << "the heartbeat";
+  EXPECT_TRUE(IsInvoke(link.sent().back(), CSTA3V6::kSystemStatus)) << "the heartbeat";
   ASSERT_TRUE(link.Sent(CProtoService::kClientRequestId));
   ASSERT_EQ(link.sent().size(), kInLink + 2);
-  EXPECT_TRUE(IsInvoke(link.sent().back(), pbx_node_sim::kMakeCallOperation));
+  EXPECT_TRUE(IsInvoke(link.sent().back(), CSTA3V6::kMakeCall));
   EXPECT_EQ(node.HeldRequestCountForTest(), 1u);
   link.state().completeSends = true;
 }
