@@ -4,7 +4,7 @@
 #include <string>
 
 #include "korvane/codec.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/service_event.h"
@@ -15,6 +15,8 @@
 #include "korvane/platform/event_log.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // The remote operations of a logged-in client: answered here, served by the shared
 // monitors, or forwarded to the node under a node invoke id.
 #include "korvane/codec.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/x_socket.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 
