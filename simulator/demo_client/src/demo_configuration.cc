@@ -7,7 +7,7 @@
 #include "korvane/dispatcher_config/ip_address_text.h"
 #include "korvane/dispatcher_config/qvr_config.h"
 
-namespace korvane::dispatcher {
+namespace korvane::demo_client {
 
 namespace {
 
@@ -58,4 +58,4 @@ bool ConfigureDemo(std::uint16_t pbxPort, std::uint16_t listenerPort, std::strin
   return ConfigureDemoProvider(listenerPort, error);
 }
 
-}  // namespace korvane::dispatcher
+}  // namespace korvane::demo_client

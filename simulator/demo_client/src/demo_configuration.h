@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-namespace korvane::dispatcher {
+namespace korvane::demo_client {
 
 // False with the reason in `error`.
 bool ConfigureDemo(std::uint16_t pbxPort, std::uint16_t listenerPort, std::string& error);
 
-}  // namespace korvane::dispatcher
+}  // namespace korvane::demo_client

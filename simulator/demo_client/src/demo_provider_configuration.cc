@@ -6,7 +6,7 @@
 #include "korvane/dispatcher_config/ip_address_text.h"
 #include "korvane/platform/host_addresses.h"
 
-namespace korvane::dispatcher {
+namespace korvane::demo_client {
 
 namespace {
 
@@ -63,4 +63,4 @@ bool ConfigureDemoProvider(std::uint16_t listenerPort, std::string& error) {
   return true;
 }
 
-}  // namespace korvane::dispatcher
+}  // namespace korvane::demo_client

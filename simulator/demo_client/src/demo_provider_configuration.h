@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace korvane::dispatcher {
+namespace korvane::demo_client {
 
 // The demo's stations, in line order.
 inline const std::vector<std::string> kDemoStations = {"200", "201"};
@@ -17,4 +17,4 @@ inline const std::vector<std::string> kDemoStations = {"200", "201"};
 // False with the reason in `error`; the dispatcher's row of `listenerPort` must exist.
 bool ConfigureDemoProvider(std::uint16_t listenerPort, std::string& error);
 
-}  // namespace korvane::dispatcher
+}  // namespace korvane::demo_client

@@ -6,7 +6,7 @@
 #include "korvane/codec_units/csta_units.h"
 #include "korvane/pbx_node_sim/units.h"
 
-namespace korvane::dispatcher {
+namespace korvane::demo_client {
 
 namespace {
 
@@ -49,7 +49,7 @@ bool DemoSession::Start() {
 void DemoSession::OnConnect() {
   out_ << "demo: link up, logging in as " << plan_.user << "\n";
   step_ = Step::kAssociating;
-  SendUnit(units::Aarq(plan_.user, plan_.password));
+  SendUnit(codec::units::Aarq(plan_.user, plan_.password));
 }
 
 void DemoSession::OnDisconnect(HRESULT cause) {
@@ -83,8 +83,8 @@ void DemoSession::Take(const CSTAMsg& unit) {
       return;
     case Step::kPolled:
       if (rose != nullptr && rose->choiceId == ROSEapdus::roiv_apduCid &&
-          rose->roiv_apdu->operation_value == units::kSystemStatusOperation) {
-        SendUnit(units::SystemStatusResult(rose->roiv_apdu->invokeID));
+          rose->roiv_apdu->operation_value == codec::units::kSystemStatusOperation) {
+        SendUnit(codec::units::SystemStatusResult(rose->roiv_apdu->invokeID));
         step_ = Step::kMonitoring;
         SendUnit(pbx_node_sim::MakeMonitorStart(kMonitorInvokeId, plan_.device));
       }
@@ -106,7 +106,7 @@ void DemoSession::Take(const CSTAMsg& unit) {
       } else if (rose->choiceId == ROSEapdus::roer_apduCid) {
         return Fail("makeCall refused");
       } else if (rose->choiceId == ROSEapdus::roiv_apduCid &&
-                 rose->roiv_apdu->operation_value == units::kEventReportOperation) {
+                 rose->roiv_apdu->operation_value == codec::units::kEventReportOperation) {
         ++eventsSeen_;
       }
       if (callResult_ && eventsSeen_ == kCallEvents) {
@@ -142,4 +142,4 @@ void DemoSession::Fail(const std::string& why) {
   step_ = Step::kFailed;
 }
 
-}  // namespace korvane::dispatcher
+}  // namespace korvane::demo_client

@@ -15,7 +15,9 @@
 #include "korvane/codec/entry_points.h"
 #include "korvane/dispatcher/asn1_mfc_client.h"
 
-namespace korvane::dispatcher {
+namespace korvane::demo_client {
+
+using platform::HRESULT;
 
 struct DemoPlan {
   std::string address = "127.0.0.1";
@@ -26,7 +28,7 @@ struct DemoPlan {
   std::string called = "300";
 };
 
-class DemoSession final : public CAsn1MfcClient {
+class DemoSession final : public dispatcher::CAsn1MfcClient {
  public:
   DemoSession(DemoPlan plan, std::ostream& out);
   ~DemoSession() override;
@@ -70,4 +72,4 @@ class DemoSession final : public CAsn1MfcClient {
   bool callResult_ = false;
 };
 
-}  // namespace korvane::dispatcher
+}  // namespace korvane::demo_client

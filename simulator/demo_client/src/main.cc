@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   bool configure = false;
   std::uint16_t port = 0;
   std::uint16_t pbxPort = 0;
-  dispatcher::DemoPlan plan;
+  demo_client::DemoPlan plan;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   if (configure) {
     if (pbxPort == 0) return Usage("--configure needs --pbx-port");
     std::string error;
-    if (!dispatcher::ConfigureDemo(pbxPort, port, error)) {
+    if (!demo_client::ConfigureDemo(pbxPort, port, error)) {
       std::cerr << "csta_demo_client: " << error << "\n";
       return 1;
     }
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   plan.password = config.loginCSP.sPassword;
   int status = 1;
   {
-    dispatcher::DemoSession session(plan, std::cout);
+    demo_client::DemoSession session(plan, std::cout);
     platform::EventLoop& loop = platform::EventLoop::OfCurrentThread();
     if (session.Start()) {
       const std::uint64_t deadline = platform::CurrentClock().SteadyMilliseconds() + kLimit.count();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace korvane::dispatcher {
+namespace korvane::demo_client {
 namespace {
 
 struct DemoRun {
@@ -87,4 +87,4 @@ TEST(DemoScript, RelaysALoginAMonitorAndACallAndStopsBothDaemons) {
 }
 
 }  // namespace
-}  // namespace korvane::dispatcher
+}  // namespace korvane::demo_client
