@@ -13,11 +13,9 @@
 #include <string>
 
 #include "korvane/codec/entry_points.h"
-#include "korvane/dispatcher/asn1_mfc_client.h"
+#include "korvane/link_client/asn1_mfc_client.h"
 
 namespace korvane::demo_client {
-
-using platform::HRESULT;
 
 struct DemoPlan {
   std::string address = "127.0.0.1";
@@ -28,7 +26,10 @@ struct DemoPlan {
   std::string called = "300";
 };
 
-class DemoSession final : public dispatcher::CAsn1MfcClient {
+using link::CAsn1MfcClient;
+using platform::HRESULT;
+
+class DemoSession final : public CAsn1MfcClient {
  public:
   DemoSession(DemoPlan plan, std::ostream& out);
   ~DemoSession() override;
