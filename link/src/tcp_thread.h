@@ -38,7 +38,7 @@ class CCstaTcpThread final : public CCstaLoopWorker,
                              private platform::StreamHandler {
  public:
   // What one read of the connection asks for: a few hundred frames, so that the frames of
-  // one read go to the engine, and wake its delivery, together.
+  // one read go to the engine together.
   static constexpr std::size_t kReadSize = platform::StreamConnection::kMaxHeldBytes;
   // Frames cut before they go to the sink.
   static constexpr std::size_t kFramesPerHandOver = 256;
