@@ -17,7 +17,7 @@
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/x_socket.h"
 #include "korvane/dispatcher_config/qvr_config.h"
-#include "korvane/dispatcher_testing/dispatcher_database.h"
+#include "korvane/dispatcher_config_testing/dispatcher_database.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/event_loop.h"

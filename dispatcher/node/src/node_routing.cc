@@ -6,13 +6,15 @@
 
 #include "fan_out_unit.h"
 #include "korvane/codec.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/x_socket.h"
 #include "korvane/gen/operations.h"
 #include "korvane/privdata_items/vendor_private_data.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 

@@ -5,13 +5,15 @@
 #include <chrono>
 
 #include "client_fixture.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
 #include "korvane/platform/winsock_error.h"
 
 namespace korvane::dispatcher {
 namespace {
+
+namespace units = codec::units;
 
 using namespace std::chrono_literals;
 using privdata::ACL2;
