@@ -3,6 +3,7 @@
 #include <string>
 
 #include "korvane/codec.h"
+#include "korvane/gen/operations.h"
 #include "korvane/provider/csta_trace.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
@@ -25,7 +26,6 @@ using namespace CSTA3V6;
 namespace {
 
 constexpr std::uint16_t kReceiveCategory = 1;
-constexpr std::int64_t kEventReportOperation = 21;
 
 // Any unit of a switch that is up proves it alive.
 void RearmHeartbeat(DWORD s) {
@@ -99,7 +99,7 @@ void DispatchEventReport(const CSTAMsg& message, const ROIVapdu& invoke, DWORD s
 void DispatchInvoke(const CSTAMsg& message, DWORD s) {
   const ROIVapdu& invoke = *message.rOSE->roiv_apdu;
   const auto operation = static_cast<std::int64_t>(invoke.operation_value);
-  if (operation == kEventReportOperation) {
+  if (operation == CSTA3V6::kCSTAEventReport) {
     DispatchEventReport(message, invoke, s);
   } else {
     Run(FindOperationRow(InvokeRows(), operation), message, s);
