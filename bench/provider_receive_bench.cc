@@ -24,7 +24,7 @@
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
-#include "korvane/provider_receive/answer_handlers.h"
+#include "korvane/provider_results/answer_handlers.h"
 #include "korvane/provider_testing/call_event_reports.h"
 
 namespace korvane::provider {

@@ -15,9 +15,9 @@
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/association.h"
-#include "korvane/provider_receive/answer_handlers.h"
 #include "korvane/provider_receive/link_status_handlers.h"
 #include "korvane/provider_receive/receive_tables.h"
+#include "korvane/provider_results/answer_handlers.h"
 
 namespace korvane::provider {
 
