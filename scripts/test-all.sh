@@ -15,6 +15,24 @@ rm -rf "$KORVANE_SCREENSHOT_DIR"
 
 step() { printf '\n== %s\n' "$*"; }
 
+# The tests run in temporary roots: a run that changes the devices every program writes to
+# or leaves anything in the system's default root has touched the machine.
+default_root=/var/lib/korvane
+machine_state() {
+  stat -c '%n %f %u:%g' /dev/null /dev/full /dev/zero
+  find "$default_root" 2>/dev/null | sort
+}
+machine_before=$(machine_state)
+check_machine_untouched() {
+  local now
+  now=$(machine_state)
+  if [ "$now" != "$machine_before" ]; then
+    echo "the tests touched the machine outside their roots:"
+    diff <(echo "$machine_before") <(echo "$now") || true
+    return 1
+  fi
+}
+
 configure_and_build() {
   local dir=$1
   shift
@@ -52,6 +70,7 @@ step "check the layers and the shared objects"
 python3 "$root/scripts/check-layers.py"
 "$root/scripts/check-shared-objects.sh" "$out/gcc"
 ctest --test-dir "$out/gcc" -j "$jobs" --output-on-failure
+check_machine_untouched
 
 step "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_and_build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \
@@ -59,6 +78,7 @@ configure_and_build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure
+check_machine_untouched
 step "check that both builds name their tests alike"
 python3 "$root/scripts/check-test-names.py" "$out/gcc" "$out/asan"
 
@@ -80,6 +100,7 @@ done
 cmake -S "$root/tests/package" -B "$out/package" -G Ninja -DCMAKE_PREFIX_PATH="$out/install"
 cmake --build "$out/package" -j "$jobs"
 "$out/package/package_check"
+check_machine_untouched
 
 step "screenshots in $KORVANE_SCREENSHOT_DIR"
 find "$KORVANE_SCREENSHOT_DIR" -name '*.png' -printf '%P\n' 2>/dev/null | sort
