@@ -43,6 +43,8 @@ const std::filesystem::path& CurrentTestRoot() {
 
 void InstallTempRootPerTest() {
   PointRootsAt(ProgramRoot().path());
+  // A test's traces are part of its output, not of the machine's system log.
+  setenv("KORVANE_TRACE_FILE", "stderr", 0);
   ::testing::UnitTest::GetInstance()->listeners().Append(new TempRootPerTest);
 }
 
