@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build with g++ (with the checks of the layers and
-# of its shared objects), the sanitizer build (and that both builds name their tests alike),
-# the fuzz targets with clang for a bounded time each, and a consumer project against the
-# installed package. Stops at the first failure. The user-interface tests leave
+# of its shared objects), the sanitizer build
+# (and that both builds name their tests alike), the fuzz targets with clang for a bounded
+# time each, and a consumer project against the installed package. Stops at the first
+# failure; fails too when the tests touched the machine outside their roots. The user-interface tests leave
 # screenshots in build/screenshots, listed at the end.
 set -euo pipefail
 
@@ -50,14 +51,17 @@ run_fuzzers() {
     fi
     step "fuzz $(basename "$fuzzer") for ${fuzz_seconds}s"
     log="$dir/$(basename "$fuzzer").log"
-    if ! "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    # A fuzz target has no test main: it gets a root of its own like every test, and its
+    # millions of trace lines go nowhere.
+    if ! KORVANE_ROOT="$corpus.root" KORVANE_TRACE_FILE=/dev/null \
+        "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$dir/" "$corpus" > "$log" 2>&1; then
       tail -n 60 "$log"
       echo "fuzz target $(basename "$fuzzer") failed; its log: $log"
       return 1
     fi
     grep '^stat::number_of_executed_units' "$log" || true
-    rm -rf "$corpus"
+    rm -rf "$corpus" "$corpus.root"
   done
 }
 
@@ -86,6 +90,7 @@ step "build the fuzz targets with clang"
 configure_and_build "$out/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVANE_FUZZ=ON
 run_fuzzers "$out/fuzz/fuzzers"
+check_machine_untouched
 
 step "install the package and build a consumer against it"
 rm -rf "$out/install" "$out/package"
