@@ -32,7 +32,7 @@ const std::vector<Program>& Programs() {
        KORVANE_REGSVR,
        {{}, {"-u"}, {""}, {"-x", "/lib/a.so"}, {"/lib/a.so", "/lib/b.so"}, {"-u", "-u", "/a.so"}}},
       {"korvane-reg", KORVANE_REG_TOOL, {{}, {"frob"}, {"--bogus"}}},
-      {"tarnop", KORVANE_TARNOP, {}},
+      {"tarnop", KORVANE_TARNOP, {{"--bogus"}}},
       {"korvane-control",
        KORVANE_CONTROL,
        {{"--bogus"},
