@@ -7,8 +7,8 @@
 
 #include "korvane/provider_ui/gen_funcs.h"
 #include "korvane/provider_ui/settings.h"
-#include "korvane/provider_ui/ui_strings.h"
 #include "korvane/widgets/dialog_ids.h"
+#include "korvane/widgets/language.h"
 
 namespace korvane::provider_ui {
 
@@ -31,9 +31,9 @@ void AddConfigTransferButtons(QBoxLayout* layout, QWidget* page, int importId, i
                               std::function<void()> onImport, std::function<void()> onExport) {
   auto* buttons = new QHBoxLayout;
   auto* import = widgets::SetControlId(
-      new QPushButton(ByLanguage("Config &Import", "Konfig &Import")), importId);
+      new QPushButton(widgets::UiText("Config &Import", "Konfig &Import")), importId);
   auto* exportButton = widgets::SetControlId(
-      new QPushButton(ByLanguage("Config &Export", "Konfig &Export")), exportId);
+      new QPushButton(widgets::UiText("Config &Export", "Konfig &Export")), exportId);
   buttons->addStretch(1);
   buttons->addWidget(import);
   buttons->addWidget(exportButton);

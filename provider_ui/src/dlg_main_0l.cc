@@ -17,6 +17,7 @@
 #include "korvane/provider_ui/help_browser.h"
 #include "korvane/provider_ui/settings.h"
 #include "korvane/provider_ui/ui_strings.h"
+#include "korvane/widgets/language.h"
 #include "korvane/widgets/message_boxes.h"
 #include "korvane/widgets/process_launcher.h"
 #include "korvane/widgets/sheet_result.h"
@@ -25,6 +26,7 @@ namespace korvane::provider_ui {
 namespace {
 
 using widgets::SetControlId;
+using widgets::UiText;
 
 constexpr int IDC_CALLNUMBER_LABEL = 1027, IDC_NAME_LABEL = 1028, IDC_USBS_LABEL = 1108,
               IDC_CAPI_DLL_LABEL = 1109, IDC_CAPI_CONTROLLER_LABEL = 1110,
@@ -71,7 +73,7 @@ QLineEdit* DigitsOnly(QLineEdit* edit) {
 }
 
 QLabel* Label(QWidget* parent, const char* english, const char* german, int id = -1) {
-  auto* label = new QLabel(ByLanguage(english, german), parent);
+  auto* label = new QLabel(UiText(english, german), parent);
   if (id != -1) SetControlId(label, id);
   return label;
 }
@@ -168,7 +170,7 @@ void CDlgMain0L::BuildControls() {
   frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   auto* buttons = new QHBoxLayout(frame);
   auto button = [&](const char* english, const char* german, int id) {
-    auto* b = SetControlId(new QPushButton(ByLanguage(english, german), frame), id);
+    auto* b = SetControlId(new QPushButton(UiText(english, german), frame), id);
     b->setAutoDefault(false);
     buttons->addWidget(b);
     return b;

@@ -13,6 +13,7 @@
 #include "korvane/provider_ui/settings.h"
 #include "korvane/provider_ui/tapi32_library.h"
 #include "korvane/provider_ui/ui_strings.h"
+#include "korvane/widgets/language.h"
 #include "korvane/widgets/message_boxes.h"
 #include "korvane/widgets/string_table.h"
 
@@ -20,6 +21,7 @@ namespace korvane::provider_ui {
 namespace {
 
 using widgets::SetControlId;
+using widgets::UiText;
 
 void IgnoreLineMessages(tapi::DWORD, tapi::DWORD, tapi::DWORD_PTR, tapi::DWORD_PTR, tapi::DWORD_PTR,
                         tapi::DWORD_PTR) {}
@@ -32,7 +34,7 @@ QLineEdit* Figure(QWidget* parent, int id) {
 }
 
 QGroupBox* Framed(QWidget* parent, const char* english, const char* german, QWidget* content) {
-  auto* box = new QGroupBox(ByLanguage(english, german), parent);
+  auto* box = new QGroupBox(UiText(english, german), parent);
   auto* layout = new QVBoxLayout(box);
   layout->addWidget(content);
   return box;
@@ -43,33 +45,33 @@ QGroupBox* Framed(QWidget* parent, const char* english, const char* german, QWid
 CDraskUIPage::CDraskUIPage(CSettings& settings)
     : PropertyPage("ACD"),
       settings_(settings),
-      signalBusy_(SetControlId(
-          new QCheckBox(ByLanguage("&Signal ACD Busy", "&ACD Busy signalisieren"), this),
-          IDC_SIGNAL_BUSY)),
-      takeOver_(SetControlId(new QCheckBox(ByLanguage("&Take control over call distribution",
-                                                      "A&nrufverteilung übernehmen"),
-                                           this),
-                             IDC_TAKE_OVER)),
+      signalBusy_(
+          SetControlId(new QCheckBox(UiText("&Signal ACD Busy", "&ACD Busy signalisieren"), this),
+                       IDC_SIGNAL_BUSY)),
+      takeOver_(SetControlId(
+          new QCheckBox(
+              UiText("&Take control over call distribution", "A&nrufverteilung übernehmen"), this),
+          IDC_TAKE_OVER)),
       status_(SetControlId(new QLabel("TAPI-Established", this), IDC_STATUS)),
       groups_(Figure(this, IDC_GROUPS)),
       agents_(Figure(this, IDC_AGENTS)) {
   setObjectName(QString::number(IDD));
   auto* layout = new QVBoxLayout(this);
-  auto* information = new QGroupBox(ByLanguage("Information", "Information"), this);
+  auto* information = new QGroupBox(UiText("Information", "Information"), this);
   auto* grid = new QGridLayout(information);
-  grid->addWidget(new QLabel(ByLanguage("Status:", "Status:"), information), 0, 0);
+  grid->addWidget(new QLabel(UiText("Status:", "Status:"), information), 0, 0);
   status_->setFrameShape(QFrame::Box);
   status_->setEnabled(false);
   grid->addWidget(status_, 0, 1, 1, 2);
   grid->addWidget(Framed(information, "Amount of ACD Groups", "Anzahl ACD Gruppen", groups_), 1, 0,
                   1, 2);
   grid->addWidget(Framed(information, "Amount of Agents", "Anzahl Agenten", agents_), 2, 0, 1, 2);
-  auto* load = SetControlId(new QPushButton(ByLanguage("&Load data", "&Daten laden"), information),
+  auto* load = SetControlId(new QPushButton(UiText("&Load data", "&Daten laden"), information),
                             IDC_LOAD_DATA);
   grid->addWidget(load, 2, 2, Qt::AlignBottom);
   grid->setColumnStretch(1, 1);
   layout->addWidget(information);
-  auto* settingsBox = new QGroupBox(ByLanguage("Settings", "Einstellungen"), this);
+  auto* settingsBox = new QGroupBox(UiText("Settings", "Einstellungen"), this);
   auto* settingsLayout = new QVBoxLayout(settingsBox);
   settingsLayout->addWidget(signalBusy_);
   settingsLayout->addWidget(takeOver_);

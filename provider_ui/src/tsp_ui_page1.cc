@@ -12,6 +12,7 @@
 #include "korvane/provider_ui/settings.h"
 #include "korvane/provider_ui/tsp_ui_page3.h"
 #include "korvane/provider_ui/ui_strings.h"
+#include "korvane/widgets/language.h"
 #include "korvane/widgets/message_boxes.h"
 #include "korvane/widgets/sheet_result.h"
 #include "korvane/widgets/string_table.h"
@@ -20,6 +21,7 @@ namespace korvane::provider_ui {
 namespace {
 
 using widgets::SetControlId;
+using widgets::UiText;
 
 // The system list in its order: text, item data, and the store's system value and
 // sub-type that the item stands for.
@@ -79,7 +81,7 @@ QLineEdit* DigitsOnly(QLineEdit* edit) {
 }  // namespace
 
 CTspUiPage1::CTspUiPage1(CSettings& settings)
-    : PropertyPage(ByLanguage("General", "Allgemein")),
+    : PropertyPage(UiText("General", "Allgemein")),
       settings_(settings),
       system_(SetControlId(new widgets::CDataComboBox(this), IDC_SYSTEM)),
       link_(SetControlId(new widgets::CDataComboBox(this), IDC_LINK)),
@@ -91,7 +93,7 @@ CTspUiPage1::CTspUiPage1(CSettings& settings)
       ipPort_(DigitsOnly(SetControlId(new QLineEdit(this), IDC_IP_PORT))) {
   setObjectName(QString::number(IDD));
   auto* layout = new QVBoxLayout(this);
-  auto* group = new QGroupBox(ByLanguage("Settings", "Einstellungen"), this);
+  auto* group = new QGroupBox(UiText("Settings", "Einstellungen"), this);
   auto* grid = new QGridLayout(group);
   const struct {
     const char* english;
@@ -109,7 +111,7 @@ CTspUiPage1::CTspUiPage1(CSettings& settings)
   };
   int row = 0;
   for (const auto& r : rows) {
-    grid->addWidget(new QLabel(ByLanguage(r.english, r.german), group), row, 0);
+    grid->addWidget(new QLabel(UiText(r.english, r.german), group), row, 0);
     grid->addWidget(r.control, row++, 1);
   }
   grid->setColumnStretch(1, 1);

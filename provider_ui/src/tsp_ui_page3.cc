@@ -13,6 +13,7 @@
 #include "korvane/provider_ui/gen_funcs.h"
 #include "korvane/provider_ui/settings.h"
 #include "korvane/provider_ui/ui_strings.h"
+#include "korvane/widgets/language.h"
 #include "korvane/widgets/message_boxes.h"
 #include "korvane/widgets/sheet_result.h"
 #include "korvane/widgets/string_table.h"
@@ -21,6 +22,7 @@ namespace korvane::provider_ui {
 namespace {
 
 using widgets::SetControlId;
+using widgets::UiText;
 
 constexpr const char* kTimingLabels[6][2] = {
     {"Heartbeat period (s):", "Heartbeat Periode (s):"},
@@ -86,22 +88,22 @@ QLineEdit* Edit(QWidget* parent, int id, bool digitsOnly = false) {
 }  // namespace
 
 CTspUiPage3::CTspUiPage3(CSettings& settings)
-    : PropertyPage(ByLanguage("Advanced", "Erweitert")),
+    : PropertyPage(UiText("Advanced", "Erweitert")),
       settings_(settings),
       rcaByIndex_(SetControlId(
-          new QCheckBox(ByLanguage("RCA choice by index", "Ansage-Auswahl durch Index"), this),
+          new QCheckBox(UiText("RCA choice by index", "Ansage-Auswahl durch Index"), this),
           IDC_RCA_BY_INDEX)),
       trace_(SetControlId(new QCheckBox("Trace", this), IDC_TRACE)) {
   setObjectName(QString::number(IDD));
   auto* layout = new QVBoxLayout(this);
-  auto* group = new QGroupBox(ByLanguage("Parameters", "Parameter"), this);
+  auto* group = new QGroupBox(UiText("Parameters", "Parameter"), this);
   auto* grid = new QGridLayout(group);
   for (std::size_t i = 0; i < timings_.size(); ++i) {
     timings_[i] = SetControlId(new QComboBox(group), kTimingIds[i]);
     timings_[i]->setEditable(true);
     const int row = static_cast<int>(i % 3);
     const int column = static_cast<int>(i / 3) * 2;
-    grid->addWidget(new QLabel(ByLanguage(kTimingLabels[i][0], kTimingLabels[i][1]), group), row,
+    grid->addWidget(new QLabel(UiText(kTimingLabels[i][0], kTimingLabels[i][1]), group), row,
                     column);
     grid->addWidget(timings_[i], row, column + 1);
     connect(timings_[i], &QComboBox::activated, this, [this] { MarkModified(); });
@@ -125,7 +127,7 @@ CTspUiPage3::CTspUiPage3(CSettings& settings)
   };
   int row = 3;
   for (const auto& r : rows) {
-    auto* label = new QLabel(ByLanguage(r.english, r.german), group);
+    auto* label = new QLabel(UiText(r.english, r.german), group);
     grid->addWidget(label, row, 0);
     grid->addWidget(r.control, row++, 1);
     label->setVisible(!r.hidden);

@@ -199,9 +199,4 @@ void InstallProviderUiStrings() { widgets::SetModuleStringTable(&kTable); }
 
 QString LoadUiString(unsigned id) { return kTable.Load(id, widgets::CurrentUiLanguage()); }
 
-QString ByLanguage(const char* english, const char* german) {
-  return QString::fromUtf8(widgets::CurrentUiLanguage() == widgets::Language::German ? german
-                                                                                     : english);
-}
-
 }  // namespace korvane::provider_ui

@@ -8,10 +8,12 @@
 #include "korvane/provider_ui/deliverable_files.h"
 #include "korvane/provider_ui/gen_funcs.h"
 #include "korvane/provider_ui/settings.h"
-#include "korvane/provider_ui/ui_strings.h"
+#include "korvane/widgets/language.h"
 
 namespace korvane::provider_ui {
 namespace {
+
+using widgets::UiText;
 
 struct VersionRow {
   int labelId;  // -1: the label needs no id
@@ -48,7 +50,7 @@ CVersionInfoPage::CVersionInfoPage() : PropertyPage("Version") {
   auto* product = new QGroupBox(this);
   auto* productLayout = new QGridLayout(product);
   productLayout->addWidget(new QLabel("TAPI Service Provider", product), 0, 0, 1, 2);
-  productLayout->addWidget(new QLabel(ByLanguage("Product version:", "Produkt-Version:")), 1, 0);
+  productLayout->addWidget(new QLabel(UiText("Product version:", "Produkt-Version:")), 1, 0);
   productVersion_ = widgets::SetControlId(new QLabel("?", product), IDC_PRODUCT_VERSION);
   productLayout->addWidget(productVersion_, 1, 1);
   layout->addWidget(product);
@@ -57,7 +59,7 @@ CVersionInfoPage::CVersionInfoPage() : PropertyPage("Version") {
   auto* filesLayout = new QGridLayout(files);
   int row = 0;
   for (const VersionRow& r : kRows) {
-    auto* label = new QLabel(ByLanguage(r.english, r.german), files);
+    auto* label = new QLabel(UiText(r.english, r.german), files);
     if (r.labelId != -1) widgets::SetControlId(label, r.labelId);
     auto* value = widgets::SetControlId(new QLabel("?", files), r.valueId);
     filesLayout->addWidget(label, row, 0);

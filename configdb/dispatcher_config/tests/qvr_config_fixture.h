@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "korvane/configdb/configdb.h"
-#include "korvane/dispatcher_config/ip_address_text.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/dispatcher_config/qvr_config.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/host_addresses.h"

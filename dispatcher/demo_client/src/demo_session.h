@@ -13,7 +13,7 @@
 #include <string>
 
 #include "korvane/codec/entry_points.h"
-#include "korvane/dispatcher/asn1_mfc_client.h"
+#include "korvane/link_client/asn1_mfc_client.h"
 
 namespace korvane::dispatcher {
 
@@ -25,6 +25,9 @@ struct DemoPlan {
   std::string device = "200";  // monitored and calling
   std::string called = "300";
 };
+
+using link::CAsn1MfcClient;
+using platform::HRESULT;
 
 class DemoSession final : public CAsn1MfcClient {
  public:

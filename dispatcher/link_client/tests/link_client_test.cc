@@ -1,19 +1,14 @@
-// The link client and the node's connector: creation by class id, the events as handler
-// calls and what the connector makes of them, and releasing or destroying inside an event.
+// The node's connector: what it makes of the link's events (the shared client itself is
+// tested in link/client).
 #include <gtest/gtest.h>
 
-#include <asio/ip/tcp.hpp>
+#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "korvane/dispatcher/cb3_asn1_connector.h"
 #include "korvane/link/asn1_errors.h"
-#include "korvane/link_testing/link_object_test.h"
-#include "korvane/platform/bstr.h"
 #include "korvane/platform/event_log.h"
-#include "korvane/platform/last_error.h"
-#include "korvane/platform/ole_date.h"
 #include "korvane/platform/trace.h"
 
 namespace korvane::dispatcher {
@@ -41,38 +36,9 @@ class TestConnector final : public CCB3_ASN1Connector {
   }
 };
 
-// A port that nothing listens on.
-std::uint16_t ClosedPort() {
-  asio::io_context io;
-  asio::ip::tcp::acceptor acceptor(io, {asio::ip::address_v4::loopback(), 0});
-  return acceptor.local_endpoint().port();
-}
-
 std::vector<std::string> JoinedTrace(const platform::TraceCaptureForTest& trace) {
   platform::FlushTrace();
   return trace.Lines();
-}
-
-TEST(LinkClientTest, CreateFailsWithTheHresultWhileTheServerIsNotRegistered) {
-  TestConnector connector;
-  platform::SetLastError(0);
-  EXPECT_FALSE(connector.CreateConnection());
-  EXPECT_EQ(platform::GetLastError(), 0x80040154u);
-  EXPECT_FALSE(connector.HasConnection());
-  EXPECT_EQ(connector.put_CstaPhase(3), platform::E_POINTER);
-  EXPECT_TRUE(connector.put_V24AckTimeout(100));
-}
-
-TEST(LinkClientTest, AnswersItsTwoInterfacesAndCountsWithoutDeleting) {
-  TestConnector connector;
-  void* object = nullptr;
-  ASSERT_EQ(connector.QueryInterface(link::IID_IAsn1ConnectionEvent, &object), platform::S_OK);
-  EXPECT_EQ(object, static_cast<link::IAsn1ConnectionEvent*>(&connector));
-  ASSERT_EQ(connector.QueryInterface(platform::IID_IUnknown, &object), platform::S_OK);
-  EXPECT_EQ(connector.QueryInterface(link::IID_IAsn1Connection, &object), platform::E_NOINTERFACE);
-  EXPECT_EQ(object, nullptr);
-  EXPECT_EQ(connector.Release(), 1u);
-  EXPECT_EQ(connector.Release(), 0u);  // the connector lives on
 }
 
 TEST(LinkClientTest, ConnectorKeepsItsFlagsAndHandsEventsToTheNode) {
@@ -115,83 +81,6 @@ TEST(LinkClientTest, ErrorOfAnyCodeWritesOneMessageLostEntryAndChangesNoFlag) {
   EXPECT_TRUE(connector.IsConnected());
   EXPECT_TRUE(connector.IsEstablished());
   EXPECT_EQ(node.calls, std::vector<std::string>{"connected"});
-}
-
-TEST(LinkClientTest, Phase2LoginArrivesAsTextAndSystemTimes) {
-  struct Recorder final : CAsn1MfcClient {
-    void OnConnect() override {}
-    void OnDisconnect(HRESULT) override {}
-    void OnSend(HRESULT, std::uint32_t) override {}
-    void OnReceive(HRESULT, const std::uint8_t*, std::int32_t) override {}
-    void OnError(HRESULT) override {}
-    void OnPhase2Login(const std::string& s, const std::string& n, const platform::SystemTime& c,
-                       const platform::SystemTime& u) override {
-      stamp = s;
-      number = n;
-      created = c;
-      used = u;
-    }
-    void OnRawTxBuffer(const std::uint8_t*, std::int32_t) override {}
-    void OnRawRxBuffer(const std::uint8_t*, std::int32_t) override {}
-    std::string stamp, number;
-    platform::SystemTime created, used;
-  } client;
-  platform::UniqueBstr stamp(platform::BstrFromAnsi("Stämpel"));
-  platform::UniqueBstr number(platform::BstrFromAnsi("S30122-X"));
-  platform::DATE created = 0;
-  ASSERT_TRUE(platform::SystemTimeToVariantTime({2013, 8, 2, 27, 11, 34, 30, 0}, &created));
-  client.Phase2Login(stamp.get(), number.get(), created, 1e9);  // the second is out of range
-  EXPECT_EQ(client.stamp, "Stämpel");
-  EXPECT_EQ(client.number, "S30122-X");
-  EXPECT_EQ(client.created, (platform::SystemTime{2013, 8, 2, 27, 11, 34, 30, 0}));
-  EXPECT_EQ(client.used, platform::SystemTime{});
-}
-
-// With the link server registered from the build tree.
-class LinkClientObjectTest : public testing::LinkObjectTest {
- protected:
-  void SetUp() override {
-    LinkObjectTest::SetUp();
-    ReleaseObject();  // the fixture's own object; the clients make theirs
-  }
-};
-
-TEST_F(LinkClientObjectTest, FailedSendTracesItsHresult) {
-  TestConnector connector;
-  ASSERT_TRUE(connector.CreateConnection());
-  EXPECT_EQ(connector.put_CstaPhase(3), platform::S_OK);
-  platform::TraceCaptureForTest trace;
-  std::uint8_t unit[] = {0x62, 0x00};
-  EXPECT_FALSE(connector.SendData(2, unit, 0));
-  EXPECT_EQ(JoinedTrace(trace), std::vector<std::string>{"Send Error -2147217406\n"});
-  connector.ReleaseConnection();
-  EXPECT_FALSE(connector.HasConnection());
-}
-
-// The link object's Disconnect event for a refused connection, with the object released
-// or the client destroyed inside it.
-TEST_F(LinkClientObjectTest, ReleasingOrDestroyingInsideAnEventIsSafe) {
-  for (bool destroy : {false, true}) {
-    auto* connector = new TestConnector;
-    bool done = false;
-    connector->onDisconnect = [&] {
-      done = true;
-      if (destroy) {
-        delete std::exchange(connector, nullptr);  // this closure goes with it: nothing after
-      } else {
-        connector->ReleaseConnection();
-      }
-    };
-    ASSERT_TRUE(connector->CreateConnection());
-    ASSERT_EQ(connector->put_CstaPhase(3), platform::S_OK);
-    ASSERT_EQ(connector->ReqTcpConnection(ClosedPort(), "127.0.0.1"), platform::S_OK);
-    ASSERT_TRUE(RunUntil([&] { return done; })) << destroy;
-    loop().RunFor(std::chrono::milliseconds(20));
-    if (connector != nullptr) {
-      EXPECT_FALSE(connector->HasConnection());
-      delete connector;
-    }
-  }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/request_ids.h"
@@ -67,8 +66,6 @@ void SendPhase2Login(DWORD s) {
 }
 
 }  // namespace
-
-bool CCB3_ASN1Connector::WantsEvents() const { return !DispatchThreadStopping(); }
 
 DWORD CCB3_ASN1Connector::FindSwitch(const char* handlerName) {
   for (DWORD s = 0; s < kMaxNodes; ++s) {

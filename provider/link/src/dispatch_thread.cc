@@ -31,9 +31,6 @@ ProviderThread& Thread() {
   return thread;
 }
 
-// The stop event of the dispatch thread running on this thread, if any.
-thread_local const platform::ManualResetEvent* stopOfThisThread = nullptr;
-
 // The loop of the running thread, for the stop to end it at once.
 std::mutex loopMutex;
 platform::EventLoop* dispatchLoop = nullptr;
@@ -53,6 +50,12 @@ void WithdrawLoop(platform::EventLoop& loop) {
 void StopLoop() {
   std::lock_guard guard(loopMutex);
   if (dispatchLoop != nullptr) dispatchLoop->context().stop();
+}
+
+// The link server hands over several events per delivery: once the thread is told to stop,
+// those it still delivers are dropped unhandled, also while a handler hangs.
+void StopLinkEvents() {
+  for (CCB3_ASN1Connector& connector : ASN1Connector) connector.StopEvents();
 }
 
 // The link objects live on this thread's loop: they go before the loop does.
@@ -77,7 +80,6 @@ void ReportLinkServerLoadAddress() {
 
 DWORD DispatchThreadProc(ProviderThread::State& state) {
   bDispatchThreadRunning = true;
-  stopOfThisThread = &state.stop;
   platform::EventLoop& loop = platform::EventLoop::OfCurrentThread();
   for (DWORD s = 0; s < kMaxNodes; ++s) {
     ASN1ConnectorRef[s] = ASN1Connector[s].ReturnThis();
@@ -105,14 +107,14 @@ bool WaitForDispatchThreadRunning(DWORD milliseconds) {
 }
 
 void ReleaseDispatchThread() {
-  Thread().Release(XeltCfg.dwReleaseDispatchThreadTimeOut,
-                   [](ProviderThread::State&) { StopLoop(); });
+  Thread().Release(XeltCfg.dwReleaseDispatchThreadTimeOut, [](ProviderThread::State&) {
+    StopLinkEvents();
+    StopLoop();
+  });
   bDispatchThreadRunning = false;
 }
 
 bool DispatchThreadStarted() { return Thread().Started(); }
-
-bool DispatchThreadStopping() { return stopOfThisThread != nullptr && stopOfThisThread->IsSet(); }
 
 std::uintptr_t LinkServerLoadAddress() {
   std::uintptr_t address = 0;

@@ -77,7 +77,4 @@ void InstallProviderUiStrings();
 // whichever table the process installed.
 QString LoadUiString(unsigned id);
 
-// The English or the German text by the user-interface language: the dialogs' own labels.
-QString ByLanguage(const char* english, const char* german);
-
 }  // namespace korvane::provider_ui

@@ -7,10 +7,13 @@
 // Thread rules: those of CAsn1MfcClient (the dispatcher's loop thread).
 #pragma once
 
-#include "korvane/dispatcher/asn1_mfc_client.h"
 #include "korvane/dispatcher/node_link_events.h"
+#include "korvane/link_client/asn1_mfc_client.h"
 
 namespace korvane::dispatcher {
+
+using link::CAsn1MfcClient;
+using platform::HRESULT;
 
 class CCB3_ASN1Connector : public CAsn1MfcClient {
  public:

@@ -9,10 +9,13 @@
 #include <array>
 #include <string>
 
-#include "korvane/provider_link/asn1_mfc_client.h"
+#include "korvane/link_client/asn1_mfc_client.h"
 #include "korvane/provider_link/link_state.h"
 
 namespace korvane::provider {
+
+using link::CAsn1MfcClient;
+using platform::HRESULT;
 
 class CCB3_ASN1Connector : public CAsn1MfcClient {
  public:
@@ -25,8 +28,6 @@ class CCB3_ASN1Connector : public CAsn1MfcClient {
   std::string m_strApsStamp;
 
  protected:
-  // Not once the dispatch thread they arrive on was told to stop.
-  bool WantsEvents() const override;
   void OnConnect() override;
   void OnDisconnect(HRESULT hCause) override;
   void OnSend(HRESULT hResult, std::uint32_t ulReqId) override;

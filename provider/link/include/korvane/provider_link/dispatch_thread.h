@@ -25,19 +25,16 @@ inline constexpr DWORD kDispatchExitNoLinkObject = 2;
 BOOL CreateDispatchThread();
 // True once all 64 link objects exist, waiting at most `milliseconds` on the clock.
 bool WaitForDispatchThreadRunning(DWORD milliseconds);
-// Stops the thread, waiting at most dwReleaseDispatchThreadTimeOut ms; a thread that does not
-// end in time gets warning 2006 "ReleaseDispatchThread" and is left to itself, its link
-// objects unreleased until it ends.
+// Stops the thread, waiting at most dwReleaseDispatchThreadTimeOut ms; the link events it
+// still delivers (the link server hands over several per delivery) are dropped unhandled
+// from then on. A thread that does not end in time gets warning 2006
+// "ReleaseDispatchThread" and is left to itself, its link objects unreleased until it ends.
 void ReleaseDispatchThread();
 
 // Set by the thread when it starts, cleared by ReleaseDispatchThread; the line open starts
 // a thread only while it is clear.
 extern std::atomic<bool> bDispatchThreadRunning;
 bool DispatchThreadStarted();
-
-// True on a dispatch thread that was told to stop: the link events it still delivers (the
-// link server hands over several per delivery) are dropped unhandled.
-bool DispatchThreadStopping();
 
 // The load address of the link server's library (libkorvane-asn1.so); 0 when not loaded.
 std::uintptr_t LinkServerLoadAddress();

@@ -1,11 +1,11 @@
 #include "event_relay.h"
 
-namespace korvane::dispatcher {
+namespace korvane::link {
 
 HRESULT CAsn1MfcClient::EventRelay::QueryInterface(const platform::IID& iid, void** object) {
   if (object == nullptr) return platform::E_POINTER;
-  if (iid == platform::IID_IUnknown || iid == link::IID_IAsn1ConnectionEvent) {
-    *object = static_cast<link::IAsn1ConnectionEvent*>(this);
+  if (iid == platform::IID_IUnknown || iid == IID_IAsn1ConnectionEvent) {
+    *object = static_cast<IAsn1ConnectionEvent*>(this);
     AddRef();
     return platform::S_OK;
   }
@@ -26,40 +26,48 @@ std::uint32_t CAsn1MfcClient::EventRelay::Release() {
 // Each event reaches the client only while it is attached; the client may be gone when
 // the call returns, so nothing of it is touched afterwards.
 HRESULT CAsn1MfcClient::EventRelay::Connect() {
-  return client_ != nullptr ? client_->Connect() : platform::S_OK;
+  CAsn1MfcClient* client = Client();
+  return client != nullptr ? client->Connect() : platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::EventRelay::Disconnect(HRESULT hCause) {
-  return client_ != nullptr ? client_->Disconnect(hCause) : platform::S_OK;
+  CAsn1MfcClient* client = Client();
+  return client != nullptr ? client->Disconnect(hCause) : platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::EventRelay::Send(HRESULT hResult, std::uint32_t uReqId) {
-  return client_ != nullptr ? client_->Send(hResult, uReqId) : platform::S_OK;
+  CAsn1MfcClient* client = Client();
+  return client != nullptr ? client->Send(hResult, uReqId) : platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::EventRelay::Receive(HRESULT hResult, unsigned char* pData,
                                             std::int32_t lDataSize) {
-  return client_ != nullptr ? client_->Receive(hResult, pData, lDataSize) : platform::S_OK;
+  CAsn1MfcClient* client = Client();
+  return client != nullptr ? client->Receive(hResult, pData, lDataSize) : platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::EventRelay::Error(HRESULT hError) {
-  return client_ != nullptr ? client_->Error(hError) : platform::S_OK;
+  CAsn1MfcClient* client = Client();
+  return client != nullptr ? client->Error(hError) : platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::EventRelay::Phase2Login(platform::BSTR strSwStemPel,
                                                 platform::BSTR strSwSachNummer,
                                                 platform::DATE dtUserCreated,
                                                 platform::DATE dtUserLastUsed) {
-  if (client_ == nullptr) return platform::S_OK;
-  return client_->Phase2Login(strSwStemPel, strSwSachNummer, dtUserCreated, dtUserLastUsed);
+  CAsn1MfcClient* client = Client();
+  if (client == nullptr) return platform::S_OK;
+  return client->Phase2Login(strSwStemPel, strSwSachNummer, dtUserCreated, dtUserLastUsed);
 }
 
 HRESULT CAsn1MfcClient::EventRelay::RawTxBuffer(unsigned char* pData, std::int32_t lDataSize) {
-  return client_ != nullptr ? client_->RawTxBuffer(pData, lDataSize) : platform::S_OK;
+  CAsn1MfcClient* client = Client();
+  return client != nullptr ? client->RawTxBuffer(pData, lDataSize) : platform::S_OK;
 }
 
 HRESULT CAsn1MfcClient::EventRelay::RawRxBuffer(unsigned char* pData, std::int32_t lDataSize) {
-  return client_ != nullptr ? client_->RawRxBuffer(pData, lDataSize) : platform::S_OK;
+  CAsn1MfcClient* client = Client();
+  return client != nullptr ? client->RawRxBuffer(pData, lDataSize) : platform::S_OK;
 }
 
-}  // namespace korvane::dispatcher
+}  // namespace korvane::link

@@ -1,6 +1,7 @@
-#include "korvane/dispatcher/asn1_mfc_client.h"
+#include "korvane/link_client/asn1_mfc_client.h"
 
 #include <string>
+#include <utility>
 
 #include "event_relay.h"
 #include "korvane/platform/bstr.h"
@@ -9,8 +10,7 @@
 #include "korvane/platform/ole_date.h"
 #include "korvane/platform/trace.h"
 
-namespace korvane::dispatcher {
-
+namespace korvane::link {
 namespace {
 
 platform::SystemTime SystemTimeOf(platform::DATE date) {
@@ -29,8 +29,8 @@ CAsn1MfcClient::~CAsn1MfcClient() { ReleaseConnection(); }
 
 HRESULT CAsn1MfcClient::QueryInterface(const platform::IID& iid, void** object) {
   if (object == nullptr) return platform::E_POINTER;
-  if (iid == platform::IID_IUnknown || iid == link::IID_IAsn1ConnectionEvent) {
-    *object = static_cast<link::IAsn1ConnectionEvent*>(this);
+  if (iid == platform::IID_IUnknown || iid == IID_IAsn1ConnectionEvent) {
+    *object = static_cast<IAsn1ConnectionEvent*>(this);
     AddRef();
     return platform::S_OK;
   }
@@ -95,79 +95,125 @@ HRESULT CAsn1MfcClient::RawRxBuffer(unsigned char* pData, std::int32_t lDataSize
 bool CAsn1MfcClient::CreateConnection() {
   ReleaseConnection();
   platform::ComPtr<platform::IUnknown> object;
-  HRESULT hr =
-      platform::CoCreateInstance(link::CLSID_Asn1Connection, nullptr, platform::IID_IUnknown,
-                                 object.ReleaseAndGetVoidAddressOf());
-  platform::ComPtr<link::IAsn1Connection> connection;
-  if (platform::SUCCEEDED(hr)) hr = object.As(link::IID_IAsn1Connection, &connection);
+  HRESULT hr = platform::CoCreateInstance(CLSID_Asn1Connection, nullptr, platform::IID_IUnknown,
+                                          object.ReleaseAndGetVoidAddressOf());
+  platform::ComPtr<IAsn1Connection> connection;
+  if (platform::SUCCEEDED(hr)) hr = object.As(IID_IAsn1Connection, &connection);
   if (platform::FAILED(hr)) {
     platform::SetLastError(static_cast<std::uint32_t>(hr));
     return false;
   }
+  platform::ComPtr<EventRelay> relay(new EventRelay(*this));
+  connection->put_EventSink(static_cast<IAsn1ConnectionEvent*>(relay.Get()));
+  std::lock_guard guard(mutex_);
   link_ = std::move(connection);
-  relay_ = platform::ComPtr<EventRelay>(new EventRelay(*this));
-  link_->put_EventSink(static_cast<link::IAsn1ConnectionEvent*>(relay_.Get()));
+  relay_ = std::move(relay);
+  creator_ = std::this_thread::get_id();
   return true;
 }
 
-void CAsn1MfcClient::ReleaseConnection() {
-  if (relay_) relay_->Detach();
-  relay_.Reset();
-  if (!link_) return;
-  // Taken out first: a release that runs events re-entering here finds no object.
-  platform::ComPtr<link::IAsn1Connection> connection = std::move(link_);
-  connection->put_EventSink(nullptr);
+void CAsn1MfcClient::ReleaseConnection() { ReleaseHeld(std::unique_lock(mutex_)); }
+
+void CAsn1MfcClient::ReleaseConnectionOfThisThread() {
+  std::unique_lock lock(mutex_);
+  if (creator_ != std::this_thread::get_id()) return;
+  ReleaseHeld(std::move(lock));
+}
+
+void CAsn1MfcClient::StopEvents() {
+  std::unique_lock lock(mutex_);
+  platform::ComPtr<EventRelay> relay = relay_;
+  lock.unlock();
+  if (relay) relay->Detach();
+}
+
+void CAsn1MfcClient::ReleaseHeld(std::unique_lock<std::mutex> lock) {
+  platform::ComPtr<IAsn1Connection> connection = std::move(link_);
+  platform::ComPtr<EventRelay> relay = std::move(relay_);
+  lock.unlock();
+  if (relay) relay->Detach();
+  if (connection) connection->put_EventSink(nullptr);
+}
+
+bool CAsn1MfcClient::HasConnection() const {
+  std::lock_guard guard(mutex_);
+  return static_cast<bool>(link_);
+}
+
+IAsn1Connection* CAsn1MfcClient::GetConnection() const {
+  std::lock_guard guard(mutex_);
+  return link_.Get();
+}
+
+platform::ComPtr<IAsn1Connection> CAsn1MfcClient::Connection() const {
+  std::lock_guard guard(mutex_);
+  return link_;
+}
+
+void CAsn1MfcClient::SetConnectionForTest(platform::ComPtr<IAsn1Connection> connection) {
+  std::lock_guard guard(mutex_);
+  link_ = std::move(connection);
+  creator_ = std::this_thread::get_id();
 }
 
 HRESULT CAsn1MfcClient::put_TransmissionInterval(std::int32_t milliseconds) {
-  return link_ ? link_->put_TransmissionInterval(milliseconds) : platform::E_POINTER;
+  auto link = Connection();
+  return link ? link->put_TransmissionInterval(milliseconds) : platform::E_POINTER;
 }
 
 HRESULT CAsn1MfcClient::put_CstaPhase(short phase) {
-  return link_ ? link_->put_CstaPhase(phase) : platform::E_POINTER;
+  auto link = Connection();
+  return link ? link->put_CstaPhase(phase) : platform::E_POINTER;
 }
 
 HRESULT CAsn1MfcClient::put_OutputQueueSize(std::int32_t limit) {
-  return link_ ? link_->put_OutputQueueSize(limit) : platform::E_POINTER;
+  auto link = Connection();
+  return link ? link->put_OutputQueueSize(limit) : platform::E_POINTER;
 }
 
 HRESULT CAsn1MfcClient::put_CapiDllName(platform::BSTR name) {
-  return link_ ? link_->put_CapiDllName(name) : platform::E_POINTER;
+  auto link = Connection();
+  return link ? link->put_CapiDllName(name) : platform::E_POINTER;
 }
 
 HRESULT CAsn1MfcClient::ReqTcpConnection(std::int32_t port, const std::string& address) {
-  if (!link_) return platform::E_POINTER;
+  auto link = Connection();
+  if (!link) return platform::E_POINTER;
   platform::UniqueBstr text(platform::BstrFromAnsi(address));
-  return link_->ReqTcpConnection(port, text.get());
+  return link->ReqTcpConnection(port, text.get());
 }
 
 HRESULT CAsn1MfcClient::ReqV24Connection(platform::BSTR portName, std::int32_t baudRate) {
-  return link_ ? link_->ReqV24Connection(portName, baudRate) : platform::E_POINTER;
+  auto link = Connection();
+  return link ? link->ReqV24Connection(portName, baudRate) : platform::E_POINTER;
 }
 
 HRESULT CAsn1MfcClient::ReqS0Connection(std::int32_t controller, platform::BSTR calledNumber) {
-  if (!link_) return platform::E_POINTER;
-  return link_->ReqS0Connection(static_cast<short>(controller), calledNumber);
+  auto link = Connection();
+  if (!link) return platform::E_POINTER;
+  return link->ReqS0Connection(static_cast<short>(controller), calledNumber);
 }
 
 bool CAsn1MfcClient::put_V24AckTimeout(std::uint32_t milliseconds) {
-  if (link_) link_->put_V24AckTimeout(milliseconds);
+  if (auto link = Connection()) link->put_V24AckTimeout(milliseconds);
   return true;
 }
 
 HRESULT CAsn1MfcClient::CloseLink() {
   platform::OutputDebugString("Closing Connection (socket)\n");
-  return link_ ? link_->CloseConnection() : platform::E_POINTER;
+  auto link = Connection();
+  return link ? link->CloseConnection() : platform::E_POINTER;
 }
 
 bool CAsn1MfcClient::SendData(std::uint32_t length, const std::uint8_t* data,
                               std::uint32_t requestId) {
-  HRESULT hr = link_ ? link_->ReqSend(const_cast<unsigned char*>(data),
-                                      static_cast<std::int32_t>(length), requestId)
-                     : platform::E_POINTER;
+  auto link = Connection();
+  HRESULT hr = link ? link->ReqSend(const_cast<unsigned char*>(data),
+                                    static_cast<std::int32_t>(length), requestId)
+                    : platform::E_POINTER;
   if (hr == platform::S_OK) return true;
   platform::OutputDebugString("Send Error " + std::to_string(hr));
   return false;
 }
 
-}  // namespace korvane::dispatcher
+}  // namespace korvane::link

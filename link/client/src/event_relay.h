@@ -3,22 +3,23 @@
 // forwarding at once, so the client may go (or let the object go) inside an event while
 // the object still holds the relay; the relay deletes itself with its last reference.
 //
-// Thread rules: the client's thread only.
+// Thread rules: events arrive on the client's thread; Detach() may come from any thread
+// (a later thread that replaces the object).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-#include "korvane/dispatcher/asn1_mfc_client.h"
 #include "korvane/link/asn1_connection.h"
+#include "korvane/link_client/asn1_mfc_client.h"
 
-namespace korvane::dispatcher {
+namespace korvane::link {
 
-class CAsn1MfcClient::EventRelay final : public link::IAsn1ConnectionEvent {
+class CAsn1MfcClient::EventRelay final : public IAsn1ConnectionEvent {
  public:
   explicit EventRelay(CAsn1MfcClient& client) : client_(&client) {}
 
-  void Detach() { client_ = nullptr; }
+  void Detach() { client_.store(nullptr, std::memory_order_release); }
 
   HRESULT QueryInterface(const platform::IID& iid, void** object) override;
   std::uint32_t AddRef() override;
@@ -37,8 +38,11 @@ class CAsn1MfcClient::EventRelay final : public link::IAsn1ConnectionEvent {
  private:
   ~EventRelay() = default;
 
-  CAsn1MfcClient* client_;
+  // The client while events are to reach it.
+  CAsn1MfcClient* Client() const { return client_.load(std::memory_order_acquire); }
+
+  std::atomic<CAsn1MfcClient*> client_;
   std::atomic<std::uint32_t> references_{0};
 };
 
-}  // namespace korvane::dispatcher
+}  // namespace korvane::link
