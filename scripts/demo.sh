@@ -30,8 +30,8 @@ else
   regsvr=$tree/platform/regsvr/korvane_regsvr
   link_server=$tree/link/libkorvane-asn1.so
   dispatcher=$tree/dispatcher/service/qvrservice
-  simulator=$tree/dispatcher/pbx_node_sim/pbx_node_sim
-  demo_client=$tree/dispatcher/demo_client/csta_demo_client
+  simulator=$tree/simulator/pbx_node_sim/pbx_node_sim
+  demo_client=$tree/simulator/demo_client/csta_demo_client
   tapihost=$tree/platform/tapi/host/tapihost
   provider=$tree/provider/tsp/libkorvane-xelt3rd.so
 fi

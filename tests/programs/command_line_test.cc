@@ -44,6 +44,8 @@ const std::vector<Program>& Programs() {
       {"hormak", KORVANE_HORMAK, {{"--bogus"}, {"-A", "--bogus"}}},
       {"zimbrel", KORVANE_ZIMBREL, {{"--bogus"}, {"backup", "--bogus"}}},
       {"korvane-setup", KORVANE_SETUP, {{"--bogus"}}},
+      {"pbx_node_sim", KORVANE_PBX_NODE_SIM, {{"--bogus"}, {"--port", "x"}}},
+      {"csta_demo_client", KORVANE_DEMO_CLIENT, {{}, {"--bogus"}, {"--port", "0"}}},
       {"tapihost",
        KORVANE_TAPIHOST,
        {{}, {"--bogus"}, {"--provider"}, {"--line-base", "x", "--provider", "/a.so"}}},
