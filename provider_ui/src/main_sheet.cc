@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <exception>
 
+#include "korvane/platform/host_addresses.h"
 #include "korvane/platform/locations.h"
 #include "korvane/platform/trace.h"
 #include "korvane/provider_ui/about_dlg.h"
@@ -35,7 +36,7 @@ constexpr unsigned kLineDevicesTemplate = 131, kNodesTemplate = 2006;
 
 // An address that names no PC of its own.
 bool NamesNoPc(const std::string& address) {
-  return address.empty() || address == "127.0.0.1" || address == "0.0.0.0";
+  return !platform::IsUsableOwnAddress(provider::CXeltReg::IPStringToNumber(address));
 }
 
 bool Multinode(std::int32_t system) { return system == 5 || system == 3; }

@@ -1,5 +1,6 @@
 // This PC's own address: the registry's choice, the address with rows of its own, or the
 // first address of the host; remembered in the registry for the times none is found.
+#include <algorithm>
 #include <exception>
 
 #include "config_trace.h"
@@ -14,9 +15,6 @@ namespace korvane::configdb {
 using detail::ConfigTrace;
 
 namespace {
-
-constexpr std::string_view kLoopback = "127.0.0.1";
-constexpr std::string_view kAnyAddress = "0.0.0.0";
 
 bool HasDispatcherRows(CDatabase& db, std::uint32_t address) {
   CQVRRecordSet rs(&db);
@@ -43,9 +41,8 @@ std::string CQVRConfig::SelectOwnAddress() {
       return {};
     }
 
-    const std::uint32_t loopback = IpStringToNumber(kLoopback);
     for (std::uint32_t address : addresses) {
-      if (selected != 0 && selected != loopback && selected == address) {
+      if (platform::IsUsableOwnAddress(selected) && selected == address) {
         ConfigTrace("'SelectedIP' configured in registry matches one IP from this computer.\n");
         return IpNumberToString(address);
       }
@@ -54,9 +51,14 @@ std::string CQVRConfig::SelectOwnAddress() {
     CDatabase db;
     detail::OpenConfigurationDatabase(db);
     for (std::uint32_t address : addresses) {
-      if (HasDispatcherRows(db, address)) return IpNumberToString(address);
+      if (platform::IsUsableOwnAddress(address) && HasDispatcherRows(db, address)) {
+        return IpNumberToString(address);
+      }
     }
-    return IpNumberToString(addresses.front());
+    // A loopback alias is taken only when there is nothing else, and then refused.
+    const auto usable =
+        std::find_if(addresses.begin(), addresses.end(), platform::IsUsableOwnAddress);
+    return IpNumberToString(usable != addresses.end() ? *usable : addresses.front());
   } catch (...) {
     ConfigTrace("Unknown exception reading the IP address.\n");
     return {};
@@ -67,7 +69,7 @@ void CQVRConfig::LoadOwnAddress() {
   std::string text = SelectOwnAddress();
   if (bOverrideAddress) text = sOverrideAddress;
 
-  if (!text.empty() && text != kLoopback && text != kAnyAddress) {
+  if (platform::IsUsableOwnAddress(IpStringToNumber(text))) {
     WriteRegistryString("IP_ADDRESS", text);
     bNoAddress = false;
   } else {

@@ -42,6 +42,13 @@ TEST_F(OwnAddressTest, SelectionRules) {
       {"an address with rows is preferred", {a, b}, 0, b, b},
       {"SelectedIP matching nothing falls through", {a, b}, Ip(1, 1, 1, 1), 0, a},
       {"else the first address", {a, b}, 0, 0, a},
+      {"a loopback alias first is passed over", {Ip(127, 0, 1, 1), b}, 0, 0, b},
+      {"rows of a loopback alias are not this PC's", {Ip(127, 0, 1, 1), b}, 0, Ip(127, 0, 1, 1), b},
+      {"SelectedIP of the loopback net never matches",
+       {Ip(127, 0, 1, 1), b},
+       Ip(127, 0, 1, 1),
+       0,
+       b},
   };
   for (const SelectionCase& c : cases) {
     db.Execute("DELETE FROM QVR");
@@ -77,6 +84,14 @@ TEST_F(OwnAddressTest, LoopbackOnlyPcUsesTheStoredAddress) {
     EXPECT_FALSE(config.bNoAddress);
   }
   EXPECT_EQ(StoredAddress(), "10.9.9.9");
+}
+
+TEST_F(OwnAddressTest, ADebianHostNameOnItsLoopbackAliasIsNoAddress) {
+  host.addresses = {Ip(127, 0, 1, 1)};
+  CQVRConfig config;
+  config.Load();
+  EXPECT_TRUE(config.bNoAddress);
+  EXPECT_EQ(StoredAddress(), "<none>");
 }
 
 TEST_F(OwnAddressTest, NoAddressAnywhereSetsNoAddress) {
