@@ -14,8 +14,8 @@
 #include "korvane/configdb/database_location.h"
 #include "korvane/configdb/db_exception.h"
 #include "korvane/configdb/schema.h"
+#include "korvane/configdb/statement.h"
 #include "korvane/platform/locations.h"
-#include "statement.h"
 
 namespace korvane::configdb {
 namespace {
@@ -63,17 +63,18 @@ bool CDatabase::OpenEx(std::string_view connect, std::uint32_t options) {
 bool CDatabase::OpenFile(const std::filesystem::path& file, std::uint32_t options) {
   Close();
   const bool readOnly = (options & openReadOnly) != 0;
-  const bool created = !readOnly && CreateFileIfMissing(file);
+  const bool asItIs = readOnly || (options & openExisting) != 0;
+  const bool created = !asItIs && CreateFileIfMissing(file);
 
   const int flags =
       (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
-    std::string text = "cannot open the database " + file.string() + ": " +
-                       (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);
-    throw CDBException(rc, std::move(text));
+    throw CDBException(rc, "cannot open the database " + file.string() + ": " + message,
+                       std::move(message));
   }
   db_ = db;
   file_ = file;
@@ -81,7 +82,7 @@ bool CDatabase::OpenFile(const std::filesystem::path& file, std::uint32_t option
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   try {
-    if (!readOnly) EnsureSchema(created);
+    if (!asItIs) EnsureSchema(created);
   } catch (...) {
     Close();
     throw;
@@ -108,9 +109,7 @@ void CDatabase::SwitchToWriteAheadLog() {
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
   for (;;) {
     try {
-      Statement wal(db_, "PRAGMA journal_mode = WAL");
-      while (wal.Step()) {
-      }
+      Statement(db_, "PRAGMA journal_mode = WAL").Run();
       return;
     } catch (const CDBException& e) {
       if ((e.m_nRetCode & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() > deadline) {
@@ -129,7 +128,6 @@ void CDatabase::Close() {
 }
 
 void CDatabase::Execute(std::string_view sql, const std::vector<SqlValue>& values) {
-  if (db_ == nullptr) throw CDBException(SQLITE_MISUSE, "the database is not open");
   Statement statement(db_, sql);
   if (statement.ParameterCount() != static_cast<int>(values.size())) {
     throw CDBException(SQLITE_MISUSE, "the statement takes " +
@@ -137,8 +135,7 @@ void CDatabase::Execute(std::string_view sql, const std::vector<SqlValue>& value
                                           std::to_string(values.size()) + " given");
   }
   statement.Bind(values);
-  while (statement.Step()) {
-  }
+  statement.Run();
 }
 
 int CDatabase::GetChanges() const { return db_ != nullptr ? sqlite3_changes(db_) : 0; }

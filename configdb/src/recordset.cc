@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "korvane/configdb/database_location.h"
-#include "statement.h"
+#include "korvane/configdb/statement.h"
 
 namespace korvane::configdb {
 namespace {

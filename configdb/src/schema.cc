@@ -6,7 +6,7 @@
 
 #include "korvane/configdb/columns.h"
 #include "korvane/configdb/db_exception.h"
-#include "statement.h"
+#include "korvane/configdb/statement.h"
 
 namespace korvane::configdb {
 namespace {

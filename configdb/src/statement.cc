@@ -1,4 +1,6 @@
-#include "statement.h"
+#include "korvane/configdb/statement.h"
+
+#include <sqlite3.h>
 
 #include <string>
 #include <type_traits>
@@ -10,11 +12,13 @@ namespace korvane::configdb {
 void RaiseDatabaseError(sqlite3* db, int code, std::string_view what) {
   std::string text(what);
   text += ": ";
-  text += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  throw CDBException(code, std::move(text));
+  std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  text += message;
+  throw CDBException(code, std::move(text), std::move(message));
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), sql_(sql) {
+  if (db_ == nullptr) throw CDBException(SQLITE_MISUSE, "the database is not open");
   const char* tail = nullptr;
   const int rc = sqlite3_prepare_v2(db_, sql_.data(), static_cast<int>(sql_.size()), &stmt_, &tail);
   if (rc != SQLITE_OK) RaiseDatabaseError(db_, rc, "cannot prepare \"" + sql_ + "\"");
@@ -43,13 +47,17 @@ void Statement::RefuseSecondStatement(const char* tail) {
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
+int Statement::ParameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+
 void Statement::Bind(const std::vector<SqlValue>& values, int first) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     Bind(first + static_cast<int>(i), values[i]);
   }
 }
 
-void Statement::Bind(int index, const SqlValue& value) {
+Statement& Statement::Bind(int index, const SqlValue& value) {
   const int rc = std::visit(
       [&](const auto& v) {
         using V = std::decay_t<decltype(v)>;
@@ -66,6 +74,7 @@ void Statement::Bind(int index, const SqlValue& value) {
       },
       value);
   if (rc != SQLITE_OK) RaiseDatabaseError(db_, rc, "cannot bind a value of \"" + sql_ + "\"");
+  return *this;
 }
 
 bool Statement::Step() {
@@ -75,6 +84,14 @@ bool Statement::Step() {
   RaiseDatabaseError(db_, rc, "\"" + sql_ + "\" failed");
 }
 
+void Statement::Run() {
+  while (Step()) {
+  }
+}
+
+// The result of the last step was reported by Step already; a reset only rewinds.
+void Statement::Reset() { sqlite3_reset(stmt_); }
+
 SqlValue Statement::Column(int index) const {
   switch (sqlite3_column_type(stmt_, index)) {
     case SQLITE_INTEGER:
@@ -83,12 +100,18 @@ SqlValue Statement::Column(int index) const {
       return sqlite3_column_double(stmt_, index);
     case SQLITE_NULL:
       return std::monostate{};
-    default: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-      const int size = sqlite3_column_bytes(stmt_, index);
-      return std::string(text != nullptr ? text : "", static_cast<std::size_t>(size));
-    }
+    default:
+      return *Text(index);
   }
 }
+
+std::optional<std::string> Statement::Text(int index) const {
+  if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  const int size = sqlite3_column_bytes(stmt_, index);
+  return std::string(text != nullptr ? text : "", static_cast<std::size_t>(size));
+}
+
+std::int64_t Statement::Integer(int index) const { return sqlite3_column_int64(stmt_, index); }
 
 }  // namespace korvane::configdb

@@ -1,6 +1,6 @@
 #include "korvane/provider_ui/gen_funcs.h"
 
-#include "korvane/dispatcher_config/ip_address_text.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/platform/file_version.h"
 #include "korvane/platform/registry.h"
 #include "korvane/provider_ui/message_texts.h"

@@ -2,8 +2,8 @@
 // (created with its schema on first use) and read back through another; the dispatcher's
 // configuration section in the registry.
 #include <korvane/configdb/configdb.h>
+#include <korvane/configdb/ip_address_text.h>
 #include <korvane/dispatcher_config/config.h>
-#include <korvane/dispatcher_config/ip_address_text.h>
 
 #include <exception>
 #include <filesystem>

@@ -8,8 +8,8 @@
 
 #include "config_trace.h"
 #include "korvane/configdb/default_logins.h"
-#include "korvane/dispatcher_config/file_version.h"
-#include "korvane/dispatcher_config/ip_address_text.h"
+#include "korvane/configdb/file_version.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/dispatcher_config/qvr_config_defaults.h"
 
 namespace korvane::configdb {

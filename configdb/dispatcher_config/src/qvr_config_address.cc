@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "config_trace.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/configdb/node_tables.h"
-#include "korvane/dispatcher_config/ip_address_text.h"
 #include "korvane/dispatcher_config/qvr_config.h"
 #include "korvane/platform/host_addresses.h"
 #include "qvr_database.h"

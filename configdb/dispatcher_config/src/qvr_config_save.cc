@@ -6,8 +6,8 @@
 #include "config_trace.h"
 #include "korvane/configdb/database.h"
 #include "korvane/configdb/db_exception.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/configdb/node_tables.h"
-#include "korvane/dispatcher_config/ip_address_text.h"
 #include "korvane/dispatcher_config/qvr_config.h"
 #include "qvr_database.h"
 

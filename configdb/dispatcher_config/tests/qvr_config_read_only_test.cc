@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "korvane/dispatcher_config/file_version.h"
+#include "korvane/configdb/file_version.h"
 #include "korvane/platform/locations.h"
 #include "qvr_config_fixture.h"
 

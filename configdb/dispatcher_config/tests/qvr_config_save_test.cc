@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "korvane/dispatcher_config/file_version.h"
+#include "korvane/configdb/file_version.h"
 #include "qvr_config_fixture.h"
 
 namespace korvane::configdb {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "demo_provider_configuration.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/configdb/node_tables.h"
-#include "korvane/dispatcher_config/ip_address_text.h"
 #include "korvane/dispatcher_config/qvr_config.h"
 
 namespace korvane::dispatcher {

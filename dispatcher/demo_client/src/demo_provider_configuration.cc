@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "korvane/configdb/configdb.h"
-#include "korvane/dispatcher_config/ip_address_text.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/platform/host_addresses.h"
 
 namespace korvane::dispatcher {

@@ -4,6 +4,7 @@
 
 #include "korvane/codec.h"
 #include "korvane/dispatcher/csta_units.h"
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/units.h"
 
 namespace korvane::dispatcher {
@@ -83,7 +84,7 @@ void DemoSession::Take(const CSTAMsg& unit) {
       return;
     case Step::kPolled:
       if (rose != nullptr && rose->choiceId == ROSEapdus::roiv_apduCid &&
-          rose->roiv_apdu->operation_value == units::kSystemStatusOperation) {
+          rose->roiv_apdu->operation_value == CSTA3V6::kSystemStatus) {
         SendUnit(units::SystemStatusResult(rose->roiv_apdu->invokeID));
         step_ = Step::kMonitoring;
         SendUnit(pbx_node_sim::MakeMonitorStart(kMonitorInvokeId, plan_.device));
@@ -106,7 +107,7 @@ void DemoSession::Take(const CSTAMsg& unit) {
       } else if (rose->choiceId == ROSEapdus::roer_apduCid) {
         return Fail("makeCall refused");
       } else if (rose->choiceId == ROSEapdus::roiv_apduCid &&
-                 rose->roiv_apdu->operation_value == units::kEventReportOperation) {
+                 rose->roiv_apdu->operation_value == CSTA3V6::kCSTAEventReport) {
         ++eventsSeen_;
       }
       if (callResult_ && eventsSeen_ == kCallEvents) {

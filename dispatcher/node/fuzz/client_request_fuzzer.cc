@@ -17,6 +17,7 @@
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/x_socket.h"
 #include "korvane/dispatcher_config/qvr_config.h"
+#include "korvane/gen/operations.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/event_loop.h"
 
@@ -56,7 +57,7 @@ std::unique_ptr<CSTA3V6::CSTAMsg> AnswerTo(const Octets& unit) {
   const std::int32_t invokeId = message.rOSE->roiv_apdu->invokeID;
   const Octets crossRef = {0x0A, 0x0B};
   return std::make_unique<CSTA3V6::CSTAMsg>(
-      message.rOSE->roiv_apdu->operation_value == dispatcher::units::kMonitorStartOperation
+      message.rOSE->roiv_apdu->operation_value == CSTA3V6::kMonitorStart
           ? dispatcher::units::MonitorStartResult(invokeId, crossRef)
           : dispatcher::units::UniversalError(invokeId, CSTA3V6::UniversalFailure::operationCid,
                                               1));

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "korvane/codec.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/dispatcher/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher/x_socket.h"
-#include "korvane/dispatcher_config/ip_address_text.h"
 #include "korvane/platform/event_log.h"
 
 namespace korvane::dispatcher {

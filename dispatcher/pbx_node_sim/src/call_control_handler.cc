@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/pbx_link.h"
 #include "korvane/pbx_node_sim/units.h"
 
@@ -37,18 +38,18 @@ constexpr char kTrunkDigit = '0';
 // The connection a call-control request names; null when the argument is not of its class.
 const ConnectionID* ConnectionOf(int operation, const asn1::AsnType* argument) {
   switch (operation) {
-    case kAnswerCallOperation:
+    case CSTA3V6::kAnswerCall:
       if (const auto* a = dynamic_cast<const AnswerCallArgument*>(argument))
         return a->callToBeAnswered;
       break;
-    case kClearConnectionOperation:
+    case CSTA3V6::kClearConnection:
       if (const auto* a = dynamic_cast<const ClearConnectionArgument*>(argument))
         return a->connectionToBeCleared;
       break;
-    case kHoldCallOperation:
+    case CSTA3V6::kHoldCall:
       if (const auto* a = dynamic_cast<const HoldCallArgument*>(argument)) return a->callToBeHeld;
       break;
-    case kRetrieveCallOperation:
+    case CSTA3V6::kRetrieveCall:
       if (const auto* a = dynamic_cast<const RetrieveCallArgument*>(argument))
         return a->callToBeRetrieved;
       break;
@@ -73,11 +74,11 @@ bool PartsOf(const ConnectionID* connection, std::vector<std::uint8_t>* callId,
 
 int EventOfRequest(int operation) {
   switch (operation) {
-    case kAnswerCallOperation:
+    case CSTA3V6::kAnswerCall:
       return CallControlEvents1::establishedCid;
-    case kHoldCallOperation:
+    case CSTA3V6::kHoldCall:
       return CallControlEvents1::heldCid;
-    case kRetrieveCallOperation:
+    case CSTA3V6::kRetrieveCall:
       return CallControlEvents1::retrievedCid;
     default:
       return CallControlEvents1::connectionClearedCid;
@@ -100,25 +101,25 @@ bool CallControlHandler::OnUnit(PbxLink& link, const codec::CSTAMsg& unit) {
   const int operation = invoke.operation_value;
   const MonitorCrossRefID* crossRef = nullptr;
   switch (operation) {
-    case kMonitorStartOperation:
+    case CSTA3V6::kMonitorStart:
       StartMonitor(link, invokeId, unit);
       return true;
-    case kMakeCallOperation:
+    case CSTA3V6::kMakeCall:
       PlaceCall(link, invokeId, unit);
       return true;
-    case kAnswerCallOperation:
-    case kClearConnectionOperation:
-    case kHoldCallOperation:
-    case kRetrieveCallOperation:
+    case CSTA3V6::kAnswerCall:
+    case CSTA3V6::kClearConnection:
+    case CSTA3V6::kHoldCall:
+    case CSTA3V6::kRetrieveCall:
       ControlCall(link, invokeId, operation, unit);
       return true;
-    case kSnapshotDeviceOperation:
+    case CSTA3V6::kSnapshotDevice:
       link.Send(MakeEmptySnapshotResult(invokeId));
       return true;
-    case kChangeMonitorFilterOperation:
+    case CSTA3V6::kChangeMonitorFilter:
       crossRef = CrossRefOf<ChangeMonitorFilterArgument>(invoke.argument);
       break;
-    case kMonitorStopOperation:
+    case CSTA3V6::kMonitorStop:
       crossRef = CrossRefOf<MonitorStopArgument>(invoke.argument);
       break;
     default:
@@ -129,7 +130,7 @@ bool CallControlHandler::OnUnit(PbxLink& link, const codec::CSTAMsg& unit) {
     link.Send(MakeGenericError(invokeId));
     return true;
   }
-  if (operation == kMonitorStopOperation) monitors_.erase(monitor);
+  if (operation == CSTA3V6::kMonitorStop) monitors_.erase(monitor);
   link.Send(MakeNoDataResult(invokeId, operation));
   return true;
 }
@@ -197,7 +198,7 @@ void CallControlHandler::ControlCall(PbxLink& link, std::int32_t invokeId, int o
   std::vector<std::string>& parties = call->second.parties;
   for (const std::string& party : parties)
     Report(link, party, EventOfRequest(operation), callId, call->second, device);
-  if (operation != kClearConnectionOperation) return;
+  if (operation != CSTA3V6::kClearConnection) return;
   std::erase(parties, device);
   if (std::none_of(parties.begin(), parties.end(),
                    [this](const std::string& party) { return IsWatched(party); })) {

@@ -1,5 +1,7 @@
 // The monitor, makeCall and call event units of units.h.
+#include "korvane/csta/dialing_number.h"
 #include "korvane/dispatcher/csta_units.h"
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/units.h"
 
 namespace korvane::pbx_node_sim {
@@ -24,7 +26,7 @@ template <class Choice>
 Choice* DeviceChoice(std::string_view digits) {
   auto* device = new Choice;
   device->choiceId = Choice::deviceIdentifierCid;
-  device->deviceIdentifier = MakeDialingNumber(digits);
+  device->deviceIdentifier = csta::NewDialingNumber(digits);
   return device;
 }
 
@@ -105,7 +107,7 @@ ConnectionID* PartyConnection(std::span<const std::uint8_t> callId, std::string_
   connection->both->callID.Init(reinterpret_cast<const char*>(callId.data()), callId.size());
   connection->both->deviceID = new LocalDeviceID;
   connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
-  connection->both->deviceID->staticID = MakeDialingNumber(device);
+  connection->both->deviceID->staticID = csta::NewDialingNumber(device);
   return connection;
 }
 
@@ -184,27 +186,19 @@ CSTAMsg EventReport(std::int32_t invokeId, std::span<const std::uint8_t> crossRe
   argument->eventSpecificInfo = new EventSpecificInfo;
   argument->eventSpecificInfo->choiceId = EventSpecificInfo::callControlEventsCid;
   argument->eventSpecificInfo->callControlEvents = events;
-  return units::Invoke(invokeId, kEventReportOperation, argument);
+  return units::Invoke(invokeId, CSTA3V6::kCSTAEventReport, argument);
 }
 
 }  // namespace
-
-DeviceID* MakeDialingNumber(std::string_view digits) {
-  auto* device = new DeviceID;
-  device->deviceIdentifier = new DeviceIDChoice;
-  device->deviceIdentifier->choiceId = DeviceIDChoice::dialingNumberCid;
-  device->deviceIdentifier->dialingNumber = new asn1::AsnOcts(digits.data(), digits.size());
-  return device;
-}
 
 CSTAMsg MakeMonitorStart(std::int32_t invokeId, std::string_view device,
                          const MonitorFilter* filter) {
   auto* argument = new MonitorStartArgument;
   argument->monitorObject = new CSTAObject;
   argument->monitorObject->choiceId = CSTAObject::deviceObjectCid;
-  argument->monitorObject->deviceObject = MakeDialingNumber(device);
+  argument->monitorObject->deviceObject = csta::NewDialingNumber(device);
   if (filter != nullptr) argument->requestedMonitorFilter = new MonitorFilter(*filter);
-  return units::Invoke(invokeId, kMonitorStartOperation, argument);
+  return units::Invoke(invokeId, CSTA3V6::kMonitorStart, argument);
 }
 
 CSTAMsg MakeMonitorStartResult(std::int32_t invokeId, std::span<const std::uint8_t> crossRef) {
@@ -221,8 +215,8 @@ CSTAMsg MakeMonitorStop(std::int32_t invokeId, std::span<const std::uint8_t> cro
 }
 
 CSTAMsg MakeNoDataResult(std::int32_t invokeId, int operation) {
-  if (operation == kMonitorStopOperation) return units::MonitorStopResult(invokeId);
-  if (operation == kChangeMonitorFilterOperation) {
+  if (operation == CSTA3V6::kMonitorStop) return units::MonitorStopResult(invokeId);
+  if (operation == CSTA3V6::kChangeMonitorFilter) {
     return units::Result(invokeId, operation, new ChangeMonitorFilterResult);
   }
   return units::Result(invokeId, operation, nullptr);
@@ -230,15 +224,15 @@ CSTAMsg MakeNoDataResult(std::int32_t invokeId, int operation) {
 
 CSTAMsg MakeMakeCall(std::int32_t invokeId, std::string_view calling, std::string_view called) {
   auto* argument = new MakeCallArgument;
-  argument->callingDevice = MakeDialingNumber(calling);
-  argument->calledDirectoryNumber = MakeDialingNumber(called);
-  return units::Invoke(invokeId, kMakeCallOperation, argument);
+  argument->callingDevice = csta::NewDialingNumber(calling);
+  argument->calledDirectoryNumber = csta::NewDialingNumber(called);
+  return units::Invoke(invokeId, CSTA3V6::kMakeCall, argument);
 }
 
 CSTAMsg MakeMakeCallResult(std::int32_t invokeId, std::span<const std::uint8_t> callId) {
   auto* result = new MakeCallResult;
   result->callingDevice = CallConnection(callId);
-  return units::Result(invokeId, kMakeCallOperation, result);
+  return units::Result(invokeId, CSTA3V6::kMakeCall, result);
 }
 
 CSTAMsg MakeCallEvent(std::int32_t invokeId, std::span<const std::uint8_t> crossRef, int event,
@@ -257,7 +251,7 @@ CSTAMsg MakeEmptySnapshotResult(std::int32_t invokeId) {
   result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
   result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
   result->crossRefIDorSnapshotData->snapshotData = new asn1::AsnList<SnapshotDeviceResponseInfo>;
-  return units::Result(invokeId, kSnapshotDeviceOperation, result);
+  return units::Result(invokeId, CSTA3V6::kSnapshotDevice, result);
 }
 
 }  // namespace korvane::pbx_node_sim

@@ -1,6 +1,7 @@
 #include "korvane/pbx_node_sim/node_services_handler.h"
 
 #include "korvane/dispatcher/csta_units.h"
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/pbx_link.h"
 #include "korvane/pbx_node_sim/units.h"
 
@@ -33,7 +34,7 @@ bool AnswerEscape(PbxLink& link, std::int32_t invokeId, const ACL2& frame) {
     return link.Send(MakeTracerStatusResult(invokeId));
   }
   if (frame.Application == ACL2::SysTRACEApplication && frame.Action == ACL2::RESET_QUEUE) {
-    return link.Send(units::Result(invokeId, units::kEscapeOperation, nullptr));
+    return link.Send(units::Result(invokeId, CSTA3V6::kEscape, nullptr));
   }
   if (frame.Application == ACL2::TDS &&
       (frame.Action == ACL2::START || frame.Action == ACL2::STOP)) {
@@ -59,21 +60,21 @@ bool NodeServicesHandler::OnUnit(PbxLink& link, const codec::CSTAMsg& unit) {
   const ROIVapdu& invoke = *unit.rOSE->roiv_apdu;
   const std::int32_t invokeId = invoke.invokeID;
   switch (static_cast<int>(invoke.operation_value)) {
-    case units::kEscapeOperation: {
+    case CSTA3V6::kEscape: {
       const ACL2* frame = AclFrameOf(invoke.argument);
       return frame != nullptr && AnswerEscape(link, invokeId, *frame);
     }
-    case units::kStartCdrOperation: {
+    case CSTA3V6::kStartCDRTransmission: {
       auto* result = new StartCDRTransmissionResult;
       result->cdrRrossRefID.Init("\x0C\x01", 2);
-      link.Send(units::Result(invokeId, units::kStartCdrOperation, result));
+      link.Send(units::Result(invokeId, CSTA3V6::kStartCDRTransmission, result));
       return true;
     }
-    case units::kStopCdrOperation: {
+    case CSTA3V6::kStopCDRTransmission: {
       auto* result = new StopCDRTransmissionResult;
       result->choiceId = StopCDRTransmissionResult::noDataCid;
       result->noData = new asn1::AsnNull;
-      link.Send(units::Result(invokeId, units::kStopCdrOperation, result));
+      link.Send(units::Result(invokeId, CSTA3V6::kStopCDRTransmission, result));
       return true;
     }
     default:

@@ -1,6 +1,8 @@
 // The node's service units of units.h: its heartbeat escape, call-detail report,
 // startDataPath and queue statistics.
+#include "korvane/csta/dialing_number.h"
 #include "korvane/dispatcher/csta_units.h"
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/units.h"
 
 namespace korvane::pbx_node_sim {
@@ -41,7 +43,7 @@ CSTAMsg MakeNodeHeartbeat(std::int32_t invokeId, std::int32_t crossRef) {
 }
 
 CSTAMsg MakeCdrReport(std::int32_t invokeId) {
-  return units::Invoke(invokeId, units::kCdrReportOperation, new CDRReportArgument);
+  return units::Invoke(invokeId, CSTA3V6::kCDRReport, new CDRReportArgument);
 }
 
 CSTAMsg MakeStartDataPath(std::int32_t invokeId, std::string_view device,
@@ -49,12 +51,12 @@ CSTAMsg MakeStartDataPath(std::int32_t invokeId, std::string_view device,
   auto* argument = new StartDataPathArgument;
   argument->object = new CSTAObject;
   argument->object->choiceId = CSTAObject::deviceObjectCid;
-  argument->object->deviceObject = MakeDialingNumber(device);
+  argument->object->deviceObject = csta::NewDialingNumber(device);
   privdata::OfficePrivateDataElement element;
   element.choiceId = privdata::OfficePrivateDataElement::PrivTDSCid;
   element.object = privdata::PrivTDS{0, 0, application};
   argument->extensions = ExtensionsWith(ElementPrivateData(std::move(element)));
-  return units::Invoke(invokeId, units::kStartDataPathOperation, argument);
+  return units::Invoke(invokeId, CSTA3V6::kStartDataPath, argument);
 }
 
 CSTAMsg MakeTracerStatusResult(std::int32_t invokeId) {
@@ -64,7 +66,7 @@ CSTAMsg MakeTracerStatusResult(std::int32_t invokeId) {
   auto* result = new EscapeResult;
   result->choiceId = EscapeResult::extensionsCid;
   result->extensions = ExtensionsWith(ElementPrivateData(std::move(element)));
-  return units::Result(invokeId, units::kEscapeOperation, result);
+  return units::Result(invokeId, CSTA3V6::kEscape, result);
 }
 
 }  // namespace korvane::pbx_node_sim

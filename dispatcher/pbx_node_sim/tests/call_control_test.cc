@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "korvane/csta/dialing_number.h"
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/call_control_handler.h"
 #include "korvane/pbx_node_sim/pbx_link.h"
 #include "korvane/pbx_node_sim/units.h"
@@ -40,7 +42,7 @@ ConnectionID* Connection(const Octets& callId, std::string_view device) {
   connection->both->callID.Init(reinterpret_cast<const char*>(callId.data()), callId.size());
   connection->both->deviceID = new LocalDeviceID;
   connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
-  connection->both->deviceID->staticID = MakeDialingNumber(device);
+  connection->both->deviceID->staticID = csta::NewDialingNumber(device);
   return connection;
 }
 
@@ -49,15 +51,15 @@ CSTAMsg Request(std::int32_t invokeId, int operation, const Octets& callId,
   CSTAMsg unit = MakeMakeCall(invokeId, "", "");  // an invoke, its argument replaced below
   asn1::AsnType* argument = nullptr;
   switch (operation) {
-    case kAnswerCallOperation:
+    case CSTA3V6::kAnswerCall:
       argument = new AnswerCallArgument;
       static_cast<AnswerCallArgument*>(argument)->callToBeAnswered = Connection(callId, device);
       break;
-    case kHoldCallOperation:
+    case CSTA3V6::kHoldCall:
       argument = new HoldCallArgument;
       static_cast<HoldCallArgument*>(argument)->callToBeHeld = Connection(callId, device);
       break;
-    case kRetrieveCallOperation:
+    case CSTA3V6::kRetrieveCall:
       argument = new RetrieveCallArgument;
       static_cast<RetrieveCallArgument*>(argument)->callToBeRetrieved = Connection(callId, device);
       break;
@@ -150,17 +152,17 @@ TEST_F(KeptCallTest, ACallToAWatchedDeviceRingsThereAndFollowsItsRequests) {
     std::vector<std::string> answer;
   };
   const Step steps[] = {
-      {kAnswerCallOperation, "201", {"result", "established@0:201", "established@1:201"}},
-      {kHoldCallOperation, "200", {"result", "held@0:200", "held@1:200"}},
-      {kRetrieveCallOperation, "200", {"result", "retrieved@0:200", "retrieved@1:200"}},
-      {kClearConnectionOperation,
+      {CSTA3V6::kAnswerCall, "201", {"result", "established@0:201", "established@1:201"}},
+      {CSTA3V6::kHoldCall, "200", {"result", "held@0:200", "held@1:200"}},
+      {CSTA3V6::kRetrieveCall, "200", {"result", "retrieved@0:200", "retrieved@1:200"}},
+      {CSTA3V6::kClearConnection,
        "200",
        {"result", "connectionCleared@0:200", "connectionCleared@1:200"}},
       // 200 has left the call; 201 is still in it.
-      {kHoldCallOperation, "200", {"error"}},
-      {kClearConnectionOperation, "201", {"result", "connectionCleared@1:201"}},
+      {CSTA3V6::kHoldCall, "200", {"error"}},
+      {CSTA3V6::kClearConnection, "201", {"result", "connectionCleared@1:201"}},
       // The call is over.
-      {kClearConnectionOperation, "201", {"error"}},
+      {CSTA3V6::kClearConnection, "201", {"error"}},
   };
   std::int32_t invokeId = 10;
   for (const Step& step : steps) {
@@ -175,14 +177,14 @@ TEST_F(KeptCallTest, AnOutsideCallIsAnsweredByTheFarPartyAndOtherNumbersPlayThro
             (std::vector<std::string>{"result", "serviceInitiated@0:200", "originated@0:200",
                                       "delivered@0:0123", "established@0:0123"}));
   const Octets call = CallIdOfLastMakeCall();
-  EXPECT_EQ(Answer(Request(3, kClearConnectionOperation, call, "200")),
+  EXPECT_EQ(Answer(Request(3, CSTA3V6::kClearConnection, call, "200")),
             (std::vector<std::string>{"result", "connectionCleared@0:200"}));
   // Nobody watched is left: the call is over.
-  EXPECT_EQ(Answer(Request(4, kClearConnectionOperation, call, "0123")),
+  EXPECT_EQ(Answer(Request(4, CSTA3V6::kClearConnection, call, "0123")),
             std::vector<std::string>{"error"});
   // A station nobody watches answers and hangs up at once.
   EXPECT_EQ(Answer(MakeMakeCall(5, "200", "300")).size(), 5u);
-  EXPECT_EQ(Answer(Request(6, kClearConnectionOperation, CallIdOfLastMakeCall(), "200")),
+  EXPECT_EQ(Answer(Request(6, CSTA3V6::kClearConnection, CallIdOfLastMakeCall(), "200")),
             std::vector<std::string>{"error"});
 }
 

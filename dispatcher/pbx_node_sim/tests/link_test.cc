@@ -10,6 +10,7 @@
 
 #include "korvane/codec_testing/hex.h"
 #include "korvane/dispatcher/cb3_asn1_connector.h"
+#include "korvane/gen/operations.h"
 #include "korvane/link_testing/link_object_test.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
@@ -115,10 +116,10 @@ TEST_F(PbxNodeLinkTest, AssociatesAnswersHeartbeatsAndReleases) {
   ASSERT_NE(first, nullptr);
   ASSERT_EQ(first->choiceId, CSTAMsg::rOSECid);
   ASSERT_EQ(first->rOSE->choiceId, ROSEapdus::roiv_apduCid);
-  EXPECT_EQ(first->rOSE->roiv_apdu->operation_value, kSystemStatusOperation);
+  EXPECT_EQ(first->rOSE->roiv_apdu->operation_value, CSTA3V6::kSystemStatus);
   std::int32_t firstId = first->rOSE->roiv_apdu->invokeID;
   ASSERT_TRUE(SendUnit(MakeSystemStatusResult(firstId)));
-  auto answer = RunUntilUnit(Result(kSystemStatusOperation));
+  auto answer = RunUntilUnit(Result(CSTA3V6::kSystemStatus));
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->link, 1);
 
@@ -203,8 +204,8 @@ TEST_F(PbxNodeLinkTest, AnswersHeartbeatsWithAnErrorOrNotAtAllWhenTold) {
   node_.AnswerHeartbeatWithError(false);
   node_.SetSilent(true);
   ASSERT_TRUE(SendUnit(MakeSystemStatusInvoke(4)));
-  ASSERT_TRUE(RunUntilUnit(Invoke(kSystemStatusOperation)).has_value());  // unit 3
-  ASSERT_TRUE(RunUntilUnit(Invoke(kSystemStatusOperation)).has_value());  // unit 4
+  ASSERT_TRUE(RunUntilUnit(Invoke(CSTA3V6::kSystemStatus)).has_value());  // unit 3
+  ASSERT_TRUE(RunUntilUnit(Invoke(CSTA3V6::kSystemStatus)).has_value());  // unit 4
   node_.SetSilent(false);
   ASSERT_TRUE(SendUnit(MakeSystemStatusInvoke(5)));
   ASSERT_TRUE(RunUntilMessages(2));

@@ -1,8 +1,8 @@
 // The login check of client associations.
 #include <string>
 
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/dispatcher/qvr_proxy.h"
-#include "korvane/dispatcher_config/ip_address_text.h"
 #include "korvane/dispatcher_config/qvr_config.h"
 #include "proxy_events.h"
 

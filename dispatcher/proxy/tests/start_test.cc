@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "korvane/configdb/database_location.h"
+#include "korvane/configdb/file_version.h"
 #include "korvane/dispatcher/message_table.h"
-#include "korvane/dispatcher_config/file_version.h"
 #include "korvane/platform/clock.h"
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/registry.h"

@@ -2,6 +2,7 @@
 
 #include "korvane/asn1/asn_oid.h"
 #include "korvane/codec/link_units.h"
+#include "korvane/gen/operations.h"
 
 namespace korvane::dispatcher::units {
 
@@ -59,13 +60,13 @@ CSTAMsg UniversalError(std::int32_t invokeId, UniversalFailure::ChoiceIdEnum fam
 CSTAMsg MonitorStartResult(std::int32_t invokeId, std::span<const std::uint8_t> crossRef) {
   auto* result = new CSTA3V6::MonitorStartResult;
   result->crossRefIdentifier = CrossRef(crossRef);
-  return Result(invokeId, kMonitorStartOperation, result);
+  return Result(invokeId, CSTA3V6::kMonitorStart, result);
 }
 
 CSTAMsg ChangeMonitorFilterResult(std::int32_t invokeId, const MonitorFilter& filter) {
   auto* result = new CSTA3V6::ChangeMonitorFilterResult;
   result->actualFilterList = new MonitorFilter(filter);
-  return Result(invokeId, kChangeMonitorFilterOperation, result);
+  return Result(invokeId, CSTA3V6::kChangeMonitorFilter, result);
 }
 
 CSTAMsg ChangeMonitorFilter(std::int32_t invokeId, std::span<const std::uint8_t> crossRef,
@@ -73,27 +74,27 @@ CSTAMsg ChangeMonitorFilter(std::int32_t invokeId, std::span<const std::uint8_t>
   auto* argument = new ChangeMonitorFilterArgument;
   argument->crossRefIdentifier = CrossRef(crossRef);
   argument->requestedFilterList = new MonitorFilter(filter);
-  return Invoke(invokeId, kChangeMonitorFilterOperation, argument);
+  return Invoke(invokeId, CSTA3V6::kChangeMonitorFilter, argument);
 }
 
 CSTAMsg MonitorStop(std::int32_t invokeId, std::span<const std::uint8_t> crossRef) {
   auto* argument = new MonitorStopArgument;
   argument->crossRefIdentifier = CrossRef(crossRef);
-  return Invoke(invokeId, kMonitorStopOperation, argument);
+  return Invoke(invokeId, CSTA3V6::kMonitorStop, argument);
 }
 
 CSTAMsg CdrReportResult(std::int32_t invokeId) {
   auto* result = new CDRReportResult;
   result->choiceId = CDRReportResult::noDataCid;
   result->noData = new asn1::AsnNull;
-  return Result(invokeId, kCdrReportOperation, result);
+  return Result(invokeId, CSTA3V6::kCDRReport, result);
 }
 
 CSTAMsg MonitorStopResult(std::int32_t invokeId) {
   auto* result = new CSTA3V6::MonitorStopResult;
   result->choiceId = CSTA3V6::MonitorStopResult::noDataCid;
   result->noData = new asn1::AsnNull;
-  return Result(invokeId, kMonitorStopOperation, result);
+  return Result(invokeId, CSTA3V6::kMonitorStop, result);
 }
 
 CSTAPrivateData* AclPrivateData(privdata::ACL2 frame) {
@@ -111,7 +112,7 @@ CSTAPrivateData* AclPrivateData(privdata::ACL2 frame) {
 CSTAMsg AclEscape(std::int32_t invokeId, privdata::ACL2 frame) {
   auto* argument = new EscapeArgument;
   argument->privateData = AclPrivateData(std::move(frame));
-  return Invoke(invokeId, kEscapeOperation, argument);
+  return Invoke(invokeId, CSTA3V6::kEscape, argument);
 }
 
 CSTAMsg AclEscapeResult(std::int32_t invokeId, privdata::ACL2 frame) {
@@ -122,7 +123,7 @@ CSTAMsg AclEscapeResult(std::int32_t invokeId, privdata::ACL2 frame) {
   CSTAPrivateData* item = AclPrivateData(std::move(frame));
   *result->extensions->privateData->Append() = *item;
   delete item;
-  return Result(invokeId, kEscapeOperation, result);
+  return Result(invokeId, CSTA3V6::kEscape, result);
 }
 
 CSTAMsg HostControlledBitDelete(std::int32_t invokeId, std::string_view device) {
@@ -153,7 +154,7 @@ CSTAMsg UnrecognisedApduReject() {
 CSTAMsg SystemStatusInvoke(std::int32_t invokeId) {
   auto* argument = new SystemStatusArg;
   argument->systemStatus = SystemStatus::normal;
-  return Invoke(invokeId, kSystemStatusOperation, argument);
+  return Invoke(invokeId, CSTA3V6::kSystemStatus, argument);
 }
 
 CSTAMsg QueueStatusRequest(std::int32_t invokeId) {

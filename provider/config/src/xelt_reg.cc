@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "korvane/configdb/default_logins.h"
-#include "korvane/dispatcher_config/ip_address_text.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/provider/provider_key.h"
 #include "korvane/provider_config/registry_mode.h"
 #include "provider_key_values.h"

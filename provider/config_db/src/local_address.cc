@@ -6,8 +6,8 @@
 #include <span>
 
 #include "db_trace.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/configdb/node_tables.h"
-#include "korvane/dispatcher_config/ip_address_text.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/provider_config/xelt_reg.h"
 #include "load_steps.h"

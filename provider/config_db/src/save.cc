@@ -7,8 +7,8 @@
 
 #include "connection.h"
 #include "db_trace.h"
+#include "korvane/configdb/file_version.h"
 #include "korvane/configdb/node_tables.h"
-#include "korvane/dispatcher_config/file_version.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/provider/event_log.h"
 #include "korvane/provider/safe_format.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "korvane/dispatcher_config/file_version.h"
+#include "korvane/configdb/file_version.h"
 #include "korvane/platform/locations.h"
 #include "korvane/process_testing/child_process.h"
 #include "korvane/provider_config/xelt_reg.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "korvane/dispatcher_config/file_version.h"
+#include "korvane/configdb/file_version.h"
 #include "korvane/platform/com.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/file_version.h"

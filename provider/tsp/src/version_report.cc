@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "korvane/codec/entry_points.h"
-#include "korvane/dispatcher_config/file_version.h"
+#include "korvane/configdb/file_version.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/registry.h"
 #include "korvane/provider/debug_text.h"

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "korvane/configdb/statement.h"
 #include "korvane/hormak/database_update.h"
 #include "korvane/platform/system_message.h"
 
@@ -33,23 +34,29 @@ void PrepareDestination(const std::filesystem::path& file) {
   if (!moded) ThrowFileFailure(file, error);
 }
 
+// The destination's connection holds the backup's outcome.
+[[noreturn]] void RaiseBackupFailure(const configdb::CDatabase& to) {
+  configdb::RaiseDatabaseError(to.handle(), sqlite3_extended_errcode(to.handle()),
+                               "cannot copy the database");
+}
+
 }  // namespace
 
 void CopyDatabase(const std::filesystem::path& source, const std::filesystem::path& destination) {
   struct stat st {};
   if (::stat(source.c_str(), &st) != 0) ThrowFileFailure(source, errno);
-  Connection from;
-  from.Open(source, Connection::Access::ReadOnly);
+  configdb::CDatabase from;
+  OpenDatabase(from, source, Access::ReadOnly);
   PrepareDestination(destination);
-  Connection to;
-  to.Open(destination, Connection::Access::ReadWrite);
+  configdb::CDatabase to;
+  OpenDatabase(to, destination, Access::ReadWrite);
 
   std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup*)> backup(
       sqlite3_backup_init(to.handle(), "main", from.handle(), "main"), sqlite3_backup_finish);
-  if (!backup) ThrowSqliteFailure(to.handle(), sqlite3_errcode(to.handle()));
+  if (!backup) RaiseBackupFailure(to);
   const int rc = sqlite3_backup_step(backup.get(), -1);
   sqlite3_backup_finish(backup.release());
-  if (rc != SQLITE_DONE) ThrowSqliteFailure(to.handle(), rc);
+  if (rc != SQLITE_DONE) RaiseBackupFailure(to);
 }
 
 }  // namespace korvane::hormak

@@ -2,20 +2,37 @@
 
 #include <optional>
 
+#include "korvane/configdb/statement.h"
+#include "korvane/configdb/transaction.h"
 #include "korvane/hormak/table_definition.h"
 #include "korvane/tools/ascii_case.h"
 
 namespace korvane::hormak {
 namespace {
 
-std::optional<std::string> FirstVersionText(Connection& connection) {
+using configdb::Statement;
+
+// Runs the action; what it raised, as its error box reports it.
+std::optional<UpdateFailure> FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+    return std::nullopt;
+  } catch (const UpdateFailure& failure) {
+    return failure;
+  } catch (const configdb::CDBException& failure) {
+    return SqliteFailure(failure);
+  }
+}
+
+std::optional<std::string> FirstVersionText(configdb::CDatabase& connection) {
   Statement query(connection.handle(), kVersionQuery);
   if (!query.Step()) return std::nullopt;
   return query.Text(0).value_or("");  // a NULL version is as malformed as an empty one
 }
 
 // The installed table of that name as SQLite compares names, in its own spelling.
-std::optional<std::string> InstalledTableName(Connection& connection, const std::string& name) {
+std::optional<std::string> InstalledTableName(configdb::CDatabase& connection,
+                                              const std::string& name) {
   Statement query(connection.handle(),
                   "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 "
                   "COLLATE NOCASE");
@@ -25,7 +42,7 @@ std::optional<std::string> InstalledTableName(Connection& connection, const std:
 }
 
 // The columns of the new definition that the installed table has too, by name.
-std::vector<std::string> KeptColumns(Connection& connection, const std::string& installed,
+std::vector<std::string> KeptColumns(configdb::CDatabase& connection, const std::string& installed,
                                      const TableDefinition& definition) {
   const std::vector<std::string> old = ReadColumnNames(connection.handle(), installed);
   std::vector<std::string> kept;
@@ -63,28 +80,25 @@ std::string ErrorBoxText(const UpdateFailure& failure, ErrorPlace place) {
 
 bool DatabaseUpdate::Attempt(ErrorPlace place, const std::function<void()>& action) {
   for (;;) {
-    try {
-      action();
-      return true;
-    } catch (const UpdateFailure& failure) {
-      switch (host_.ErrorBox(ErrorBoxText(failure, place))) {
-        case ErrorAnswer::Abort:
-          throw EndProgram{};
-        case ErrorAnswer::Retry:
-          continue;
-        case ErrorAnswer::Ignore:
-          return false;
-      }
+    const std::optional<UpdateFailure> failure = FailureOf(action);
+    if (!failure) return true;
+    switch (host_.ErrorBox(ErrorBoxText(*failure, place))) {
+      case ErrorAnswer::Abort:
+        throw EndProgram{};
+      case ErrorAnswer::Retry:
+        continue;
+      case ErrorAnswer::Ignore:
+        return false;
     }
   }
 }
 
 void DatabaseUpdate::OpenOldDatabase() {
-  OldConnection.Open(SystemDirectory / kInstalledFile, Connection::Access::ReadWrite);
+  OpenDatabase(OldConnection, SystemDirectory / kInstalledFile, Access::ReadWrite);
 }
 
 void DatabaseUpdate::OpenNewDatabase() {
-  NewConnection.Open(SystemDirectory / kUpdateFile, Connection::Access::ReadOnly);
+  OpenDatabase(NewConnection, SystemDirectory / kUpdateFile, Access::ReadOnly);
 }
 
 void DatabaseUpdate::CloseConnections() {
@@ -150,7 +164,7 @@ void DatabaseUpdate::RebuildTable(const std::string& name) {
   const std::string table = QuotedName(name);
   const std::string temporary = QuotedName("TMP_" + name);
 
-  Transaction transaction(OldConnection);
+  configdb::Transaction transaction(OldConnection);
   const std::optional<std::string> installed = InstalledTableName(OldConnection, name);
   std::vector<std::string> kept;
   if (installed) {
@@ -200,17 +214,15 @@ void DatabaseUpdate::SetDatabaseVersion(std::string& version) {
   Statement count(OldConnection.handle(), kCountQuery);
   const std::int64_t rows = count.Step() ? count.Integer(0) : 0;
   if (rows == 0) {
-    Statement(OldConnection.handle(),
-              "INSERT INTO INI (sAppId, sTopic, sItem, sTxt) "
-              "VALUES ('Global', 'System', 'DBVersion', ?1)")
-        .Bind(1, version)
-        .Run();
+    OldConnection.Execute(
+        "INSERT INTO INI (sAppId, sTopic, sItem, sTxt) "
+        "VALUES ('Global', 'System', 'DBVersion', ?1)",
+        {version});
   } else {
-    Statement(OldConnection.handle(),
-              "UPDATE INI SET sTxt = ?1 "
-              "WHERE sAppId = 'Global' AND sTopic = 'System' AND sItem = 'DBVersion'")
-        .Bind(1, version)
-        .Run();
+    OldConnection.Execute(
+        "UPDATE INI SET sTxt = ?1 "
+        "WHERE sAppId = 'Global' AND sTopic = 'System' AND sItem = 'DBVersion'",
+        {version});
   }
   host_.AddTrace("Set database version to: " + version);
 }
@@ -218,24 +230,22 @@ void DatabaseUpdate::SetDatabaseVersion(std::string& version) {
 int DatabaseUpdate::CopyDatabaseFile(const std::filesystem::path& source,
                                      const std::filesystem::path& destination) {
   for (;;) {
-    try {
-      CopyDatabase(source, destination);
-      return 0;
-    } catch (const UpdateFailure& failure) {
-      switch (host_.ErrorBox(ErrorBoxText(failure, ErrorPlace::Copy))) {
-        case ErrorAnswer::Abort:
-          host_.Inform("Plesae start Setup again!");
-          return failure.number() != 0 ? static_cast<int>(failure.number()) : -1;
-        case ErrorAnswer::Retry:
-          continue;
-        case ErrorAnswer::Ignore:
-          return 0;
-      }
+    const std::optional<UpdateFailure> failure =
+        FailureOf([&] { CopyDatabase(source, destination); });
+    if (!failure) return 0;
+    switch (host_.ErrorBox(ErrorBoxText(*failure, ErrorPlace::Copy))) {
+      case ErrorAnswer::Abort:
+        host_.Inform("Plesae start Setup again!");
+        return failure->number() != 0 ? static_cast<int>(failure->number()) : -1;
+      case ErrorAnswer::Retry:
+        continue;
+      case ErrorAnswer::Ignore:
+        return 0;
     }
   }
 }
 
-std::vector<std::string> OrdinaryTables(Connection& connection) {
+std::vector<std::string> OrdinaryTables(configdb::CDatabase& connection) {
   Statement query(connection.handle(),
                   "SELECT name FROM sqlite_master WHERE type = 'table' "
                   "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "

@@ -3,11 +3,14 @@
 
 #include <sqlite3.h>
 
-#include "korvane/hormak/sqlite_connection.h"
+#include "korvane/configdb/statement.h"
+#include "korvane/hormak/database_access.h"
 #include "korvane/hormak/update_error.h"
 
 namespace korvane::hormak {
 namespace {
+
+using configdb::Statement;
 
 void ReadColumns(sqlite3* db, TableDefinition& table) {
   Statement columns(db,
@@ -32,7 +35,9 @@ void ReadColumns(sqlite3* db, TableDefinition& table) {
     const int rc =
         sqlite3_table_column_metadata(db, "main", table.name.c_str(), column.name.c_str(), nullptr,
                                       nullptr, nullptr, nullptr, &autoIncrement);
-    if (rc != SQLITE_OK) ThrowSqliteFailure(db, rc);
+    if (rc != SQLITE_OK) {
+      configdb::RaiseDatabaseError(db, rc, "cannot read the key of " + table.name);
+    }
     column.autoIncrement = autoIncrement != 0;
   }
 }
@@ -81,7 +86,7 @@ void ReadIndexes(sqlite3* db, TableDefinition& table) {
 
 std::vector<std::string> ReadColumnNames(sqlite3* db, std::string_view table) {
   Statement columns(db, "SELECT name FROM pragma_table_info(?1, 'main')");
-  columns.Bind(1, table);
+  columns.Bind(1, std::string(table));
   std::vector<std::string> names;
   while (columns.Step()) names.push_back(columns.Text(0).value_or(""));
   return names;

@@ -9,5 +9,7 @@
 #include "korvane/configdb/object_tables.h"
 #include "korvane/configdb/recordset.h"
 #include "korvane/configdb/schema.h"
+#include "korvane/configdb/statement.h"
 #include "korvane/configdb/trace.h"
+#include "korvane/configdb/transaction.h"
 #include "korvane/configdb/tsp1l_join_recordset.h"

@@ -3,8 +3,9 @@
 // processes, may use the same file at once: each statement waits for the others' locks
 // up to a busy time-out and then fails with CDBException.
 //
-// A file that does not exist is created with owner and group permissions only (it holds
-// passwords) and given the schema and its seed rows.
+// By default a file that does not exist is created with owner and group permissions only
+// (it holds passwords), and a file without tables is given the schema and its seed rows.
+// Opened with openExisting or openReadOnly, the file must exist and is taken as it is.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@ class CDatabase {
   enum Options : std::uint32_t {
     openReadOnly = 0x0004,
     noOdbcDialog = 0x0008,  // accepted for the callers' sake; no dialog is ever shown
+    openExisting = 0x0100,  // read and write, but neither create the file nor the schema
   };
 
   // How long a statement waits for another connection's lock before it fails.
@@ -38,7 +40,8 @@ class CDatabase {
   // "ODBC;" is ignored); without DBQ, the default database file. Raises CDBException on
   // failure; returns true otherwise.
   bool OpenEx(std::string_view connect, std::uint32_t options = 0);
-  // Opens (creating when missing) the given database file. Raises CDBException on failure.
+  // Opens the given database file (creating it when missing, unless the options say
+  // otherwise). Raises CDBException on failure.
   bool OpenFile(const std::filesystem::path& file, std::uint32_t options = 0);
 
   bool IsOpen() const { return db_ != nullptr; }

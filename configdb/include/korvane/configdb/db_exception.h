@@ -9,8 +9,13 @@ namespace korvane::configdb {
 
 class CDBException : public std::exception {
  public:
+  // A failure of the layer itself carries one text for both.
   CDBException(int retCode, std::string error)
-      : m_nRetCode(retCode), m_strError(std::move(error)) {}
+      : m_nRetCode(retCode), m_strError(error), m_strDatabaseError(std::move(error)) {}
+  CDBException(int retCode, std::string error, std::string databaseError)
+      : m_nRetCode(retCode),
+        m_strError(std::move(error)),
+        m_strDatabaseError(std::move(databaseError)) {}
 
   const char* what() const noexcept override { return m_strError.c_str(); }
 
@@ -18,6 +23,8 @@ class CDBException : public std::exception {
   int m_nRetCode;
   // Readable text: what failed, and the database's message.
   std::string m_strError;
+  // The database's own message alone, without what failed.
+  std::string m_strDatabaseError;
 };
 
 }  // namespace korvane::configdb

@@ -21,8 +21,6 @@ namespace korvane::pbx_node_sim {
 using CSTA3V6::CSTAMsg;
 using Octets = std::vector<std::uint8_t>;
 
-// systemStatus, the operation of the heartbeats and the node's first invoke.
-inline constexpr int kSystemStatusOperation = 211;
 // The error value of a CSTA return error (universalFailure).
 inline constexpr int kUniversalFailureErrorValue = 1;
 
@@ -47,14 +45,7 @@ CSTAMsg MakeSystemStatusResult(std::int32_t invokeId);
 CSTAMsg MakeGenericError(std::int32_t invokeId);
 
 // The call-control units of the node and its clients.
-inline constexpr int kMakeCallOperation = 10;
-inline constexpr int kEventReportOperation = 21;
-inline constexpr int kMonitorStartOperation = 71;
-inline constexpr int kChangeMonitorFilterOperation = 72;
-inline constexpr int kMonitorStopOperation = 73;
 
-// A DeviceID of the dialingNumber form.
-CSTA3V6::DeviceID* MakeDialingNumber(std::string_view digits);
 // monitorStart on a device, with the filter when given (copied).
 CSTAMsg MakeMonitorStart(std::int32_t invokeId, std::string_view device,
                          const CSTA3V6::MonitorFilter* filter = nullptr);
@@ -72,13 +63,6 @@ CSTAMsg MakeMakeCallResult(std::int32_t invokeId, std::span<const std::uint8_t> 
 CSTAMsg MakeCallEvent(std::int32_t invokeId, std::span<const std::uint8_t> crossRef, int event,
                       std::span<const std::uint8_t> callId, std::string_view calling,
                       std::string_view called);
-
-// The call-control requests on a connection that the node answers, and snapshotDevice.
-inline constexpr int kAnswerCallOperation = 2;
-inline constexpr int kClearConnectionOperation = 5;
-inline constexpr int kHoldCallOperation = 9;
-inline constexpr int kRetrieveCallOperation = 14;
-inline constexpr int kSnapshotDeviceOperation = 74;
 
 // The connection an event reports (call id and device, the ConnectionID "both" form) and the
 // call's parties. The connection's device is also the event's own device: initiating,

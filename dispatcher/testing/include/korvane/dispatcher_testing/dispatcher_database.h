@@ -10,6 +10,7 @@
 
 #include "korvane/configdb/database.h"
 #include "korvane/dispatcher_config/qvr_config.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 
 namespace korvane::testing {
@@ -17,16 +18,6 @@ namespace korvane::testing {
 inline constexpr std::uint32_t Ipv4(unsigned a, unsigned b, unsigned c, unsigned d) {
   return a << 24 | b << 16 | c << 8 | d;
 }
-
-class FixedHostAddresses : public platform::HostAddresses {
- public:
-  explicit FixedHostAddresses(std::uint32_t address) : address_(address) {}
-  std::string HostName() override { return "dispatcher-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {address_}; }
-
- private:
-  std::uint32_t address_;
-};
 
 // The configuration as the service gets it: loaded on its first use.
 configdb::CQVRConfig* LoadOnFirstUse(configdb::CQVRConfig& config);
@@ -54,7 +45,7 @@ class DispatcherDatabase {
 
  private:
   std::uint32_t ownAddress_;
-  FixedHostAddresses host_{ownAddress_};
+  platform::FakeHostAddresses host_{"dispatcher-pc", {ownAddress_}};
   platform::ScopedHostAddressesForTest hostScope_{host_};
   configdb::CDatabase db_;
 };

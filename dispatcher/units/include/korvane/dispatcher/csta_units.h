@@ -17,19 +17,6 @@ namespace korvane::dispatcher::units {
 
 using CSTA3V6::CSTAMsg;
 
-inline constexpr int kEventReportOperation = 21;
-inline constexpr int kEscapeOperation = 51;
-inline constexpr int kMonitorStartOperation = 71;
-inline constexpr int kChangeMonitorFilterOperation = 72;
-inline constexpr int kMonitorStopOperation = 73;
-inline constexpr int kStartDataPathOperation = 110;
-inline constexpr int kStopDataPathOperation = 111;
-inline constexpr int kSendDataOperation = 112;
-using codec::kSystemStatusOperation;
-inline constexpr int kDeflectCallOperation = 218;
-inline constexpr int kCdrReportOperation = 361;
-inline constexpr int kStartCdrOperation = 363;
-inline constexpr int kStopCdrOperation = 364;
 // The error value of every error the dispatcher makes: universalFailure.
 inline constexpr int kUniversalFailureErrorValue = 1;
 using codec::kAbortNoReasonGiven;

@@ -13,7 +13,8 @@
 // - CopyDatabaseFile copies a database through SQLite's backup API, so the pages still in
 //   a live database's write-ahead log come along; the copy gets the mode 0660.
 //
-// Failures are reported in the host's error boxes; Abort and a closed main window raise
+// Failures (UpdateFailure, and the database layer's CDBException) are reported in the host's
+// error boxes; Abort and a closed main window raise
 // EndProgram. User-interface thread only.
 #pragma once
 
@@ -22,8 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "korvane/configdb/database.h"
 #include "korvane/configdb/database_location.h"
-#include "korvane/hormak/sqlite_connection.h"
+#include "korvane/hormak/database_access.h"
 #include "korvane/hormak/update_error.h"
 #include "korvane/hormak/update_host.h"
 #include "korvane/hormak/version_text.h"
@@ -51,8 +53,8 @@ class DatabaseUpdate {
   // The program's state.
   std::filesystem::path SystemDirectory;
   std::string NewVersion;  // written as the new version; empty: the update database's
-  Connection OldConnection;
-  Connection NewConnection;
+  configdb::CDatabase OldConnection;
+  configdb::CDatabase NewConnection;
 
   // Raise UpdateFailure.
   void OpenOldDatabase();
@@ -81,7 +83,7 @@ class DatabaseUpdate {
 
 // The ordinary tables of a database (no system tables, views or virtual tables), in the
 // order they were created.
-std::vector<std::string> OrdinaryTables(Connection& connection);
+std::vector<std::string> OrdinaryTables(configdb::CDatabase& connection);
 
 // Copies a database file through SQLite's backup API into `destination` (created when
 // missing), which gets the mode 0660. Raises UpdateFailure.

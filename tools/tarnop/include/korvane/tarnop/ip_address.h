@@ -3,7 +3,7 @@
 // so every program reads an address text alike.
 #pragma once
 
-#include "korvane/dispatcher_config/ip_address_text.h"
+#include "korvane/configdb/ip_address_text.h"
 
 namespace korvane::tarnop {
 

@@ -1,5 +1,5 @@
 // Registered versions come first; any other name reads the stamp of its installed file.
-#include "korvane/dispatcher_config/file_version.h"
+#include "korvane/configdb/file_version.h"
 
 #include <gtest/gtest.h>
 

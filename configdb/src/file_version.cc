@@ -1,4 +1,4 @@
-#include "korvane/dispatcher_config/file_version.h"
+#include "korvane/configdb/file_version.h"
 
 #include <map>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "korvane/dispatcher_config/ip_address_text.h"
+#include "korvane/configdb/ip_address_text.h"
 
 #include <cstdio>
 #include <cstdlib>
