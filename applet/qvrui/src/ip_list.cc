@@ -69,7 +69,7 @@ void CIPList::resizeEvent(QResizeEvent* event) {
   FitColumns();
 }
 
-void CIPList::AddIPRow(const configdb::CFwIPInfo& entry, std::ptrdiff_t index, bool makeVisible) {
+void CIPList::AddIPRow(const configdb::FwIPEntry& entry, std::ptrdiff_t index, bool makeVisible) {
   auto info = std::make_unique<CItemInfo>(GetNotifySink());
   info->SetItemText(QString::fromStdString(entry.sTxt));
   info->AddSubItemText(QString::fromStdString(entry.sExtensionId));

@@ -45,7 +45,7 @@ bool CQVRSheet::SettleOwnAddress() {
   if (dialog.DoModal() != widgets::IDOK || !platform::IsUsableOwnAddress(dialog.m_dwIPAddress)) {
     return false;
   }
-  config_.SetOwnAddress(configdb::CQVRConfig::IpNumberToString(dialog.m_dwIPAddress));
+  config_.SetManualIPAddress(configdb::CQVRConfig::IpNumberToString(dialog.m_dwIPAddress));
   config_.Load();
   // The row made for the address just given is a first run as well.
   ApplyFirstRunDefaults(config_);
@@ -55,16 +55,16 @@ bool CQVRSheet::SettleOwnAddress() {
 bool CQVRSheet::OnInitDialog() {
   widgets::SetTopmost(*this);
   bool closing = false;
-  if (config_.bNoAddress && !SettleOwnAddress()) {
+  if (config_.bNoIPAddress && !SettleOwnAddress()) {
     EndDialog(widgets::IDCANCEL);
     closing = true;
   }
-  if (config_.bReadOnly && !closing) {
+  if (config_.bDatabaseReadOnly && !closing) {
     AppMessageBox(LoadString(kStrDatabaseReadOnly), widgets::MB_OK);
     EndDialog(widgets::IDCANCEL);
     closing = true;
   }
-  if (!config_.bValid) {
+  if (!config_.bDatabaseRead) {
     if (!closing) {
       AppMessageBox(LoadString(kStrDatabaseNotRead));
       EndDialog(widgets::IDCANCEL);

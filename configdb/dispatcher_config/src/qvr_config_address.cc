@@ -28,7 +28,7 @@ bool HasDispatcherRows(CDatabase& db, std::uint32_t address) {
 std::string CQVRConfig::SelectOwnAddress() {
   try {
     std::uint32_t selected = 0;
-    ReadRegistryDWORD("Xelt_3rd", "SelectedIP", selected);
+    ReadRegistryDword("Xelt_3rd", "SelectedIP", selected);
 
     platform::HostAddresses& host = platform::CurrentHostAddresses();
     if (host.HostName().empty()) {
@@ -65,19 +65,19 @@ std::string CQVRConfig::SelectOwnAddress() {
   }
 }
 
-void CQVRConfig::LoadOwnAddress() {
+void CQVRConfig::ResolveIPAddress() {
   std::string text = SelectOwnAddress();
-  if (bOverrideAddress) text = sOverrideAddress;
+  if (bManualIPAddress) text = sManualIPAddress;
 
   if (platform::IsUsableOwnAddress(IpStringToNumber(text))) {
     WriteRegistryString("IP_ADDRESS", text);
-    bNoAddress = false;
+    bNoIPAddress = false;
   } else {
     text.clear();
     ReadRegistryString("IP_ADDRESS", text);
-    if (text.empty()) bNoAddress = true;
+    if (text.empty()) bNoIPAddress = true;
   }
-  dwOwnAddress = IpStringToNumber(text);
+  dwOwnIPAddress = IpStringToNumber(text);
 }
 
 }  // namespace korvane::configdb

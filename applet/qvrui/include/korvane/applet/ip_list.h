@@ -25,7 +25,7 @@ class CIPList : public widgets::CSuperGridCtrl {
   // The three equal widths from the grid's width; again whenever the layout resizes the grid.
   void FitColumns();
   // Appends a row for the entry at that client-list index; scrolls to it when asked.
-  void AddIPRow(const configdb::CFwIPInfo& entry, std::ptrdiff_t index, bool makeVisible);
+  void AddIPRow(const configdb::FwIPEntry& entry, std::ptrdiff_t index, bool makeVisible);
   static std::ptrdiff_t IndexOf(const widgets::CTreeItem& item);
 
   // What the Delete key does.
