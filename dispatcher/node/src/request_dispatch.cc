@@ -1,13 +1,15 @@
 // The remote operations of a logged-in client: answered here, served by the shared
 // monitors, or forwarded to the node under a node invoke id.
 #include "korvane/codec.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/x_socket.h"
 #include "korvane/gen/operations.h"
 #include "korvane/privdata_items/vendor_private_data.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 

@@ -4,11 +4,13 @@
 #include <chrono>
 
 #include "client_fixture.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 namespace {
 
 using namespace std::chrono_literals;

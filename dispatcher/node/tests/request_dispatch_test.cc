@@ -1,11 +1,13 @@
 // The remote operations of logged-in clients and the node's answers: forwarding under node
 // invoke ids, local answers, the escape table, and the routes back.
 #include "client_fixture.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/csta/dialing_number.h"
-#include "korvane/dispatcher/csta_units.h"
 #include "korvane/gen/operations.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 namespace {
 
 using privdata::ACL2;

@@ -1,11 +1,13 @@
 // Shared device monitors: the filter masks, and clients sharing one node monitor per
 // device through a node object.
 #include "client_fixture.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/monitor_connector.h"
 #include "korvane/gen/operations.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 namespace {
 
 // callControl with held filtered: 80 04 06 01 00 00 on the wire.
