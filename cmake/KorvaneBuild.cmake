@@ -4,6 +4,11 @@
 add_library(korvane_warnings INTERFACE)
 target_compile_options(korvane_warnings INTERFACE -Wall -Wextra -Wpedantic
   $<$<BOOL:${KORVANE_WERROR}>:-Werror>)
+# g++ 12 at -O3 reports bounds of 2^63 and more inside the standard library's inlined string
+# copies and vector comparisons (-Wrestrict, -Wstringop-overread, -Wstringop-overflow), for
+# lengths that cannot occur: known false positives of that release, fixed in g++ 13.
+target_compile_options(korvane_warnings INTERFACE
+  $<$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict;-Wno-stringop-overread;-Wno-stringop-overflow>)
 
 if(KORVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined

@@ -29,7 +29,7 @@ std::filesystem::path InstalledTree() {
 int main(int argc, char** argv) {
   std::filesystem::path tree = InstalledTree();
   if (argc > 2) {
-    std::fputs("korvane-help-install: too many arguments\n", stderr);
+    std::fputs("korvane-help-install: too many arguments (see --help)\n", stderr);
     return 2;
   }
   if (argc == 2) {
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argument.starts_with("-")) {
-      std::fprintf(stderr, "korvane-help-install: unknown option %s\n", argv[1]);
+      std::fprintf(stderr, "korvane-help-install: unknown option %s (see --help)\n", argv[1]);
       return 2;
     }
     tree = argument;
