@@ -10,6 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${KORVANE_BUILD_ROOT:-$root/build}
 jobs=$(nproc)
 fuzz_seconds=${KORVANE_FUZZ_SECONDS:-10}
+# The sanitizer test step and the fuzz step stop at the first report alike.
+sanitizer_asan_options=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+sanitizer_ubsan_options=print_stacktrace=1:halt_on_error=1
 export KORVANE_SCREENSHOT_DIR=$out/screenshots
 rm -rf "$KORVANE_SCREENSHOT_DIR"
 
@@ -32,7 +35,8 @@ run_fuzzers() {
     fi
     step "fuzz $(basename "$fuzzer") for ${fuzz_seconds}s"
     log="$dir/$(basename "$fuzzer").log"
-    if ! "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    if ! ASAN_OPTIONS=$sanitizer_asan_options UBSAN_OPTIONS=$sanitizer_ubsan_options \
+        "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$dir/" "$corpus" > "$log" 2>&1; then
       tail -n 60 "$log"
       echo "fuzz target $(basename "$fuzzer") failed; its log: $log"
@@ -56,8 +60,7 @@ ctest --test-dir "$out/gcc" -j "$jobs" --output-on-failure
 step "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_and_build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \
   -DKORVANE_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=$sanitizer_asan_options UBSAN_OPTIONS=$sanitizer_ubsan_options \
   ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure
 step "check that both builds name their tests alike"
 python3 "$root/scripts/check-test-names.py" "$out/gcc" "$out/asan"
