@@ -1,18 +1,23 @@
 // The link server's receive path: phase-3 frames from a loopback peer, cut by the TCP
 // worker, joined by the phase object, queued by the engine and delivered as Receive
-// events on the sink's event loop. Reports frames per second and the process CPU time
-// per frame (worker and event thread together).
+// events on the sink's event loop.
 //
-// The baseline, measured first in the same run: a raw reader of the same frames from the
-// same kind of peer (loopback socket reads of the link's read size and the phase-3 header
-// parse, no engine, no thread hop). The link path reports its rate as a share of the
-// baseline's (share_of_baseline).
+// The baseline: a raw reader of the same frames from the same kind of peer (loopback
+// socket reads of the link's read size and the phase-3 header parse, no engine, no thread
+// hop). The two run side by side, a batch each in turn, so that both meet the same load
+// on the machine; the link path reports its rate as a share of the baseline's
+// (share_of_baseline) and both report the process CPU time per frame (every thread's).
 //
-// Both take the same steps: one peer thread, started once, writes a batch of frames each
-// iteration; the reader returns once the whole batch has arrived (the link's sink ends the
-// event loop's run at the batch's last frame). Warm-up batches go first, untimed.
+// Both take the same steps: one peer thread per side, started once, writes a batch of
+// frames each time; the reader returns once the whole batch has arrived (the link's sink
+// ends the event loop's run at the batch's last frame). Warm-up batches go first, untimed.
+// Each size runs on a quiet machine and on a busy one (the cores the path does not need
+// spinning), so that a change that only helps a quiet machine shows.
 #include <benchmark/benchmark.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -20,8 +25,8 @@
 #include <asio/write.hpp>
 #include <atomic>
 #include <chrono>
-#include <functional>
-#include <map>
+#include <csignal>
+#include <optional>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -92,13 +97,6 @@ std::vector<std::uint8_t> Batch(std::size_t body) {
   return batch;
 }
 
-// Frames per second of the baseline, by body size: the best of its repetitions, so that
-// a repetition slowed by other work on the machine does not make the link look better.
-std::map<std::int64_t, double>& BaselineRates() {
-  static std::map<std::int64_t, double> rates;
-  return rates;
-}
-
 // Counts the frames of a phase-3 byte stream: each header is read, each body skipped.
 class RawFrameCounter {
  public:
@@ -129,15 +127,6 @@ class RawFrameCounter {
   std::size_t bodyLeft_ = 0;
 };
 
-// What the timed iterations took.
-struct Measured {
-  std::size_t frames = 0;
-  double seconds = 0;
-  double cpuSeconds = 0;  // the process's, every thread's
-
-  double FramesPerSecond() const { return seconds > 0 ? static_cast<double>(frames) / seconds : 0; }
-};
-
 // The peer: a thread that writes one batch each time it is asked, so that no iteration
 // pays for starting a thread.
 class BatchWriter {
@@ -160,7 +149,8 @@ class BatchWriter {
   BatchWriter& operator=(const BatchWriter&) = delete;
 
   // One batch: the peer writes it while `receiveBatch` takes it.
-  void Exchange(const std::function<void()>& receiveBatch) {
+  template <class Receive>
+  void Exchange(const Receive& receiveBatch) {
     go_.release();
     receiveBatch();
     written_.acquire();
@@ -173,99 +163,170 @@ class BatchWriter {
   std::thread thread_;
 };
 
-// Warms up, then exchanges one batch each iteration.
-Measured WriteBatchEachIteration(benchmark::State& state, asio::ip::tcp::socket& peer,
-                                 const std::vector<std::uint8_t>& batch,
-                                 const std::function<void()>& receiveBatch) {
-  BatchWriter writer(peer, batch);
-  for (int i = 0; i < kWarmUpBatches; ++i) writer.Exchange(receiveBatch);
-  Measured measured;
+// The baseline: loopback socket reads of the link's read size and the header parse, on
+// the benchmark's thread.
+class RawReader {
+ public:
+  explicit RawReader(const std::vector<std::uint8_t>& batch)
+      : acceptor_(io_, {asio::ip::make_address_v4("127.0.0.1"), 0}), peer_(io_), reader_(io_) {
+    reader_.connect(acceptor_.local_endpoint());
+    acceptor_.accept(peer_);
+    writer_.emplace(peer_, batch);
+  }
+
+  void ExchangeBatch() {
+    writer_->Exchange([this] {
+      std::size_t target = counter_.frames + kFramesPerBatch;
+      while (counter_.frames < target) {
+        std::size_t size = reader_.read_some(asio::buffer(chunk_));
+        counter_.Feed(chunk_.data(), size);
+      }
+    });
+  }
+
+ private:
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  asio::ip::tcp::socket peer_;
+  asio::ip::tcp::socket reader_;
+  RawFrameCounter counter_;
+  std::vector<std::uint8_t> chunk_ = std::vector<std::uint8_t>(link::CCstaTcpThread::kReadSize);
+  std::optional<BatchWriter> writer_;  // last: ends before the sockets
+};
+
+// The link path: a link object connected to a loopback peer, its Receive events counted
+// on the benchmark thread's event loop.
+class LinkReader {
+ public:
+  explicit LinkReader(const std::vector<std::uint8_t>& batch)
+      : acceptor_(io_, {asio::ip::make_address_v4("127.0.0.1"), 0}), peer_(io_) {
+    std::thread accepter([this] { acceptor_.accept(peer_); });
+    link::CAsn1Connection::CreateInstance(link::IID_IAsn1Connection,
+                                          reinterpret_cast<void**>(&connection_));
+    connection_->put_EventSink(&sink_);
+    platform::UniqueBstr host(platform::BstrFromAnsi("127.0.0.1"));
+    connection_->ReqTcpConnection(acceptor_.local_endpoint().port(), host.get());
+    accepter.join();
+    while (!sink_.connected) loop_.RunFor(std::chrono::milliseconds(1));
+    writer_.emplace(peer_, batch);
+  }
+  ~LinkReader() {
+    writer_.reset();
+    connection_->Release();
+    loop_.RunFor(std::chrono::milliseconds(5));
+  }
+  LinkReader(const LinkReader&) = delete;
+  LinkReader& operator=(const LinkReader&) = delete;
+
+  void ExchangeBatch() {
+    writer_->Exchange([this] {
+      sink_.target = sink_.received + kFramesPerBatch;
+      while (sink_.received < sink_.target) loop_.RunFor(std::chrono::milliseconds(100));
+    });
+  }
+
+ private:
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  asio::ip::tcp::socket peer_;
+  platform::EventLoop& loop_ = platform::EventLoop::OfCurrentThread();
+  CountingSink sink_;
+  link::IAsn1Connection* connection_ = nullptr;
+  std::optional<BatchWriter> writer_;
+};
+
+// The busy machine: processes that spin on the cores the receive path does not need
+// (writer, worker and event thread), as long as this object lives. Processes, so that
+// their time stays out of this process's CPU time; each ends with its parent.
+class Spinners {
+ public:
+  static int CountForThisMachine() {
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(2, cores - 3);
+  }
+
+  explicit Spinners(int count) {
+    for (int i = 0; i < count; ++i) {
+      pid_t child = fork();
+      if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;) asm volatile("" ::: "memory");
+      }
+      if (child > 0) children_.push_back(child);
+    }
+  }
+  ~Spinners() {
+    for (pid_t child : children_) kill(child, SIGKILL);
+    for (pid_t child : children_) waitpid(child, nullptr, 0);
+  }
+  Spinners(const Spinners&) = delete;
+  Spinners& operator=(const Spinners&) = delete;
+
+ private:
+  std::vector<pid_t> children_;
+};
+
+// Wall and CPU time of one side's batches.
+struct Measured {
+  std::size_t frames = 0;
+  double seconds = 0;
+  double cpuSeconds = 0;  // the process's, every thread's
+
+  double FramesPerSecond() const { return seconds > 0 ? static_cast<double>(frames) / seconds : 0; }
+  double CpuMicrosecondsPerFrame() const {
+    return frames > 0 ? cpuSeconds * 1e6 / static_cast<double>(frames) : 0;
+  }
+};
+
+// One batch, timed; returns its wall time.
+template <class Reader>
+double TimeBatch(Reader& reader, Measured& measured) {
   double cpuStart = ProcessCpuSeconds();
   auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    writer.Exchange(receiveBatch);
-    measured.frames += kFramesPerBatch;
-  }
-  measured.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  measured.cpuSeconds = ProcessCpuSeconds() - cpuStart;
-  state.SetItemsProcessed(static_cast<std::int64_t>(measured.frames));
-  state.SetBytesProcessed(
-      static_cast<std::int64_t>(measured.frames * (batch.size() / kFramesPerBatch)));
-  state.counters["cpu_us_per_frame"] =
-      measured.frames > 0 ? measured.cpuSeconds * 1e6 / static_cast<double>(measured.frames) : 0;
-  return measured;
+  reader.ExchangeBatch();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  measured.cpuSeconds += ProcessCpuSeconds() - cpuStart;
+  measured.seconds += seconds;
+  measured.frames += kFramesPerBatch;
+  return seconds;
 }
 
-void BM_RawReaderBaseline(benchmark::State& state) {
-  const std::size_t body = static_cast<std::size_t>(state.range(0));
-  std::vector<std::uint8_t> batch = Batch(body);
-  asio::io_context io;
-  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address_v4("127.0.0.1"), 0});
-  asio::ip::tcp::socket peer(io);
-  asio::ip::tcp::socket reader(io);
-  reader.connect(acceptor.local_endpoint());
-  acceptor.accept(peer);
-
-  RawFrameCounter counter;
-  std::vector<std::uint8_t> chunk(link::CCstaTcpThread::kReadSize);  // the link's read size
-  Measured measured = WriteBatchEachIteration(state, peer, batch, [&] {
-    std::size_t target = counter.frames + kFramesPerBatch;
-    while (counter.frames < target) {
-      std::size_t size = reader.read_some(asio::buffer(chunk));
-      counter.Feed(chunk.data(), size);
-    }
-  });
-  double& best = BaselineRates()[state.range(0)];
-  best = std::max(best, measured.FramesPerSecond());
-}
-
+// Each iteration takes one batch by the raw reader and then one by the link path, so that
+// both meet the same machine; the iteration's time is the link's.
 void BM_ReceivePath(benchmark::State& state) {
   const std::size_t body = static_cast<std::size_t>(state.range(0));
+  const bool busy = state.range(1) != 0;
   std::vector<std::uint8_t> batch = Batch(body);
-
-  asio::io_context io;
-  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address_v4("127.0.0.1"), 0});
-  asio::ip::tcp::socket peer(io);
-  std::thread accepter([&] { acceptor.accept(peer); });
-
-  auto& loop = platform::EventLoop::OfCurrentThread();
-  CountingSink sink;
-  link::IAsn1Connection* connection = nullptr;
-  link::CAsn1Connection::CreateInstance(link::IID_IAsn1Connection,
-                                        reinterpret_cast<void**>(&connection));
-  connection->put_EventSink(&sink);
-  platform::UniqueBstr host(platform::BstrFromAnsi("127.0.0.1"));
-  connection->ReqTcpConnection(acceptor.local_endpoint().port(), host.get());
-  accepter.join();
-  while (!sink.connected) loop.RunFor(std::chrono::milliseconds(1));
-
-  Measured measured = WriteBatchEachIteration(state, peer, batch, [&] {
-    sink.target = sink.received + kFramesPerBatch;
-    while (sink.received < sink.target) loop.RunFor(std::chrono::milliseconds(100));
-  });
-  double baseline = BaselineRates()[state.range(0)];
-  state.counters["share_of_baseline"] = baseline > 0 ? measured.FramesPerSecond() / baseline : 0;
-  connection->Release();
-  loop.RunFor(std::chrono::milliseconds(5));
+  RawReader raw(batch);
+  LinkReader link(batch);
+  for (int i = 0; i < kWarmUpBatches; ++i) {
+    raw.ExchangeBatch();
+    link.ExchangeBatch();
+  }
+  Spinners spinners(busy ? Spinners::CountForThisMachine() : 0);
+  Measured baseline;
+  Measured path;
+  for (auto _ : state) {
+    TimeBatch(raw, baseline);
+    state.SetIterationTime(TimeBatch(link, path));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(path.frames));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(path.frames * (batch.size() / kFramesPerBatch)));
+  state.counters["share_of_baseline"] =
+      baseline.FramesPerSecond() > 0 ? path.FramesPerSecond() / baseline.FramesPerSecond() : 0;
+  state.counters["cpu_us_per_frame"] = path.CpuMicrosecondsPerFrame();
+  state.counters["baseline_cpu_us_per_frame"] = baseline.CpuMicrosecondsPerFrame();
+  state.counters["baseline_frames_per_s"] = baseline.FramesPerSecond();
 }
 
-// The baseline first, so that the link path can be held against it. Each runs five times;
-// the report gives the mean, median and spread of the five.
+// Quiet (busy 0) and with the other cores spinning (busy 1). Each runs five times; the
+// report gives the mean, median and spread of the five.
 constexpr int kRepetitions = 5;
-BENCHMARK(BM_RawReaderBaseline)
-    ->Arg(40)
-    ->Arg(250)
-    ->Arg(2000)
-    ->UseRealTime()
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceivePath)
-    ->Arg(40)
-    ->Arg(250)
-    ->Arg(2000)
-    ->UseRealTime()
+    ->ArgNames({"octets", "busy"})
+    ->ArgsProduct({{40, 250, 2000}, {0, 1}})
+    ->UseManualTime()
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);

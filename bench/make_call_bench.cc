@@ -11,30 +11,22 @@
 
 #include "alloc_counter.h"
 #include "korvane/codec.h"
+#include "korvane/csta/dialing_number.h"
+#include "korvane/gen/operations.h"
 
 namespace {
 
 using namespace CSTA3V6;  // NOLINT: the generated classes are the vocabulary here
 using korvane::codec::CSTAMsg;
 
-constexpr int kMakeCall = 10;
-
-DeviceID* DiallingNumber(const char* digits) {
-  auto device = std::make_unique<DeviceID>();
-  device->deviceIdentifier = new DeviceIDChoice;
-  device->deviceIdentifier->choiceId = DeviceIDChoice::dialingNumberCid;
-  device->deviceIdentifier->dialingNumber = new AsnOcts(digits);
-  return device.release();
-}
-
 // Invoke 1: makeCall from "4711" to "0049891234567".
 void BuildMakeCall(CSTAMsg& message) {
   auto argument = std::make_unique<MakeCallArgument>();
-  argument->callingDevice = DiallingNumber("4711");
-  argument->calledDirectoryNumber = DiallingNumber("0049891234567");
+  argument->callingDevice = korvane::csta::NewDialingNumber("4711");
+  argument->calledDirectoryNumber = korvane::csta::NewDialingNumber("0049891234567");
   auto invoke = std::make_unique<ROIVapdu>();
   invoke->invokeID = 1;
-  invoke->operation_value = kMakeCall;
+  invoke->operation_value = CSTA3V6::kMakeCall;
   invoke->argument = argument.release();
   auto rose = std::make_unique<ROSEapdus>();
   rose->choiceId = ROSEapdus::roiv_apduCid;

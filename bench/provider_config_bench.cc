@@ -11,6 +11,7 @@
 #include <string>
 
 #include "korvane/configdb/configdb.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config/config_notification_client.h"
@@ -23,12 +24,6 @@ constexpr std::uint32_t kOwnAddress = 0xC0A8011E;  // 192.168.1.30
 constexpr int kExtensions = 5000;
 constexpr int kNodes = 4;
 
-class OwnHost : public platform::HostAddresses {
- public:
-  std::string HostName() override { return "provider-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {kOwnAddress}; }
-};
-
 // A database of its own under a fresh temporary root: the provider's row and its 5,000
 // extensions, spread over the nodes in turn, each assigned to it.
 void PrepareDatabase() {
@@ -38,7 +33,7 @@ void PrepareDatabase() {
     setenv("KORVANE_ROOT", root.c_str(), 1);
     static const std::string removeAtExit = root;
     std::atexit([] { std::filesystem::remove_all(removeAtExit); });
-    static OwnHost host;
+    static platform::FakeHostAddresses host{"provider-pc", {kOwnAddress}};
     static platform::ScopedHostAddressesForTest useHost(host);
 
     configdb::CDatabase db;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "korvane/configdb/configdb.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/tapi/host/tapi_host.h"
 
@@ -21,12 +22,6 @@ using namespace korvane;
 constexpr std::uint32_t kOwnAddress = 0xC0A8011E;  // 192.168.1.30
 constexpr int kExtensions = 5000;
 constexpr int kNodes = 4;
-
-class OwnHost : public platform::HostAddresses {
- public:
-  std::string HostName() override { return "provider-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {kOwnAddress}; }
-};
 
 // A root of its own with the provider's row (node type 3) and its extensions, spread over
 // the nodes in turn, each assigned to it.
@@ -63,7 +58,7 @@ void PrepareDatabase() {
 
 void BM_HostStart(benchmark::State& state) {
   PrepareDatabase();
-  static OwnHost host;
+  static platform::FakeHostAddresses host{"provider-pc", {kOwnAddress}};
   platform::ScopedHostAddressesForTest useHost(host);
   tapi::host::TapiHost::Options options;
   options.provider = KORVANE_XELT3RD_MODULE;

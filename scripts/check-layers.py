@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Checks that the #include arrows between the top-level folders point down the layers of
 cmake/layers.txt. An include <korvane/NAME/...> belongs to the folder whose include root
-holds korvane/NAME, a generated <korvane/gen/STEM.h> to the folder of the module STEM.asn,
-and a header the build writes (a korvane/... path under a binary folder in a folder's CMake
-files) to that folder. Prints each offending include as file:line and exits with 1."""
+holds korvane/NAME, a generated <korvane/gen/STEM.h> to the folder of the module STEM.asn or
+of the operation table STEM.optab, and a header the build writes (a korvane/... path under a
+binary folder in a folder's CMake files) to that folder. Prints each offending include as file:line and exits with 1."""
 
 import re
 import subprocess
@@ -70,7 +70,7 @@ def owners(files):
             at = parts.index("include")
             if parts[at + 1:at + 2] == ("korvane",) and len(parts) > at + 2:
                 claim(f"korvane/{parts[at + 2]}", parts[0], path)
-        if path.suffix == ".asn":
+        if path.suffix in (".asn", ".optab"):
             claim(f"korvane/gen/{path.name.split('.')[0].replace('-', '_')}.h", parts[0], path)
         if path.name == "CMakeLists.txt" or path.suffix == ".cmake":
             for match in BUILT_HEADER.finditer((ROOT / path).read_text()):

@@ -69,7 +69,7 @@ step "register the link server and the dispatcher in $KORVANE_ROOT"
 "$build/dispatcher/service/qvrservice" -RegServer
 
 step "start the simulated PBX node (every unit it exchanges in $logs/pbx.log)"
-"$build/dispatcher/pbx_node_sim/pbx_node_sim" --verbose >"$logs/pbx.log" 2>&1 &
+"$build/simulator/pbx_node_sim/pbx_node_sim" --verbose >"$logs/pbx.log" 2>&1 &
 sim_pid=$!
 wait_for_line "$logs/pbx.log" "listening on"
 pbx_port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$logs/pbx.log")
@@ -77,7 +77,7 @@ listener_port=$(free_port)
 echo "pbx_node_sim listens on 127.0.0.1:$pbx_port"
 
 step "configure one PBX node at the simulator, clients on port $listener_port, the provider"
-"$build/dispatcher/demo_client/csta_demo_client" --configure --pbx-port "$pbx_port" \
+"$build/simulator/demo_client/csta_demo_client" --configure --pbx-port "$pbx_port" \
   --port "$listener_port"
 
 step "start the dispatcher in the foreground (its event log in $logs/dispatcher.log)"
@@ -87,7 +87,7 @@ wait_for_line "$logs/dispatcher.log" "Create Listen-Port OK"
 
 step "the CSTA client: login, poll, monitor, call, its events, release"
 status=0
-"$build/dispatcher/demo_client/csta_demo_client" --port "$listener_port" || status=$?
+"$build/simulator/demo_client/csta_demo_client" --port "$listener_port" || status=$?
 
 step "the TAPI provider in tapihost through the dispatcher: a call placed, answered, held, retrieved and dropped"
 # The simulator's units of this step, as they pass ("pbx:" lines), beside the host's events.

@@ -7,7 +7,8 @@
 # function whose modules these refer to; they are read for their definitions and linked.
 # TABLES are operation tables for the modules' `--@ table` annotations, resolved against the
 # modules of this compilation and of its USES targets: a row naming a class that none of them
-# defines fails the build at that row.
+# defines fails the build at that row. Each table also gives the header of its named
+# operation values, <korvane/gen/<table stem>.h> (`kMakeCall`, ...), beside the modules' headers.
 #
 # The target keeps its module files (KORVANE_ASN1_MODULE_FILES), what they import
 # (KORVANE_ASN1_IMPORT_FILES), its tables (KORVANE_ASN1_TABLE_FILES) and its generated
@@ -49,6 +50,15 @@ function(korvane_asn1_modules target)
   set(tableFiles)
   foreach(table IN LISTS A_TABLES)
     get_filename_component(abs "${table}" ABSOLUTE)
+    get_filename_component(stem "${table}" NAME_WE)
+    string(REPLACE "-" "_" stem "${stem}")
+    get_property(taken GLOBAL PROPERTY KORVANE_ASN1_STEM_${stem})
+    if(taken AND NOT taken STREQUAL abs)
+      message(FATAL_ERROR "ASN.1 table file ${abs} has the same name as ${taken}")
+    endif()
+    set_property(GLOBAL PROPERTY KORVANE_ASN1_STEM_${stem} "${abs}")
+    list(APPEND headers "${gen}/include/korvane/gen/${stem}.h")
+    list(APPEND includes "korvane/gen/${stem}.h")
     list(APPEND tableFiles "${abs}")
     list(APPEND tables --table "${abs}")
   endforeach()

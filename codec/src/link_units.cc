@@ -1,6 +1,7 @@
 #include "korvane/codec/link_units.h"
 
 #include "korvane/asn1/asn_oid.h"
+#include "korvane/gen/operations.h"
 
 namespace korvane::codec {
 
@@ -148,7 +149,7 @@ CSTAMsg SystemStatusResult(std::int32_t invokeId) {
   auto* noData = new SystemStatusRes;
   noData->choiceId = SystemStatusRes::noDataCid;
   noData->noData = new asn1::AsnNull;
-  return Result(invokeId, kSystemStatusOperation, noData);
+  return Result(invokeId, CSTA3V6::kSystemStatus, noData);
 }
 
 }  // namespace korvane::codec

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "korvane/codec.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/event_loop.h"
 #include "relay_bench_support.h"
@@ -64,7 +64,7 @@ void BM_LocalSystemStatusAnswer(benchmark::State& state) {
     }
     bench::FrameSocket& client = *relay.clients().front();
     const bench::Octets frame =
-        bench::Framed(pbx_node_sim::EncodeUnit(dispatcher::units::SystemStatusInvoke(5)));
+        bench::Framed(pbx_node_sim::EncodeUnit(codec::units::SystemStatusInvoke(5)));
     platform::EventLoop& loop = platform::EventLoop::OfCurrentThread();
     const std::size_t before = client.messages;
     const auto start = Clock::now();

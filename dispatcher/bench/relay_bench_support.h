@@ -14,7 +14,7 @@
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher_config/qvr_config.h"
-#include "korvane/dispatcher_testing/dispatcher_database.h"
+#include "korvane/dispatcher_config_testing/dispatcher_database.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/platform/event_log.h"
 

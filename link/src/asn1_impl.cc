@@ -326,12 +326,8 @@ void CCstaAsn1Impl::OnReceiveMessages(CCstaPooledBuffer bodies,
   std::vector<MessagePlace> places(messages.begin(), messages.end());
   std::lock_guard guard(lock_);
   events_.push_back({kReceivedRun, S_OK, std::move(bodies), 0, std::move(places), octets});
-  if (receiveBurst_) {
-    wakeAtBurstEnd_ = true;
-  } else {
-    WakeDeliveryLocked();
-  }
   CountReceivedLocked(messages.size(), octets);
+  WakeForReceivedLocked();
 }
 
 ICstaLayerSink::ReceiveRoom CCstaAsn1Impl::RoomToHold() {
@@ -399,13 +395,21 @@ void CCstaAsn1Impl::PostEventLocked(std::uint8_t kind, HRESULT value, CCstaPoole
                                     std::uint32_t requestId) {
   long octets = buffer ? buffer->GetSize() : 0;
   events_.push_back({kind, value, std::move(buffer), requestId});
-  if (receiveBurst_ && IsReceivedData(kind)) {
+  if (!IsReceivedData(kind)) {
+    WakeDeliveryLocked();
+    return;
+  }
+  if (events_.back().buffer) CountReceivedLocked(1, static_cast<std::size_t>(octets));
+  WakeForReceivedLocked();
+}
+
+// Within a burst delivery waits for its end, or until enough has come to be worth a
+// wake-up of its own: a long burst is delivered while it goes on.
+void CCstaAsn1Impl::WakeForReceivedLocked() {
+  if (receiveBurst_ && backlog_.events < kWakeReceives && backlog_.octets < kWakeOctets) {
     wakeAtBurstEnd_ = true;
   } else {
     WakeDeliveryLocked();
-  }
-  if (IsReceivedData(kind) && events_.back().buffer) {
-    CountReceivedLocked(1, static_cast<std::size_t>(octets));
   }
 }
 

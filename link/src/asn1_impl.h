@@ -13,7 +13,8 @@
 // Flow control: when the received data waiting for delivery passes kMaxUndeliveredReceives
 // events or kMaxUndeliveredOctets octets, the transport is held (it reads no more) until
 // delivery has taken both below half. One delivery is queued or running at a time; frames
-// that the transport read together wake it once, at the end of their burst.
+// that the transport read together wake it once, at the end of their burst, or earlier
+// once kWakeReceives events or kWakeOctets octets wait.
 // Event-log records are limited per kind (CCstaEventLogLimit).
 //
 // Thread rules: the public operations may be called from any thread. The phase object
@@ -72,6 +73,9 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   static constexpr long kDefaultTransmissionInterval = 100;
   static constexpr std::size_t kMaxUndeliveredReceives = 4096;
   static constexpr std::size_t kMaxUndeliveredOctets = std::size_t{4} << 20;
+  // Received data that wakes delivery before its burst has ended.
+  static constexpr std::size_t kWakeReceives = 1024;
+  static constexpr std::size_t kWakeOctets = std::size_t{256} << 10;
 
   CCstaAsn1Impl(EventWindowFactory windows, TickSource ticks);
   virtual ~CCstaAsn1Impl();
@@ -226,6 +230,7 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   static bool IsReceivedData(std::uint8_t kind);
   // Posts the delivery unless one is queued or running.
   void WakeDeliveryLocked();
+  void WakeForReceivedLocked();
   void CountReceivedLocked(std::size_t events, std::size_t octets);
   void UncountReceivedLocked(std::size_t events, std::size_t octets);
   // The event-log entry of a received message without its buffer, within its limit.

@@ -1,5 +1,7 @@
 #include "tcp_thread.h"
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -71,6 +73,7 @@ void CCstaTcpThread::HoldReceive(bool hold) {
 void CCstaTcpThread::ApplyHold() {
   if (!connection_) return;
   if (holdWanted_.load()) {
+    EndBurst();
     connection_->SuspendReading();
   } else if (connection_->IsReadingSuspended()) {
     connection_->ResumeReading();
@@ -91,6 +94,7 @@ void CCstaTcpThread::OnConnect(std::error_code error, asio::ip::tcp::socket sock
     ConnectionError(platform::WinsockCauseOf(error));
     return;
   }
+  socketHandle_ = socket.native_handle();
   connection_.emplace(loop(), std::move(socket), static_cast<platform::StreamHandler&>(*this),
                       kReadSize);
   ApplyHold();
@@ -100,29 +104,38 @@ void CCstaTcpThread::OnConnect(std::error_code error, asio::ip::tcp::socket sock
 
 // Every whole frame of the offer, straight from the connection's bytes, which it holds
 // until a frame is whole; what is left is offered again with the next bytes. The frames
-// of one offer are one burst for the sink. While the receive is held the rest waits.
+// of one offer, and of the next ones while the socket has more bytes waiting, are one
+// burst for the sink: its delivery wakes once for them. While the receive is held the
+// rest waits.
 platform::DataResult CCstaTcpThread::OnData(std::span<const std::uint8_t> bytes) {
   if (!running_ || failed_) {
     EndBurst();
     return platform::DataResult::Used(bytes.size());
   }
-  frames_.clear();
-  std::size_t at = 0;
+  std::size_t used = 0;
+  std::size_t taken = 0;
   CCstaFrameReader::Result result{};
-  for (;;) {
-    result = CCstaFrameReader::Measure(strategy_, bytes.subspan(at));
-    if (result.status != CCstaFrameReader::Status::kFrame) break;
-    frames_.push_back({bytes.data() + at, static_cast<long>(result.used)});
-    at += result.used;
-  }
-  std::size_t used = HandOver();
-  if (used == at && result.status == CCstaFrameReader::Status::kBad && running_ && !failed_) {
+  // A few hundred frames at a time, so that delivery can start on the first while the
+  // worker cuts the next.
+  do {
+    frames_.clear();
+    const std::uint8_t* start = bytes.data() + used;
+    result = CCstaFrameReader::MeasureFrames(
+        strategy_, bytes.subspan(used), kFramesPerHandOver,
+        [&](std::size_t offset, std::size_t size) {
+          frames_.push_back({start + offset, static_cast<long>(size)});
+        });
+    taken = HandOver();
+    used += taken;
+  } while (taken == result.used && result.status == CCstaFrameReader::Status::kFrame);
+  if (taken == result.used && result.status == CCstaFrameReader::Status::kBad && running_ &&
+      !failed_) {
     // The next frame cannot be found: report the frame and drop the connection.
     EndBurst();
     if (sink_ != nullptr) sink_->OnBadStream(E_ASN1_BAD_FRAME);
     ConnectionError(kWsaEConnAborted);
   }
-  EndBurst();
+  if (!BytesWaiting()) EndBurst();
   return platform::DataResult::Used(used);
 }
 
@@ -156,6 +169,12 @@ std::size_t CCstaTcpThread::HandOver() {
   return used;
 }
 
+bool CCstaTcpThread::BytesWaiting() const {
+  int waiting = 0;
+  return connection_ && connection_->IsOpen() && !connection_->IsReadingSuspended() &&
+         ::ioctl(socketHandle_, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 void CCstaTcpThread::EndBurst() {
   if (!inBurst_) return;
   inBurst_ = false;
@@ -163,6 +182,7 @@ void CCstaTcpThread::EndBurst() {
 }
 
 void CCstaTcpThread::OnSent(std::size_t /*octets*/) {
+  EndBurst();
   if (tracer_ != nullptr) tracer_->TraceTxBuffer(output_.data(), static_cast<long>(output_.size()));
   SetSlotFree(true);
   if (sink_ != nullptr && running_) sink_->OnSendComplete();

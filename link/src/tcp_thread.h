@@ -38,8 +38,10 @@ class CCstaTcpThread final : public CCstaLoopWorker,
                              private platform::StreamHandler {
  public:
   // What one read of the connection asks for: a few hundred frames, so that the frames of
-  // one read go to the engine, and wake its delivery, together.
+  // one read go to the engine together.
   static constexpr std::size_t kReadSize = platform::StreamConnection::kMaxHeldBytes;
+  // Frames cut before they go to the sink.
+  static constexpr std::size_t kFramesPerHandOver = 256;
 
   // On failure returns null and sets *error (the Winsock cause, 10022 for a host that
   // cannot be resolved). The worker holds its own reference on sink until it ends.
@@ -78,6 +80,8 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   void ConnectionError(HRESULT cause);
   // Ends the sink's burst of frames, if one is open.
   void EndBurst();
+  // The socket holds bytes that the next read will take at once.
+  bool BytesWaiting() const;
   // Hands the whole frames at the front of `frames_` to the sink until it has all or the
   // receive is held; the bytes they took.
   std::size_t HandOver();
@@ -90,6 +94,7 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   // Both live on the base's loop, which outlives them.
   std::optional<platform::TcpConnector> connector_;
   std::optional<platform::StreamConnection> connection_;
+  int socketHandle_ = -1;  // the connection's, while it is open
   bool failed_ = false;
   bool inBurst_ = false;
   std::atomic<bool> holdWanted_{false};

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "korvane/platform/event_log.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/locations.h"
 #include "korvane/platform/trace.h"
@@ -92,14 +93,8 @@ TEST(Trace, GoesToTheFileNamedInTheSettings) {
   EXPECT_EQ(line, "QVR.Node: 1 Munich: up");
 }
 
-class FixedAddresses : public HostAddresses {
- public:
-  std::string HostName() override { return "pbx-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {0xC0A80102, 0x0A000001}; }
-};
-
 TEST(HostAddresses, TestsReplaceTheResolver) {
-  FixedAddresses fixed;
+  FakeHostAddresses fixed{"pbx-pc", {0xC0A80102, 0x0A000001}};
   {
     ScopedHostAddressesForTest use(fixed);
     EXPECT_EQ(CurrentHostAddresses().IPv4Addresses(),

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "korvane/configdb/configdb.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_ui/settings.h"
@@ -17,12 +18,6 @@
 #include "korvane/widgets/property_sheet.h"
 
 namespace korvane::testing {
-
-class OwnAddress final : public platform::HostAddresses {
- public:
-  std::string HostName() override { return "provider-ui-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {0xC0A8011E}; }
-};
 
 class PagesFixture {
  protected:
@@ -47,7 +42,7 @@ class PagesFixture {
     sheet.DoModal();
   }
 
-  OwnAddress host_;
+  platform::FakeHostAddresses host_{"provider-ui-pc", {0xC0A8011E}};
   platform::ScopedHostAddressesForTest scopedHost_;
   provider_ui::CSettings* settings = nullptr;
   RecordingMessageBoxes boxes;

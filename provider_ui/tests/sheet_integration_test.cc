@@ -10,6 +10,7 @@
 
 #include "entry_fixture.h"
 #include "korvane/configdb/configdb.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/provider_ui/dlg_add_lines.h"
 #include "korvane/provider_ui/main_sheet.h"
@@ -21,12 +22,6 @@ namespace {
 
 using testing::FindControl;
 using widgets::Dialog;
-
-class OwnAddress final : public platform::HostAddresses {
- public:
-  std::string HostName() override { return "provider-ui-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {0xC0A8011E}; }
-};
 
 class SheetIntegrationTest : public testing::ProviderUiTest {
  protected:
@@ -82,7 +77,7 @@ class SheetIntegrationTest : public testing::ProviderUiTest {
     emit edit->textEdited(port);
   }
 
-  OwnAddress host_;
+  platform::FakeHostAddresses host_{"provider-ui-pc", {0xC0A8011E}};
   platform::ScopedHostAddressesForTest scopedHost_{host_};
   configdb::CDatabase db;
   testing::FixedLanguage language{widgets::Language::English};

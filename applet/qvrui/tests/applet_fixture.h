@@ -22,6 +22,7 @@
 #include "korvane/configdb/configdb.h"
 #include "korvane/dispatcher_config/qvr_config.h"
 #include "korvane/platform/clock.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/registry.h"
 #include "korvane/platform/trace.h"
@@ -33,13 +34,6 @@
 #include "korvane/widgets/sheet_result.h"
 
 namespace korvane::applet::testing {
-
-class OneAddressHost : public platform::HostAddresses {
- public:
-  std::string HostName() override { return "dispatcher-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {kAddress}; }
-  static constexpr std::uint32_t kAddress = 0xC0A80114;  // 192.168.1.20
-};
 
 // Services as the test sets them up: each has a state, dependents, and how many status
 // queries after a stop control it takes to report stopped (never, when negative).
@@ -155,7 +149,7 @@ class AppletTest : public ::testing::TestWithParam<widgets::Language> {
   }
   static QString Text(unsigned id) { return widgets::LoadString(id); }
 
-  OneAddressHost host;
+  platform::FakeHostAddresses host{"dispatcher-pc", {0xC0A80114}};  // 192.168.1.20
   platform::ScopedHostAddressesForTest hostScope{host};
   platform::TraceCaptureForTest trace;
   korvane::testing::FixedLanguage language;

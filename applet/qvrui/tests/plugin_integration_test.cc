@@ -19,6 +19,7 @@
 #include "korvane/configdb/configdb.h"
 #include "korvane/cpl/cpl.h"
 #include "korvane/platform/clock.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/locations.h"
 #include "korvane/platform/service.h"
@@ -32,12 +33,6 @@ namespace {
 using korvane::testing::FindControl;
 using korvane::testing::ResultOr;
 using korvane::testing::SaveScreenshot;
-
-class OneAddressHost : public platform::HostAddresses {
- public:
-  std::string HostName() override { return "dispatcher-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {0xC0A80114}; }
-};
 
 // Platform time that moves by each sleep at once, while the real processes get a few real
 // milliseconds per step to stop.
@@ -127,7 +122,7 @@ class PluginIntegrationTest : public ::testing::Test {
   PluginIntegrationTest() { widgets::SetModuleStringTable(&AppletStringTable()); }
   ~PluginIntegrationTest() override { widgets::SetModuleStringTable(nullptr); }
 
-  OneAddressHost host;
+  platform::FakeHostAddresses host{"dispatcher-pc", {0xC0A80114}};
   platform::ScopedHostAddressesForTest hostScope{host};
   SteppingClock clock;
   platform::ScopedClockForTest clockScope{clock};

@@ -7,6 +7,7 @@
 #include "applet_fixture.h"
 #include "korvane/applet/qvr_sheet.h"
 #include "korvane/applet/sheet_help.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/locations.h"
 #include "korvane/widgets/enter_ip_dialog.h"
 #include "korvane/widgets/ip_address_edit.h"
@@ -19,12 +20,6 @@ using korvane::testing::ResultOr;
 using korvane::testing::SaveScreenshot;
 using testing::AppletTest;
 using testing::Click;
-
-class LoopbackHost : public platform::HostAddresses {
- public:
-  std::string HostName() override { return "lonely-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {0x7F000001}; }
-};
 
 class SheetStartupTest : public AppletTest {
  protected:
@@ -58,7 +53,7 @@ class SheetStartupTest : public AppletTest {
     });
   }
 
-  LoopbackHost lonely;
+  platform::FakeHostAddresses lonely{"lonely-pc", {0x7F000001}};
 };
 
 TEST_P(SheetStartupTest, APcWithoutAddressAsksForOne) {

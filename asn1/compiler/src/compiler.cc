@@ -31,6 +31,7 @@ std::vector<GeneratedFile> Compilation::Generate() const {
   for (const auto& f : files_) {
     if (f->generate) out.push_back(EmitFile(model_, *f));
   }
+  for (const OpTable& t : model_.Tables()) out.push_back(EmitOperationValues(t));
   return out;
 }
 

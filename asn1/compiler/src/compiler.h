@@ -22,6 +22,7 @@ class Compilation {
   // Parses and resolves; throws CompileError with `file:line:col: message`. `tables` are
   // operation table files (path and text), named after their stems.
   explicit Compilation(const std::vector<Input>& inputs, const std::vector<Input>& tables = {});
+  // One file per generated module, then one header per table (without a source).
   std::vector<GeneratedFile> Generate() const;
   std::string FailureListing() const;
 

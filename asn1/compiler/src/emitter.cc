@@ -6,11 +6,10 @@
 #include "text.h"
 
 namespace korvane::asn1c {
-namespace {
 
-// Module text for a `//` comment: a control character other than tab (a lone carriage return
-// ends the comment in some compilers) becomes a blank, and a backslash at the end, which would
-// continue the comment onto the next line of code, is left out with the blanks before it.
+// A control character other than tab (a lone carriage return ends the comment in some
+// compilers) becomes a blank, and a backslash at the end, which would continue the comment
+// onto the next line of code, is left out with the blanks before it.
 std::string CommentText(std::string s) {
   for (char& c : s) {
     if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = ' ';
@@ -18,6 +17,8 @@ std::string CommentText(std::string s) {
   while (!s.empty() && (s.back() == '\\' || s.back() == ' ')) s.pop_back();
   return s;
 }
+
+namespace {
 
 class FileEmitter {
  public:

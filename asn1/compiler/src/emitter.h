@@ -91,6 +91,8 @@ void EmitDecodeValue(Printer& p, const Model& model, const Wire& w, const std::s
                      const std::string& tagVar, const std::string& lenVar,
                      const std::string& counter, const std::string& indent,
                      const WrapperFailures& fail);
+// Module text for a `//` comment of generated code.
+std::string CommentText(std::string s);
 // A C++ string literal of s.
 std::string Quote(const std::string& s);
 // s with its first letter in upper case.
@@ -102,5 +104,9 @@ std::string Capitalised(std::string s);
 std::string TableIdent(const OpTable& t);
 std::vector<std::string> TableHeaders(const Model& model, const SourceFile& file);
 void EmitOperationTable(Printer& p, const OpTable& t);
+// The header of a table's named values, korvane/gen/<stem>.h: `k<Name>` for every row
+// (`makeCall` gives `kMakeCall`), so that code names an operation instead of its number.
+// Throws CompileError at a row whose constant another row already gives.
+GeneratedFile EmitOperationValues(const OpTable& t);
 
 }  // namespace korvane::asn1c

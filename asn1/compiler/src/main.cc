@@ -2,7 +2,8 @@
 //
 //   korvane_asn1c --header-dir DIR --source-dir DIR [--import FILE]... [--table FILE]... FILE...
 //       writes DIR/korvane/gen/<stem>.h and DIR/<stem>.cc for every FILE; a --table FILE
-//       (*.optab) is the operation table named after its stem
+//       (*.optab) is the operation table named after its stem, whose named values go to
+//       DIR/korvane/gen/<table stem>.h
 //   korvane_asn1c --list-failures [--import FILE]... FILE...
 //       prints every decode failure site of the modules in FILE with its code
 //
@@ -56,7 +57,8 @@ constexpr const char* kUsage =
     "  --header-dir DIR  writes DIR/korvane/gen/<stem>.h for every module FILE\n"
     "  --source-dir DIR  writes DIR/<stem>.cc for every module FILE\n"
     "  --import FILE     a module whose types the module FILEs use, compiled elsewhere\n"
-    "  --table FILE      an operation table (*.optab), named after its stem\n"
+    "  --table FILE      an operation table (*.optab), named after its stem; writes its\n"
+    "                    named values to DIR/korvane/gen/<stem>.h\n"
     "  --list-failures   prints every decode failure site of the modules with its code\n"
     "  --help, -h        prints this text\n"
     "\n"
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
     }
     for (const GeneratedFile& g : compilation.Generate()) {
       WriteIfChanged(std::filesystem::path(headerDir) / g.headerPath, g.header);
+      if (g.source.empty()) continue;
       std::filesystem::path src = std::filesystem::path(g.headerPath).filename();
       src.replace_extension(".cc");
       WriteIfChanged(std::filesystem::path(sourceDir) / src, g.source);

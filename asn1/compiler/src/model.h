@@ -68,6 +68,7 @@ class Model {
   const OpTable* Table(const std::string& name) const;
   // Tables that the classes of this file dispatch over or print names from.
   std::vector<const OpTable*> TablesOf(const SourceFile& file) const;
+  const std::vector<OpTable>& Tables() const { return tables_; }
 
   const ClassInfo* ClassOf(const Type* t) const;
   const std::vector<std::unique_ptr<ClassInfo>>& Classes() const { return classes_; }

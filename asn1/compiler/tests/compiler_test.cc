@@ -308,6 +308,25 @@ TEST(OperationTableTest, GeneratesADenseTableAndTheDispatch) {
   EXPECT_NE(out.find("static const char* NameOf(std::int32_t value);"), std::string::npos);
 }
 
+TEST(OperationTableTest, NamesEveryValueInAHeaderOfItsOwn) {
+  Compilation c({{"t.asn", kInvokeModule, true}},
+                {{"dir/ops.optab", "7 make-call - -\n" + std::string(kTable), false}});
+  const std::vector<GeneratedFile> files = c.Generate();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[1].headerPath, "korvane/gen/ops.h");
+  EXPECT_EQ(files[1].source, "");
+  const std::string& h = files[1].header;
+  EXPECT_NE(h.find("inline constexpr std::int32_t kKnown = 1;\n"
+                   "inline constexpr std::int32_t kPlain = 3;\n"
+                   "inline constexpr std::int32_t kLater = 4;\n"
+                   "inline constexpr std::int32_t kMake_call = 7;\n"),
+            std::string::npos)
+      << h;
+  EXPECT_EQ(TableErrorOf(kInvokeModule, "1 known Known -\n2 Known Known -\n"),
+            "dir/ops.optab:2:1: operation 'Known' gives the constant kKnown, as operation 'known' "
+            "does");
+}
+
 TEST(OperationTableTest, ReportsBadTablesAndUses) {
   const ErrorCase cases[] = {
       {"1 a Known -\n1 b Known -\n", "dir/ops.optab:2:1: operation value 1 is given twice"},

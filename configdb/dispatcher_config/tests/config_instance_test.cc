@@ -7,6 +7,7 @@
 
 #include "korvane/dispatcher_config/config.h"
 #include "korvane/dispatcher_config/qvr_config.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/trace.h"
 #include "qvr_config_fixture.h"
@@ -60,7 +61,7 @@ TEST(ConfigInstanceDeathTest, DispatcherConfigurationIsTheInstanceAndIsLoaded) {
   GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here
   EXPECT_EXIT(
       {
-        testing::FakeHost host;
+        platform::FakeHostAddresses host{"dispatcher-pc"};
         host.addresses = {testing::Ip(10, 1, 2, 3)};
         platform::ScopedHostAddressesForTest scope(host);
         platform::TraceCaptureForTest trace;

@@ -14,6 +14,7 @@
 #include "korvane/configdb/ip_address_text.h"
 #include "korvane/dispatcher_config/qvr_config.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/trace.h"
 
@@ -22,15 +23,6 @@ namespace korvane::configdb::testing {
 inline constexpr std::uint32_t Ip(unsigned a, unsigned b, unsigned c, unsigned d) {
   return a << 24 | b << 16 | c << 8 | d;
 }
-
-class FakeHost : public platform::HostAddresses {
- public:
-  std::string HostName() override { return name; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return addresses; }
-
-  std::string name = "dispatcher-pc";
-  std::vector<std::uint32_t> addresses;
-};
 
 class QvrConfigTest : public ::testing::Test {
  protected:
@@ -96,7 +88,7 @@ class QvrConfigTest : public ::testing::Test {
     return n;
   }
 
-  FakeHost host;
+  platform::FakeHostAddresses host{"dispatcher-pc"};
   platform::ScopedHostAddressesForTest hostScope{host};
   platform::TraceCaptureForTest trace;
   platform::EventLogCaptureForTest events;

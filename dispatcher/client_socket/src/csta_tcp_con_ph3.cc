@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "korvane/dispatcher/client_frame.h"
+#include "korvane/link_framing/client_frame.h"
 #include "korvane/platform/hresult.h"
 #include "korvane/platform/last_error.h"
 #include "korvane/platform/trace.h"
@@ -114,14 +114,14 @@ bool CCstaTcpConPh3::SendFrame(const std::uint8_t* data, std::uint32_t length) {
     platform::OutputDebugString("\n\nMessage too long (max 3000 Bytes\n\n");
     return false;
   }
-  std::size_t frameSize = client_frame::kHeaderSize + length;
+  std::size_t frameSize = link::client_frame::kHeaderSize + length;
   if (connection_ && connection_->QueuedBytes() + frameSize > kMaxQueuedBytes) {
     platform::SetLastError(kQueueFull);
     return false;
   }
   std::vector<std::uint8_t> frame(frameSize);
-  client_frame::WriteHeader(length, frame.data());
-  if (length > 0) std::memcpy(frame.data() + client_frame::kHeaderSize, data, length);
+  link::client_frame::WriteHeader(length, frame.data());
+  if (length > 0) std::memcpy(frame.data() + link::client_frame::kHeaderSize, data, length);
   if (!connection_) {
     sinkForTest_(frame);
     target_.Post([this, frameSize] { OnSent(frameSize); });
@@ -162,20 +162,20 @@ platform::DataResult CCstaTcpConPh3::OnData(std::span<const std::uint8_t> bytes)
   // before OnConnected.
   NotifyConnected();
   if (state_ != State::kConnected) return platform::DataResult::Used(bytes.size());
-  ClientFrameReader::Result result = reader_.Feed(bytes);
+  link::ClientFrameReader::Result result = reader_.Feed(bytes);
   DeliverReadResult(result);
   return platform::DataResult::Used(result.used);
 }
 
-void CCstaTcpConPh3::DeliverReadResult(const ClientFrameReader::Result& result) {
-  if (result.status == ClientFrameReader::Status::kMessage) {
+void CCstaTcpConPh3::DeliverReadResult(const link::ClientFrameReader::Result& result) {
+  if (result.status == link::ClientFrameReader::Status::kMessage) {
     auto message = reader_.Message();
     OnMessage(message.data(), static_cast<std::uint32_t>(message.size()));
-  } else if (result.status == ClientFrameReader::Status::kRejected) {
-    if (result.rejection == ClientFrameReader::Rejection::kEmptyMessage) {
+  } else if (result.status == link::ClientFrameReader::Status::kRejected) {
+    if (result.rejection == link::ClientFrameReader::Rejection::kEmptyMessage) {
       platform::OutputDebugString("### Received zero Bytes\n");
     }
-    OnReceiveError(ClientFrameReader::kReceiveErrorCode);
+    OnReceiveError(link::ClientFrameReader::kReceiveErrorCode);
   }
 }
 

@@ -10,7 +10,7 @@
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/service_identity.h"
 #include "korvane/dispatcher/service_module.h"
-#include "korvane/dispatcher_testing/dispatcher_database.h"
+#include "korvane/dispatcher_config_testing/dispatcher_database.h"
 #include "korvane/dispatcher_testing/recording_node.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/registry.h"

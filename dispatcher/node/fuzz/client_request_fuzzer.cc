@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "korvane/codec.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/x_socket.h"
 #include "korvane/dispatcher_config/qvr_config.h"
+#include "korvane/gen/operations.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/event_loop.h"
 
@@ -56,10 +57,9 @@ std::unique_ptr<CSTA3V6::CSTAMsg> AnswerTo(const Octets& unit) {
   const std::int32_t invokeId = message.rOSE->roiv_apdu->invokeID;
   const Octets crossRef = {0x0A, 0x0B};
   return std::make_unique<CSTA3V6::CSTAMsg>(
-      message.rOSE->roiv_apdu->operation_value == dispatcher::units::kMonitorStartOperation
-          ? dispatcher::units::MonitorStartResult(invokeId, crossRef)
-          : dispatcher::units::UniversalError(invokeId, CSTA3V6::UniversalFailure::operationCid,
-                                              1));
+      message.rOSE->roiv_apdu->operation_value == CSTA3V6::kMonitorStart
+          ? codec::units::MonitorStartResult(invokeId, crossRef)
+          : codec::units::UniversalError(invokeId, CSTA3V6::UniversalFailure::operationCid, 1));
 }
 
 }  // namespace
@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     node.SetDispatcher(&proxy);
     node.SetNodeSinkForTest(
         [&](std::span<const std::uint8_t> unit) { toNode.emplace_back(unit.begin(), unit.end()); });
-    const Octets aare = Encoded(dispatcher::units::Aare(true, "FUZZ", "fuzz node"));
+    const Octets aare = Encoded(codec::units::Aare(true, "FUZZ", "fuzz node"));
     node.OnNodeData(static_cast<std::uint32_t>(aare.size()), aare.data());
-    const Octets status = Encoded(dispatcher::units::SystemStatusInvoke(1));
+    const Octets status = Encoded(codec::units::SystemStatusInvoke(1));
     node.OnNodeData(static_cast<std::uint32_t>(status.size()), status.data());
 
     dispatcher::CXSocket* client = node.AcceptWithoutSocketForTest(
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [](std::span<const std::uint8_t>) {});
     loop.Poll();
     if ((data[0] & 1) != 0) {
-      client->ReceiveForTest(Framed(Encoded(dispatcher::units::Aarq(kUser, kPassword))));
+      client->ReceiveForTest(Framed(Encoded(codec::units::Aarq(kUser, kPassword))));
       loop.Poll();
     }
     // The connection is destroyed by a posted task once it ended.

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/service_event.h"
@@ -13,6 +13,8 @@
 #include "korvane/platform/event_log.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 

@@ -4,12 +4,15 @@
 #include <algorithm>
 
 #include "korvane/codec.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/x_socket.h"
+#include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 
@@ -72,7 +75,7 @@ void CProtoService::StartCdr(CXSocket& client, CSTAMsg& message) {
   auto* result = new StartCDRTransmissionResult;
   result->cdrRrossRefID.Init(reinterpret_cast<const char*>(nodeCdrCrossRef_.data()),
                              nodeCdrCrossRef_.size());
-  client.SendCsta(units::Result(invokeId, units::kStartCdrOperation, result));
+  client.SendCsta(units::Result(invokeId, CSTA3V6::kStartCDRTransmission, result));
 }
 
 void CProtoService::StopCdr(std::int32_t connection, CSTAMsg& message) {
@@ -90,7 +93,7 @@ void CProtoService::StopCdr(std::int32_t connection, CSTAMsg& message) {
       continue;
     }
     it = cdrClients_.erase(it);
-    SendToClient(connection, units::Result(invokeId, units::kStopCdrOperation, nullptr));
+    SendToClient(connection, units::Result(invokeId, CSTA3V6::kStopCDRTransmission, nullptr));
   }
 }
 
@@ -196,7 +199,7 @@ void CProtoService::ClientStartDataPathResult(CXSocket& client, CSTAMsg& message
     stop->ioCrossRefID->choiceId = IOCrossRefID::computerProvidedCid;
     stop->ioCrossRefID->computerProvided =
         new asn1::AsnOcts(reinterpret_cast<const char*>(crossRef.data()), crossRef.size());
-    client.SendCsta(units::Invoke(GetNextInvokeId(), units::kStopDataPathOperation, stop));
+    client.SendCsta(units::Invoke(GetNextInvokeId(), CSTA3V6::kStopDataPath, stop));
     return;
   }
   taken->ioCrossRefId = crossRef;
@@ -260,7 +263,7 @@ void CProtoService::RemoveClientRegistrations(std::int32_t connection) {
     auto* argument = new StopCDRTransmissionArgument;
     argument->cdrRrossRefID.Init(reinterpret_cast<const char*>(nodeCdrCrossRef_.data()),
                                  nodeCdrCrossRef_.size());
-    CSTAMsg stop = units::Invoke(GetNextInvokeId(), units::kStopCdrOperation, argument);
+    CSTAMsg stop = units::Invoke(GetNextInvokeId(), CSTA3V6::kStopCDRTransmission, argument);
     StopCdr(connection, stop);
   }
   dataServiceClients_.remove_if([&](const CTDSClients& c) { return c.connection == connection; });

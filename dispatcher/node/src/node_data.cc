@@ -2,7 +2,7 @@
 #include <exception>
 #include <sstream>
 
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/service_event.h"
@@ -11,6 +11,8 @@
 #include "korvane/platform/trace.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "korvane/codec/entry_points.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/service_event.h"
@@ -14,6 +14,8 @@
 #include "korvane/platform/trace.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 

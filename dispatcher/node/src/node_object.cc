@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "korvane/codec/password_mask.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher/x_socket.h"
@@ -13,6 +13,8 @@
 #include "trace_output.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 

@@ -5,11 +5,15 @@
 #include <algorithm>
 
 #include "korvane/codec.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/x_socket.h"
+#include "korvane/gen/operations.h"
+#include "korvane/privdata_items/vendor_private_data.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 
@@ -64,35 +68,11 @@ Argument* ArgumentOf(CSTAMsg& message) {
   return dynamic_cast<Argument*>(message.rOSE->roiv_apdu->argument);
 }
 
-const privdata::OfficePrivateData* VendorContentOf(const CSTAPrivateData& data) {
-  if (data.choiceId != CSTAPrivateData::private1Cid || data.private1 == nullptr ||
-      data.private1->choiceId != PrivateDataChoice::comPrivateDataCid ||
-      data.private1->comPrivateData == nullptr) {
-    return nullptr;
-  }
-  return &data.private1->comPrivateData->pnPrivateData;
-}
-
-// The first private-data item of common arguments; null when there is none.
-const privdata::OfficePrivateData* FirstVendorContent(const CSTACommonArguments* extensions) {
-  if (extensions == nullptr || extensions->privateData == nullptr) return nullptr;
-  const CSTAPrivateData* first = (*extensions->privateData)[0];
-  return first != nullptr ? VendorContentOf(*first) : nullptr;
-}
-
-const ACL2* AclFrameOf(const privdata::OfficePrivateData* content) {
-  if (content == nullptr || content->choiceId != privdata::OfficePrivateData::ACLCid ||
-      !content->aclFrame) {
-    return nullptr;
-  }
-  return &*content->aclFrame;
-}
-
 // The data-service frame of an escape result: application 1 in its first private data.
 const ACL2* DataServiceFrameOf(CSTAMsg& message) {
   const auto* result = ResultOf<EscapeResult>(message);
   if (result == nullptr || result->choiceId != EscapeResult::extensionsCid) return nullptr;
-  const ACL2* frame = AclFrameOf(FirstVendorContent(result->extensions));
+  const ACL2* frame = privdata::AclFrameOf(privdata::FirstVendorPrivateData(result->extensions));
   return frame != nullptr && frame->Application == ACL2::TDS ? frame : nullptr;
 }
 
@@ -101,12 +81,9 @@ const ACL2* DataServiceFrameOf(CSTAMsg& message) {
 std::optional<std::int32_t> ApplicationOf(CSTAMsg& message) {
   const auto* argument = ArgumentOf<StartDataPathArgument>(message);
   if (argument == nullptr) return std::nullopt;
-  const privdata::OfficePrivateData* content = FirstVendorContent(argument->extensions);
-  if (content == nullptr || content->choiceId != privdata::OfficePrivateData::PrivateDataListCid ||
-      !content->officePrivateDataElementList) {
-    return std::nullopt;
-  }
-  const auto* first = (*content->officePrivateDataElementList)[0];
+  const auto* elements = privdata::FirstVendorElements(argument->extensions);
+  if (elements == nullptr) return std::nullopt;
+  const auto* first = (*elements)[0];
   const auto* tds =
       first != nullptr ? first->Get<privdata::OfficePrivateDataElement::PrivTDSCid>() : nullptr;
   if (tds == nullptr) return std::nullopt;
@@ -117,7 +94,7 @@ std::optional<std::int32_t> ApplicationOf(CSTAMsg& message) {
 std::optional<std::int32_t> NodeHeartbeatOf(CSTAMsg& message) {
   const auto* argument = ArgumentOf<EscapeArgument>(message);
   if (argument == nullptr || argument->privateData == nullptr) return std::nullopt;
-  const ACL2* frame = AclFrameOf(VendorContentOf(*argument->privateData));
+  const ACL2* frame = privdata::AclFrameOf(privdata::VendorPrivateDataOf(argument->privateData));
   if (frame == nullptr || frame->Application != ACL2::MAINTApplication) return std::nullopt;
   const auto* maint = frame->PayloadAs<privdata::MAINT>();
   if (maint == nullptr || maint->MessageType != privdata::MAINT::HeartbeatMessage)
@@ -140,28 +117,28 @@ void SetOctets(asn1::AsnOcts& octets, const std::vector<std::uint8_t>& value) {
 void CProtoService::OnNodeInvoke(CSTAMsg& message) {
   const ROIVapdu& invoke = *message.rOSE->roiv_apdu;
   switch (static_cast<int>(invoke.operation_value)) {
-    case units::kEventReportOperation:
+    case CSTA3V6::kCSTAEventReport:
       RouteEvent(message);
       break;
-    case units::kStartDataPathOperation:
+    case CSTA3V6::kStartDataPath:
       RouteStartDataPath(message);
       break;
-    case units::kStopDataPathOperation:
+    case CSTA3V6::kStopDataPath:
       RouteStopDataPath(message);
       break;
-    case units::kSystemStatusOperation:
+    case CSTA3V6::kSystemStatus:
       SendToNode(units::SystemStatusResult(static_cast<std::int32_t>(invoke.invokeID)));
       if (!linkClient_.IsEstablished()) OnNodeEstablished();
       heartbeatCounter_ = 1;
       heartbeatOutstanding_ = false;
       break;
-    case units::kCdrReportOperation:
+    case CSTA3V6::kCDRReport:
       SendCdrReport(message);
       break;
-    case units::kSendDataOperation:
+    case CSTA3V6::kSendData:
       SendToDataPathClients(message);
       break;
-    case units::kEscapeOperation:
+    case CSTA3V6::kEscape:
       if (const std::optional<std::int32_t> crossRef = NodeHeartbeatOf(message)) {
         CheckQueueFill(*crossRef);
       }
@@ -175,24 +152,24 @@ void CProtoService::OnNodeResult(CSTAMsg& message) {
   const RORSapduSeq* part = message.rOSE->rors_apdu->rORSapduSeq;
   const int operation = part != nullptr ? static_cast<int>(part->operation_value) : 0;
   switch (operation) {
-    case units::kEscapeOperation:
+    case CSTA3V6::kEscape:
       if (DataServiceFrameOf(message) != nullptr) {
         RouteDataServiceResult(message);
       } else {
         RouteResult(message);
       }
       break;
-    case units::kMonitorStartOperation:
+    case CSTA3V6::kMonitorStart:
       RouteMonitorStartResult(message);
       break;
-    case units::kSystemStatusOperation:
+    case CSTA3V6::kSystemStatus:
       heartbeatOutstanding_ = false;
       heartbeatCounter_ = 1;
       break;
-    case units::kStartCdrOperation:
+    case CSTA3V6::kStartCDRTransmission:
       RouteStartCDRResult(message);
       break;
-    case units::kStopCdrOperation:
+    case CSTA3V6::kStopCDRTransmission:
       RouteStopCDRResult(message);
       break;
     default:

@@ -4,17 +4,21 @@
 #include <string>
 
 #include "korvane/codec.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher/x_socket.h"
+#include "korvane/gen/operations.h"
 #include "korvane/link/asn1_connection.h"
 #include "korvane/platform/clock.h"
 #include "korvane/platform/com.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/privdata_items/vendor_private_data.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 
@@ -45,25 +49,12 @@ std::optional<QueueThresholds> ThresholdsOf(std::int32_t linkType) {
 // The tracer status element of an escape result: first in its first private data.
 const privdata::PrivTracerStatusInfo* TracerStatusOf(const CSTAMsg& message) {
   const RORSapduSeq* part = message.rOSE->rors_apdu->rORSapduSeq;
-  if (part == nullptr || part->operation_value != units::kEscapeOperation) return nullptr;
+  if (part == nullptr || part->operation_value != CSTA3V6::kEscape) return nullptr;
   const auto* result = dynamic_cast<const EscapeResult*>(part->result);
-  if (result == nullptr || result->choiceId != EscapeResult::extensionsCid ||
-      result->extensions == nullptr || result->extensions->privateData == nullptr) {
-    return nullptr;
-  }
-  const CSTAPrivateData* item = (*result->extensions->privateData)[0];
-  if (item == nullptr || item->choiceId != CSTAPrivateData::private1Cid ||
-      item->private1 == nullptr ||
-      item->private1->choiceId != PrivateDataChoice::comPrivateDataCid ||
-      item->private1->comPrivateData == nullptr) {
-    return nullptr;
-  }
-  const privdata::OfficePrivateData& content = item->private1->comPrivateData->pnPrivateData;
-  if (content.choiceId != privdata::OfficePrivateData::PrivateDataListCid ||
-      !content.officePrivateDataElementList) {
-    return nullptr;
-  }
-  const auto* first = (*content.officePrivateDataElementList)[0];
+  if (result == nullptr || result->choiceId != EscapeResult::extensionsCid) return nullptr;
+  const auto* elements = privdata::FirstVendorElements(result->extensions);
+  if (elements == nullptr) return nullptr;
+  const auto* first = (*elements)[0];
   return first != nullptr
              ? first->Get<privdata::OfficePrivateDataElement::PrivTracerStatusInfoCid>()
              : nullptr;

@@ -1,11 +1,15 @@
 // The remote operations of a logged-in client: answered here, served by the shared
 // monitors, or forwarded to the node under a node invoke id.
 #include "korvane/codec.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/x_socket.h"
+#include "korvane/gen/operations.h"
+#include "korvane/privdata_items/vendor_private_data.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 
@@ -28,29 +32,10 @@ constexpr int kElementRemovedWithName = 2;
 // Vendor private data the node must not see in a deflectCall.
 constexpr std::uint8_t kDeflectPrivateDataStart = 0xB5;
 
-// The vendor content of one private-data item; null when a part is missing.
-privdata::OfficePrivateData* VendorContentOf(CSTAPrivateData* data) {
-  if (data == nullptr || data->choiceId != CSTAPrivateData::private1Cid ||
-      data->private1 == nullptr ||
-      data->private1->choiceId != PrivateDataChoice::comPrivateDataCid ||
-      data->private1->comPrivateData == nullptr) {
-    return nullptr;
-  }
-  return &data->private1->comPrivateData->pnPrivateData;
-}
-
-ACL2* AclFrameOf(privdata::OfficePrivateData* content) {
-  if (content == nullptr || content->choiceId != privdata::OfficePrivateData::ACLCid ||
-      !content->aclFrame) {
-    return nullptr;
-  }
-  return &*content->aclFrame;
-}
-
 void EmptyDeflectPrivateData(DeflectCallArgument& argument) {
   if (argument.extensions == nullptr || argument.extensions->privateData == nullptr) return;
   for (CSTAPrivateData& item : *argument.extensions->privateData) {
-    privdata::OfficePrivateData* content = VendorContentOf(&item);
+    privdata::OfficePrivateData* content = privdata::VendorPrivateDataOf(&item);
     if (content == nullptr) continue;
     const auto raw = content->RawOctets();
     if (!raw.empty() && raw[0] == kDeflectPrivateDataStart)
@@ -97,38 +82,38 @@ void CProtoService::OnClientInvoke(CXSocket& client, CSTAMsg& message) {
   ROIVapdu& invoke = *message.rOSE->roiv_apdu;
   const std::int32_t invokeId = invoke.invokeID;
   switch (static_cast<int>(invoke.operation_value)) {
-    case units::kEscapeOperation:
+    case CSTA3V6::kEscape:
       OnClientEscape(client, message);
       return;
-    case units::kMonitorStartOperation:
+    case CSTA3V6::kMonitorStart:
       MonitorStart(client, message);
       return;
-    case units::kChangeMonitorFilterOperation:
+    case CSTA3V6::kChangeMonitorFilter:
       ChangeMonitorFilter(client, message);
       return;
-    case units::kMonitorStopOperation:
+    case CSTA3V6::kMonitorStop:
       MonitorStop(client, message);
       return;
-    case units::kStartDataPathOperation:
+    case CSTA3V6::kStartDataPath:
       client.SendCsta(units::UniversalError(invokeId, UniversalFailure::operationCid,
                                             OperationErrors::serviceNotSupported));
       return;
-    case units::kSystemStatusOperation:
+    case CSTA3V6::kSystemStatus:
       client.SendCsta(units::SystemStatusResult(invokeId));
       return;
-    case units::kDeflectCallOperation:
+    case CSTA3V6::kDeflectCall:
       if (auto* argument = dynamic_cast<DeflectCallArgument*>(invoke.argument)) {
         EmptyDeflectPrivateData(*argument);
       }
       ForwardToNode(message, client.ConnectionNumber());
       return;
-    case units::kStopDataPathOperation:
+    case CSTA3V6::kStopDataPath:
       ClientStopDataPath(client, message);
       return;
-    case units::kStartCdrOperation:
+    case CSTA3V6::kStartCDRTransmission:
       StartCdr(client, message);
       return;
-    case units::kStopCdrOperation:
+    case CSTA3V6::kStopCDRTransmission:
       StopCdr(client.ConnectionNumber(), message);
       return;
     default:
@@ -140,8 +125,8 @@ void CProtoService::OnClientInvoke(CXSocket& client, CSTAMsg& message) {
 void CProtoService::OnClientEscape(CXSocket& client, CSTAMsg& message) {
   auto* argument = dynamic_cast<EscapeArgument*>(message.rOSE->roiv_apdu->argument);
   privdata::OfficePrivateData* content =
-      argument != nullptr ? VendorContentOf(argument->privateData) : nullptr;
-  ACL2* frame = AclFrameOf(content);
+      argument != nullptr ? privdata::VendorPrivateDataOf(argument->privateData) : nullptr;
+  ACL2* frame = privdata::AclFrameOf(content);
   if (frame == nullptr) {
     NodeTrace(" Escape without ACL frame dropped");
     return;
@@ -188,7 +173,7 @@ void CProtoService::OnClientResult(CXSocket& client, CSTAMsg& message) {
   RORSapdu& result = *message.rOSE->rors_apdu;
   if (result.rORSapduSeq == nullptr) return;
   switch (static_cast<int>(result.rORSapduSeq->operation_value)) {
-    case units::kSystemStatusOperation: {
+    case CSTA3V6::kSystemStatus: {
       // Only the client's own record: another client's pending request stays.
       const std::int32_t nodeInvokeId = result.invokeID;
       for (auto it = pendingRequests_.begin(); it != pendingRequests_.end(); ++it) {
@@ -200,10 +185,10 @@ void CProtoService::OnClientResult(CXSocket& client, CSTAMsg& message) {
       client.pollAnswered_ = true;
       return;
     }
-    case units::kCdrReportOperation:
+    case CSTA3V6::kCDRReport:
       SendToNode(message);
       return;
-    case units::kStartDataPathOperation:
+    case CSTA3V6::kStartDataPath:
       ClientStartDataPathResult(client, message);
       return;
     default:

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "korvane/codec.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/configdb/ip_address_text.h"
-#include "korvane/dispatcher/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/qvr_proxy.h"
@@ -14,6 +14,8 @@
 #include "korvane/platform/event_log.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 

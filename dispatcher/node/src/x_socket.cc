@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "korvane/codec/entry_points.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/service_event.h"
 #include "korvane/platform/clock.h"
@@ -13,6 +13,8 @@
 #include "trace_output.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Client connections of a node object: association, release, the poll, the life of the
 // link and of the connections.
 #include "client_fixture.h"
+#include "korvane/gen/operations.h"
 
 namespace korvane::dispatcher {
 namespace {
@@ -47,7 +48,7 @@ TEST_F(ClientConnectionTest, WaitingClientsGetTheirResponseWithTheNodesThenOnePo
   LogIn(established);
   for (Peer* peer : {&early, &second, &late, &established}) {
     ASSERT_EQ(peer->frames.size(), 2u);
-    EXPECT_TRUE(IsInvoke(peer->Body(1), pbx_node_sim::kSystemStatusOperation));
+    EXPECT_TRUE(IsInvoke(peer->Body(1), CSTA3V6::kSystemStatus));
   }
   // Both systemStatus invokes answered, and the queue status asked for once.
   std::vector<std::string> toNode;

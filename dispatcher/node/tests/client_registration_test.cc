@@ -4,10 +4,13 @@
 #include <chrono>
 
 #include "client_fixture.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
+#include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 namespace {
 
 using namespace std::chrono_literals;
@@ -84,13 +87,13 @@ CSTAMsg AmhostFeatures(std::int32_t invokeId, std::string_view device, std::uint
 
 CSTAMsg StartCdr(std::int32_t invokeId) {
   auto* argument = new StartCDRTransmissionArgument;
-  return units::Invoke(invokeId, units::kStartCdrOperation, argument);
+  return units::Invoke(invokeId, CSTA3V6::kStartCDRTransmission, argument);
 }
 
 CSTAMsg StopCdr(std::int32_t invokeId) {
   auto* argument = new StopCDRTransmissionArgument;
   argument->cdrRrossRefID.Init("\x0C\x01", 2);
-  return units::Invoke(invokeId, units::kStopCdrOperation, argument);
+  return units::Invoke(invokeId, CSTA3V6::kStopCDRTransmission, argument);
 }
 
 // 2026-05-04 10:11:12 local time, the steady clock at `steady` ms.
@@ -118,7 +121,7 @@ TEST_F(RegistrationTest, CallDetailClientsShareTheNodesTransmission) {
   ASSERT_EQ(link.sent().size(), 1u) << "the first start reaches the node";
   auto* started = new StartCDRTransmissionResult;
   started->cdrRrossRefID.Init("\x0C\x01", 2);
-  FromNode(units::Result(InvokeIdOf(*NodeUnit(0)), units::kStartCdrOperation, started));
+  FromNode(units::Result(InvokeIdOf(*NodeUnit(0)), CSTA3V6::kStartCDRTransmission, started));
   ASSERT_EQ(first.frames.size(), 1u);
   Send(second, StartCdr(4));
   ASSERT_EQ(second.frames.size(), 1u);
@@ -135,7 +138,7 @@ TEST_F(RegistrationTest, CallDetailClientsShareTheNodesTransmission) {
   EXPECT_EQ(link.sent().size(), 1u);
   Send(first, StopCdr(7));
   ASSERT_EQ(link.sent().size(), 2u);
-  EXPECT_EQ(OperationOf(*NodeUnit(1)), units::kStopCdrOperation);
+  EXPECT_EQ(OperationOf(*NodeUnit(1)), CSTA3V6::kStopCDRTransmission);
   EXPECT_TRUE(node.CdrClientsForTest().empty());
 }
 
@@ -206,7 +209,7 @@ TEST_F(RegistrationTest, ADisconnectTakesItsRegistrationsAndOnlyItsFirstPendingR
   EXPECT_TRUE(node.HCBitsForTest().empty());
   EXPECT_EQ(node.PendingRequestsForTest().size(), 3u) << "only the first goes";
   ASSERT_EQ(link.sent().size(), 2u) << "monitorStop, then the host-controlled bit delete";
-  EXPECT_EQ(OperationOf(*NodeUnit(0)), units::kMonitorStopOperation);
+  EXPECT_EQ(OperationOf(*NodeUnit(0)), CSTA3V6::kMonitorStop);
   EXPECT_EQ(ToHex(link.sent()[1]),
             ToHex(Encode(units::HostControlledBitDelete(InvokeIdOf(*NodeUnit(1)), "200"))));
   EXPECT_TRUE(Listed(staying));
@@ -233,11 +236,11 @@ TEST_F(RegistrationTest, DataPathClientsRegisterAtTheNodeOnceAndStopThere) {
   auto pathResult = [&](std::int32_t invokeId) {
     auto* result = new StartDataPathResult;
     result->ioCrossRefID = crossRef();
-    return units::Result(invokeId, units::kStartDataPathOperation, result);
+    return units::Result(invokeId, CSTA3V6::kStartDataPath, result);
   };
   Send(second, pathResult(99));
   ASSERT_EQ(second.frames.size(), 2u);
-  EXPECT_EQ(OperationOf(*ClientUnit(second, 1)), units::kStopDataPathOperation);
+  EXPECT_EQ(OperationOf(*ClientUnit(second, 1)), CSTA3V6::kStopDataPath);
 
   // The node's paths: offered, taken by one client, its data, its stop.
   FromNode(pbx_node_sim::MakeStartDataPath(60, "200", 9));
@@ -248,7 +251,7 @@ TEST_F(RegistrationTest, DataPathClientsRegisterAtTheNodeOnceAndStopThere) {
   EXPECT_TRUE(node.DataServiceClientsForTest().back().dataPaths.empty()) << "the other lost it";
   auto* data = new SendDataArgument;
   data->ioCrossRefID = crossRef();
-  FromNode(units::Invoke(61, units::kSendDataOperation, data));
+  FromNode(units::Invoke(61, CSTA3V6::kSendData, data));
   EXPECT_EQ(first.frames.size(), 3u);
   EXPECT_EQ(second.frames.size(), 3u);
 
@@ -269,8 +272,7 @@ TEST_F(RegistrationTest, TheHeartbeatGoesOutAfterThePeriodAndASilentNodeIsDeclar
   Tick();
   ASSERT_EQ(link.sent().size(), 1u) << "15 s after the last life sign";
   const auto heartbeat = NodeUnit(0);
-  EXPECT_EQ(static_cast<int>(heartbeat->rOSE->roiv_apdu->operation_value),
-            units::kSystemStatusOperation);
+  EXPECT_EQ(static_cast<int>(heartbeat->rOSE->roiv_apdu->operation_value), CSTA3V6::kSystemStatus);
   // An error answer is a life sign too.
   FromNode(pbx_node_sim::MakeGenericError(InvokeIdOf(*heartbeat)));
   EXPECT_FALSE(node.IsHeartbeatOutstandingForTest());

@@ -5,7 +5,7 @@
 
 #include "client_fixture.h"
 #include "korvane/dispatcher/client_door.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/gen/operations.h"
 #include "korvane/dispatcher/peer_event_limit.h"
 #include "korvane/platform/clock.h"
 
@@ -162,8 +162,8 @@ TEST_P(HostileClientCaseTest, EndsAsThePortsRulesSayAndAWellBehavedClientStillCa
   Send(good, pbx_node_sim::MakeMonitorStart(3, "200"));
   Send(good, pbx_node_sim::MakeMakeCall(4, "200", "201"));
   ASSERT_EQ(link.sent().size(), 2u);
-  EXPECT_TRUE(IsInvoke(link.sent()[0], units::kMonitorStartOperation));
-  EXPECT_TRUE(IsInvoke(link.sent()[1], pbx_node_sim::kMakeCallOperation));
+  EXPECT_TRUE(IsInvoke(link.sent()[0], CSTA3V6::kMonitorStart));
+  EXPECT_TRUE(IsInvoke(link.sent()[1], CSTA3V6::kMakeCall));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, HostileClientCaseTest,

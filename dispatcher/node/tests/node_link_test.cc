@@ -14,9 +14,10 @@
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher_config/qvr_config.h"
+#include "korvane/dispatcher_config_testing/dispatcher_database.h"
 #include "korvane/dispatcher_testing/captured_output.h"
 #include "korvane/dispatcher_testing/client_peer.h"
-#include "korvane/dispatcher_testing/dispatcher_database.h"
+#include "korvane/gen/operations.h"
 #include "korvane/link_testing/link_object_test.h"
 #include "korvane/pbx_node_sim/call_control_handler.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
@@ -56,7 +57,7 @@ bool IsSystemStatusInvoke(const Octets& octets) {
   auto unit = pbx_node_sim::DecodeUnit(octets);
   return unit && unit->choiceId == CSTA3V6::CSTAMsg::rOSECid &&
          unit->rOSE->choiceId == CSTA3V6::ROSEapdus::roiv_apduCid &&
-         unit->rOSE->roiv_apdu->operation_value == pbx_node_sim::kSystemStatusOperation;
+         unit->rOSE->roiv_apdu->operation_value == CSTA3V6::kSystemStatus;
 }
 
 class NodeLinkTest : public testing::LinkObjectTest {
@@ -266,8 +267,8 @@ TEST_F(NodeLinkTest, TwoClientsShareAMonitorAndBothSeeTheCallOneOfThemPlaces) {
                            start.crossRefIdentifier.Octets() + start.crossRefIdentifier.Length());
   }
   EXPECT_NE(crossRefs[0], crossRefs[1]);
-  ASSERT_TRUE(pbx.WaitForUnit(pbx_node_sim::Invoke(pbx_node_sim::kMonitorStartOperation)));
-  EXPECT_FALSE(pbx.WaitForUnit(pbx_node_sim::Invoke(pbx_node_sim::kMonitorStartOperation), 0ms))
+  ASSERT_TRUE(pbx.WaitForUnit(pbx_node_sim::Invoke(CSTA3V6::kMonitorStart)));
+  EXPECT_FALSE(pbx.WaitForUnit(pbx_node_sim::Invoke(CSTA3V6::kMonitorStart), 0ms))
       << "one node monitor";
 
   a.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMakeCall(22, "200", "300")));
@@ -290,12 +291,12 @@ TEST_F(NodeLinkTest, TwoClientsShareAMonitorAndBothSeeTheCallOneOfThemPlaces) {
   }
 
   // A node answer that comes after its client left reaches nobody.
-  ASSERT_TRUE(pbx.WaitForUnit(pbx_node_sim::Invoke(pbx_node_sim::kMakeCallOperation)));
+  ASSERT_TRUE(pbx.WaitForUnit(pbx_node_sim::Invoke(CSTA3V6::kMakeCall)));
   pbx.SetSilent(true);
   b.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMakeCall(23, "201", "300")));
   std::optional<pbx_node_sim::ReceivedUnit> late;
   ASSERT_TRUE(PumpUntil([&] {
-    late = pbx.WaitForUnit(pbx_node_sim::Invoke(pbx_node_sim::kMakeCallOperation), 0ms);
+    late = pbx.WaitForUnit(pbx_node_sim::Invoke(CSTA3V6::kMakeCall), 0ms);
     return late.has_value();
   }));
   b.Close();
@@ -390,8 +391,7 @@ TEST_F(NodeLinkTest, ClientsThatComeAndGoLeaveTheStayersServedAndTheFilterTheirU
   for (const auto& received : pbx.ReceivedUnits()) {
     if (received.unit && received.unit->choiceId == CSTA3V6::CSTAMsg::rOSECid &&
         received.unit->rOSE->choiceId == CSTA3V6::ROSEapdus::roiv_apduCid &&
-        received.unit->rOSE->roiv_apdu->operation_value ==
-            pbx_node_sim::kChangeMonitorFilterOperation) {
+        received.unit->rOSE->roiv_apdu->operation_value == CSTA3V6::kChangeMonitorFilter) {
       last = received.unit;
     }
   }

@@ -1,9 +1,13 @@
 // The remote operations of logged-in clients and the node's answers: forwarding under node
 // invoke ids, local answers, the escape table, and the routes back.
 #include "client_fixture.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
+#include "korvane/csta/dialing_number.h"
+#include "korvane/gen/operations.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 namespace {
 
 using privdata::ACL2;
@@ -136,8 +140,8 @@ TEST_F(RequestDispatchTest, SystemStatusIsAnsweredHereAndStartDataPathRefused) {
   auto* startDataPath = new StartDataPathArgument;
   startDataPath->object = new CSTAObject;
   startDataPath->object->choiceId = CSTAObject::deviceObjectCid;
-  startDataPath->object->deviceObject = pbx_node_sim::MakeDialingNumber("200");
-  Send(peer, units::Invoke(6, units::kStartDataPathOperation, startDataPath));
+  startDataPath->object->deviceObject = csta::NewDialingNumber("200");
+  Send(peer, units::Invoke(6, CSTA3V6::kStartDataPath, startDataPath));
   ASSERT_EQ(peer.frames.size(), 2u);
   // universalFailure, operation serviceNotSupported (50)
   EXPECT_TRUE(Contains(peer.Body(1), "02 01 06 02 01 01 A0 03 0A 01 32"));
@@ -217,7 +221,7 @@ TEST_F(RequestDispatchTest, DeflectCallPrivateDataBeginningB5ReachesTheNodeEmpty
   auto* argument = new DeflectCallArgument;
   argument->callToBeDiverted = new ConnectionID;
   argument->callToBeDiverted->callID = new asn1::AsnOcts("\x01", 1);
-  argument->newDestination = pbx_node_sim::MakeDialingNumber("300");
+  argument->newDestination = csta::NewDialingNumber("300");
   argument->extensions = new CSTACommonArguments;
   argument->extensions->privateData = new asn1::AsnList<CSTAPrivateData>;
   for (const char* raw : {"\xB5\x03\x01\x02\x03", "\xE0\x03\x01\x02\x03"}) {
@@ -228,7 +232,7 @@ TEST_F(RequestDispatchTest, DeflectCallPrivateDataBeginningB5ReachesTheNodeEmpty
     *argument->extensions->privateData->Append() = *item;
     delete item;
   }
-  Send(peer, units::Invoke(8, units::kDeflectCallOperation, argument));
+  Send(peer, units::Invoke(8, CSTA3V6::kDeflectCall, argument));
   ASSERT_EQ(link.sent().size(), 1u);
   const auto forwarded = NodeUnit(0);
   const auto& items = *dynamic_cast<DeflectCallArgument*>(forwarded->rOSE->roiv_apdu->argument)
@@ -242,7 +246,7 @@ TEST_F(RequestDispatchTest, DeflectCallPrivateDataBeginningB5ReachesTheNodeEmpty
 TEST_F(RequestDispatchTest, TheNodesCallDetailReportsReachEveryCdrClientAndAreAnswered) {
   Peer& first = Client();
   Peer& second = Client();
-  auto report = [] { return units::Invoke(40, units::kCdrReportOperation, new CDRReportArgument); };
+  auto report = [] { return units::Invoke(40, CSTA3V6::kCDRReport, new CDRReportArgument); };
   FromNode(report());
   ASSERT_EQ(link.sent().size(), 1u) << "answered without a CDR client";
   EXPECT_EQ(ToHex(link.sent()[0]), ToHex(Encode(units::CdrReportResult(40))));
@@ -266,7 +270,7 @@ TEST_F(RequestDispatchTest, TheNodesDataPathRequestsGoToTheDataServiceClients) {
     auto* argument = new StartDataPathArgument;
     argument->object = new CSTAObject;
     argument->object->choiceId = CSTAObject::deviceObjectCid;
-    argument->object->deviceObject = pbx_node_sim::MakeDialingNumber("200");
+    argument->object->deviceObject = csta::NewDialingNumber("200");
     argument->extensions = new CSTACommonArguments;
     argument->extensions->privateData = new asn1::AsnList<CSTAPrivateData>;
     CSTAPrivateData* item = units::AclPrivateData(ACL2{});
@@ -278,7 +282,7 @@ TEST_F(RequestDispatchTest, TheNodesDataPathRequestsGoToTheDataServiceClients) {
     element.object = privdata::PrivTDS{0, 0, application};
     *argument->extensions->privateData->Append() = *item;
     delete item;
-    return units::Invoke(50, units::kStartDataPathOperation, argument);
+    return units::Invoke(50, CSTA3V6::kStartDataPath, argument);
   };
   FromNode(start(7));
   EXPECT_TRUE(first.frames.empty()) << "no data-service client";
@@ -300,7 +304,7 @@ TEST_F(RequestDispatchTest, TheNodesDataPathRequestsGoToTheDataServiceClients) {
   stop->ioCrossRefID = new IOCrossRefID;
   stop->ioCrossRefID->choiceId = IOCrossRefID::switchProvidedCid;
   stop->ioCrossRefID->switchProvided = new asn1::AsnOcts("\x0A", 1);
-  FromNode(units::Invoke(51, units::kStopDataPathOperation, stop));
+  FromNode(units::Invoke(51, CSTA3V6::kStopDataPath, stop));
   EXPECT_EQ(first.frames.size(), 2u);
   EXPECT_EQ(second.frames.size(), 2u);
   EXPECT_TRUE(clients.front().dataPaths.empty());
@@ -332,13 +336,13 @@ TEST_F(RequestDispatchTest, CallDetailResultsKeepTheCrossReferenceAndEndTheCdrCl
   Send(peer, pbx_node_sim::MakeMakeCall(12, "200", "300"));
   auto* started = new StartCDRTransmissionResult;
   started->cdrRrossRefID.Init("\x05\x06", 2);
-  FromNode(units::Result(InvokeIdOf(*NodeUnit(0)), units::kStartCdrOperation, started));
+  FromNode(units::Result(InvokeIdOf(*NodeUnit(0)), CSTA3V6::kStartCDRTransmission, started));
   EXPECT_EQ(node.NodeCdrCrossRefForTest(), (Octets{5, 6}));
   Send(peer, pbx_node_sim::MakeMakeCall(13, "200", "300"));
   auto* stopped = new StopCDRTransmissionResult;
   stopped->choiceId = StopCDRTransmissionResult::noDataCid;
   stopped->noData = new asn1::AsnNull;
-  FromNode(units::Result(InvokeIdOf(*NodeUnit(1)), units::kStopCdrOperation, stopped));
+  FromNode(units::Result(InvokeIdOf(*NodeUnit(1)), CSTA3V6::kStopCDRTransmission, stopped));
   EXPECT_EQ(peer.frames.size(), 2u);
   EXPECT_TRUE(node.CdrClientsForTest().empty());
 }

@@ -1,10 +1,13 @@
 // Shared device monitors: the filter masks, and clients sharing one node monitor per
 // device through a node object.
 #include "client_fixture.h"
-#include "korvane/dispatcher/csta_units.h"
+#include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/monitor_connector.h"
+#include "korvane/gen/operations.h"
 
 namespace korvane::dispatcher {
+
+namespace units = codec::units;
 namespace {
 
 // callControl with held filtered: 80 04 06 01 00 00 on the wire.
@@ -152,7 +155,7 @@ class SharedMonitorTest : public ClientConnectionTest {
   // The node's monitorStart answered with its cross reference 0A 0B.
   void NodeStarts(std::size_t index = 0) {
     const auto start = NodeUnit(index);
-    ASSERT_EQ(OperationOf(*start), units::kMonitorStartOperation);
+    ASSERT_EQ(OperationOf(*start), CSTA3V6::kMonitorStart);
     FromNode(pbx_node_sim::MakeMonitorStartResult(start->rOSE->roiv_apdu->invokeID, kNodeCrossRef));
   }
   void HeldFromNode() { HeldFromNode(kNodeCrossRef); }
@@ -183,7 +186,7 @@ TEST_F(SharedMonitorTest, TwoClientsOnOneDeviceShareOneNodeMonitor) {
   EXPECT_TRUE(Contains(b.Body(0), "55 02 03 01"));
   ASSERT_EQ(link.sent().size(), 2u);
   const auto change = NodeUnit(1);
-  EXPECT_EQ(OperationOf(*change), units::kChangeMonitorFilterOperation);
+  EXPECT_EQ(OperationOf(*change), CSTA3V6::kChangeMonitorFilter);
   EXPECT_EQ(CrossRefOf(*change), kNodeCrossRef);
   EXPECT_FALSE(RequestedFilterOf(*change).callControl->GetBit(CallControlEvents::held));
 
@@ -208,8 +211,7 @@ TEST_F(SharedMonitorTest, TwoClientsOnOneDeviceShareOneNodeMonitor) {
   const auto stop = NodeUnit(3);
   EXPECT_EQ(CrossRefOf(*stop), kNodeCrossRef);
   EXPECT_TRUE(node.SharedMonitorsForTest().empty());
-  FromNode(pbx_node_sim::MakeNoDataResult(stop->rOSE->roiv_apdu->invokeID,
-                                          units::kMonitorStopOperation));
+  FromNode(pbx_node_sim::MakeNoDataResult(stop->rOSE->roiv_apdu->invokeID, CSTA3V6::kMonitorStop));
   EXPECT_EQ(a.frames.size(), 2u);
   EXPECT_EQ(static_cast<std::int32_t>(Last(a)->rOSE->rors_apdu->invokeID), 6);
 }
@@ -226,7 +228,7 @@ TEST_F(SharedMonitorTest, AJoinerWhileTheNodeStartsGetsItsFilterThroughOnceTheRe
   EXPECT_EQ(a.frames.size(), 1u);
   EXPECT_EQ(b.frames.size(), 1u) << "the node's result is the starter's alone";
   ASSERT_EQ(link.sent().size(), 2u);
-  EXPECT_EQ(OperationOf(*NodeUnit(1)), units::kChangeMonitorFilterOperation);
+  EXPECT_EQ(OperationOf(*NodeUnit(1)), CSTA3V6::kChangeMonitorFilter);
   EXPECT_EQ(CrossRefOf(*NodeUnit(1)), kNodeCrossRef);
 }
 
@@ -329,8 +331,8 @@ TEST_F(SharedMonitorTest, ADisconnectStopsTheMonitorsOnlyItsClientHad) {
   a.connection->Disconnect(10054);
   loop.Poll();
   ASSERT_EQ(link.sent().size(), 2u);
-  EXPECT_EQ(OperationOf(*NodeUnit(0)), units::kMonitorStopOperation) << "device 200";
-  EXPECT_EQ(OperationOf(*NodeUnit(1)), units::kChangeMonitorFilterOperation) << "300 narrows";
+  EXPECT_EQ(OperationOf(*NodeUnit(0)), CSTA3V6::kMonitorStop) << "device 200";
+  EXPECT_EQ(OperationOf(*NodeUnit(1)), CSTA3V6::kChangeMonitorFilter) << "300 narrows";
   EXPECT_EQ(node.SharedMonitorsForTest().size(), 1u);
 }
 

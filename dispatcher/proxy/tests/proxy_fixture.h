@@ -9,7 +9,7 @@
 
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher_config/qvr_config.h"
-#include "korvane/dispatcher_testing/dispatcher_database.h"
+#include "korvane/dispatcher_config_testing/dispatcher_database.h"
 #include "korvane/dispatcher_testing/recording_node.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/trace.h"

@@ -15,23 +15,9 @@ void CCstaFrameReader::Reset() {
   headerDone_ = bad_ = complete_ = false;
 }
 
-std::size_t CCstaFrameReader::FrameSizeOf(const ICstaPhaseStrategy& strategy,
-                                          const std::uint8_t* header, std::size_t available) {
-  long headerSize = strategy.GetHeaderSize();
-  long frameSize = strategy.GetFrameSize(header, static_cast<long>(available));
-  if (frameSize < headerSize || frameSize - headerSize > kMaxBody) return 0;
-  return static_cast<std::size_t>(frameSize);
-}
-
 CCstaFrameReader::Result CCstaFrameReader::Measure(const ICstaPhaseStrategy& strategy,
                                                    std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < static_cast<std::size_t>(strategy.GetHeaderSize())) {
-    return {Status::kNeedMore, 0};
-  }
-  std::size_t frameSize = FrameSizeOf(strategy, bytes.data(), bytes.size());
-  if (frameSize == 0) return {Status::kBad, 0};
-  if (bytes.size() < frameSize) return {Status::kNeedMore, 0};
-  return {Status::kFrame, frameSize};
+  return MeasureFrames(strategy, bytes, 1, [](std::size_t, std::size_t) {});
 }
 
 CCstaFrameReader::Result CCstaFrameReader::Feed(const std::uint8_t* data, std::size_t size) {
@@ -55,7 +41,8 @@ CCstaFrameReader::Result CCstaFrameReader::Feed(const std::uint8_t* data, std::s
       complete_ = true;
       return {Status::kFrame, used};
     }
-    std::size_t frameSize = FrameSizeOf(strategy_, frame_.data(), frame_.size());
+    std::size_t frameSize =
+        FrameSizeOf(strategy_, frame_.data(), frame_.size(), strategy_.GetHeaderSize());
     if (frameSize == 0) {
       bad_ = true;
       return {Status::kBad, used};

@@ -19,13 +19,6 @@ HRESULT WriteHeader(long length, std::uint8_t header[kHeaderSize]) {
   return S_OK;
 }
 
-HeaderInfo ReadHeader(const std::uint8_t header[kHeaderSize]) {
-  if ((header[1] & kWholeMessage) != 0) {
-    return {1, (header[1] & 0x7F) * 256L + header[2]};
-  }
-  return {(header[1] & 0x7F) + 1, header[2]};
-}
-
 }  // namespace phase3
 
 const CCstaStrategyPhase3& CCstaStrategyPhase3::Instance() {

@@ -12,6 +12,7 @@
 
 #include "korvane/configdb/configdb.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/trace.h"
 
@@ -20,15 +21,6 @@ namespace korvane::testing {
 inline constexpr std::uint32_t Ip(unsigned a, unsigned b, unsigned c, unsigned d) {
   return a << 24 | b << 16 | c << 8 | d;
 }
-
-class FakeHost : public platform::HostAddresses {
- public:
-  std::string HostName() override { return name; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return addresses; }
-
-  std::string name = "provider-pc";
-  std::vector<std::uint32_t> addresses;
-};
 
 class ProviderDatabaseTest : public ::testing::Test {
  protected:
@@ -154,7 +146,7 @@ class ProviderDatabaseTest : public ::testing::Test {
     return false;
   }
 
-  FakeHost host;
+  platform::FakeHostAddresses host{"provider-pc"};
   platform::ScopedHostAddressesForTest hostScope{host};
   platform::TraceCaptureForTest trace;
   platform::EventLogCaptureForTest events;

@@ -13,23 +13,15 @@
 #include <thread>
 
 #include "korvane/configdb/configdb.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/provider_config/xelt_reg.h"
 
 namespace {
 
-class OneAddressHost : public korvane::platform::HostAddresses {
- public:
-  explicit OneAddressHost(std::uint32_t address) : address_(address) {}
-  std::string HostName() override { return "provider-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {address_}; }
-
- private:
-  std::uint32_t address_;
-};
-
 int WriteSnapshot(const std::string& address, const std::string& file) {
-  OneAddressHost host(korvane::provider::CXeltReg::IPStringToNumber(address));
+  korvane::platform::FakeHostAddresses host(
+      "provider-pc", {korvane::provider::CXeltReg::IPStringToNumber(address)});
   const korvane::platform::ScopedHostAddressesForTest useHost(host);
   korvane::provider::CXeltReg store;
   if (!store.Load() || store.m_bLoaded != 1) return 1;

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/provider_lock.h"
@@ -48,7 +49,7 @@ void InvokeIdTable::DropRequestIdFromOthers(DWORD invokeId, DWORD requestId) {
   for (std::size_t i = 0; i < inUseCount_; ++i) {
     INVOKEID_ENTRY& other = entries_[inUse_[i]];
     if (inUse_[i] != invokeId && other.dwRequestID == requestId &&
-        other.operation_value != kGenerateDigitsOperation) {
+        other.operation_value != CSTA3V6::kGenerateDigits) {
       other.dwRequestID = 0;
     }
   }
@@ -61,7 +62,7 @@ namespace {
 void CompleteAndFree(DWORD invokeId, LONG result) {
   const INVOKEID_ENTRY entry = InvokeIDtable[invokeId];
   InvokeIDtable.Free(invokeId);
-  if (entry.dwRequestID == 0 || entry.operation_value == kGenerateDigitsOperation) return;
+  if (entry.dwRequestID == 0 || entry.operation_value == CSTA3V6::kGenerateDigits) return;
   InvokeIDtable.DropRequestIdFromOthers(invokeId, entry.dwRequestID);
   if (lpfnCompletionProc != nullptr) lpfnCompletionProc(entry.dwRequestID, result);
 }

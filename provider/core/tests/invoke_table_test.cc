@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "korvane/gen/operations.h"
 #include "provider_core_fixture.h"
 
 namespace korvane::provider {
@@ -15,19 +16,16 @@ namespace {
 
 using Completion = std::pair<DWORD, LONG>;
 using CompletionList = std::vector<Completion>;
-
-constexpr LONG kMakeCall = 10;
-constexpr LONG kButtonPress = 260;
 constexpr DWORD kDialDigits = 0x20000;
 
 class InvokeTableTest : public ProviderCoreTest {};
 
 TEST_F(InvokeTableTest, AFilledEntryRecordsTheRequestAndTheSendTick) {
   clock_.SetSteadyMilliseconds(5000);
-  fill_invokeIDtable(42, kMakeCall, 7, 3, 0x8000, kPhoneRequest);
+  fill_invokeIDtable(42, CSTA3V6::kMakeCall, 7, 3, 0x8000, kPhoneRequest);
   const INVOKEID_ENTRY& entry = InvokeIDtable[42];
   EXPECT_EQ(entry.bInUse, 1u);
-  EXPECT_EQ(entry.operation_value, kMakeCall);
+  EXPECT_EQ(entry.operation_value, CSTA3V6::kMakeCall);
   EXPECT_EQ(entry.dwTickCount, 5000u);
   EXPECT_EQ(entry.dwRequestID, 7u);
   EXPECT_EQ(entry.dwLinePhone, 3u);
@@ -43,7 +41,7 @@ TEST_F(InvokeTableTest, AFilledEntryRecordsTheRequestAndTheSendTick) {
 }
 
 TEST_F(InvokeTableTest, ARequestCompletesOnce) {
-  fill_invokeIDtable(1, kMakeCall, 7, 0, 0);
+  fill_invokeIDtable(1, CSTA3V6::kMakeCall, 7, 0, 0);
   asyncCompletion(1, 0);
   asyncCompletion(1, tapi::LINEERR_OPERATIONFAILED);
   EXPECT_EQ(Completions(), (CompletionList{{7, 0}}));
@@ -51,8 +49,8 @@ TEST_F(InvokeTableTest, ARequestCompletesOnce) {
 }
 
 TEST_F(InvokeTableTest, TheProvidersOwnRequestsAndGeneratedDigitsEndSilently) {
-  fill_invokeIDtable(1, kMakeCall, 0, 0, 0);
-  fill_invokeIDtable(2, kGenerateDigitsOperation, 55, 0, 0);  // 55: an end-to-end id
+  fill_invokeIDtable(1, CSTA3V6::kMakeCall, 0, 0, 0);
+  fill_invokeIDtable(2, CSTA3V6::kGenerateDigits, 55, 0, 0);  // 55: an end-to-end id
   asyncCompletion(1, 0);
   asyncCompletion(2, 0);
   EXPECT_TRUE(Completions().empty());
@@ -60,7 +58,7 @@ TEST_F(InvokeTableTest, TheProvidersOwnRequestsAndGeneratedDigitsEndSilently) {
 }
 
 TEST_F(InvokeTableTest, IdsOutOfRangeOnlyTrace) {
-  fill_invokeIDtable(0, kMakeCall, 7, 0, 0);
+  fill_invokeIDtable(0, CSTA3V6::kMakeCall, 7, 0, 0);
   for (DWORD id : {DWORD{32768}, static_cast<DWORD>(-1)}) asyncCompletion(id, 0);
   EXPECT_TRUE(Completions().empty());
   EXPECT_EQ(InvokeIDtable.InUseCount(), 1u);
@@ -70,9 +68,9 @@ TEST_F(InvokeTableTest, IdsOutOfRangeOnlyTrace) {
 
 TEST_F(InvokeTableTest, InvokesOfOneRequestCompleteItOnce) {
   // Three keys of one dial-digits request: two fail, the third answers later.
-  fill_invokeIDtable(10, kButtonPress, 99, 2, kDialDigits);
-  fill_invokeIDtable(11, kButtonPress, 99, 2, kDialDigits);
-  fill_invokeIDtable(12, kButtonPress, 99, 2, kDialDigits);
+  fill_invokeIDtable(10, CSTA3V6::kButtonPress, 99, 2, kDialDigits);
+  fill_invokeIDtable(11, CSTA3V6::kButtonPress, 99, 2, kDialDigits);
+  fill_invokeIDtable(12, CSTA3V6::kButtonPress, 99, 2, kDialDigits);
   asyncCompletion(11, tapi::LINEERR_OPERATIONFAILED);
   asyncCompletion(10, tapi::LINEERR_OPERATIONFAILED);
   EXPECT_EQ(InvokeIDtable[12].bInUse, 1u);
@@ -82,17 +80,17 @@ TEST_F(InvokeTableTest, InvokesOfOneRequestCompleteItOnce) {
 }
 
 TEST_F(InvokeTableTest, AnEndToEndIdIsNoRequestIdOfTheRule) {
-  fill_invokeIDtable(1, kGenerateDigitsOperation, 77, 0, 0);
-  fill_invokeIDtable(2, kMakeCall, 77, 0, 0);
+  fill_invokeIDtable(1, CSTA3V6::kGenerateDigits, 77, 0, 0);
+  fill_invokeIDtable(2, CSTA3V6::kMakeCall, 77, 0, 0);
   asyncCompletion(2, 0);
   EXPECT_EQ(InvokeIDtable[1].dwRequestID, 77u);  // still there for its LINE_GENERATE
   EXPECT_EQ(Completions(), (CompletionList{{77, 0}}));
 }
 
 TEST_F(InvokeTableTest, AReusedInvokeIdFailsTheRequestItReplaces) {
-  fill_invokeIDtable(5, kMakeCall, 7, 0, 0);
+  fill_invokeIDtable(5, CSTA3V6::kMakeCall, 7, 0, 0);
   fill_invokeIDtable(6, 264, 8, 0, 0, kPhoneRequest);
-  fill_invokeIDtable(5, kMakeCall, 9, 1, 0);
+  fill_invokeIDtable(5, CSTA3V6::kMakeCall, 9, 1, 0);
   fill_invokeIDtable(6, 264, 10, 1, 0, kPhoneRequest);
   EXPECT_EQ(Completions(), (CompletionList{{7, 0x80000048}, {8, static_cast<LONG>(0x9000001C)}}));
   EXPECT_NE(TraceText().find("fill_invokeIDtable, invokeID 5 still in use"), std::string::npos);
@@ -112,7 +110,7 @@ TEST_F(InvokeTableTest, TheEntriesInUseFollowEveryChange) {
     const DWORD requestId = 1 + random() % 8;
     switch (random() % 3) {
       case 0:
-        fill_invokeIDtable(id, kButtonPress, requestId, 0, 0);
+        fill_invokeIDtable(id, CSTA3V6::kButtonPress, requestId, 0, 0);
         inUse.insert(id);
         break;
       case 1:

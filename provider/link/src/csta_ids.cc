@@ -1,18 +1,13 @@
 #include "korvane/provider_link/csta_ids.h"
 
-#include <cstring>
+#include "korvane/csta/dialing_number.h"
 
 namespace korvane::provider {
 
 using namespace CSTA3V6;
 
 DeviceID* C3_NewDeviceID(const char* number) {
-  auto* device = new DeviceID;
-  device->deviceIdentifier = new DeviceIDChoice;
-  device->deviceIdentifier->choiceId = DeviceIDChoice::dialingNumberCid;
-  const char* text = number != nullptr ? number : "";
-  device->deviceIdentifier->dialingNumber = new asn1::AsnOcts(text, std::strlen(text));
-  return device;
+  return csta::NewDialingNumber(number != nullptr ? number : "");
 }
 
 LocalDeviceID* C3_NewLocalDeviceID(const char* number) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/bstr.h"
@@ -101,7 +102,7 @@ TEST_F(LinkServerTest, UnitsTravelBothWaysAndTheNodesCloseIsOneLinkLoss) {
   const sim::Octets result = sim::EncodeUnit(sim::MakeSystemStatusResult(9));
   ASSERT_TRUE(SendOutCstaData(result.data(), static_cast<std::int32_t>(result.size()), 0,
                               ASN1_REQID_SYSTEMSTATUS_RESULT));
-  const auto received = node.WaitForUnit(sim::Result(sim::kSystemStatusOperation));
+  const auto received = node.WaitForUnit(sim::Result(CSTA3V6::kSystemStatus));
   ASSERT_TRUE(received.has_value());
   EXPECT_EQ(received->octets, result);
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "korvane/gen/operations.h"
 #include "korvane/platform/bstr.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
@@ -168,7 +169,7 @@ void StartHeartbeat(DWORD s) {
   if (bPhase3Csta) {
     const DWORD invokeId =
         C3_Send_CSTA_Escape_MAINT(static_cast<std::uint16_t>(XeltCfg.dwCheckInterval), s);
-    if (invokeId != 0) fill_invokeIDtable(invokeId, kEscapeOperation, 0, s, kHeartbeatFeature);
+    if (invokeId != 0) fill_invokeIDtable(invokeId, CSTA3V6::kEscape, 0, s, kHeartbeatFeature);
   }
   SetThreadTimer(
       TIMERMSG_HEARTBEAT + s,

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "korvane/gen/operations.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
@@ -22,13 +23,6 @@ namespace korvane::provider {
 namespace {
 
 constexpr std::uint16_t kLinkCategory = 6;
-constexpr tapi::LONG kMonitorStartOperation = 71;
-constexpr tapi::LONG kChangeMonitorFilterOperation = 72;
-constexpr tapi::LONG kSnapshotDeviceOperation = 74;
-constexpr tapi::LONG kGetPhysicalDeviceInformationOperation = 202;
-constexpr tapi::LONG kGetMessageWaitingIndicatorOperation = 267;
-constexpr tapi::LONG kGetDoNotDisturbOperation = 308;
-constexpr tapi::LONG kGetForwardingOperation = 309;
 constexpr DWORD kSnapshotFeature = 256;
 constexpr DWORD kMessageWaitingStates =
     tapi::LINEDEVSTATE_MSGWAITON | tapi::LINEDEVSTATE_MSGWAITOFF;
@@ -44,10 +38,10 @@ Pending PendingRequests() {
   for (DWORD id = 1; id <= kMaxInvokeId; ++id) {
     const INVOKEID_ENTRY& entry = InvokeIDtable[id];
     if (!entry.bInUse) continue;
-    if (entry.operation_value == kMonitorStartOperation && entry.RequestedFeature == 0 &&
+    if (entry.operation_value == CSTA3V6::kMonitorStart && entry.RequestedFeature == 0 &&
         entry.dwLinePhone < kMaxStations) {
       pending.monitorStart[entry.dwLinePhone] = true;
-    } else if (entry.operation_value == kEscapeOperation &&
+    } else if (entry.operation_value == CSTA3V6::kEscape &&
                entry.RequestedFeature == kHeartbeatFeature && entry.dwLinePhone < kMaxNodes) {
       pending.heartbeat[entry.dwLinePhone] = true;
     }
@@ -109,29 +103,29 @@ void ReestablishStation(SwitchPass& pass, DWORD i, const Pending& pending) {
   ::strncpy(bounded, device, sizeof bounded - 1);
   bounded[sizeof bounded - 1] = '\0';
   if (line.CrossRefID.empty() && !pending.monitorStart[i]) {
-    pass.Send(i, kMonitorStartOperation, 0,
+    pass.Send(i, CSTA3V6::kMonitorStart, 0,
               [&](DWORD s) { return C3_Send_CSTA_Monitor_start(bounded, line.MonitorFilter, s); });
   }
   Repeat(pass, line, kRepeatGetPhysicalDeviceInformation, true, i,
-         kGetPhysicalDeviceInformationOperation, 0,
+         CSTA3V6::kGetPhysicalDeviceInformation, 0,
          [&](DWORD s) { return C3_Send_CSTA_getPhysicalDeviceInformation(bounded, s); });
-  Repeat(pass, line, kRepeatSnapshotDevice, true, i, kSnapshotDeviceOperation, kSnapshotFeature,
+  Repeat(pass, line, kRepeatSnapshotDevice, true, i, CSTA3V6::kSnapshotDevice, kSnapshotFeature,
          [&](DWORD s) { return C3_Send_CSTA_Snapshot_device(bounded, s); });
   if (line.RepeatQuery[kRepeatChangeMonitorFilter] != 0) {
     const bool wider = AdjustMonitorFilterToStatusMessages(line, PhoneTable[i].get());
-    Repeat(pass, line, kRepeatChangeMonitorFilter, wider, i, kChangeMonitorFilterOperation, 0,
+    Repeat(pass, line, kRepeatChangeMonitorFilter, wider, i, CSTA3V6::kChangeMonitorFilter, 0,
            [&](DWORD s) {
              const CstaIdentifier crossRefId(line.CrossRefID.data(), line.CrossRefID.size());
              return C3_Send_CSTA_change_MonitorFilter(&crossRefId, line.MonitorFilter, s);
            });
   }
   const bool forward = (line.dwAddressStates & tapi::LINEADDRESSSTATE_FORWARD) != 0;
-  Repeat(pass, line, kRepeatGetDoNotDisturb, forward, i, kGetDoNotDisturbOperation, 0,
+  Repeat(pass, line, kRepeatGetDoNotDisturb, forward, i, CSTA3V6::kGetDoNotDisturb, 0,
          [&](DWORD s) { return C3_Send_CSTA_getDoNotDisturb(bounded, s); });
-  Repeat(pass, line, kRepeatGetForwarding, forward, i, kGetForwardingOperation, 0,
+  Repeat(pass, line, kRepeatGetForwarding, forward, i, CSTA3V6::kGetForwarding, 0,
          [&](DWORD s) { return C3_Send_CSTA_getForwarding(bounded, s); });
   Repeat(pass, line, kRepeatGetMessageWaitingIndicator,
-         (line.dwLineStates & kMessageWaitingStates) != 0, i, kGetMessageWaitingIndicatorOperation,
+         (line.dwLineStates & kMessageWaitingStates) != 0, i, CSTA3V6::kGetMessageWaitingIndicator,
          0, [&](DWORD s) { return C3_Send_CSTA_getMessageWaitingIndicator(bounded, s); });
 }
 

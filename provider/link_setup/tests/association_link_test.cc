@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "korvane/codec.h"
-#include "korvane/dispatcher_testing/dispatcher_database.h"
+#include "korvane/dispatcher_config_testing/dispatcher_database.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/host_addresses.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "korvane/codec.h"
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
@@ -195,7 +196,7 @@ TEST_P(HeartbeatTest, StartsWhenTheLinkCameUp) {
                        {0x23, 0x04, static_cast<std::uint8_t>(GetParam().checkInterval), 0x00}));
   const INVOKEID_ENTRY& entry = InvokeIDtable[1];
   EXPECT_TRUE(entry.bInUse);
-  EXPECT_EQ(entry.operation_value, kEscapeOperation);
+  EXPECT_EQ(entry.operation_value, CSTA3V6::kEscape);
   EXPECT_EQ(entry.RequestedFeature, kHeartbeatFeature);
   EXPECT_EQ(entry.dwLinePhone, 0u);
   EXPECT_EQ(entry.dwRequestID, 0u);

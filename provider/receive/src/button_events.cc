@@ -6,6 +6,7 @@
 
 #include "device_event_steps.h"
 #include "korvane/privdata/office_private_data.h"
+#include "korvane/privdata_items/vendor_private_data.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider_receive/device_event_handlers.h"
 #include "korvane/provider_requests/connection_ids.h"
@@ -19,33 +20,11 @@ namespace {
 
 constexpr std::size_t BUTTONFUNCTIONLENGTH = 3;
 
-// The element list of the first private-data item; null at the first missing link.
-const privdata::ElementList<OfficePrivateDataElement>* ElementsOf(
-    const CSTACommonArguments* extensions) {
-  if (extensions == nullptr || extensions->privateData == nullptr ||
-      extensions->privateData->Count() < 1) {
-    return nullptr;
-  }
-  const CSTAPrivateData* item = (*extensions->privateData)[0];
-  if (item == nullptr || item->choiceId != CSTAPrivateData::private1Cid ||
-      item->private1 == nullptr ||
-      item->private1->choiceId != PrivateDataChoice::comPrivateDataCid ||
-      item->private1->comPrivateData == nullptr) {
-    return nullptr;
-  }
-  const privdata::OfficePrivateData& data = item->private1->comPrivateData->pnPrivateData;
-  if (data.choiceId != privdata::OfficePrivateData::PrivateDataListCid ||
-      !data.officePrivateDataElementList) {
-    return nullptr;
-  }
-  return &*data.officePrivateDataElementList;
-}
-
 // The last usable function code of the vendor data: three octets read as a decimal number
 // (its leading digits; none gives 0). 0 without one.
 DWORD FunctionCodeOf(const CSTACommonArguments* extensions) {
   DWORD code = 0;
-  const auto* elements = ElementsOf(extensions);
+  const auto* elements = privdata::FirstVendorElements(extensions);
   if (elements == nullptr) return code;
   for (const OfficePrivateDataElement& element : *elements) {
     const auto* info = element.Get<OfficePrivateDataElement::PrivButtonInformationCid>();
@@ -59,7 +38,7 @@ DWORD FunctionCodeOf(const CSTACommonArguments* extensions) {
 
 bool InServiceMode(const CSTACommonArguments* extensions) {
   bool serviceMode = false;
-  const auto* elements = ElementsOf(extensions);
+  const auto* elements = privdata::FirstVendorElements(extensions);
   if (elements == nullptr) return serviceMode;
   for (const OfficePrivateDataElement& element : *elements) {
     if (const auto* info = element.Get<OfficePrivateDataElement::PrivButtonPressEventInfoCid>())

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "korvane/gen/operations.h"
 #include "korvane/provider/call_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
@@ -17,8 +18,6 @@ namespace korvane::provider {
 using namespace CSTA3V6;
 
 namespace {
-
-constexpr std::int64_t kEventReportOperation = 21;
 constexpr std::uint16_t kLinkCategory = 6;
 constexpr std::uint16_t kResourceCategory = 28;
 
@@ -86,7 +85,8 @@ const CSTAEventReportArgument* EventReportOf(const codec::CSTAMsg& message) {
     return nullptr;
   }
   const ROIVapdu& invoke = *message.rOSE->roiv_apdu;
-  if (static_cast<std::int64_t>(invoke.operation_value) != kEventReportOperation) return nullptr;
+  if (static_cast<std::int64_t>(invoke.operation_value) != CSTA3V6::kCSTAEventReport)
+    return nullptr;
   return dynamic_cast<const CSTAEventReportArgument*>(invoke.argument);
 }
 

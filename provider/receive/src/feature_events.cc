@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "device_event_steps.h"
+#include "korvane/gen/operations.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider_receive/device_event_handlers.h"
@@ -15,7 +16,6 @@ using namespace CSTA3V6;
 namespace {
 
 constexpr DWORD kFullGain = 0x7FFF;
-constexpr LONG kGetMessageWaitingIndicator = 267;
 
 // The forward mode of a forwarding type whose mode TAPI knows; every other type is UNKNOWN,
 // switched on or off.
@@ -110,7 +110,7 @@ void C3_OnROSE_invoke_MessageWaiting_Event(const codec::CSTAMsg& message, DWORD 
     RaiseLineEvent(*event.line, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_MSGWAITON);
   }
   // The lamp switched off reaches TAPI through the indicator's answer only.
-  SendStatusQuery(&C3_Send_CSTA_getMessageWaitingIndicator, kGetMessageWaitingIndicator,
+  SendStatusQuery(&C3_Send_CSTA_getMessageWaitingIndicator, CSTA3V6::kGetMessageWaitingIndicator,
                   event.iLine, dwSwitchID, 0, kLineRequest);
 }
 

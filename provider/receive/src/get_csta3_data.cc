@@ -3,6 +3,7 @@
 #include <string>
 
 #include "korvane/codec.h"
+#include "korvane/gen/operations.h"
 #include "korvane/provider/csta_trace.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr std::uint16_t kReceiveCategory = 1;
 constexpr std::size_t kHexPieceOctets = 300;
 constexpr std::size_t kHexCharactersPerOctet = 3;  // "%02X|"
-constexpr std::int64_t kEventReportOperation = 21;
 
 void HexTrace(const unsigned char* data, DWORD length, DWORD s) {
   const std::string hex = HexDumpAsn1Stream(data, length);
@@ -118,7 +118,7 @@ void DispatchEventReport(const CSTAMsg& message, const ROIVapdu& invoke, DWORD s
 void DispatchInvoke(const CSTAMsg& message, DWORD s) {
   const ROIVapdu& invoke = *message.rOSE->roiv_apdu;
   const auto operation = static_cast<std::int64_t>(invoke.operation_value);
-  if (operation == kEventReportOperation) {
+  if (operation == CSTA3V6::kCSTAEventReport) {
     DispatchEventReport(message, invoke, s);
   } else {
     Run(FindOperationRow(InvokeRows(), operation), message, s);

@@ -1,4 +1,5 @@
 // The ROSE invokes a switch sends, by operation; any other is dropped.
+#include "korvane/gen/operations.h"
 #include "korvane/provider_receive/link_status_handlers.h"
 #include "korvane/provider_receive/receive_tables.h"
 
@@ -6,12 +7,12 @@ namespace korvane::provider {
 namespace {
 
 constexpr OperationRow kInvokeRows[] = {
-    {51, &C3_OnROSE_invoke_Escape},
-    {110, nullptr},  // startDataPath
-    {111, nullptr},  // stopDataPath
-    {112, nullptr},  // sendData
-    {211, &C3_OnROSE_invoke_systemStatus},
-    {361, nullptr},  // cDRReport
+    {CSTA3V6::kEscape, &C3_OnROSE_invoke_Escape},
+    {CSTA3V6::kStartDataPath, nullptr},
+    {CSTA3V6::kStopDataPath, nullptr},
+    {CSTA3V6::kSendData, nullptr},
+    {CSTA3V6::kSystemStatus, &C3_OnROSE_invoke_systemStatus},
+    {CSTA3V6::kCDRReport, nullptr},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "korvane/provider_receive/link_status_handlers.h"
 
 #include "korvane/codec.h"
+#include "korvane/gen/operations.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
@@ -20,7 +21,6 @@ using namespace CSTA3V6;
 namespace {
 
 constexpr std::uint16_t kLinkUpCategory = 1;
-constexpr tapi::LONG kCapabilitiesOperation = 203;
 
 const ACSE_apdu* AcseOf(const codec::CSTAMsg& message) {
   return message.choiceId == CSTAMsg::aCSECid ? message.aCSE : nullptr;
@@ -38,7 +38,8 @@ void LinkUp(DWORD s) {
     Reestablish_All_Monitoring();
   }
   const DWORD invokeId = C3_Send_CSTA_getSwitchingFunctionCapabilities(s);
-  if (invokeId != 0) fill_invokeIDtable(invokeId, kCapabilitiesOperation, 0, kNoStation, 0);
+  if (invokeId != 0)
+    fill_invokeIDtable(invokeId, CSTA3V6::kGetSwitchingFunctionCapabilities, 0, kNoStation, 0);
 }
 
 // Play and stop: the treatment of the event's call changed; nothing is stored.

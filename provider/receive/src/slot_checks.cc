@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
 #include "korvane/provider/call_slot_dump.h"
 #include "korvane/provider/call_state.h"
@@ -21,8 +22,6 @@
 
 namespace korvane::provider {
 namespace {
-
-constexpr tapi::LONG kSnapshotOperation = 74;
 constexpr DWORD kConsistencySnapshotFeature = 512;
 
 // The warnings of this phase: number, short form for the trace, text for the event.
@@ -173,7 +172,7 @@ void CheckLine(DWORD iLine) {
   device[sizeof device - 1] = '\0';
   const DWORD invokeId = C3_Send_CSTA_Snapshot_device(device, s);
   if (invokeId != 0)
-    fill_invokeIDtable(invokeId, kSnapshotOperation, 0, iLine, kConsistencySnapshotFeature);
+    fill_invokeIDtable(invokeId, CSTA3V6::kSnapshotDevice, 0, iLine, kConsistencySnapshotFeature);
 }
 
 }  // namespace

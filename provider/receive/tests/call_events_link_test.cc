@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/platform/clock.h"
 #include "korvane/provider/call_state.h"
@@ -36,7 +37,6 @@ using Events = std::vector<std::string>;
 constexpr DWORD kWait = 5000;
 constexpr char kCrossRef[] = "\x0A\x0B";
 constexpr char kOwn[] = "4711";
-constexpr std::int64_t kCapabilitiesOperation = 203;
 
 // What TAPI heard, under the provider lock: "<state>" for LINE_CALLSTATE, "info" for each
 // LINE_CALLINFO.
@@ -79,7 +79,7 @@ class CallEventsLinkTest : public ProviderLinkTest {
 
   // The link comes up and the node sends the reports as its answer to the capability query.
   void Run(std::vector<Report> reports) {
-    script_.Add({testing::InvokeOf(kCapabilitiesOperation),
+    script_.Add({testing::InvokeOf(CSTA3V6::kGetSwitchingFunctionCapabilities),
                  [reports](const codec::CSTAMsg&) {
                    std::vector<codec::CSTAMsg> units;
                    for (const auto& [event, fields] : reports)

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/clock.h"
@@ -101,7 +102,7 @@ FastClock& TheFastClock() {
 
 TEST_F(ReceiveLinkTest, SystemStatusBringsTheLinkUpAndRlrqEndsIt) {
   Establish();
-  ASSERT_TRUE(node_->WaitForUnit(sim::Result(sim::kSystemStatusOperation)));
+  ASSERT_TRUE(node_->WaitForUnit(sim::Result(CSTA3V6::kSystemStatus)));
   ASSERT_TRUE(node_->WaitForUnit(sim::Invoke(203)));  // the capability query
   EXPECT_EQ(LinkEstablished[0], 1u);
   EXPECT_TRUE(LinkEstablishedEvent[0].IsSet());

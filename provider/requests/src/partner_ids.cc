@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "korvane/privdata/office_private_data.h"
+#include "korvane/privdata_items/vendor_private_data.h"
 #include "octets_text.h"
 
 namespace korvane::provider {
@@ -23,23 +24,9 @@ template <std::uint32_t Cid>
 const auto* FindElement(const CSTACommonArguments* extensions, int minimum) {
   using Object = typename OfficePrivateDataElement::Alternative<Cid>::type;
   const Object* none = nullptr;
-  if (extensions == nullptr || extensions->privateData == nullptr ||
-      extensions->privateData->Count() < 1) {
-    return none;
-  }
-  const CSTAPrivateData* item = (*extensions->privateData)[0];
-  if (item == nullptr || item->choiceId != CSTAPrivateData::private1Cid ||
-      item->private1 == nullptr ||
-      item->private1->choiceId != PrivateDataChoice::comPrivateDataCid ||
-      item->private1->comPrivateData == nullptr) {
-    return none;
-  }
-  const privdata::OfficePrivateData& data = item->private1->comPrivateData->pnPrivateData;
-  if (data.choiceId != privdata::OfficePrivateData::PrivateDataListCid ||
-      !data.officePrivateDataElementList || data.officePrivateDataElementList->Count() < minimum) {
-    return none;
-  }
-  for (const OfficePrivateDataElement& element : *data.officePrivateDataElementList) {
+  const auto* elements = privdata::FirstVendorElements(extensions);
+  if (elements == nullptr || elements->Count() < minimum) return none;
+  for (const OfficePrivateDataElement& element : *elements) {
     if (element.choiceId == Cid) return element.template Get<Cid>();
   }
   return none;

@@ -4,7 +4,9 @@
 // linkage, and the digit requests end their sequence.
 #include <mutex>
 
+#include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
+#include "korvane/privdata_items/vendor_private_data.h"
 #include "korvane/provider/call_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
@@ -31,8 +33,6 @@ constexpr DWORD kConferenceSetup = 0x40;
 constexpr DWORD kAddToConference = 0x80;
 constexpr DWORD kDialDigits = 0x20000;
 constexpr DWORD kPressButton = 0x40000;
-constexpr LONG kMakeCallOperation = 10;
-constexpr LONG kButtonPressOperation = 260;
 
 void CompleteLineRequest(const codec::CSTAMsg& message, const char* handler) {
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
@@ -87,7 +87,7 @@ void ChainOneStepTransfer(const ResultEntry& checked) {
     const std::string destination = line.szOneStepTransferDestAddress[i].c_str();
     const DWORD invokeId = C3_Send_CSTA_Make_call(device.c_str(), destination.c_str(), s);
     if (invokeId == 0) break;
-    RecordRequest(invokeId, kMakeCallOperation, requestId, station, kOneStepTransfer);
+    RecordRequest(invokeId, CSTA3V6::kMakeCall, requestId, station, kOneStepTransfer);
     line.szOneStepTransferDestAddress[i].Assign("");
     line.dwOneStepTransferRequestID[i] = 0;
     reset_invokeIDtable(checked.invokeId);
@@ -140,7 +140,7 @@ DWORD SlotOfCall(const LINE_STRUCTURE& line, const ConnectionID* call) {
 
 void TakeTransferLinkage(LINE_STRUCTURE& line, const SingleStepTransResult* result) {
   if (result == nullptr) return;
-  const auto* elements = VendorElements(result->extensions);
+  const auto* elements = privdata::FirstVendorElements(result->extensions);
   if (elements == nullptr) return;
   for (const OfficePrivateDataElement& element : *elements) {
     const auto* linkage = element.Get<OfficePrivateDataElement::PrivCallLinkageCid>();
@@ -160,7 +160,7 @@ bool OtherKeyPending(const ResultEntry& checked) {
   for (DWORD id = 1; id <= kMaxInvokeId; ++id) {
     if (id == checked.invokeId) continue;
     const INVOKEID_ENTRY& entry = InvokeIDtable[id];
-    if (entry.bInUse && entry.operation_value == kButtonPressOperation &&
+    if (entry.bInUse && entry.operation_value == CSTA3V6::kButtonPress &&
         entry.dwRequestID == checked.entry.dwRequestID &&
         entry.dwLinePhone == checked.entry.dwLinePhone) {
       return true;

@@ -3,6 +3,8 @@
 // capability query.
 #include <mutex>
 
+#include "korvane/gen/operations.h"
+#include "korvane/privdata_items/vendor_private_data.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
@@ -22,9 +24,6 @@ namespace korvane::provider {
 using namespace CSTA3V6;
 
 namespace {
-
-constexpr LONG kMonitorFilterOperation = 72;
-constexpr LONG kSnapshotOperation = 74;
 constexpr DWORD kInitialStatusQuery = 0x100;
 constexpr DWORD kPhoneConnected = 1;  // PHONESTATUSFLAGS_CONNECTED
 constexpr DWORD kMessageWaitingStates = 0x30;
@@ -71,13 +70,13 @@ void SendDeviceQueries(LINE_STRUCTURE& line, DWORD station, DWORD s) {
     SendQuery(&C3_Send_CSTA_getLogicalDeviceInformation, 201, device, station, s);
     SendQuery(&C3_Send_CSTA_getPhysicalDeviceInformation, 202, device, station, s);
   }
-  SendQuery(&C3_Send_CSTA_Snapshot_device, kSnapshotOperation, device, station, s,
+  SendQuery(&C3_Send_CSTA_Snapshot_device, CSTA3V6::kSnapshotDevice, device, station, s,
             kInitialStatusQuery);
   PHONE_STRUCTURE* phone = PhoneTable[station].get();
   if (AdjustMonitorFilterToStatusMessages(line, phone)) {
     const CstaIdentifier crossRefId(line.CrossRefID.data(), line.CrossRefID.size());
     RecordRequest(C3_Send_CSTA_change_MonitorFilter(&crossRefId, line.MonitorFilter, s),
-                  kMonitorFilterOperation, 0, station, 0);
+                  CSTA3V6::kChangeMonitorFilter, 0, station, 0);
   }
   if ((line.dwAddressStates & kForwardAddressState) != 0) {
     SendQuery(&C3_Send_CSTA_getDoNotDisturb, 308, device, station, s);
@@ -145,7 +144,7 @@ void C3_OnROSE_result_Escape(const codec::CSTAMsg& message, DWORD dwSwitchID) {
   reset_invokeIDtable(checked->invokeId);
   const auto* result = ResultOf<EscapeResult>(message);
   if (result == nullptr || result->choiceId != EscapeResult::extensionsCid) return;
-  const privdata::OfficePrivateData* data = VendorPrivateData(result->extensions);
+  const privdata::OfficePrivateData* data = privdata::FirstVendorPrivateData(result->extensions);
   if (data == nullptr || data->choiceId != privdata::OfficePrivateData::ACLCid || !data->aclFrame)
     return;
   const privdata::ACL2& frame = *data->aclFrame;

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <mutex>
 
+#include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
+#include "korvane/privdata_items/vendor_private_data.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
@@ -26,7 +28,6 @@ constexpr DWORD kVolumeAndLaterStates = 0x12400;
 constexpr DWORD kFullGain = 0x7FFF;
 constexpr DWORD kVolumeStep = 656;  // the PBX's volume steps in TAPI's range
 constexpr DWORD kOneButton = 0x80000;
-constexpr LONG kButtonInformationOperation = 262;
 constexpr DWORD kFirstBlfButton = 62;
 constexpr DWORD kLastBlfButtonOfOne = 151;
 constexpr DWORD kLastBlfButtonOfTwo = 241;
@@ -125,7 +126,7 @@ bool TakeButtonList(PHONE_STRUCTURE& phone, const GetButtonInformationResult& re
 
 void MarkBlfButtons(PHONE_STRUCTURE& phone, const CSTACommonArguments* extensions) {
   std::uint32_t modules = 0;
-  if (const auto* elements = VendorElements(extensions)) {
+  if (const auto* elements = privdata::FirstVendorElements(extensions)) {
     for (const OfficePrivateDataElement& element : *elements) {
       if (const auto* info =
               element.Get<OfficePrivateDataElement::PrivButtonInformationResultCid>()) {
@@ -162,7 +163,7 @@ void QueryNextButton(PHONE_STRUCTURE& phone, DWORD station, DWORD previous) {
   const std::string device = StationNumber(station);
   RecordRequest(C3_Send_CSTA_getButtonInformation_singleButton(device.c_str(), &button,
                                                                SwitchOfStation(station)),
-                kButtonInformationOperation, 0, station, kOneButton, kPhoneRequest);
+                CSTA3V6::kGetButtonInformation, 0, station, kOneButton, kPhoneRequest);
 }
 
 }  // namespace

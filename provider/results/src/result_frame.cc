@@ -124,34 +124,3 @@ void RecordRequest(DWORD invokeId, LONG operation, DWORD dwRequestID, DWORD stat
 }
 
 }  // namespace korvane::provider
-
-namespace korvane::provider {
-
-const privdata::OfficePrivateData* VendorPrivateData(
-    const CSTA3V6::CSTACommonArguments* extensions) {
-  using namespace CSTA3V6;
-  if (extensions == nullptr || extensions->privateData == nullptr ||
-      extensions->privateData->Count() < 1) {
-    return nullptr;
-  }
-  const CSTAPrivateData* item = (*extensions->privateData)[0];
-  if (item == nullptr || item->choiceId != CSTAPrivateData::private1Cid ||
-      item->private1 == nullptr ||
-      item->private1->choiceId != PrivateDataChoice::comPrivateDataCid ||
-      item->private1->comPrivateData == nullptr) {
-    return nullptr;
-  }
-  return &item->private1->comPrivateData->pnPrivateData;
-}
-
-const privdata::ElementList<privdata::OfficePrivateDataElement>* VendorElements(
-    const CSTA3V6::CSTACommonArguments* extensions) {
-  const privdata::OfficePrivateData* data = VendorPrivateData(extensions);
-  if (data == nullptr || data->choiceId != privdata::OfficePrivateData::PrivateDataListCid ||
-      !data->officePrivateDataElementList) {
-    return nullptr;
-  }
-  return &*data->officePrivateDataElementList;
-}
-
-}  // namespace korvane::provider

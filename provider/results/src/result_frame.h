@@ -71,15 +71,3 @@ void RecordRequest(DWORD invokeId, LONG operation, DWORD dwRequestID, DWORD stat
                    DWORD RequestedFeature, DWORD dwFlag = kLineRequest);
 
 }  // namespace korvane::provider
-
-namespace korvane::provider {
-
-// The vendor octets of the first CSTAPrivateData item of the extensions; null when any link
-// is missing.
-const privdata::OfficePrivateData* VendorPrivateData(
-    const CSTA3V6::CSTACommonArguments* extensions);
-// Their element list; null when they are no list.
-const privdata::ElementList<privdata::OfficePrivateDataElement>* VendorElements(
-    const CSTA3V6::CSTACommonArguments* extensions);
-
-}  // namespace korvane::provider

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "korvane/privdata_items/vendor_private_data.h"
 #include "korvane/provider/call_data_list.h"
 #include "korvane/provider/call_slot_dump.h"
 #include "korvane/provider/call_state.h"
@@ -326,8 +327,9 @@ void C3_OnROSE_result_SnapshotDevice(const codec::CSTAMsg& message, DWORD dwSwit
       result->crossRefIDorSnapshotData->choiceId == SnapshotDeviceResultChoice::snapshotDataCid) {
     items = result->crossRefIDorSnapshotData->snapshotData;
   }
-  const Snapshot snapshot{checked->station, *LineTable[checked->station], items,
-                          VendorElements(result != nullptr ? result->extensions : nullptr)};
+  const Snapshot snapshot{
+      checked->station, *LineTable[checked->station], items,
+      privdata::FirstVendorElements(result != nullptr ? result->extensions : nullptr)};
   if (checked->entry.RequestedFeature == kInitialStatusQuery) {
     InitialStatusQuery(snapshot, dwSwitchID);
   } else if (checked->entry.RequestedFeature == kConsistencyQuery) {

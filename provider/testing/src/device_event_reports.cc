@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "korvane/csta/dialing_number.h"
 #include "korvane/privdata/office_private_data.h"
 #include "korvane/provider_testing/event_reports.h"
 
@@ -14,18 +15,10 @@ namespace {
 
 constexpr char kStation[] = "301";
 
-DeviceID* NewDevice(std::string_view number) {
-  auto* device = new DeviceID;
-  device->deviceIdentifier = new DeviceIDChoice;
-  device->deviceIdentifier->choiceId = DeviceIDChoice::dialingNumberCid;
-  device->deviceIdentifier->dialingNumber = new asn1::AsnOcts(number.data(), number.size());
-  return device;
-}
-
 SubjectDeviceID* NewSubject() {
   auto* subject = new SubjectDeviceID;
   subject->choiceId = SubjectDeviceID::deviceIdentifierCid;
-  subject->deviceIdentifier = NewDevice(kStation);
+  subject->deviceIdentifier = csta::NewDialingNumber(kStation);
   return subject;
 }
 
@@ -89,7 +82,7 @@ codec::CSTAMsg ForwardingReport(std::string_view crossRefId, std::optional<std::
   events->forwarding->device = NewSubject();
   if (type) events->forwarding->forwardingType = new ForwardingType(*type);
   events->forwarding->forwardStatus = on;
-  if (destination) events->forwarding->forwardTo = NewDevice(*destination);
+  if (destination) events->forwarding->forwardTo = csta::NewDialingNumber(*destination);
   return EventReportInvoke(1, crossRefId, Logical(events));
 }
 
@@ -127,7 +120,7 @@ codec::CSTAMsg ButtonInformationReport(std::string_view crossRefId, std::string_
   auto* event = events->buttonInformation = new ButtonInformationEvent;
   event->device = NewSubject();
   event->button = asn1::AsnOcts(button.data(), button.size());
-  if (number) event->buttonAssociatedNumber = NewDevice(*number);
+  if (number) event->buttonAssociatedNumber = csta::NewDialingNumber(*number);
   if (function) {
     OfficePrivateDataElement element;
     element.Set<OfficePrivateDataElement::PrivButtonInformationCid>(

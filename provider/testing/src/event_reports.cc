@@ -1,14 +1,12 @@
 #include "korvane/provider_testing/event_reports.h"
 
+#include "korvane/gen/operations.h"
+
 namespace korvane::testing {
 
 using namespace CSTA3V6;
 
-namespace {
-
-constexpr std::int64_t kEventReportOperation = 21;
-
-}  // namespace
+namespace {}  // namespace
 
 codec::CSTAMsg EventReportInvoke(std::int32_t invokeId, std::string_view crossRefId,
                                  EventSpecificInfo* info) {
@@ -21,7 +19,7 @@ codec::CSTAMsg EventReportInvoke(std::int32_t invokeId, std::string_view crossRe
   unit.rOSE->choiceId = ROSEapdus::roiv_apduCid;
   unit.rOSE->roiv_apdu = new ROIVapdu;
   unit.rOSE->roiv_apdu->invokeID = invokeId;
-  unit.rOSE->roiv_apdu->operation_value = kEventReportOperation;
+  unit.rOSE->roiv_apdu->operation_value = CSTA3V6::kCSTAEventReport;
   unit.rOSE->roiv_apdu->argument = report;
   return unit;
 }

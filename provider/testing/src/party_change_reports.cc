@@ -1,5 +1,6 @@
 #include "korvane/provider_testing/party_change_reports.h"
 
+#include "korvane/csta/dialing_number.h"
 #include "report_parts.h"
 
 namespace korvane::testing {
@@ -15,7 +16,7 @@ Choice* NewListDevice(const Number& number) {
   auto* choice = new Choice;
   if (number) {
     choice->choiceId = Choice::deviceIDCid;
-    choice->deviceID = NewDevice(*number);
+    choice->deviceID = csta::NewDialingNumber(*number);
   } else {
     choice->choiceId = Choice::notKnownCid;
     choice->notKnown = new asn1::AsnNull;

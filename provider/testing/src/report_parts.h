@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "korvane/codec.h"
+#include "korvane/csta/dialing_number.h"
 #include "korvane/provider_testing/call_event_reports.h"
 #include "korvane/provider_testing/event_reports.h"
 
@@ -11,20 +12,12 @@ namespace korvane::testing::parts {
 
 using namespace CSTA3V6;
 
-inline DeviceID* NewDevice(std::string_view number) {
-  auto* device = new DeviceID;
-  device->deviceIdentifier = new DeviceIDChoice;
-  device->deviceIdentifier->choiceId = DeviceIDChoice::dialingNumberCid;
-  device->deviceIdentifier->dialingNumber = new asn1::AsnOcts(number.data(), number.size());
-  return device;
-}
-
 template <typename Id>
 Id* NewParty(const Number& number) {
   auto* id = new Id;
   if (number) {
     id->choiceId = Id::deviceIdentifierCid;
-    id->deviceIdentifier = NewDevice(*number);
+    id->deviceIdentifier = csta::NewDialingNumber(*number);
   } else {
     id->choiceId = Id::notKnownCid;
     id->notKnown = new asn1::AsnNull;
@@ -36,7 +29,7 @@ inline RedirectionDeviceID* NewRedirection(const Number& number) {
   auto* id = new RedirectionDeviceID;
   if (number) {
     id->choiceId = RedirectionDeviceID::numberdialedCid;
-    id->numberdialed = NewDevice(*number);
+    id->numberdialed = csta::NewDialingNumber(*number);
   } else {
     id->choiceId = RedirectionDeviceID::notKnownCid;
     id->notKnown = new asn1::AsnNull;
@@ -52,7 +45,7 @@ inline ConnectionID* NewConnection(std::string_view callId, std::string_view dev
   connection->both->callID.Init(callId.data(), callId.size());
   connection->both->deviceID = new LocalDeviceID;
   connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
-  connection->both->deviceID->staticID = NewDevice(device);
+  connection->both->deviceID->staticID = csta::NewDialingNumber(device);
   return connection;
 }
 

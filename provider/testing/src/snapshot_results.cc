@@ -1,5 +1,7 @@
 #include "korvane/provider_testing/snapshot_results.h"
 
+#include "korvane/csta/dialing_number.h"
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/provider_testing/pbx_script.h"
 
@@ -16,7 +18,7 @@ ConnectionID* ConnectionOf(const SnapshotCall& call) {
   connection->both->callID = asn1::AsnOcts(call.callId.data(), call.callId.size());
   connection->both->deviceID = new LocalDeviceID;
   connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
-  connection->both->deviceID->staticID = pbx_node_sim::MakeDialingNumber(call.device);
+  connection->both->deviceID->staticID = csta::NewDialingNumber(call.device);
   return connection;
 }
 
@@ -48,7 +50,7 @@ codec::CSTAMsg SnapshotDeviceResultOf(std::int32_t invokeId, const std::vector<S
     info->localCallState = StateOf(call);
   }
   result->extensions = extensions;
-  return ResultOf(invokeId, kSnapshotDeviceOperation, result);
+  return ResultOf(invokeId, CSTA3V6::kSnapshotDevice, result);
 }
 
 }  // namespace korvane::testing

@@ -1,6 +1,7 @@
 // TSPI_lineDrop ends a call at the PBX (an offered call at its caller's side, a
 // consultation by taking the held call back); TSPI_lineCloseCall frees TAPI's call slot
 // without telling the PBX anything and elects the line's next active call.
+#include "korvane/gen/operations.h"
 #include "korvane/provider/call_state.h"
 #include "korvane/provider_requests/call_control_requests.h"
 #include "korvane/provider_tsp/active_call.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr std::string_view kDrop = "TSPI_lineDrop";
 constexpr std::string_view kCloseCall = "TSPI_lineCloseCall";
-constexpr LONG kClearConnection = 5;
-constexpr LONG kReconnectCall = 13;
 
 constexpr DWORD kNotDroppable =
     tapi::LINECALLSTATE_IDLE | tapi::LINECALLSTATE_ONHOLD | tapi::LINECALLSTATE_CONFERENCED |
@@ -63,15 +62,15 @@ extern "C" LONG TSPI_lineDrop(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVCALL hd
   if (LONG refused = PassRequestGate(kDrop, call->iLine, &dwSwitchID); refused != 0) return refused;
 
   SlotConnection connection(*call);
-  LONG operation = kClearConnection;
+  LONG operation = CSTA3V6::kClearConnection;
   if (state == tapi::LINECALLSTATE_OFFERING) {
     connection.device = OfferedCallDevice(line, call->iCall);
   } else if (heldPending && line.ConfCall != static_cast<LONG>(call->iCall)) {
-    operation = kReconnectCall;
+    operation = CSTA3V6::kReconnectCall;
   }
   return SendRequest(kDrop, {operation, dwRequestID, call->iLine}, [&] {
     const char* device = connection.device.c_str();
-    return operation == kReconnectCall
+    return operation == CSTA3V6::kReconnectCall
                ? C3_Send_CSTA_Reconnect_call(device, &connection.call, dwSwitchID)
                : C3_Send_CSTA_Clear_connection(device, &connection.call, dwSwitchID);
   });

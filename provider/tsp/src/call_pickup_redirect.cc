@@ -1,6 +1,7 @@
 // TSPI_linePickup takes a call ringing elsewhere to the station (from a number, or from the
 // station's pickup group); TSPI_lineRedirect sends an offered call on to another
 // destination, through the switch of the call's partner when it has one.
+#include "korvane/gen/operations.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_requests/call_control_requests.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr std::string_view kPickup = "TSPI_linePickup";
 constexpr std::string_view kRedirect = "TSPI_lineRedirect";
-constexpr LONG kDeflectCall = 218;
-constexpr LONG kDirectedPickupCall = 220;
-constexpr LONG kGroupPickupCall = 221;
 // The country code by which an application asks the PBX to redirect with its option set.
 constexpr DWORD kRedirectOptionCountryCode = 0x80000000;
 constexpr std::uint8_t kRedirectOption = 1;
@@ -57,7 +55,7 @@ extern "C" LONG TSPI_linePickup(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVLINE 
   // Letters only, or nothing, leave no number to pick up from: the group's call is taken.
   const std::string from = FilterDialDigits(DialString(lpszDestAddress).View());
   const std::string station = StationNumberOf(i);
-  const LONG operation = from.empty() ? kGroupPickupCall : kDirectedPickupCall;
+  const LONG operation = from.empty() ? CSTA3V6::kGroupPickupCall : CSTA3V6::kDirectedPickupCall;
   return SendRequest(kPickup, {operation, dwRequestID, i}, [&] {
     return from.empty() ? C3_Send_CSTA_groupPickupCall(station.c_str(), dwSwitchID)
                         : C3_Send_CSTA_directedPickupCall(station.c_str(), nullptr, from.c_str(),
@@ -86,7 +84,7 @@ extern "C" LONG TSPI_lineRedirect(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVCAL
       IsMultiNodeType() ? std::string(line.szFirstDestinationCallNumber[call->iCall].View())
                         : std::string();
   const std::uint8_t option = dwCountryCode == kRedirectOptionCountryCode ? kRedirectOption : 0;
-  return SendRequest(kRedirect, {kDeflectCall, dwRequestID, call->iLine}, [&] {
+  return SendRequest(kRedirect, {CSTA3V6::kDeflectCall, dwRequestID, call->iLine}, [&] {
     return C3_Send_CSTA_deflectCall(target.device.c_str(), &target.call, newDestination.c_str(),
                                     target.dwSwitchID, deviceText.c_str(), option);
   });

@@ -1,5 +1,6 @@
 // The requests on one call of a station line that need nothing but its state: answer, hold,
 // retrieve, and the swap between a consultation and the call held for it.
+#include "korvane/gen/operations.h"
 #include "korvane/provider_requests/call_control_requests.h"
 #include "korvane/provider_tsp/request_frame.h"
 #include "korvane/provider_tsp/tspi_entry.h"
@@ -40,7 +41,6 @@ LONG RequestOnCall(const OneCallRequest& request, DWORD dwRequestID, tapi::HDRVC
 }
 
 constexpr std::string_view kSwapHold = "TSPI_lineSwapHold";
-constexpr LONG kAlternateCall = 1;
 
 }  // namespace
 }  // namespace korvane::provider
@@ -93,7 +93,7 @@ extern "C" LONG TSPI_lineSwapHold(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVCAL
   }
   const SlotConnection heldCall(held);
   const SlotConnection activeCall(*active);
-  return SendRequest(kSwapHold, {kAlternateCall, dwRequestID, active->iLine}, [&] {
+  return SendRequest(kSwapHold, {CSTA3V6::kAlternateCall, dwRequestID, active->iLine}, [&] {
     return C3_Send_CSTA_AlternateCall(heldCall.device.c_str(), &heldCall.call,
                                       activeCall.device.c_str(), &activeCall.call, dwSwitchID);
   });

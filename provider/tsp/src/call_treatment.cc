@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "korvane/gen/operations.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
@@ -31,7 +32,6 @@ namespace korvane::provider {
 namespace {
 
 constexpr std::string_view kFunction = "TSPI_lineSetCallTreatment";
-constexpr LONG kPlayMessage = 502;
 constexpr std::uint64_t kFirstAnnouncement = 0x80000000;
 constexpr DWORD kNoPartnerSwitch = 0xFFFFFFFF;
 
@@ -210,10 +210,11 @@ extern "C" LONG TSPI_lineSetCallTreatment(tapi::DRV_REQUESTID dwRequestID, tapi:
   if (LONG refused = ChooseTarget(*slot, dwTreatment, offering, &target); refused != 0) {
     return refused;
   }
-  const LONG result = SendRequest(kFunction, {kPlayMessage, dwRequestID, slot->iLine}, [&] {
-    return C3_Send_CSTA_Play_message(target.device.c_str(), &target.call,
-                                     text ? text->c_str() : nullptr, target.dwSwitchID);
-  });
+  const LONG result =
+      SendRequest(kFunction, {CSTA3V6::kPlayMessage, dwRequestID, slot->iLine}, [&] {
+        return C3_Send_CSTA_Play_message(target.device.c_str(), &target.call,
+                                         text ? text->c_str() : nullptr, target.dwSwitchID);
+      });
   if (result >= 0) RaiseCallInfo(line, slot->iCall, tapi::LINECALLINFOSTATE_TREATMENT);
   return result;
 }

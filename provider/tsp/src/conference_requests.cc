@@ -2,6 +2,7 @@
 // slot and its first party recorded on the line), grown with further consultations and
 // conferenceCall, and a party removed with clearConnection.
 #include "consultation_params.h"
+#include "korvane/gen/operations.h"
 #include "korvane/provider/line_structure.h"
 #include "korvane/provider_requests/call_control_requests.h"
 #include "korvane/provider_tsp/handle_lookup.h"
@@ -15,8 +16,6 @@ namespace korvane::provider {
 using namespace tapi;
 
 namespace {
-
-constexpr LONG kClearConnectionOperation = 5;
 constexpr DWORD kConferenceSetupFeature = 0x40;
 constexpr DWORD kAddToConferenceFeature = 0x80;
 constexpr DWORD kMaxConferenceParties = 5;
@@ -33,7 +32,7 @@ LONG SendConsultation(std::string_view function, const CallSlotRef& call, DRV_RE
   DWORD dwSwitchID = 0;
   if (LONG refused = PassRequestGate(function, call.iLine, &dwSwitchID)) return refused;
   const SlotConnection connection(call);
-  return SendRequest(function, {kConsultationCallOperation, dwRequestID, call.iLine, feature}, [&] {
+  return SendRequest(function, {CSTA3V6::kConsultationCall, dwRequestID, call.iLine, feature}, [&] {
     return C3_Send_CSTA_Consultation_call(connection.device.c_str(), &connection.call, dwSwitchID);
   });
 }
@@ -131,7 +130,7 @@ LONG TSPI_lineAddToConference(DRV_REQUESTID dwRequestID, HDRVCALL hdConfCall,
   if (LONG refused = PassRequestGate(kFunction, conf.iLine, &dwSwitchID)) return refused;
   const SlotConnection heldCall(conf);
   const SlotConnection activeCall(consult);
-  return SendRequest(kFunction, {kConferenceCallOperation, dwRequestID, conf.iLine}, [&] {
+  return SendRequest(kFunction, {CSTA3V6::kConferenceCall, dwRequestID, conf.iLine}, [&] {
     return C3_Send_CSTA_Conference_call(heldCall.device.c_str(), &heldCall.call,
                                         activeCall.device.c_str(), &activeCall.call, dwSwitchID);
   });
@@ -157,7 +156,7 @@ LONG TSPI_lineRemoveFromConference(DRV_REQUESTID dwRequestID, HDRVCALL hdCall) {
   }
   if (party == nullptr) return TspiError(kFunction, 41, LINEERR_INVALCALLHANDLE);
   const SlotConnection connection(*call);
-  return SendRequest(kFunction, {kClearConnectionOperation, dwRequestID, call->iLine}, [&] {
+  return SendRequest(kFunction, {CSTA3V6::kClearConnection, dwRequestID, call->iLine}, [&] {
     return C3_Send_CSTA_Clear_connection(party->c_str(), &connection.call, dwSwitchID);
   });
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "korvane/gen/operations.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
@@ -40,7 +41,6 @@ namespace {
 constexpr std::string_view kLineDevSpecific = "TSPI_lineDevSpecific";
 constexpr std::string_view kLineFeature = "TSPI_lineDevSpecificFeature";
 constexpr std::string_view kPhoneDevSpecific = "TSPI_phoneDevSpecific";
-constexpr LONG kButtonPress = 260;
 // RequestedFeature of the button presses: dial digits, a pressed button.
 constexpr DWORD kDialDigitsFeature = 0x20000;
 constexpr DWORD kButtonFeature = 0x40000;
@@ -99,7 +99,7 @@ LONG PressButtons(std::string_view function, DWORD dwRequestID, DWORD iLine,
       for (DWORD earlier : sent) reset_invokeIDtable(earlier);
       return TspiError(function, 900, tapi::LINEERR_OPERATIONFAILED);
     }
-    fill_invokeIDtable(invokeId, kButtonPress, dwRequestID, iLine, feature, kLineRequest);
+    fill_invokeIDtable(invokeId, CSTA3V6::kButtonPress, dwRequestID, iLine, feature, kLineRequest);
     sent.push_back(invokeId);
   }
   return static_cast<LONG>(dwRequestID);

@@ -1,6 +1,7 @@
 // TSPI_lineGenerateDigits: DTMF digits sent on a connected call. Synchronous: the end of the
 // generation reaches TAPI as LINE_GENERATE with the end-to-end id, which the invoke table
 // keeps in place of a request id.
+#include "korvane/gen/operations.h"
 #include "korvane/provider_requests/call_control_requests.h"
 #include "korvane/provider_tsp/dial_string.h"
 #include "korvane/provider_tsp/request_frame.h"
@@ -34,7 +35,7 @@ extern "C" LONG TSPI_lineGenerateDigits(tapi::HDRVCALL hdCall, DWORD dwEndToEndI
     return refused;
   }
   const SlotConnection connection(*call);
-  const RequestRecord record{.operation = kGenerateDigitsOperation,
+  const RequestRecord record{.operation = CSTA3V6::kGenerateDigits,
                              .dwRequestID = dwEndToEndID,
                              .dwLinePhone = call->iLine,
                              .synchronous = true};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korvane/gen/operations.h"
 #include "korvane/provider_requests/device_requests.h"
 #include "korvane/provider_tsp/dial_string.h"
 #include "korvane/provider_tsp/handle_lookup.h"
@@ -23,8 +24,6 @@ namespace korvane::provider {
 namespace {
 
 constexpr std::string_view kFunction = "TSPI_lineForward";
-constexpr LONG kSetDoNotDisturb = 316;
-constexpr LONG kSetForwarding = 317;
 // RequestedFeature of the invokes: which result completes the TAPI request.
 constexpr DWORD kForwardingOn = 2;
 constexpr DWORD kDoNotDisturbOn = 4;
@@ -75,14 +74,14 @@ std::string DestinationOf(const tapi::LINEFORWARDLIST& list, const tapi::LINEFOR
 }
 
 LONG SwitchOff(DWORD dwRequestID, DWORD iLine, DWORD dwSwitchID, const std::string& device) {
-  const RequestRecord dndOff{kSetDoNotDisturb, dwRequestID, iLine, kDoNotDisturbOff};
+  const RequestRecord dndOff{CSTA3V6::kSetDoNotDisturb, dwRequestID, iLine, kDoNotDisturbOff};
   if (!PhaseThreeCsta()) return CompletePhaseTwoRequest(dndOff);
   const LONG sent = SendRequest(kFunction, dndOff, [&] {
     return C3_Send_CSTA_setDoNotDisturb(device.c_str(), 0, dwSwitchID);
   });
   if (sent < 0) return sent;
   // The forwarding-off result completes the request.
-  return SendRequest(kFunction, {kSetForwarding, dwRequestID, iLine, kForwardingOff}, [&] {
+  return SendRequest(kFunction, {CSTA3V6::kSetForwarding, dwRequestID, iLine, kForwardingOff}, [&] {
     return C3_Send_CSTA_setForwarding(device.c_str(), nullptr, kForwardImmediate, false,
                                       dwSwitchID);
   });
@@ -96,10 +95,10 @@ LONG SwitchOn(DWORD dwRequestID, DWORD iLine, DWORD dwSwitchID, const std::strin
   LONG refused = 0;
   const std::string destination = DestinationOf(list, entry, &refused);
   if (refused != 0) return refused;
-  const RequestRecord forwardingOn{kSetForwarding, dwRequestID, iLine, kForwardingOn};
+  const RequestRecord forwardingOn{CSTA3V6::kSetForwarding, dwRequestID, iLine, kForwardingOn};
   if (!destination.empty() && !PhaseThreeCsta()) return CompletePhaseTwoRequest(forwardingOn);
   if (destination.empty()) {
-    return SendRequest(kFunction, {kSetDoNotDisturb, dwRequestID, iLine, kDoNotDisturbOn},
+    return SendRequest(kFunction, {CSTA3V6::kSetDoNotDisturb, dwRequestID, iLine, kDoNotDisturbOn},
                        [&] { return C3_Send_CSTA_setDoNotDisturb(device.c_str(), 1, dwSwitchID); });
   }
   const std::optional<std::int32_t> type = ForwardingTypeOf(entry.dwForwardMode);

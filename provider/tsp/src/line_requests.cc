@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "korvane/gen/operations.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
@@ -13,12 +14,7 @@
 #include "korvane/provider_tsp/tspi_entry.h"
 
 namespace korvane::provider {
-namespace {
-
-constexpr LONG kMonitorStart = 71;
-constexpr LONG kMonitorStop = 73;
-
-}  // namespace
+namespace {}  // namespace
 
 LONG CheckQueueForLine(std::string_view function, DWORD dwSwitchID) {
   const DWORD percentage = GetQueueCurrentStatusPercentage(dwSwitchID);
@@ -40,7 +36,7 @@ void StartLineMonitor(DWORD i, DWORD dwSwitchID) {
   if (line == nullptr) return;
   const DWORD invokeId =
       C3_Send_CSTA_Monitor_start(XeltCfg.szStationID[i], line->MonitorFilter, dwSwitchID);
-  if (invokeId != 0) fill_invokeIDtable(invokeId, kMonitorStart, 0, i, 0, kLineRequest);
+  if (invokeId != 0) fill_invokeIDtable(invokeId, CSTA3V6::kMonitorStart, 0, i, 0, kLineRequest);
 }
 
 void StopLineMonitor(DWORD i, DWORD dwSwitchID) {
@@ -48,7 +44,7 @@ void StopLineMonitor(DWORD i, DWORD dwSwitchID) {
   if (line == nullptr || line->CrossRefID.size() == 0) return;
   const CstaIdentifier crossRefId(line->CrossRefID.data(), line->CrossRefID.size());
   const DWORD invokeId = C3_Send_CSTA_Monitor_stop(&crossRefId, dwSwitchID);
-  if (invokeId != 0) fill_invokeIDtable(invokeId, kMonitorStop, 0, i, 0, kLineRequest);
+  if (invokeId != 0) fill_invokeIDtable(invokeId, CSTA3V6::kMonitorStop, 0, i, 0, kLineRequest);
 }
 
 }  // namespace korvane::provider

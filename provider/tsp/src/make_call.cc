@@ -6,6 +6,7 @@
 #include <array>
 
 #include "consultation_params.h"
+#include "korvane/gen/operations.h"
 #include "korvane/platform/recursive_lock.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr std::string_view kMakeCall = "TSPI_lineMakeCall";
 constexpr std::string_view kDial = "TSPI_lineDial";
-constexpr LONG kMakeCallOperation = 10;
 constexpr DWORD kLineMakeCallFeature = 0x2000;
 constexpr DWORD kLineDialFeature = 0x4000;
 constexpr int kMaxPauses = 200;
@@ -70,7 +70,7 @@ LONG SendMakeCall(std::string_view function, DWORD dwRequestID, DWORD iLine,
   DWORD dwSwitchID = 0;
   if (LONG refused = PassRequestGate(function, iLine, &dwSwitchID); refused != 0) return refused;
   const std::string station = StationNumberOf(iLine);
-  return SendRequest(function, {kMakeCallOperation, dwRequestID, iLine, feature}, [&] {
+  return SendRequest(function, {CSTA3V6::kMakeCall, dwRequestID, iLine, feature}, [&] {
     return C3_Send_CSTA_Make_call(station.c_str(), called.c_str(), dwSwitchID);
   });
 }

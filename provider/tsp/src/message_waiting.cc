@@ -1,5 +1,6 @@
 // TSPI_lineSetLineDevStatus: the message-waiting lamp of a station, the one line status an
 // application may set. The setMessageWaitingIndicator result completes the request.
+#include "korvane/gen/operations.h"
 #include "korvane/provider_requests/device_requests.h"
 #include "korvane/provider_tsp/handle_lookup.h"
 #include "korvane/provider_tsp/request_frame.h"
@@ -13,7 +14,6 @@ namespace tapi = korvane::tapi;
 namespace {
 
 constexpr std::string_view kFunction = "TSPI_lineSetLineDevStatus";
-constexpr LONG kSetMessageWaitingIndicator = 277;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ extern "C" LONG TSPI_lineSetLineDevStatus(tapi::DRV_REQUESTID dwRequestID, tapi:
   DWORD dwSwitchID = 0;
   if (LONG refused = PassRequestGate(kFunction, iLine, &dwSwitchID); refused != 0) return refused;
   const std::string device = StationNumberOf(iLine);
-  return SendRequest(kFunction, {kSetMessageWaitingIndicator, dwRequestID, iLine}, [&] {
+  return SendRequest(kFunction, {CSTA3V6::kSetMessageWaitingIndicator, dwRequestID, iLine}, [&] {
     return C3_Send_CSTA_setMessageWaitingIndicator(device.c_str(), fStatus, dwSwitchID);
   });
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korvane/gen/operations.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
@@ -30,12 +31,6 @@ namespace platform = korvane::platform;
 
 namespace korvane::provider {
 namespace {
-
-constexpr LONG kSetDisplay = 274;
-constexpr LONG kSetLampMode = 276;
-constexpr LONG kSetMicrophoneMute = 279;
-constexpr LONG kSetSpeakerMute = 281;
-constexpr LONG kSetSpeakerVolume = 282;
 constexpr DWORD kFirstApparatusFeature = 0x1000;
 constexpr DWORD kSecondApparatusFeature = 0x800;
 constexpr DWORD kDisplayFeature = 8;
@@ -177,13 +172,13 @@ LONG SendDisplay(std::string_view function, const RequestPhone& target, DWORD dw
   if (std::optional<GroupMembers> members = GroupMembersOf(target.i)) {
     for (const std::string& member : members->numbers) {
       const LONG sent = SendPhoneInvoke(
-          function, PhoneRecord(kSetDisplay, 0, target.i, kDisplayFeature),
+          function, PhoneRecord(CSTA3V6::kSetDisplay, 0, target.i, kDisplayFeature),
           [&] { return C3_Send_CSTA_setDisplay(member.c_str(), text, size, members->dwSwitchID); });
       if (sent != 0) return sent;
     }
   }
   return SendPhoneInvoke(
-      function, PhoneRecord(kSetDisplay, dwRequestID, target.i, kDisplayFeature), [&] {
+      function, PhoneRecord(CSTA3V6::kSetDisplay, dwRequestID, target.i, kDisplayFeature), [&] {
         return C3_Send_CSTA_setDisplay(target.device.c_str(), text, size, target.dwSwitchID);
       });
 }
@@ -213,15 +208,15 @@ extern "C" LONG TSPI_phoneSetVolume(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVP
       return TspiError(kFunction, 7, tapi::PHONEERR_INVALHOOKSWITCHDEV);
   }
   const auto volume = static_cast<std::int32_t>(dwVolume / kVolumeStep + 1);
-  if (LONG refused =
-          SetSpeakerVolume(kFunction, target, first, volume,
-                           PhoneRecord(kSetSpeakerVolume, 0, target.i, kFirstApparatusFeature));
+  if (LONG refused = SetSpeakerVolume(
+          kFunction, target, first, volume,
+          PhoneRecord(CSTA3V6::kSetSpeakerVolume, 0, target.i, kFirstApparatusFeature));
       refused != 0) {
     return refused;
   }
   return SetSpeakerVolume(
       kFunction, target, static_cast<std::uint8_t>(first + 1), volume,
-      PhoneRecord(kSetSpeakerVolume, dwRequestID, target.i, kSecondApparatusFeature));
+      PhoneRecord(CSTA3V6::kSetSpeakerVolume, dwRequestID, target.i, kSecondApparatusFeature));
 }
 
 extern "C" LONG TSPI_phoneSetGain(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVPHONE hdPhone, DWORD,
@@ -234,9 +229,11 @@ extern "C" LONG TSPI_phoneSetGain(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVPHO
   // The PBX knows a muted or an open microphone only: every device gets the one gain.
   const DWORD gain = dwGain != 0 ? kFullGain : 0;
   phone.dwHandsetGain = phone.dwSpeakerGain = phone.dwHeadsetGain = gain;
-  return SendPhoneInvoke(kFunction, PhoneRecord(kSetMicrophoneMute, dwRequestID, target.i), [&] {
-    return C3_Send_CSTA_setMicrophoneMute(target.device.c_str(), dwGain == 0, target.dwSwitchID);
-  });
+  return SendPhoneInvoke(kFunction, PhoneRecord(CSTA3V6::kSetMicrophoneMute, dwRequestID, target.i),
+                         [&] {
+                           return C3_Send_CSTA_setMicrophoneMute(target.device.c_str(), dwGain == 0,
+                                                                 target.dwSwitchID);
+                         });
 }
 
 extern "C" LONG TSPI_phoneSetHookSwitch(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVPHONE hdPhone,
@@ -256,20 +253,21 @@ extern "C" LONG TSPI_phoneSetHookSwitch(tapi::DRV_REQUESTID dwRequestID, tapi::H
   if (setting == std::end(kHookswitchSettings))
     return TspiError(kFunction, 8, tapi::PHONEERR_INVALHOOKSWITCHMODE);
   if (setting->speakerMute) {
-    if (LONG refused = SendPhoneInvoke(kFunction, PhoneRecord(kSetSpeakerMute, 0, target.i),
-                                       [&] {
-                                         return C3_Send_CSTA_setSpeakerMute(target.device.c_str(),
-                                                                            *setting->speakerMute,
-                                                                            target.dwSwitchID);
-                                       });
+    if (LONG refused =
+            SendPhoneInvoke(kFunction, PhoneRecord(CSTA3V6::kSetSpeakerMute, 0, target.i),
+                            [&] {
+                              return C3_Send_CSTA_setSpeakerMute(
+                                  target.device.c_str(), *setting->speakerMute, target.dwSwitchID);
+                            });
         refused != 0) {
       return refused;
     }
   }
-  return SendPhoneInvoke(kFunction, PhoneRecord(kSetMicrophoneMute, dwRequestID, target.i), [&] {
-    return C3_Send_CSTA_setMicrophoneMute(target.device.c_str(), setting->microphoneMute,
-                                          target.dwSwitchID);
-  });
+  return SendPhoneInvoke(kFunction, PhoneRecord(CSTA3V6::kSetMicrophoneMute, dwRequestID, target.i),
+                         [&] {
+                           return C3_Send_CSTA_setMicrophoneMute(
+                               target.device.c_str(), setting->microphoneMute, target.dwSwitchID);
+                         });
 }
 
 extern "C" LONG TSPI_phoneSetLamp(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVPHONE hdPhone,
@@ -294,7 +292,7 @@ extern "C" LONG TSPI_phoneSetLamp(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVPHO
                                                   static_cast<std::uint8_t>(dwButtonLampID >> 16),
                                                   static_cast<std::uint8_t>(dwButtonLampID >> 24)};
   const CstaIdentifier lamp(lampOctets.data(), lampOctets.size());
-  return SendPhoneInvoke(kFunction, PhoneRecord(kSetLampMode, dwRequestID, target.i), [&] {
+  return SendPhoneInvoke(kFunction, PhoneRecord(CSTA3V6::kSetLampMode, dwRequestID, target.i), [&] {
     return C3_Send_CSTA_setLampMode(target.device.c_str(), &lamp, mode->cstaMode,
                                     target.dwSwitchID);
   });

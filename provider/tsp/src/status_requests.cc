@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "korvane/gen/operations.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
@@ -11,8 +12,6 @@
 
 namespace korvane::provider {
 namespace {
-
-constexpr LONG kChangeMonitorFilter = 72;
 
 void Record(DWORD invokeId, LONG operation, DWORD i) {
   if (invokeId != 0) fill_invokeIDtable(invokeId, operation, 0, i, 0, kLineRequest);
@@ -30,7 +29,7 @@ void SendMonitorFilterChange(DWORD i, DWORD dwSwitchID) {
   if (line == nullptr || !StatusRequestsAllowed(dwSwitchID)) return;
   const CstaIdentifier crossRefId(line->CrossRefID.data(), line->CrossRefID.size());
   Record(C3_Send_CSTA_change_MonitorFilter(&crossRefId, line->MonitorFilter, dwSwitchID),
-         kChangeMonitorFilter, i);
+         CSTA3V6::kChangeMonitorFilter, i);
 }
 
 void SendStationQuery(DWORD (*send)(const char* device, DWORD dwSwitchID), LONG operation, DWORD i,

@@ -13,10 +13,6 @@
 
 namespace korvane::provider {
 
-// The CSTA operations of a consultation and of joining two calls.
-inline constexpr tapi::LONG kConsultationCallOperation = 7;
-inline constexpr tapi::LONG kConferenceCallOperation = 6;
-
 // The states a consultation call may have when its transfer completes.
 inline constexpr DWORD kTransferableConsultStates =
     tapi::LINECALLSTATE_RINGBACK | tapi::LINECALLSTATE_BUSY | tapi::LINECALLSTATE_SPECIALINFO |

@@ -3,6 +3,7 @@
 // transferCall or turned into a three-party conference with conferenceCall, and the blind
 // transfer with singleStepTransfer.
 #include "consultation_params.h"
+#include "korvane/gen/operations.h"
 #include "korvane/provider/line_structure.h"
 #include "korvane/provider_requests/call_control_requests.h"
 #include "korvane/provider_tsp/dial_string.h"
@@ -17,9 +18,6 @@ namespace korvane::provider {
 using namespace tapi;
 
 namespace {
-
-constexpr LONG kTransferCallOperation = 16;
-constexpr LONG kSingleStepTransferOperation = 50;
 constexpr DWORD kTransferSetupFeature = 0x20;
 constexpr DWORD kOneStepTransferFeature = 0x8000;
 constexpr DWORD kPrivateDataCountryCode = 0x80000000;
@@ -77,7 +75,7 @@ LONG TSPI_lineSetupTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HTAPICAL
   if (result == 0) {
     const SlotConnection connection(*call);
     result = SendRequest(kFunction,
-                         {kConsultationCallOperation, dwRequestID, call->iLine,
+                         {CSTA3V6::kConsultationCall, dwRequestID, call->iLine,
                           oneStep ? kOneStepTransferFeature : kTransferSetupFeature},
                          [&] {
                            return C3_Send_CSTA_Consultation_call(connection.device.c_str(),
@@ -128,7 +126,7 @@ LONG TSPI_lineCompleteTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HDRVC
   if (conference) ReserveCallSlot(line, d, htConfCall, LINECALLORIGIN_CONFERENCE, lphdConfCall);
   return SendRequest(
       kFunction,
-      {conference ? kConferenceCallOperation : kTransferCallOperation, dwRequestID, held.iLine},
+      {conference ? CSTA3V6::kConferenceCall : CSTA3V6::kTransferCall, dwRequestID, held.iLine},
       [&] {
         return conference ? C3_Send_CSTA_Conference_call(heldCall.device.c_str(), &heldCall.call,
                                                          activeCall.device.c_str(),
@@ -158,7 +156,7 @@ LONG TSPI_lineBlindTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, LPCWSTR 
   RequestTarget target;
   if (LONG refused = PassPartnerGate(kFunction, *call, &target, 201)) return refused;
   const std::uint8_t flag = dwCountryCode == kPrivateDataCountryCode ? 1 : 0;
-  return SendRequest(kFunction, {kSingleStepTransferOperation, dwRequestID, call->iLine}, [&] {
+  return SendRequest(kFunction, {CSTA3V6::kSingleStepTrans, dwRequestID, call->iLine}, [&] {
     return C3_Send_CSTA_Single_step_transfer(target.device.c_str(), &target.call,
                                              destination.c_str(), target.dwSwitchID, flag);
   });

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "korvane/configdb/configdb.h"
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/call_control_handler.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/registry.h"
 #include "korvane/process_testing/child_process.h"
@@ -39,12 +41,6 @@ constexpr DWORD kLineBase = 10;
 constexpr DWORD kLine200 = kLineBase;
 constexpr DWORD kLine201 = kLineBase + 1;
 constexpr std::uint32_t kOwnAddress = 0xC0A8011E;  // 192.168.1.30
-
-class OwnHost : public platform::HostAddresses {
- public:
-  std::string HostName() override { return "provider-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {kOwnAddress}; }
-};
 
 std::string DialingNumberOf(const DeviceID* device) {
   if (device == nullptr || device->deviceIdentifier == nullptr ||
@@ -175,7 +171,7 @@ class CallRoadTest : public ::testing::Test {
 
     // An outgoing call to an outside number: the far party answers.
     const host::Request make = host_->MakeCall(kLine200, "0123");
-    const sim::ReceivedUnit placed = Completed(make, sim::kMakeCallOperation);
+    const sim::ReceivedUnit placed = Completed(make, CSTA3V6::kMakeCall);
     ASSERT_TRUE(placed.unit);
     const auto* makeCall = dynamic_cast<const MakeCallArgument*>(ArgumentOf(placed));
     ASSERT_NE(makeCall, nullptr);
@@ -188,13 +184,13 @@ class CallRoadTest : public ::testing::Test {
       at = CallStateAfter(call, state, at);
     }
 
-    const sim::ReceivedUnit held = Completed(host_->Hold(call), sim::kHoldCallOperation);
+    const sim::ReceivedUnit held = Completed(host_->Hold(call), CSTA3V6::kHoldCall);
     EXPECT_EQ(ConnectionDevice(held, &HoldCallArgument::callToBeHeld), "200");
     at = CallStateAfter(call, tapi::LINECALLSTATE_ONHOLD, at);
-    const sim::ReceivedUnit retrieved = Completed(host_->Unhold(call), sim::kRetrieveCallOperation);
+    const sim::ReceivedUnit retrieved = Completed(host_->Unhold(call), CSTA3V6::kRetrieveCall);
     EXPECT_EQ(ConnectionDevice(retrieved, &RetrieveCallArgument::callToBeRetrieved), "200");
     at = CallStateAfter(call, tapi::LINECALLSTATE_CONNECTED, at);
-    const sim::ReceivedUnit cleared = Completed(host_->Drop(call), sim::kClearConnectionOperation);
+    const sim::ReceivedUnit cleared = Completed(host_->Drop(call), CSTA3V6::kClearConnection);
     EXPECT_EQ(ConnectionDevice(cleared, &ClearConnectionArgument::connectionToBeCleared), "200");
     at = CallStateAfter(call, tapi::LINECALLSTATE_IDLE, at);
     // Closing frees the slot: the line reports its number of calls.
@@ -209,7 +205,7 @@ class CallRoadTest : public ::testing::Test {
 
     // An incoming call: station 201 calls 200, which answers.
     const host::Request caller = host_->MakeCall(kLine201, "200");
-    Completed(caller, sim::kMakeCallOperation);
+    Completed(caller, CSTA3V6::kMakeCall);
     const auto offered = host_->WaitForEvent(
         [&](const host::HostEvent& e) {
           return e.name == "LINE_CALLSTATE" && e.line == kLine200 && e.call != caller.call &&
@@ -218,12 +214,11 @@ class CallRoadTest : public ::testing::Test {
         kWait);
     ASSERT_TRUE(offered) << EventText();
     const host::CallId incoming = *offered->call;
-    const sim::ReceivedUnit answered =
-        Completed(host_->Answer(incoming), sim::kAnswerCallOperation);
+    const sim::ReceivedUnit answered = Completed(host_->Answer(incoming), CSTA3V6::kAnswerCall);
     EXPECT_EQ(ConnectionDevice(answered, &AnswerCallArgument::callToBeAnswered), "200");
     at = CallStateAfter(incoming, tapi::LINECALLSTATE_CONNECTED, offered->sequence);
     CallStateAfter(caller.call, tapi::LINECALLSTATE_CONNECTED, 0);
-    Completed(host_->Drop(incoming), sim::kClearConnectionOperation);
+    Completed(host_->Drop(incoming), CSTA3V6::kClearConnection);
     CallStateAfter(incoming, tapi::LINECALLSTATE_IDLE, at);
 
     // Every request completed exactly once, and the host saw nothing amiss.
@@ -258,7 +253,7 @@ class CallRoadTest : public ::testing::Test {
 };
 
 TEST_F(CallRoadTest, NodeType3PlacesHoldsRetrievesDropsAndAnswersCallsAtThePbx) {
-  OwnHost own;
+  platform::FakeHostAddresses own{"provider-pc", {kOwnAddress}};
   platform::ScopedHostAddressesForTest useHost(own);
   ASSERT_FALSE(node_.Start());
   WriteDirectConfiguration();

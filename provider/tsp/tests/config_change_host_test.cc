@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "korvane/configdb/configdb.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/registry.h"
 #include "korvane/provider_config/xelt_reg.h"
@@ -35,12 +36,6 @@ namespace host = tapi::host;
 constexpr std::uint32_t kLoopback = 0x7F000001;
 constexpr std::chrono::milliseconds kWait{10000};
 constexpr std::uint8_t kChangeCode[] = {0x26, 0x80, 0x01, 0x41};
-
-class LoopbackHost : public platform::HostAddresses {
- public:
-  std::string HostName() override { return "provider-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {kLoopback}; }
-};
 
 // A loopback port that nothing listens on once this returns.
 std::uint16_t UnusedPort() {
@@ -120,7 +115,7 @@ TEST(ProviderHostConfigChange, StationsComeAndAreRenamedWhileTheProviderRuns) {
   ASSERT_NE(linkServer, nullptr) << ::dlerror();
   ASSERT_EQ(reinterpret_cast<platform::HRESULT (*)()>(::dlsym(linkServer, "DllRegisterServer"))(),
             platform::S_OK);
-  LoopbackHost addresses;
+  platform::FakeHostAddresses addresses{"provider-pc", {kLoopback}};
   platform::ScopedHostAddressesForTest useAddresses(addresses);
   const std::uint16_t syncPort = UnusedPort();
   WriteDatabase(syncPort, UnusedPort());

@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "korvane/configdb/configdb.h"
+#include "korvane/csta/dialing_number.h"
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/registry.h"
 #include "korvane/provider_testing/call_event_reports.h"
@@ -40,21 +43,7 @@ using tapi::LONG;
 
 constexpr std::uint32_t kOwnAddress = 0xC0A8011E;  // 192.168.1.30
 constexpr std::chrono::milliseconds kWait{10000};
-constexpr std::int64_t kHoldCallOperation = 9;
-constexpr std::int64_t kMonitorStartOperation = 71;
-constexpr std::int64_t kMonitorStopOperation = 73;
-using testing::kSnapshotDeviceOperation;
-constexpr std::int64_t kGetButtonInformationOperation = 262;
-constexpr std::int64_t kGetHookswitchStatusOperation = 264;
-constexpr std::int64_t kGetMicrophoneMuteOperation = 269;
-constexpr std::int64_t kSetSpeakerVolumeOperation = 282;
 const std::uint8_t kCrossRef[] = {0x0C, 0x07};
-
-class OwnHost : public platform::HostAddresses {
- public:
-  std::string HostName() override { return "provider-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {kOwnAddress}; }
-};
 
 void* LoadModule(const char* path) {
   void* module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -136,17 +125,17 @@ codec::CSTAMsg HandsetOnHook(std::int32_t invokeId) {
   HookswitchStatusListSeq* item = result->hookswitchStatusList.Append();
   item->hookswitch = asn1::AsnOcts("\x00", 1);
   item->hookswitchOnHook = true;
-  return testing::ResultOf(invokeId, kGetHookswitchStatusOperation, result);
+  return testing::ResultOf(invokeId, CSTA3V6::kGetHookswitchStatus, result);
 }
 codec::CSTAMsg MicrophoneMuted(std::int32_t invokeId) {
   auto* result = new GetMicrophoneMuteResult;
   MicrophoneMuteListSeq* item = result->microphoneMuteList.Append();
   item->auditoryApparatus = asn1::AsnOcts("\x01", 1);
   item->microphoneMuteOn = true;
-  return testing::ResultOf(invokeId, kGetMicrophoneMuteOperation, result);
+  return testing::ResultOf(invokeId, CSTA3V6::kGetMicrophoneMute, result);
 }
 codec::CSTAMsg NoButtons(std::int32_t invokeId) {
-  return testing::ResultOf(invokeId, kGetButtonInformationOperation,
+  return testing::ResultOf(invokeId, CSTA3V6::kGetButtonInformation,
                            new GetButtonInformationResult);
 }
 
@@ -286,10 +275,10 @@ class ProviderHost : public ::testing::Test {
   std::optional<sim::ReceivedUnit> OpenFirstLine(DWORD line) {
     EXPECT_EQ(tapiHost_->OpenLine(line), 0);
     EXPECT_TRUE(node_->WaitForUnit(sim::Acse(sim::AcseKind::kAarq), kWait));
-    return node_->WaitForUnit(sim::Invoke(kMonitorStartOperation), kWait);
+    return node_->WaitForUnit(sim::Invoke(CSTA3V6::kMonitorStart), kWait);
   }
 
-  OwnHost ownHost_;
+  platform::FakeHostAddresses ownHost_{"provider-pc", {kOwnAddress}};
   platform::ScopedHostAddressesForTest useHost_{ownHost_};
   testing::PbxScript script_;
   std::unique_ptr<sim::PbxNode> node_;
@@ -298,11 +287,11 @@ class ProviderHost : public ::testing::Test {
 };
 
 TEST_F(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstalls) {
-  script_.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
+  script_.Add(testing::AnswerInvokes(CSTA3V6::kMonitorStart, [](std::int32_t id) {
     return sim::MakeMonitorStartResult(id, kCrossRef);
   }));
-  script_.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &OneEstablishedCall));
-  script_.Add(testing::AnswerInvokes(kHoldCallOperation, &sim::MakeGenericError));
+  script_.Add(testing::AnswerInvokes(CSTA3V6::kSnapshotDevice, &OneEstablishedCall));
+  script_.Add(testing::AnswerInvokes(CSTA3V6::kHoldCall, &sim::MakeGenericError));
   ASSERT_NO_FATAL_FAILURE(StartLinkServerAndNode());
   WriteTwoExtensions(node_->port());
 
@@ -349,13 +338,13 @@ TEST_F(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstall
   ASSERT_EQ(calls.size(), 1u);
   const tapi::host::Request hold = tapiHost.Hold(calls[0].id);
   ASSERT_TRUE(hold.started()) << hold.returned;
-  EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(kHoldCallOperation), kWait));
+  EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(CSTA3V6::kHoldCall), kWait));
   EXPECT_EQ(tapiHost.WaitForCompletion(hold.id, kWait), tapi::LINEERR_OPERATIONFAILED);
   EXPECT_EQ(script_.Answered(), 3u);
 
   // Closing stops the monitor under its cross reference.
   EXPECT_EQ(tapiHost.CloseLine(10), 0);
-  EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(kMonitorStopOperation), kWait));
+  EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(CSTA3V6::kMonitorStop), kWait));
 
   // Shutdown aborts the association and closes the link.
   tapiHost.Shutdown();
@@ -368,13 +357,6 @@ TEST_F(ProviderHost, InstallsStartsOpensALineOverItsLinkAndShutsDownAndUninstall
 }
 
 // ---- line status, forwarding, call information and call data
-
-constexpr std::int64_t kChangeMonitorFilterOperation = 72;
-constexpr std::int64_t kGetMessageWaitingOperation = 267;
-constexpr std::int64_t kGetDoNotDisturbOperation = 308;
-constexpr std::int64_t kGetForwardingOperation = 309;
-constexpr std::int64_t kSetForwardingOperation = 317;
-constexpr std::int64_t kPlayMessageOperation = 502;
 // The monitors of the two lines, in the order of their starts.
 const std::string kLineMonitors[] = {std::string("\x0C\x07", 2), std::string("\x0C\x08", 2)};
 
@@ -384,8 +366,8 @@ codec::CSTAMsg ForwardedTo1234(std::int32_t invokeId) {
   ForwardListSeq* entry = result->forwardingList.Append();
   entry->forwardingType = new ForwardingType(ForwardingType::forwardImmediate);
   entry->forwardStatus = true;
-  entry->forwardDN = sim::MakeDialingNumber("1234");
-  return testing::ResultOf(invokeId, kGetForwardingOperation, result);
+  entry->forwardDN = csta::NewDialingNumber("1234");
+  return testing::ResultOf(invokeId, CSTA3V6::kGetForwarding, result);
 }
 
 // A forward list with one unconditional entry to dest.
@@ -410,22 +392,22 @@ std::function<bool(const tapi::host::HostEvent&)> IsCallInfo(DWORD line, DWORD s
 
 TEST(ProviderHostStatus, ReportsLineAndCallStatusForwardsAndSharesCallData) {
   ASSERT_TRUE(RegisterLinkServer());
-  OwnHost host;
+  platform::FakeHostAddresses host{"provider-pc", {kOwnAddress}};
   platform::ScopedHostAddressesForTest useHost(host);
 
   const sim::PbxNodeSettings settings = ProviderNodeSettings();
   testing::PbxScript script;
   std::atomic<int> monitors{0};
-  script.Add(testing::AnswerInvokes(kMonitorStartOperation, [&monitors](std::int32_t id) {
+  script.Add(testing::AnswerInvokes(CSTA3V6::kMonitorStart, [&monitors](std::int32_t id) {
     const std::string& crossRef = kLineMonitors[monitors++ % 2];
     return sim::MakeMonitorStartResult(
         id, std::span(reinterpret_cast<const std::uint8_t*>(crossRef.data()), crossRef.size()));
   }));
-  script.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &NoCalls));
-  script.Add(testing::AnswerInvokes(kGetForwardingOperation, &ForwardedTo1234));
+  script.Add(testing::AnswerInvokes(CSTA3V6::kSnapshotDevice, &NoCalls));
+  script.Add(testing::AnswerInvokes(CSTA3V6::kGetForwarding, &ForwardedTo1234));
   for (std::int64_t operation :
-       {kChangeMonitorFilterOperation, kGetMessageWaitingOperation, kGetDoNotDisturbOperation,
-        kSetForwardingOperation, kPlayMessageOperation}) {
+       {CSTA3V6::kChangeMonitorFilter, CSTA3V6::kGetMessageWaitingIndicator,
+        CSTA3V6::kGetDoNotDisturb, CSTA3V6::kSetForwarding, CSTA3V6::kPlayMessage}) {
     script.Add(testing::AnswerInvokes(operation, [operation](std::int32_t id) {
       return sim::MakeNoDataResult(id, static_cast<int>(operation));
     }));
@@ -454,8 +436,8 @@ TEST(ProviderHostStatus, ReportsLineAndCallStatusForwardsAndSharesCallData) {
                                        tapi::LINEDEVSTATE_MSGWAITON | tapi::LINEDEVSTATE_MSGWAITOFF,
                                        tapi::LINEADDRESSSTATE_FORWARD),
             0);
-  for (std::int64_t operation : {kChangeMonitorFilterOperation, kGetDoNotDisturbOperation,
-                                 kGetForwardingOperation, kGetMessageWaitingOperation}) {
+  for (std::int64_t operation : {CSTA3V6::kChangeMonitorFilter, CSTA3V6::kGetDoNotDisturb,
+                                 CSTA3V6::kGetForwarding, CSTA3V6::kGetMessageWaitingIndicator}) {
     EXPECT_TRUE(node.WaitForUnit(sim::Invoke(operation), kWait)) << operation;
   }
   ASSERT_TRUE(tapiHost.WaitForEvent(
@@ -486,7 +468,7 @@ TEST(ProviderHostStatus, ReportsLineAndCallStatusForwardsAndSharesCallData) {
                             &consult, nullptr);
   });
   ASSERT_TRUE(forward.started());
-  EXPECT_TRUE(node.WaitForUnit(sim::Invoke(kSetForwardingOperation), kWait));
+  EXPECT_TRUE(node.WaitForUnit(sim::Invoke(CSTA3V6::kSetForwarding), kWait));
   EXPECT_EQ(tapiHost.WaitForCompletion(forward.id, kWait), std::optional<LONG>(0));
 
   // A call from 4711 offered to both stations, answered at 200 and charged.
@@ -540,10 +522,10 @@ TEST(ProviderHostStatus, ReportsLineAndCallStatusForwardsAndSharesCallData) {
 // A virtual group is made and monitored under its virtual member: the group's line is the
 // member's station, from the group and member rows of the database.
 TEST_F(ProviderHost, AVirtualGroupsLineIsOpenedUnderItsMembersNumber) {
-  script_.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
+  script_.Add(testing::AnswerInvokes(CSTA3V6::kMonitorStart, [](std::int32_t id) {
     return sim::MakeMonitorStartResult(id, kCrossRef);
   }));
-  script_.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &NoCalls));
+  script_.Add(testing::AnswerInvokes(CSTA3V6::kSnapshotDevice, &NoCalls));
   ASSERT_NO_FATAL_FAILURE(StartLinkServerAndNode());
   WriteExtensionAndVirtualGroup(node_->port());
   ASSERT_NO_FATAL_FAILURE(Install());
@@ -554,7 +536,7 @@ TEST_F(ProviderHost, AVirtualGroupsLineIsOpenedUnderItsMembersNumber) {
   EXPECT_EQ(MonitoredDevice(*monitor->unit), "201");
   EXPECT_TRUE(tapiHost_->WaitForEvent(IsDevState(11, tapi::LINEDEVSTATE_INSERVICE), kWait));
   EXPECT_EQ(tapiHost_->CloseLine(11), 0);
-  EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(kMonitorStopOperation), kWait));
+  EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(CSTA3V6::kMonitorStop), kWait));
 }
 
 // Establish mode 2: the line opens at once and is monitored when the link comes up; its phone
@@ -562,18 +544,18 @@ TEST_F(ProviderHost, AVirtualGroupsLineIsOpenedUnderItsMembersNumber) {
 // follows the PBX's hookswitch, sets a volume, and is suspended and queried again when its
 // device comes back into service.
 TEST_F(ProviderHost, APhoneFollowsItsDeviceAndSetsItsVolumeInModeTwo) {
-  script_.Add(testing::AnswerInvokes(kMonitorStartOperation, [](std::int32_t id) {
+  script_.Add(testing::AnswerInvokes(CSTA3V6::kMonitorStart, [](std::int32_t id) {
     return sim::MakeMonitorStartResult(id, kCrossRef);
   }));
-  script_.Add(testing::AnswerInvokes(kSnapshotDeviceOperation, &OneEstablishedCall));
-  for (const std::int64_t operation : {kChangeMonitorFilterOperation, kSetSpeakerVolumeOperation}) {
+  script_.Add(testing::AnswerInvokes(CSTA3V6::kSnapshotDevice, &OneEstablishedCall));
+  for (const std::int64_t operation : {CSTA3V6::kChangeMonitorFilter, CSTA3V6::kSetSpeakerVolume}) {
     script_.Add(testing::AnswerInvokes(operation, [operation](std::int32_t id) {
       return sim::MakeNoDataResult(id, static_cast<int>(operation));
     }));
   }
-  script_.Add(testing::AnswerInvokes(kGetHookswitchStatusOperation, &HandsetOnHook));
-  script_.Add(testing::AnswerInvokes(kGetMicrophoneMuteOperation, &MicrophoneMuted));
-  script_.Add(testing::AnswerInvokes(kGetButtonInformationOperation, &NoButtons));
+  script_.Add(testing::AnswerInvokes(CSTA3V6::kGetHookswitchStatus, &HandsetOnHook));
+  script_.Add(testing::AnswerInvokes(CSTA3V6::kGetMicrophoneMute, &MicrophoneMuted));
+  script_.Add(testing::AnswerInvokes(CSTA3V6::kGetButtonInformation, &NoButtons));
   ASSERT_NO_FATAL_FAILURE(StartLinkServerAndNode());
   WriteTwoExtensions(node_->port(), 2);
   ASSERT_NO_FATAL_FAILURE(Install());
@@ -583,7 +565,7 @@ TEST_F(ProviderHost, APhoneFollowsItsDeviceAndSetsItsVolumeInModeTwo) {
   // The line opens without waiting; the link's coming up monitors it and reports it in
   // service. Then the phone opens connected.
   ASSERT_EQ(tapiHost.OpenLine(10), 0);
-  ASSERT_TRUE(node_->WaitForUnit(sim::Invoke(kMonitorStartOperation), kWait));
+  ASSERT_TRUE(node_->WaitForUnit(sim::Invoke(CSTA3V6::kMonitorStart), kWait));
   ASSERT_TRUE(tapiHost.WaitForEvent(IsDevState(10, tapi::LINEDEVSTATE_INSERVICE), kWait));
   ASSERT_TRUE(tapiHost.WaitForEvent(tapi::host::IsNamed("LINE_NEWCALL"), kWait));
   ASSERT_EQ(tapiHost.OpenPhone(20), 0);
@@ -595,8 +577,8 @@ TEST_F(ProviderHost, APhoneFollowsItsDeviceAndSetsItsVolumeInModeTwo) {
                                                    tapi::PHONEBUTTONMODE_FEATURE, 0),
             0);
   for (const std::int64_t operation :
-       {kChangeMonitorFilterOperation, kGetHookswitchStatusOperation, kGetMicrophoneMuteOperation,
-        kGetButtonInformationOperation}) {
+       {CSTA3V6::kChangeMonitorFilter, CSTA3V6::kGetHookswitchStatus, CSTA3V6::kGetMicrophoneMute,
+        CSTA3V6::kGetButtonInformation}) {
     EXPECT_TRUE(node_->WaitForUnit(sim::Invoke(static_cast<int>(operation)), kWait)) << operation;
   }
   const auto suspended = tapiHost.WaitForEvent(IsPhoneState(tapi::PHONESTATE_SUSPEND), kWait);
@@ -622,7 +604,7 @@ TEST_F(ProviderHost, APhoneFollowsItsDeviceAndSetsItsVolumeInModeTwo) {
       });
   ASSERT_TRUE(volume.started());
   EXPECT_EQ(tapiHost.WaitForCompletion(volume.id, kWait), 0);
-  EXPECT_EQ(InvokesOf(*node_, static_cast<int>(kSetSpeakerVolumeOperation)), 2u);
+  EXPECT_EQ(InvokesOf(*node_, static_cast<int>(CSTA3V6::kSetSpeakerVolume)), 2u);
   tapiHost.SyncWithLoop();
   std::size_t completions = 0;
   for (const tapi::host::HostEvent& event : tapiHost.Events())
@@ -638,8 +620,8 @@ TEST_F(ProviderHost, APhoneFollowsItsDeviceAndSetsItsVolumeInModeTwo) {
   ASSERT_TRUE(again.has_value());
   ASSERT_TRUE(node_->Send(testing::ServiceStateReport(crossRef, true)));
   EXPECT_TRUE(tapiHost.WaitForEvent(IsPhoneState(tapi::PHONESTATE_RESUME, again->sequence), kWait));
-  EXPECT_EQ(InvokesOf(*node_, static_cast<int>(kGetHookswitchStatusOperation)), 2u);
-  EXPECT_EQ(InvokesOf(*node_, static_cast<int>(kGetButtonInformationOperation)), 2u);
+  EXPECT_EQ(InvokesOf(*node_, static_cast<int>(CSTA3V6::kGetHookswitchStatus)), 2u);
+  EXPECT_EQ(InvokesOf(*node_, static_cast<int>(CSTA3V6::kGetButtonInformation)), 2u);
 
   EXPECT_EQ(tapiHost.ClosePhone(20), 0);
   tapiHost.Shutdown();

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "korvane/configdb/configdb.h"
+#include "korvane/csta/dialing_number.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/registry.h"
 #include "korvane/provider_testing/call_event_reports.h"
@@ -46,12 +48,6 @@ constexpr auto kDelivered = CallControlEvents1::deliveredCid;
 constexpr auto kEstablished = CallControlEvents1::establishedCid;
 constexpr auto kCleared = CallControlEvents1::connectionClearedCid;
 
-class PcAddresses : public platform::HostAddresses {
- public:
-  std::string HostName() override { return "transfer-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {kPcAddress}; }
-};
-
 ConnectionID* Connection(const std::string& callId, std::string_view device) {
   auto* connection = new ConnectionID;
   connection->choiceId = ConnectionID::bothCid;
@@ -59,7 +55,7 @@ ConnectionID* Connection(const std::string& callId, std::string_view device) {
   connection->both->callID = asn1::AsnOcts(callId.data(), callId.size());
   connection->both->deviceID = new LocalDeviceID;
   connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
-  connection->both->deviceID->staticID = sim::MakeDialingNumber(device);
+  connection->both->deviceID->staticID = csta::NewDialingNumber(device);
   return connection;
 }
 
@@ -229,7 +225,7 @@ class TransferConferenceHostTest : public ::testing::Test {
   testing::PbxScript script_;
   std::unique_ptr<sim::PbxNode> node_;
   std::unique_ptr<host::TapiHost> host_;
-  PcAddresses pc_;
+  platform::FakeHostAddresses pc_{"transfer-pc", {kPcAddress}};
   platform::ScopedHostAddressesForTest usePc_{pc_};
 };
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "about_dlg.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/trace.h"
 #include "korvane/tarnop/ip_address.h"
@@ -28,15 +29,6 @@ using testing::ResultOr;
 using widgets::Dialog;
 using widgets::IDCANCEL;
 using widgets::IDOK;
-
-class FakeHost final : public platform::HostAddresses {
- public:
-  std::string HostName() override { return name; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return addresses; }
-
-  std::string name = "pc1";
-  std::vector<std::uint32_t> addresses;
-};
 
 std::optional<std::string> StoredText(std::string_view subkey) {
   const std::optional<platform::RegKey> key = OpenSettingsKey(subkey);
@@ -99,7 +91,7 @@ class TarnopRunTest : public ::testing::Test {
       EXPECT_EQ(StoredText(subkey), text) << subkey;
   }
 
-  FakeHost host;
+  platform::FakeHostAddresses host{"pc1"};
   platform::ScopedHostAddressesForTest scopedHost;
   platform::TraceCaptureForTest trace;
   testing::ScriptedModalRunner runner;
@@ -177,7 +169,7 @@ class TarnopScreenshotTest : public ::testing::TestWithParam<widgets::Language> 
   TarnopScreenshotTest() : language(GetParam()), scopedHost(host) {}
 
   testing::FixedLanguage language;
-  FakeHost host;
+  platform::FakeHostAddresses host{"pc1"};
   platform::ScopedHostAddressesForTest scopedHost;
   testing::ScriptedModalRunner runner;
 };

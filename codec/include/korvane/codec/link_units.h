@@ -13,7 +13,6 @@
 
 namespace korvane::codec {
 
-inline constexpr int kSystemStatusOperation = 211;
 inline constexpr int kAbortNoReasonGiven = 1;
 
 // An association request: application context 1.3.12.0.218, the authentication

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "korvane/platform/clock.h"
+#include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config/xelt_reg.h"
@@ -33,12 +34,6 @@ class RecordingClient final : public CConfigNotificationClient {
  public:
   void OnConfigChange() override { ++calls; }
   std::atomic<int> calls{0};
-};
-
-class PcAddresses final : public platform::HostAddresses {
- public:
-  std::string HostName() override { return "provider-pc"; }
-  std::vector<std::uint32_t> IPv4Addresses() override { return {0xC0A8011E}; }
 };
 
 class ConfigListenerTest : public StoreTest {
@@ -82,7 +77,7 @@ class ConfigListenerTest : public StoreTest {
 
   platform::FakeClock clock_;
   platform::ScopedClockForTest clockScope_{clock_};
-  PcAddresses addresses_;
+  platform::FakeHostAddresses addresses_{"provider-pc", {0xC0A8011E}};
   platform::ScopedHostAddressesForTest addressScope_{addresses_};
   CXeltReg& store_ = *CXeltReg::GetInstance();
   RecordingClient client_;

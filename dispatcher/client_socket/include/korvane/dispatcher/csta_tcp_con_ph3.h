@@ -41,7 +41,7 @@
 #include <span>
 #include <system_error>
 
-#include "korvane/dispatcher/client_frame_reader.h"
+#include "korvane/link_framing/client_frame_reader.h"
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/message_target.h"
 #include "korvane/platform/stream_connection.h"
@@ -121,13 +121,13 @@ class CCstaTcpConPh3 : private platform::StreamHandler {
   bool BeginAttach();
   // The accept's write notification: connected, then OnConnected.
   void NotifyConnected();
-  void DeliverReadResult(const ClientFrameReader::Result& result);
+  void DeliverReadResult(const link::ClientFrameReader::Result& result);
 
   platform::EventLoop& loop_;
   State state_ = State::kUnattached;
   std::int32_t references_ = 1;
   std::optional<asio::ip::tcp::endpoint> peer_;
-  ClientFrameReader reader_;
+  link::ClientFrameReader reader_;
   std::unique_ptr<platform::StreamConnection> connection_;
   FrameSinkForTest sinkForTest_;  // set instead of connection_ without a socket
   // Last: its posts are dropped first when the object goes.

@@ -45,6 +45,27 @@ class CCstaFrameReader {
   // header the reader cannot follow.
   static Result Measure(const ICstaPhaseStrategy& strategy, std::span<const std::uint8_t> bytes);
 
+  // Measure for the frames one after another at the front of `bytes`, at most `limit` of
+  // them: onFrame(offset, size) for each. `used` is the octets they take; `status` how the
+  // bytes after them read (kFrame once the limit is reached).
+  template <class OnFrame>
+  static Result MeasureFrames(const ICstaPhaseStrategy& strategy,
+                              std::span<const std::uint8_t> bytes, std::size_t limit,
+                              OnFrame&& onFrame) {
+    const long headerSize = strategy.GetHeaderSize();
+    std::size_t at = 0;
+    for (std::size_t count = 0; count < limit; ++count) {
+      std::size_t left = bytes.size() - at;
+      if (left < static_cast<std::size_t>(headerSize)) return {Status::kNeedMore, at};
+      std::size_t frameSize = FrameSizeOf(strategy, bytes.data() + at, left, headerSize);
+      if (frameSize == 0) return {Status::kBad, at};
+      if (left < frameSize) return {Status::kNeedMore, at};
+      onFrame(at, frameSize);
+      at += frameSize;
+    }
+    return {Status::kFrame, at};
+  }
+
   // Bytes a next read should ask for to finish the header or frame under way.
   std::size_t Wanted() const { return needed_ - frame_.size(); }
 
@@ -53,7 +74,11 @@ class CCstaFrameReader {
  private:
   // The frame size a header announces, or 0 when the reader cannot follow it.
   static std::size_t FrameSizeOf(const ICstaPhaseStrategy& strategy, const std::uint8_t* header,
-                                 std::size_t available);
+                                 std::size_t available, long headerSize) {
+    long frameSize = strategy.GetFrameSize(header, static_cast<long>(available));
+    if (frameSize < headerSize || frameSize - headerSize > kMaxBody) return 0;
+    return static_cast<std::size_t>(frameSize);
+  }
 
   const ICstaPhaseStrategy& strategy_;
   std::vector<std::uint8_t> frame_;

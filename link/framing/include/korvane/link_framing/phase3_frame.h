@@ -34,12 +34,17 @@ inline constexpr long kMaxMessage = 31750;
 // E_ASN1_MESSAGE_TOO_LONG for a length the writing rule cannot carry (or a negative one).
 HRESULT WriteHeader(long length, std::uint8_t header[kHeaderSize]);
 
-// What a header announces (reading rule).
+// What a header announces (reading rule). Inline: the receive path reads it for every frame.
 struct HeaderInfo {
   int segments;     // segments from this frame on, 1 for a whole message
   long bodyLength;  // body bytes of this frame
 };
-HeaderInfo ReadHeader(const std::uint8_t header[kHeaderSize]);
+inline HeaderInfo ReadHeader(const std::uint8_t header[kHeaderSize]) {
+  if ((header[1] & kWholeMessage) != 0) {
+    return {1, (header[1] & 0x7F) * 256L + header[2]};
+  }
+  return {(header[1] & 0x7F) + 1, header[2]};
+}
 
 }  // namespace phase3
 

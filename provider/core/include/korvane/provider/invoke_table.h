@@ -35,8 +35,6 @@ inline constexpr DWORD kMaxInvokeId = 32767;
 // Values of dwFlag.
 inline constexpr DWORD kLineRequest = 0;
 inline constexpr DWORD kPhoneRequest = 1;
-// The operation whose entries hold an end-to-end id in place of a request id.
-inline constexpr LONG kGenerateDigitsOperation = 232;
 
 struct INVOKEID_ENTRY {
   DWORD bInUse = 0;

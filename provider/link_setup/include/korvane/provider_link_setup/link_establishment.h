@@ -19,9 +19,8 @@ using tapi::DWORD;
 inline constexpr DWORD ESTABLISHCSTAMODE_LINEERR_RESOURCEUNAVAIL = 1;
 inline constexpr DWORD ESTABLISHCSTAMODE_LINE_LINEDEVSTATE = 2;
 
-// The operation and RequestedFeature of a heartbeat escape's invoke entry, whose station
-// index is the switch.
-inline constexpr tapi::LONG kEscapeOperation = 51;
+// The RequestedFeature of a heartbeat escape's invoke entry, whose station index is the
+// switch.
 inline constexpr DWORD kHeartbeatFeature = 0x10000;
 // At most this many requests plus one per switch and monitor re-establishment pass.
 inline constexpr DWORD kMaxMonitoringRequestsPerPass = 100;

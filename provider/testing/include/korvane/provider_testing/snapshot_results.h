@@ -10,8 +10,6 @@
 
 namespace korvane::testing {
 
-inline constexpr std::int64_t kSnapshotDeviceOperation = 74;
-
 // One call of the snapshot: its call id at the device (a connection of both), in a simple
 // call state or else with a compound state of one local connection state.
 struct SnapshotCall {

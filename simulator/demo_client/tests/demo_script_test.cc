@@ -1,0 +1,90 @@
+// The demo of the main job (scripts/demo.sh) against this build tree, in the test's root:
+// the client's units in order, then the TAPI host's call through the dispatcher, status 0,
+// and both daemons stopped by SIGTERM.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace korvane::demo_client {
+namespace {
+
+struct DemoRun {
+  int status = -1;
+  std::string output;
+};
+
+DemoRun RunDemo() {
+  DemoRun run;
+  const std::string command =
+      std::string("bash '") + KORVANE_DEMO_SCRIPT + "' '" + KORVANE_BUILD_TREE + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+    run.output.append(chunk, n);
+  const int result = ::pclose(pipe);
+  run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return run;
+}
+
+TEST(DemoScript, RelaysALoginAMonitorAndACallAndStopsBothDaemons) {
+  const DemoRun run = RunDemo();
+  ASSERT_EQ(run.status, 0) << run.output;
+  // The client's units, in the order they pass.
+  const std::vector<std::string> expected = {
+      "-> out\naCSE.aarq",
+      "authentication-password = ********",
+      "<- in\naCSE.aare",
+      "operation-value = 211 (systemStatus)",
+      "-> out\nrOSE.rors-apdu",
+      "operation-value = 71 (monitorStart)",
+      "operation-value = 10 (makeCall)",
+      "eventSpecificInfo.callControlEvents.originated",
+      "eventSpecificInfo.callControlEvents.delivered",
+      "eventSpecificInfo.callControlEvents.established",
+      "eventSpecificInfo.callControlEvents.connectionCleared",
+      "-> out\naCSE.rlrq",
+      "<- in\naCSE.rlre",
+      // The TAPI provider through the running dispatcher: a call placed, answered, held,
+      // retrieved and dropped, each state named, with the node's units behind them.
+      "LINE line=0 version=0x20002 open=1",
+      "LINE line=1 version=0x20002 open=1",
+      "ASYNC_COMPLETION call=1 request=1 result=0",
+      "LINE_CALLSTATE line=0 call=1 state=0x8 (DIALTONE)",
+      "LINE_CALLSTATE line=0 call=1 state=0x200 (PROCEEDING)",
+      "LINE_CALLSTATE line=0 call=1 state=0x20 (RINGBACK)",
+      "LINE_CALLSTATE line=1 call=2 state=0x2 (OFFERING)",
+      "== station 201 answers",
+      "LINE_CALLSTATE line=1 call=2 state=0x100 (CONNECTED)",
+      "== station 200 holds the call",
+      "LINE_CALLSTATE line=0 call=1 state=0x400 (ONHOLD)",
+      "== station 200 takes the call back",
+      "LINE_CALLSTATE line=0 call=1 state=0x100 (CONNECTED)",
+      "== station 200 drops the call, then 201 does",
+      "LINE_CALLSTATE line=0 call=1 state=0x1 (IDLE)",
+      "LINE_CALLSTATE line=1 call=2 state=0x1 (IDLE)",
+      "Service stopped",
+      "pbx_node_sim: stopped",
+  };
+  std::size_t at = 0;
+  for (const std::string& text : expected) {
+    const std::size_t found = run.output.find(text, at);
+    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << text << "\n"
+                                        << run.output;
+    at = found + text.size();
+  }
+  // The CSTA units behind the TAPI call, as the node exchanged them.
+  const std::size_t tapiStep = run.output.find("== the TAPI provider in tapihost");
+  ASSERT_NE(tapiStep, std::string::npos);
+  for (const char* unit : {"operation-value = 10 (makeCall)", "operation-value = 2 (answerCall)",
+                           "operation-value = 9 (holdCall)", "operation-value = 14 (retrieveCall)",
+                           "operation-value = 5 (clearConnection)", "callControlEvents.held"}) {
+    EXPECT_NE(run.output.find(unit, tapiStep), std::string::npos) << unit;
+  }
+}
+
+}  // namespace
+}  // namespace korvane::demo_client

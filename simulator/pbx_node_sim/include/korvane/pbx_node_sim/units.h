@@ -1,0 +1,100 @@
+// The CSTA units a simulated PBX node exchanges, built with the project's codec, most by the
+// dispatcher's own builders (<korvane/codec_units/csta_units.h>): the association units of
+// both sides, the systemStatus invoke and its answers. Each builder returns a complete
+// CSTAMsg that encodes.
+//
+// Pure functions; safe from any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvane/codec.h"
+
+namespace korvane::pbx_node_sim {
+
+using CSTA3V6::CSTAMsg;
+using Octets = std::vector<std::uint8_t>;
+
+// The error value of a CSTA return error (universalFailure).
+inline constexpr int kUniversalFailureErrorValue = 1;
+
+// The association request a client sends: application context, the authentication
+// requirement, the login in the external authentication value, CSTA version four.
+CSTAMsg MakeAarq(std::string_view user, std::string_view password);
+// The node's answer: accepted with the aps-stamp and system version in the responding
+// authentication, or rejected-transient with diagnostic authentication-failure and no
+// responding authentication.
+CSTAMsg MakeAare(bool accepted, std::string_view apsStamp, std::string_view systemVersion);
+CSTAMsg MakeRlrq();
+// Reason normal.
+CSTAMsg MakeRlre();
+// Abort source and diagnostic as given (diagnostic 1: no-reason-given).
+CSTAMsg MakeAbort(int source, int diagnostic = 1);
+
+// systemStatus invoke with status normal.
+CSTAMsg MakeSystemStatusInvoke(std::int32_t invokeId);
+// Its result with the noData alternative.
+CSTAMsg MakeSystemStatusResult(std::int32_t invokeId);
+// A return error with universalFailure, operation error generic.
+CSTAMsg MakeGenericError(std::int32_t invokeId);
+
+// The call-control units of the node and its clients.
+
+// monitorStart on a device, with the filter when given (copied).
+CSTAMsg MakeMonitorStart(std::int32_t invokeId, std::string_view device,
+                         const CSTA3V6::MonitorFilter* filter = nullptr);
+CSTAMsg MakeMonitorStartResult(std::int32_t invokeId, std::span<const std::uint8_t> crossRef);
+CSTAMsg MakeChangeMonitorFilter(std::int32_t invokeId, std::span<const std::uint8_t> crossRef,
+                                const CSTA3V6::MonitorFilter& filter);
+CSTAMsg MakeMonitorStop(std::int32_t invokeId, std::span<const std::uint8_t> crossRef);
+// The noData results of the monitor operations and the changeMonitorFilter result.
+CSTAMsg MakeNoDataResult(std::int32_t invokeId, int operation);
+CSTAMsg MakeMakeCall(std::int32_t invokeId, std::string_view calling, std::string_view called);
+CSTAMsg MakeMakeCallResult(std::int32_t invokeId, std::span<const std::uint8_t> callId);
+
+// The call events the node plays on a monitor, by the CallControlEvents1 alternative:
+// originated, delivered, established, connectionCleared, held.
+CSTAMsg MakeCallEvent(std::int32_t invokeId, std::span<const std::uint8_t> crossRef, int event,
+                      std::span<const std::uint8_t> callId, std::string_view calling,
+                      std::string_view called);
+
+// The connection an event reports (call id and device, the ConnectionID "both" form) and the
+// call's parties. The connection's device is also the event's own device: initiating,
+// alerting, answering, releasing, holding or retrieving.
+struct ConnectionEventFields {
+  std::span<const std::uint8_t> callId;
+  std::string_view device;
+  std::string_view calling;
+  std::string_view called;
+};
+// A call event of a call the node keeps, by the CallControlEvents1 alternative:
+// serviceInitiated, originated, delivered, established, connectionCleared, held, retrieved.
+CSTAMsg MakeConnectionEvent(std::int32_t invokeId, std::span<const std::uint8_t> crossRef,
+                            int event, const ConnectionEventFields& fields);
+// The snapshot of a device without calls.
+CSTAMsg MakeEmptySnapshotResult(std::int32_t invokeId);
+
+// The node's own requests and answers of its services: its MAINT heartbeat escape (message
+// type 2), a cDRReport, a startDataPath of an application (a PrivTDS element), and the
+// queue-status result with a PrivTracerStatusInfo element (numbers 1 to 6).
+CSTAMsg MakeNodeHeartbeat(std::int32_t invokeId, std::int32_t crossRef);
+CSTAMsg MakeCdrReport(std::int32_t invokeId);
+CSTAMsg MakeStartDataPath(std::int32_t invokeId, std::string_view device, std::int32_t application);
+CSTAMsg MakeTracerStatusResult(std::int32_t invokeId);
+
+// The BER octets of a unit; empty when it does not encode.
+Octets EncodeUnit(const CSTAMsg& unit);
+// The unit, or null when the octets are not one.
+std::unique_ptr<CSTAMsg> DecodeUnit(std::span<const std::uint8_t> octets);
+// The unit as PrintMessage renders it.
+std::string UnitText(const CSTAMsg& unit);
+// The octets as hex ("60 2F A1 ..."), with every password inside masked.
+std::string MaskedHex(std::span<const std::uint8_t> octets);
+
+}  // namespace korvane::pbx_node_sim

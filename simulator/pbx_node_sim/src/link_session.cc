@@ -1,0 +1,98 @@
+#include "link_session.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "korvane/link_framing/client_frame.h"
+#include "korvane/pbx_node_sim/units.h"
+
+namespace korvane::pbx_node_sim {
+
+namespace {
+
+std::string UnitReport(int link, const char* direction, std::span<const std::uint8_t> octets,
+                       const codec::CSTAMsg* unit) {
+  std::string text = "link " + std::to_string(link) + " " + direction + " " + MaskedHex(octets);
+  text += unit != nullptr ? "\n" + UnitText(*unit) + "\n" : "\n(not a CSTA unit)\n";
+  return text;
+}
+
+}  // namespace
+
+LinkSession::LinkSession(platform::EventLoop& loop, asio::ip::tcp::socket socket, int number,
+                         NodeState& state, std::vector<std::unique_ptr<IUnitHandler>> handlers,
+                         std::function<void(int)> onEnded)
+    : number_(number), state_(state), handlers_(std::move(handlers)), onEnded_(std::move(onEnded)) {
+  platform::StreamHandler& handler = *this;
+  connection_ = std::make_unique<platform::StreamConnection>(loop, std::move(socket), handler);
+}
+
+LinkSession::~LinkSession() = default;
+
+bool LinkSession::Send(const codec::CSTAMsg& unit) {
+  Octets octets = EncodeUnit(unit);
+  if (octets.empty()) return false;
+  if (ended_) return false;
+  state_.Report(UnitReport(number_, "->", octets, &unit));
+  return SendOctets(octets);
+}
+
+bool LinkSession::SendOctets(std::span<const std::uint8_t> octets) {
+  if (ended_) return false;
+  std::vector<std::uint8_t> frame(link::client_frame::kHeaderSize + octets.size());
+  if (!link::client_frame::WriteHeader(octets.size(), frame.data())) return false;
+  std::copy(octets.begin(), octets.end(), frame.begin() + link::client_frame::kHeaderSize);
+  return connection_->Write(std::move(frame));
+}
+
+void LinkSession::Close() {
+  if (ended_) return;
+  connection_->Close();
+  End("closed");
+}
+
+void LinkSession::CloseAfterSending() {
+  if (ended_) return;
+  connection_->CloseAfterDrain();
+  End("closed after sending");
+}
+
+std::int32_t LinkSession::NextInvokeId() {
+  std::int32_t id = nextInvokeId_;
+  nextInvokeId_ = id == 32767 ? 1 : id + 1;
+  return id;
+}
+
+void LinkSession::End(const char* how) {
+  ended_ = true;
+  state_.Report("link " + std::to_string(number_) + " " + how + "\n");
+  state_.LinkEnded();
+  onEnded_(number_);
+}
+
+platform::DataResult LinkSession::OnData(std::span<const std::uint8_t> bytes) {
+  link::ClientFrameReader::Result result = reader_.Feed(bytes);
+  if (result.status == link::ClientFrameReader::Status::kMessage) {
+    OnMessage(reader_.Message());
+  } else if (result.status == link::ClientFrameReader::Status::kRejected) {
+    state_.Report("link " + std::to_string(number_) + " <- frame rejected\n");
+  }
+  return platform::DataResult::Used(result.used);
+}
+
+void LinkSession::OnMessage(std::span<const std::uint8_t> octets) {
+  std::shared_ptr<const codec::CSTAMsg> unit = DecodeUnit(octets);
+  state_.Report(UnitReport(number_, "<-", octets, unit.get()));
+  state_.Record({number_, {octets.begin(), octets.end()}, unit});
+  if (unit == nullptr || state_.Behaviour().silent) return;
+  for (auto& handler : handlers_) {
+    if (handler->OnUnit(*this, *unit) || ended_) return;
+  }
+}
+
+void LinkSession::OnDisconnect(std::error_code error) {
+  End(("ended by the peer (" + error.message() + ")").c_str());
+}
+
+}  // namespace korvane::pbx_node_sim

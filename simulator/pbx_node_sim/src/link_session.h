@@ -1,0 +1,59 @@
+// LinkSession: one accepted link of a simulated PBX node. It reads the link server's
+// frames with the client frame reader, records and reports every unit, runs the link's
+// handler chain, and frames what it sends with the dispatcher's header.
+//
+// Thread rules: the node's loop thread only. The owner learns of the end through
+// `onEnded` (once) and destroys the session later, never from inside its callbacks.
+#pragma once
+
+#include <asio/ip/tcp.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "korvane/link_framing/client_frame_reader.h"
+#include "korvane/pbx_node_sim/pbx_link.h"
+#include "korvane/pbx_node_sim/unit_handler.h"
+#include "korvane/platform/stream_connection.h"
+#include "node_state.h"
+
+namespace korvane::pbx_node_sim {
+
+class LinkSession final : public PbxLink, private platform::StreamHandler {
+ public:
+  LinkSession(platform::EventLoop& loop, asio::ip::tcp::socket socket, int number, NodeState& state,
+              std::vector<std::unique_ptr<IUnitHandler>> handlers,
+              std::function<void(int number)> onEnded);
+  ~LinkSession() override;
+
+  // PbxLink
+  int number() const override { return number_; }
+  NodeBehaviour behaviour() const override { return state_.Behaviour(); }
+  bool Send(const codec::CSTAMsg& unit) override;
+  bool SendOctets(std::span<const std::uint8_t> octets) override;
+  void Close() override;
+  void CloseAfterSending() override;
+  bool IsOpen() const override { return !ended_; }
+  std::int32_t NextInvokeId() override;
+
+ private:
+  // StreamHandler
+  platform::DataResult OnData(std::span<const std::uint8_t> bytes) override;
+  void OnDisconnect(std::error_code error) override;
+
+  void OnMessage(std::span<const std::uint8_t> octets);
+  void End(const char* how);
+
+  const int number_;
+  NodeState& state_;
+  std::vector<std::unique_ptr<IUnitHandler>> handlers_;
+  std::function<void(int)> onEnded_;
+  link::ClientFrameReader reader_;
+  std::int32_t nextInvokeId_ = 1;
+  bool ended_ = false;
+  std::unique_ptr<platform::StreamConnection> connection_;
+};
+
+}  // namespace korvane::pbx_node_sim

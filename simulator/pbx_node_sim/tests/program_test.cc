@@ -1,0 +1,84 @@
+// pbx_node_sim as a process: it listens, answers an association over a plain socket,
+// prints the units it exchanges without their passwords, and stops on SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+#include <filesystem>
+#include <string>
+
+#include "korvane/codec_testing/hex.h"
+#include "korvane/link_framing/client_frame.h"
+#include "korvane/pbx_node_sim/settings.h"
+#include "korvane/pbx_node_sim/units.h"
+#include "korvane/process_testing/child_process.h"
+#include "korvane/testing/temp_root.h"
+
+namespace korvane::pbx_node_sim {
+namespace {
+
+using korvane::testing::ChildProcess;
+using korvane::testing::ReadWholeFile;
+using korvane::testing::WaitForText;
+
+std::filesystem::path OutputFile() { return korvane::testing::CurrentTestRoot() / "sim.out"; }
+
+// The port from the line "pbx_node_sim: listening on 127.0.0.1:<port>".
+std::uint16_t ListeningPort(const std::filesystem::path& output) {
+  const std::string marker = "listening on 127.0.0.1:";
+  if (!WaitForText(output, "\n")) return 0;  // the line is written whole
+  std::string text = ReadWholeFile(output);
+  std::size_t at = text.find(marker);
+  if (at == std::string::npos) return 0;
+  return static_cast<std::uint16_t>(std::stoi(text.substr(at + marker.size())));
+}
+
+Octets Framed(const Octets& body) {
+  Octets frame(3 + body.size());
+  link::client_frame::WriteHeader(body.size(), frame.data());
+  std::copy(body.begin(), body.end(), frame.begin() + 3);
+  return frame;
+}
+
+TEST(PbxNodeProgramTest, AnswersAnAssociationAndPrintsUnitsWithoutPasswords) {
+  std::filesystem::path output = OutputFile();
+  ChildProcess sim({KORVANE_PBX_NODE_SIM, "--port", "0", "--verbose"}, output);
+  std::uint16_t port = ListeningPort(output);
+  ASSERT_NE(port, 0) << ReadWholeFile(output);
+
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  socket.connect({asio::ip::address_v4::loopback(), port});
+  CstaLogin login = DefaultPbxNodeSettings().logins.front();
+  asio::write(socket, asio::buffer(Framed(EncodeUnit(MakeAarq(login.user, login.password)))));
+  std::uint8_t header[3];
+  asio::read(socket, asio::buffer(header));
+  Octets aare(header[2] + (header[1] & 0x7Fu) * 256u);
+  asio::read(socket, asio::buffer(aare));
+  EXPECT_NE(korvane::testing::ToHex(aare).find("A2 03 02 01 00"), std::string::npos);
+
+  ASSERT_TRUE(WaitForText(output, "systemStatus")) << ReadWholeFile(output);
+  std::string text = ReadWholeFile(output);
+  EXPECT_NE(text.find("link 1 <- 60 "), std::string::npos) << text;
+  EXPECT_NE(text.find("authentication-password = ********"), std::string::npos) << text;
+  EXPECT_EQ(text.find(login.password), std::string::npos) << "no password in the text";
+  std::string passwordHex =
+      korvane::testing::ToHex(Octets(login.password.begin(), login.password.end()));
+  EXPECT_EQ(text.find(passwordHex), std::string::npos) << "none in the hex either";
+  EXPECT_NE(text.find("link 1 -> 61 "), std::string::npos) << text;
+
+  ASSERT_TRUE(sim.Signal(SIGTERM));
+  EXPECT_EQ(sim.Wait(), 0);
+}
+
+TEST(PbxNodeProgramTest, RefusesAnUnknownOption) {
+  EXPECT_EQ(korvane::testing::RunChild({KORVANE_PBX_NODE_SIM, "--login", "AMHOST"}, OutputFile()),
+            2);
+  EXPECT_NE(ReadWholeFile(OutputFile()).find("usage: pbx_node_sim"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvane::pbx_node_sim
