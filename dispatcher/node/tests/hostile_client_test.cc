@@ -5,8 +5,8 @@
 
 #include "client_fixture.h"
 #include "korvane/dispatcher/client_door.h"
-#include "korvane/gen/operations.h"
 #include "korvane/dispatcher/peer_event_limit.h"
+#include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
 
 namespace korvane::dispatcher {
