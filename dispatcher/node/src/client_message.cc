@@ -47,6 +47,7 @@ std::optional<CXSocket::Login> LoginOf(const AARQ_apdu& aarq) {
 }  // namespace
 
 void CXSocket::OnMessage(const std::uint8_t* data, std::uint32_t length) {
+  CProtoService::Walk walk(owner_);
   try {
     HandleMessage(data, length);
   } catch (const std::exception&) {

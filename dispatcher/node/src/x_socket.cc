@@ -37,6 +37,8 @@ void CXSocket::TraceLine(std::string_view text) const {
 }
 
 bool CXSocket::SendCsta(const CSTA3V6::CSTAMsg& message) {
+  // After a lost frame the client must not get later ones: it is closing.
+  if (closeDeferred_) return false;
   if (traceSwitch_) {
     std::ostringstream text;
     codec::PrintMessage(message, text);
@@ -50,16 +52,21 @@ bool CXSocket::SendCsta(const CSTA3V6::CSTAMsg& message) {
     LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
     return false;
   }
-  if (SendFrame(buffer.data(), static_cast<std::uint32_t>(length))) {
+  return SendEncoded({buffer.data(), length});
+}
+
+bool CXSocket::SendEncoded(std::span<const std::uint8_t> unit) {
+  if (closeDeferred_) return false;
+  if (SendFrame(unit.data(), static_cast<std::uint32_t>(unit.size()))) {
     if (traceSwitch_) {
-      TraceLine("S_to_C" + Number() + ": " + CProtoService::MaskedHex(buffer.data(), length));
+      TraceLine("S_to_C" + Number() + ": " + CProtoService::MaskedHex(unit.data(), unit.size()));
     }
     return true;
   }
   const std::string text =
       "STATUS: Client, cannot send to client " + Number() + " , Close() Socket";
   TraceLine(text);
-  Disconnect(kSendFailedCause);
+  owner_.CloseAfterFailedSend(*this);
   LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryLink, kEventSendToClientFailed, text);
   return false;
 }
@@ -99,6 +106,7 @@ void CXSocket::DoorTick() {
     return;
   }
   const auto deadline = std::chrono::milliseconds(owner_.Door().LoginDeadline());
+  // Closed at once even inside a walk: a connection not logged in holds no records.
   if (!waitingLogin_ && now - acceptedAtMs_ >= static_cast<std::uint64_t>(deadline.count())) {
     TraceLine(" STATUS: Client " + Number() + " did not log in in time, Close() Socket");
     Disconnect(kLoginTimeoutCause);
