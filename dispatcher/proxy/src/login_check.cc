@@ -33,7 +33,10 @@ bool SameOctets(std::string_view a, std::string_view b) {
 
 bool Matches(const configdb::CApplicationLogin& login, std::string_view user,
              std::string_view password) {
-  return SameOctets(user, login.sUser) & SameOctets(password, login.sPassword);
+  // Both compared whatever the user gives.
+  const bool sameUser = SameOctets(user, login.sUser);
+  const bool samePassword = SameOctets(password, login.sPassword);
+  return sameUser && samePassword;
 }
 
 // Without a limit: the warning of a request the node already counted.
