@@ -46,6 +46,7 @@ const std::vector<Program>& Programs() {
       {"korvane-setup", KORVANE_SETUP, {{"--bogus"}}},
       {"pbx_node_sim", KORVANE_PBX_NODE_SIM, {{"--bogus"}, {"--port", "x"}}},
       {"csta_demo_client", KORVANE_DEMO_CLIENT, {{}, {"--bogus"}, {"--port", "0"}}},
+      {"korvane-help-install", KORVANE_HELP_INSTALL, {{"--bogus"}, {"a", "b"}}},
       {"tapihost",
        KORVANE_TAPIHOST,
        {{}, {"--bogus"}, {"--provider"}, {"--line-base", "x", "--provider", "/a.so"}}},
