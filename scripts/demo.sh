@@ -43,7 +43,8 @@ if [ -z "${KORVANE_ROOT:-}" ]; then
   KORVANE_ROOT=$(mktemp -d)
   made_root=$KORVANE_ROOT
 fi
-mkdir -p "$KORVANE_ROOT"
+# As the system's own directories: 0750 at most, whatever the caller's umask.
+(umask 027 && mkdir -p "$KORVANE_ROOT")
 export KORVANE_ROOT
 logs=$(mktemp -d)
 sim_pid=

@@ -11,6 +11,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${KORVANE_BUILD_ROOT:-$root/build}
 jobs=$(nproc)
 fuzz_seconds=${KORVANE_FUZZ_SECONDS:-10}
+# The sanitizer test step and the fuzz step stop at the first report alike.
+sanitizer_asan_options=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+sanitizer_ubsan_options=print_stacktrace=1:halt_on_error=1
 export KORVANE_SCREENSHOT_DIR=$out/screenshots
 rm -rf "$KORVANE_SCREENSHOT_DIR"
 
@@ -54,6 +57,7 @@ run_fuzzers() {
     # A fuzz target has no test main: it gets a root of its own like every test, and its
     # millions of trace lines go nowhere.
     if ! KORVANE_ROOT="$corpus.root" KORVANE_TRACE_FILE=/dev/null \
+        ASAN_OPTIONS=$sanitizer_asan_options UBSAN_OPTIONS=$sanitizer_ubsan_options \
         "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$dir/" "$corpus" > "$log" 2>&1; then
       tail -n 60 "$log"
@@ -83,8 +87,7 @@ configure_and_build "$out/release" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TE
 step "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_and_build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \
   -DKORVANE_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=$sanitizer_asan_options UBSAN_OPTIONS=$sanitizer_ubsan_options \
   ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure
 check_machine_untouched
 step "check that both builds name their tests alike"

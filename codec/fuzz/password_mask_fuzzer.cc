@@ -4,9 +4,13 @@
 // two read a unit differently, a password that the decoder accepts may stand where the mask
 // never looks. Aborts when an octet that the mask left as it was is an octet of the password:
 // the unit decoded with that octet changed has a password changed in that octet alone.
+// Each unit is tried again with every element on the way to its password written in the
+// other forms BER allows for the same tag and length (the high-tag-number form, with and
+// without a leading 0x80 octet, and a long-form length).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -79,22 +83,132 @@ bool CarriesPasswordOctet(std::vector<unsigned char>& unit, std::size_t at,
   return carries;
 }
 
-}  // namespace
-}  // namespace korvane::codec
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace korvane::codec;
+// Whether the mask leaves an octet of the unit's password in clear.
+bool LeavesPasswordOctet(const std::uint8_t* data, std::size_t size) {
   CSTAMsg message;
-  if (!DecodeMessage(message, data, size)) return 0;
+  if (!DecodeMessage(message, data, size)) return false;
   const std::string_view password = PasswordOf(message);
-  if (Masked(password)) return 0;
-
+  if (Masked(password)) return false;
   std::vector<unsigned char> masked(data, data + size);
   MaskAuthenticationPasswords(masked.data(), masked.size());
   std::vector<unsigned char> unit(data, data + size);
   for (std::size_t at = 0; at < size; ++at) {
     if (masked[at] != data[at] || data[at] == '*') continue;  // masked, or shows nothing
-    if (CarriesPasswordOctet(unit, at, password)) __builtin_trap();
+    if (CarriesPasswordOctet(unit, at, password)) return true;
   }
+  return false;
+}
+
+// One BER element of definite length, where it stands in the input and how it is written.
+struct Element {
+  std::size_t begin = 0;
+  std::size_t contentBegin = 0;
+  std::size_t end = 0;
+  std::uint8_t first = 0;  // a low tag number only
+  std::vector<Element> children;
+  bool constructed() const { return (first & 0x20) != 0; }
+};
+
+constexpr int kMaxDepth = 16;
+
+// The element at `at` (low tag numbers and definite lengths only), or none.
+std::optional<Element> Parse(const std::uint8_t* data, std::size_t at, std::size_t limit,
+                             int depth) {
+  if (depth > kMaxDepth || limit - at < 2 || (data[at] & 0x1F) == 0x1F) return std::nullopt;
+  Element e;
+  e.begin = at;
+  e.first = data[at];
+  std::size_t p = at + 1;
+  std::size_t length = data[p++];
+  if (length == 0x80) return std::nullopt;
+  if (length > 0x80) {
+    const std::size_t octets = length & 0x7F;
+    if (octets > 2 || limit - p < octets) return std::nullopt;
+    length = 0;
+    for (std::size_t i = 0; i < octets; ++i) length = (length << 8) | data[p++];
+  }
+  if (limit - p < length) return std::nullopt;
+  e.contentBegin = p;
+  e.end = p + length;
+  if (!e.constructed()) return e;
+  for (std::size_t c = e.contentBegin; c < e.end;) {
+    std::optional<Element> child = Parse(data, c, e.end, depth + 1);
+    if (!child) {  // content that is no BER stays as octets
+      e.children.clear();
+      return e;
+    }
+    c = child->end;
+    e.children.push_back(std::move(*child));
+  }
+  return e;
+}
+
+enum class Form { kAsGiven, kHighTag, kHighTagPadded, kLongLength };
+
+void PutLength(std::vector<std::uint8_t>& out, std::size_t length, bool longForm) {
+  if (!longForm && length < 0x80) {
+    out.push_back(static_cast<std::uint8_t>(length));
+    return;
+  }
+  out.insert(out.end(), {0x82, static_cast<std::uint8_t>(length >> 8),
+                         static_cast<std::uint8_t>(length & 0xFF)});
+}
+
+// The element written again, `changed` in `form`, every length fitted to its content.
+void Write(const std::uint8_t* data, const Element& e, const Element* changed, Form form,
+           std::vector<std::uint8_t>& out) {
+  const Form mine = &e == changed ? form : Form::kAsGiven;
+  std::vector<std::uint8_t> content;
+  if (e.children.empty()) {
+    content.assign(data + e.contentBegin, data + e.end);
+  } else {
+    for (const Element& child : e.children) Write(data, child, changed, form, content);
+  }
+  const std::uint8_t number = e.first & 0x1F;
+  if (mine == Form::kHighTag || mine == Form::kHighTagPadded) {
+    out.push_back(static_cast<std::uint8_t>(e.first | 0x1F));
+    if (mine == Form::kHighTagPadded) out.push_back(0x80);
+    out.push_back(number);
+  } else {
+    out.push_back(e.first);
+  }
+  PutLength(out, content.size(), mine == Form::kLongLength);
+  out.insert(out.end(), content.begin(), content.end());
+}
+
+// The elements whose content holds octet `at`, outermost first.
+void PathTo(const Element& e, std::size_t at, std::vector<const Element*>& path) {
+  if (at < e.contentBegin || at >= e.end) return;
+  path.push_back(&e);
+  for (const Element& child : e.children) PathTo(child, at, path);
+}
+
+// The unit with each element on the way to its password in each other form.
+void TryEquivalentForms(const std::uint8_t* data, std::size_t size) {
+  std::vector<unsigned char> masked(data, data + size);
+  if (MaskAuthenticationPasswords(masked.data(), masked.size()) == 0) return;
+  std::size_t secret = 0;
+  while (secret < size && masked[secret] == data[secret]) ++secret;
+  const std::optional<Element> unit = Parse(data, 0, size, 0);
+  if (!unit || secret == size) return;
+  std::vector<const Element*> path;
+  PathTo(*unit, secret, path);
+  for (const Element* element : path) {
+    for (Form form : {Form::kHighTag, Form::kHighTagPadded, Form::kLongLength}) {
+      std::vector<std::uint8_t> variant;
+      Write(data, *unit, element, form, variant);
+      variant.insert(variant.end(), data + unit->end, data + size);
+      if (LeavesPasswordOctet(variant.data(), variant.size())) __builtin_trap();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvane::codec
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvane::codec;
+  if (LeavesPasswordOctet(data, size)) __builtin_trap();
+  TryEquivalentForms(data, size);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "korvane/codec/password_mask.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace korvane::codec {
@@ -10,7 +11,10 @@ constexpr std::size_t kIndefinite = static_cast<std::size_t>(-1);
 
 // One BER element inside [begin, limit): its first identifier octet and its content.
 struct Element {
-  unsigned char first = 0;  // identifier octet; the high-tag-number forms never match below
+  // The identifier as one octet: class, constructed bit and tag number; a tag number that
+  // needs the high-tag-number form is 0 here, so it never matches below. The decoders take
+  // a small number in that form (`bf 0c` for [12]) as the same tag, and so does this.
+  unsigned char first = 0;
   bool constructed = false;
   unsigned char* content = nullptr;
   unsigned char* contentEnd = nullptr;
@@ -45,11 +49,13 @@ bool ReadHeader(unsigned char*& p, unsigned char* limit, Element& e, std::size_t
   e.first = *p++;
   e.constructed = (e.first & 0x20) != 0;
   if ((e.first & 0x1F) == 0x1F) {
-    e.first = 0;  // a high tag number: skip its subsequent octets
+    std::uint32_t number = 0;
     for (int i = 0;; ++i) {
       if (p >= limit || i == 4) return false;
+      number = (number << 7) | (*p & 0x7F);
       if ((*p++ & 0x80) == 0) break;
     }
+    e.first = number < 0x1F ? static_cast<unsigned char>((e.first & 0xE0) | number) : 0;
   }
   if (p >= limit) return false;
   unsigned char l = *p++;

@@ -60,6 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"UnitCutShort", "60 10 AC 04 80 02 41 42", "60 10 AC 04 80 02 2A 2A"},
         MaskCase{"BrokenAfterThePassword", "60 08 AC 04 80 02 41 42 8A 05",
                  "60 08 AC 04 80 02 2A 2A 2A 2A"},
+        // The decoders take a small tag number in the high-tag-number form as the same tag.
+        MaskCase{"HighTagAuthenticationValue",
+                 "60 3b a1 07 06 05 2b 0c 00 81 5a 8a 02 06 80 bf 0c 1e a2 1c a0 1a a0 18 04 08 "
+                 "43 53 54 41 48 4f 53 54 04 0c 54 72 61 63 65 53 65 63 72 65 74 31 be 0b 28 09 "
+                 "a0 07 a0 05 03 03 00 10 00",
+                 "60 3b a1 07 06 05 2b 0c 00 81 5a 8a 02 06 80 bf 0c 1e a2 1c a0 1a a0 18 04 08 "
+                 "43 53 54 41 48 4f 53 54 04 0c 2a 2a 2a 2a 2a 2a 2a 2a 2a 2a 2a 2a be 0b 28 09 "
+                 "a0 07 a0 05 03 03 00 10 00"},
+        MaskCase{"HighTagUnitAndMembers", "7f 00 08 bf 80 0c 04 9f 00 01 41",
+                 "7f 00 08 bf 80 0c 04 9f 00 01 2a"},
+        MaskCase{"HighTagNumberAboveThirtyStays", "60 06 bf 1f 03 80 01 41",
+                 "60 06 bf 1f 03 80 01 41"},
         MaskCase{"InvokeCutShortStays", "A1 08 02 01 07", "A1 08 02 01 07"},
         MaskCase{"Empty", "", ""}),
     korvane::testing::CaseNames());

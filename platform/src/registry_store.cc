@@ -125,9 +125,7 @@ LSTATUS LoadLocked(RegRoot root, const std::filesystem::path& file, const Cached
 }
 
 LSTATUS EnsureDirectory(const std::filesystem::path& dir) {
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) return ErrorFromErrno(error.value());
+  if (std::error_code error = CreateDirectories(dir)) return ErrorFromErrno(error.value());
   return ERROR_SUCCESS;
 }
 

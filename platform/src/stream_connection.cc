@@ -1,5 +1,9 @@
 #include "korvane/platform/stream_connection.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 #include <utility>
@@ -8,6 +12,10 @@
 
 namespace korvane::platform {
 namespace {
+
+constexpr int kKeepAliveIdleSeconds = 60;
+constexpr int kKeepAliveIntervalSeconds = 10;
+constexpr int kKeepAliveProbes = 6;
 
 // A session over one kind of Asio stream.
 template <class Stream>
@@ -52,12 +60,26 @@ bool AsioStreamSession<asio::posix::stream_descriptor>::ShutdownSend() {
   return false;
 }
 
+// A peer that vanished without a close (power cut, cable pulled) is found within about two
+// minutes of silence instead of the system's two hours.
+void KeepAlive(asio::ip::tcp::socket& socket) {
+  std::error_code ignored;
+  socket.set_option(asio::socket_base::keep_alive(true), ignored);
+  const int fd = socket.native_handle();
+  for (const auto& [option, value] : {std::pair{TCP_KEEPIDLE, kKeepAliveIdleSeconds},
+                                      std::pair{TCP_KEEPINTVL, kKeepAliveIntervalSeconds},
+                                      std::pair{TCP_KEEPCNT, kKeepAliveProbes}}) {
+    ::setsockopt(fd, IPPROTO_TCP, option, &value, sizeof value);
+  }
+}
+
 }  // namespace
 
 StreamConnection::StreamConnection(EventLoop& loop, asio::ip::tcp::socket socket,
                                    StreamHandler& handler, std::size_t readChunk) {
   std::error_code ignored;
   socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+  KeepAlive(socket);
   session_ = std::make_shared<AsioStreamSession<asio::ip::tcp::socket>>(loop, std::move(socket),
                                                                         readChunk);
   session_->Start(handler);

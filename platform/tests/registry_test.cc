@@ -268,6 +268,22 @@ TEST(Registry, AnUnwritableRootFailsCleanly) {
   EXPECT_NE(RegKey::Open(HKEY_LOCAL_MACHINE, kQvr, RegAccess::Read, &key), ERROR_SUCCESS);
 }
 
+// The first write makes a missing root and its parents; under umask 0 no one else may
+// change them.
+TEST(Registry, AMissingRootIsMadeFor0750AtMostUnderAnyUmask) {
+  const std::filesystem::path root = RootDirectory() / "made" / "root";
+  setenv("KORVANE_ROOT", root.c_str(), 1);
+  const mode_t saved = ::umask(0);
+  RegKey key;
+  const LSTATUS status = RegKey::Create(HKEY_LOCAL_MACHINE, kQvr, &key);
+  ::umask(saved);
+  ASSERT_EQ(status, ERROR_SUCCESS);
+  for (std::filesystem::path dir = RegistryFileOf(HKEY_LOCAL_MACHINE).parent_path();
+       dir != root.parent_path().parent_path(); dir = dir.parent_path()) {
+    EXPECT_EQ(ModeOf(dir) & ~0750u, 0u) << dir;
+  }
+}
+
 // Permissions do not bind root: a root test process checks in a child that has become an
 // unprivileged user owning the test's root. Exits 0 when all holds, 77 when that user
 // cannot reach the root, another code for the failed check.

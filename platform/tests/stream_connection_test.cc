@@ -1,6 +1,9 @@
 #include "korvane/platform/stream_connection.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <asio/read.hpp>
 #include <asio/write.hpp>
@@ -137,6 +140,22 @@ TEST_F(SlowPeer, AWriteFromInsideOnSentGoesOutAfterTheOnesQueuedBefore) {
   Bytes expected = Concatenated({first, second, third});
   Bytes received = ReadSlowly(loop_, pair_, expected.size());
   EXPECT_TRUE(received == expected);
+}
+
+// A peer that vanished without a close is found by the keepalive probes.
+TEST(StreamConnection, ASocketKeepsItsPeerAliveWithProbes) {
+  EventLoop loop;
+  SocketPair pair(loop);
+  const int fd = pair.ours.native_handle();
+  FrameRecorder handler;
+  StreamConnection connection(loop, std::move(pair.ours), handler);
+  int on = 0;
+  socklen_t size = sizeof on;
+  ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, &size), 0);
+  EXPECT_NE(on, 0);
+  int idle = 0;
+  ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &size), 0);
+  EXPECT_LE(idle, 120);
 }
 
 TEST(StreamConnection, FramesCutAnywhereReachTheParserWhole) {

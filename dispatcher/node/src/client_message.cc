@@ -9,6 +9,7 @@
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher/x_socket.h"
+#include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
 
 namespace korvane::dispatcher {
@@ -23,15 +24,10 @@ using namespace CSTA3V6;
 constexpr std::uint8_t kReloadRequest = 'A';
 constexpr std::int32_t kApplicationLogin = -1;
 
-struct Login {
-  std::string name;
-  std::string password;
-};
-
 // The login of an association request: calling-authentication-value, external, encoding
 // single-ASN1-type, External-authentication, sender-authentication. None when a part is
 // missing.
-std::optional<Login> LoginOf(const AARQ_apdu& aarq) {
+std::optional<CXSocket::Login> LoginOf(const AARQ_apdu& aarq) {
   const Authentication_value* value = aarq.calling_authentication_value;
   if (value == nullptr || value->choiceId != Authentication_value::externalCid ||
       value->external == nullptr || value->external->encoding == nullptr) {
@@ -44,8 +40,8 @@ std::optional<Login> LoginOf(const AARQ_apdu& aarq) {
     return std::nullopt;
   }
   const Sender_authentication& sender = *encoding.single_ASN1_type->sender_authentication;
-  return Login{std::string(sender.authentication_name.View()),
-               std::string(sender.authentication_password.View())};
+  return CXSocket::Login{std::string(sender.authentication_name.View()),
+                         std::string(sender.authentication_password.View())};
 }
 
 }  // namespace
@@ -57,7 +53,8 @@ void CXSocket::OnMessage(const std::uint8_t* data, std::uint32_t length) {
   } catch (const std::exception&) {
     const char* text = "\n\nMessage Decode from Client FAILED\n\n";
     TraceLine(text);
-    LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
+    owner_.Door().Records().Log(peerAddress_, platform::EVENTLOG_ERROR_TYPE, kCategoryActivity,
+                                kEventCstaError, text);
   }
 }
 
@@ -91,18 +88,33 @@ void CXSocket::OnAcse(const ACSE_apdu& acse) {
 }
 
 void CXSocket::Associate(const AARQ_apdu& aarq) {
-  const std::optional<Login> login = LoginOf(aarq);
+  // One attempt at a time: a request while one waits is dropped.
+  if (waitingLogin_ || loggedIn_) return;
+  const std::chrono::seconds delay = owner_.Door().LoginDelay(peerAddress_);
+  if (delay.count() > 0) {
+    const std::uint64_t now = platform::CurrentClock().SteadyMilliseconds();
+    waitingLogin_ =
+        WaitingLogin{LoginOf(aarq), now + static_cast<std::uint64_t>(delay.count()) * 1000};
+    return;
+  }
+  AnswerLogin(LoginOf(aarq));
+}
+
+void CXSocket::AnswerLogin(const std::optional<Login>& login) {
   if (!login) {
     // Nothing to check: a refused login, whatever the login check would say.
-    CQVRProxy::ReportWrongLogin(peerAddress_);
-    Refuse();
+    if (owner_.Door().Records().Admit(peerAddress_, kEventLoginRefused)) {
+      CQVRProxy::ReportWrongLogin(peerAddress_);
+    }
+    Refused();
     return;
   }
   const std::int32_t answer = owner_.LoginClient(peerAddress_, login->name, login->password);
   if (answer == 0) {
-    Refuse();
+    Refused();
     return;
   }
+  owner_.Door().NoteAccepted(peerAddress_);
   aarePending_ = true;
   loggedIn_ = true;
   applicationLogin_ = answer == kApplicationLogin;
@@ -114,6 +126,17 @@ void CXSocket::Associate(const AARQ_apdu& aarq) {
             std::to_string(owner_.IsAssociationUp() ? 1 : 0) + ", AAREhastobesent " +
             std::to_string(aarePending_ ? 1 : 0) + ", ReadyToAnswer " +
             std::to_string(readyToAnswer_ ? 1 : 0));
+}
+
+void CXSocket::Refused() {
+  if (owner_.Door().NoteRefused(peerAddress_)) {
+    const std::string text = "Logins from " + peerAddress_ +
+                             " wait before they are answered after repeated refused logins";
+    TraceLine(text);
+    LogServiceEvent(platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventLoginRefused,
+                    text);
+  }
+  Refuse();
 }
 
 void CXSocket::Refuse() {

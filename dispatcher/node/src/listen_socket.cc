@@ -125,6 +125,11 @@ CXSocket* CProtoService::AcceptWithoutSocketForTest(
 }
 
 CXSocket* CProtoService::Admit(const AttachClient& attach) {
+  if (UnauthenticatedCount() >= door_.MaxUnauthenticated()) {
+    // Closed at once: the connection nobody takes is closed by the listener.
+    NodeTrace(": Too many connections without a login, new connection closed");
+    return nullptr;
+  }
   clients_.push_front(std::make_unique<CXSocket>(*this, loop_));
   CXSocket& client = *clients_.front();
   client.position_ = clients_.begin();
@@ -132,6 +137,7 @@ CXSocket* CProtoService::Admit(const AttachClient& attach) {
   client.connectionNumber_ = nextConnectionIndex_;
   client.readyToAnswer_ = false;
   client.traceSwitch_ = traceFlag_;
+  client.acceptedAtMs_ = platform::CurrentClock().SteadyMilliseconds();
   if (!attach(client)) {
     NodeTrace(": Error (" + std::to_string(platform::GetLastError()) + ") opening connection [" +
               std::to_string(client.connectionNumber_) + "]");

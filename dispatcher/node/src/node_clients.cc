@@ -1,4 +1,6 @@
 // The node's client list: walks, removal, sending to a client, reload and login.
+#include <algorithm>
+
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/qvr_proxy.h"
@@ -97,8 +99,17 @@ bool CProtoService::SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg
 }
 
 void CProtoService::ReloadFromClient() {
-  if (dispatcher_ != nullptr) dispatcher_->ReloadConfiguration();
-  for (const auto& client : clients_) client->SetTraceSwitch(traceFlag_);
+  if (reloadPosted_) return;
+  reloadPosted_ = tasks_.Post([this] {
+    if (dispatcher_ != nullptr) dispatcher_->ReloadConfiguration();
+    reloadPosted_ = false;
+    for (const auto& client : clients_) client->SetTraceSwitch(traceFlag_);
+  });
+}
+
+std::size_t CProtoService::UnauthenticatedCount() const {
+  return static_cast<std::size_t>(std::count_if(
+      clients_.begin(), clients_.end(), [](const auto& client) { return !client->IsLoggedIn(); }));
 }
 
 std::int32_t CProtoService::LoginClient(const std::string& address, std::string_view name,

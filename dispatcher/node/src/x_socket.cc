@@ -8,6 +8,7 @@
 #include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/service_event.h"
+#include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
 #include "trace_output.h"
 
@@ -95,7 +96,26 @@ void CXSocket::PollSystemStatus() {
   pollAnswered_ = false;
 }
 
+void CXSocket::DoorTick() {
+  if (loggedIn_) return;
+  const std::uint64_t now = platform::CurrentClock().SteadyMilliseconds();
+  if (waitingLogin_ && now >= waitingLogin_->dueMs) {
+    const std::optional<Login> login = std::move(waitingLogin_->login);
+    waitingLogin_.reset();
+    AnswerLogin(login);
+    return;
+  }
+  const auto deadline = std::chrono::milliseconds(owner_.Door().LoginDeadline());
+  // Closed at once even inside a walk: a connection not logged in holds no records.
+  if (!waitingLogin_ && now - acceptedAtMs_ >= static_cast<std::uint64_t>(deadline.count())) {
+    TraceLine(" STATUS: Client " + Number() + " did not log in in time, Close() Socket");
+    Disconnect(kLoginTimeoutCause);
+  }
+}
+
 void CXSocket::ClientTick() {
+  DoorTick();
+  if (!IsConnected()) return;
   if (!pollSent_ || pollAnswered_) return;
   const bool due = pollCountdown_ == kTickMilliseconds;
   pollCountdown_ -= kTickMilliseconds;
@@ -122,10 +142,13 @@ void CXSocket::OnDisconnected(std::int32_t cause) {
 
 void CXSocket::OnFrameSent() { readyToAnswer_ = true; }
 
+// The reader cannot find the next frame after one it cannot follow: the stream ends here.
 void CXSocket::OnReceiveError(std::uint32_t code) {
   const std::string text = ": <#3>Error<#> [" + peerAddress_ + "] = (" + std::to_string(code) + ")";
   TraceLine(text);
-  LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryLink, kEventMessageLost, text);
+  owner_.Door().Records().Log(peerAddress_, platform::EVENTLOG_ERROR_TYPE, kCategoryLink,
+                              kEventMessageLost, text);
+  Disconnect(kBadStreamCause);
 }
 
 void CXSocket::OnLastRelease() { owner_.RemoveClient(position_); }

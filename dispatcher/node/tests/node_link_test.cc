@@ -12,6 +12,7 @@
 #include "korvane/codec_testing/hex.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/node_object.h"
+#include "korvane/dispatcher/peer_event_limit.h"
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher_config/qvr_config.h"
 #include "korvane/dispatcher_config_testing/dispatcher_database.h"
@@ -304,6 +305,69 @@ TEST_F(NodeLinkTest, TwoClientsShareAMonitorAndBothSeeTheCallOneOfThemPlaces) {
   pbx.Send(pbx_node_sim::MakeMakeCallResult(late->unit->rOSE->roiv_apdu->invokeID, Octets{7}));
   ASSERT_TRUE(PumpUntil([&] { return Node().PendingRequestsForTest().empty(); }));
   EXPECT_TRUE(a.StaysQuiet(20ms));
+}
+
+// Hostile clients over loopback sockets, then a well-behaved one that logs in, monitors and
+// places a call through the simulated node. (Deadlines and login waits run on the fake
+// clock in the client tests.)
+TEST_F(NodeLinkTest, HostileClientsAreClosedAndAWellBehavedClientStillCalls) {
+  StartDispatcher(pbx.port());
+  // A flood of empty frames on many connections: each closed after its first, the log
+  // holding at most the limit of the peer's entries.
+  const Octets empty = {0x26, 0x80, 0x00};
+  Octets flood;
+  for (int i = 0; i < 5000; ++i) flood.insert(flood.end(), empty.begin(), empty.end());
+  for (int i = 0; i < 15; ++i) {
+    ClientPeer& client = Client();
+    EXPECT_TRUE(client.SendRaw(flood));
+    EXPECT_TRUE(client.WaitClosed());
+  }
+  EXPECT_LE(Texts(kEventMessageLost).size(), PeerEventLimit::kRecordsPerWindow);
+
+  // 2,000 reload frames: far fewer reloads, and the loop stays free.
+  const auto loads = [&] {
+    std::size_t count = 0;
+    for (const std::string& line : trace.Lines()) count += line.find("< Load") != std::string::npos;
+    return count;
+  };
+  const std::size_t loadsBefore = loads();
+  Octets reloads;
+  for (int i = 0; i < 2000; ++i) reloads.insert(reloads.end(), {0x26, 0x80, 0x01, 0x41});
+  ClientPeer& applet = Client();
+  EXPECT_TRUE(applet.SendRaw(reloads));
+  EXPECT_TRUE(applet.StaysQuiet(200ms));
+  EXPECT_GT(loads(), loadsBefore);
+  EXPECT_LT(loads() - loadsBefore, 100u);
+  applet.Close();
+
+  // 70 connections without a login: those beyond the cap are closed at once.
+  std::vector<ClientPeer*> idle;
+  for (std::size_t i = 0; i < 70; ++i) {
+    idle.push_back(&Client());  // each accepted before the next: the backlog is short
+    if (i < 64) {
+      ASSERT_TRUE(PumpUntil([&] { return Node().ClientCountForTest() == i + 1; })) << i;
+    } else {
+      EXPECT_TRUE(idle.back()->WaitClosed()) << i;
+    }
+  }
+  EXPECT_EQ(Node().ClientCountForTest(), 64u);
+  for (ClientPeer* client : idle) client->Close();
+  ASSERT_TRUE(PumpUntil([&] { return Node().ClientCountForTest() == 0; }));
+
+  ClientPeer& good = LoggedInClient();
+  ExpectAssociated(good);
+  good.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMonitorStart(21, "200")));
+  auto started = Decoded(good.NextMessage());
+  ASSERT_TRUE(started);
+  EXPECT_EQ(started->rOSE->choiceId, CSTA3V6::ROSEapdus::rors_apduCid);
+  good.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMakeCall(22, "200", "300")));
+  auto placed = Decoded(good.NextMessage());
+  ASSERT_TRUE(placed);
+  ASSERT_EQ(placed->rOSE->choiceId, CSTA3V6::ROSEapdus::rors_apduCid);
+  EXPECT_EQ(static_cast<std::int32_t>(placed->rOSE->rors_apdu->invokeID), 22);
+  auto originated = Decoded(good.NextMessage());
+  ASSERT_TRUE(originated);
+  EXPECT_EQ(originated->rOSE->choiceId, CSTA3V6::ROSEapdus::roiv_apduCid);
 }
 
 TEST_F(NodeLinkTest, ASilentNodeIsDeclaredDeadAndTheNextClientLinksAgain) {

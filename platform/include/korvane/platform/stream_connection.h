@@ -109,8 +109,8 @@ class StreamConnection {
   static constexpr std::chrono::milliseconds kDefaultDrainLimit{5000};
 
   // Takes over a connected socket (sending without the Nagle delay: every write
-  // is a whole unit), or an open descriptor, on loop.context(); reading starts
-  // at once. A socket's reads ask for up to readChunk bytes (at most
+  // is a whole unit; TCP keepalive on, so a peer that vanished is found), or an open descriptor, on
+  // loop.context(); reading starts at once. A socket's reads ask for up to readChunk bytes (at most
   // kMaxHeldBytes): a reader of many small units takes more of them per read.
   StreamConnection(EventLoop& loop, asio::ip::tcp::socket socket, StreamHandler& handler,
                    std::size_t readChunk = kReadChunk);

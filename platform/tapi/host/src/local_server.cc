@@ -11,6 +11,8 @@
 #include <deque>
 #include <system_error>
 
+#include "korvane/platform/locations.h"
+
 namespace korvane::tapi::host {
 
 using asio::local::stream_protocol;
@@ -108,9 +110,7 @@ void Accept(const std::shared_ptr<LocalServer::State>& state) {
 }
 
 bool PrepareDirectory(const std::filesystem::path& directory, std::string* error) {
-  std::error_code code;
-  std::filesystem::create_directories(directory, code);
-  if (code || ::chmod(directory.c_str(), 0700) != 0) {
+  if (platform::CreateDirectories(directory, 0700) || ::chmod(directory.c_str(), 0700) != 0) {
     *error = "cannot prepare " + directory.string();
     return false;
   }

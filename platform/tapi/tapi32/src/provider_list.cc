@@ -24,9 +24,8 @@ class ListLock {
  public:
   ListLock() {
     const std::filesystem::path directory = platform::RootDirectory() / "telephony";
-    std::error_code ignored;
     // Owner-only, as the host keeps it for its socket.
-    if (std::filesystem::create_directories(directory, ignored)) ::chmod(directory.c_str(), 0700);
+    platform::CreateDirectories(directory, 0700);
     fd_ = ::open((directory / "providers.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
       ::close(fd_);

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "korvane/dispatcher/cb3_asn1_connector.h"
+#include "korvane/dispatcher/client_door.h"
 #include "korvane/dispatcher/client_registrations.h"
 #include "korvane/dispatcher/invoke_connector.h"
 #include "korvane/dispatcher/monitor_connector.h"
@@ -230,8 +231,13 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // The connection at `position` ended: it leaves the list (and is destroyed later); when
   // it was the last one, every list is emptied and "All clients disconnected" written.
   void RemoveClient(ClientList::iterator position);
-  // The reload a client asked for; then every connection takes the node's trace flag.
+  // The reload a client asked for, run from the loop; one asked while another is pending
+  // joins it. Then every connection takes the node's trace flag.
   void ReloadFromClient();
+  // The client port's rules: login deadline, cap of connections not logged in, login
+  // waits and the entries a peer causes.
+  ClientDoor& Door() { return door_; }
+  std::size_t UnauthenticatedCount() const;
   // The dispatcher's login check: -1 application login, 1 default login, 0 refused.
   std::int32_t LoginClient(const std::string& address, std::string_view name,
                            std::string_view password);
@@ -465,6 +471,8 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::size_t maxPendingPerClient_ = kDefaultMaxPendingPerClient;
   bool sweepPosted_ = false;
   std::function<void(std::span<const std::uint8_t>)> nodeSinkForTest_;
+  ClientDoor door_;
+  bool reloadPosted_ = false;
   // Last: its posted tasks are dropped first when the node goes.
   platform::MessageTarget tasks_;
 };

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,8 +39,16 @@ namespace korvane::dispatcher {
 class CXSocket final : public CCstaTcpConPh3 {
  public:
   // Closing causes of the connections the dispatcher ends itself.
-  static constexpr std::int32_t kRefusedCause = 10061;     // WSAECONNREFUSED
-  static constexpr std::int32_t kSendFailedCause = 10065;  // WSAEHOSTUNREACH
+  static constexpr std::int32_t kRefusedCause = 10061;       // WSAECONNREFUSED
+  static constexpr std::int32_t kSendFailedCause = 10065;    // WSAEHOSTUNREACH
+  static constexpr std::int32_t kLoginTimeoutCause = 10060;  // WSAETIMEDOUT
+  static constexpr std::int32_t kBadStreamCause = 10053;     // WSAECONNABORTED
+
+  // The login of an association request.
+  struct Login {
+    std::string name;
+    std::string password;
+  };
 
   CXSocket(CProtoService& owner, platform::EventLoop& loop);
   ~CXSocket() override;
@@ -59,8 +68,9 @@ class CXSocket final : public CCstaTcpConPh3 {
   void SendAare();
   // The one systemStatus poll of the connection's life, once its response went out.
   void PollSystemStatus();
-  // The per-second step: the missing poll result is reported once, after the node's
-  // invoke time-out.
+  // The per-second step: a connection not logged in by the deadline is closed, a login
+  // that waited its time is answered; the missing poll result is reported once, after the
+  // node's invoke time-out.
   void ClientTick();
   void TraceLine(std::string_view text) const;
 
@@ -87,6 +97,11 @@ class CXSocket final : public CCstaTcpConPh3 {
   void HandleMessage(const std::uint8_t* data, std::uint32_t length);
   void OnAcse(const CSTA3V6::ACSE_apdu& acse);
   void Associate(const CSTA3V6::AARQ_apdu& aarq);
+  // The login check and the answer; none: a request without a login.
+  void AnswerLogin(const std::optional<Login>& login);
+  void Refused();
+  // The client port's step: the login deadline and a waiting login.
+  void DoorTick();
   void Refuse();
   void OnUndecodable(const std::uint8_t* data, std::uint32_t length);
   bool IsLoopbackPeer() const;
@@ -108,6 +123,13 @@ class CXSocket final : public CCstaTcpConPh3 {
   bool traceSwitch_ = false;
   bool closeDeferred_ = false;  // a send failed inside a walk: closed when it ends
   std::string peerAddress_;
+  std::uint64_t acceptedAtMs_ = 0;  // platform clock
+  // A login from an address with refused logins behind it, until its wait ends.
+  struct WaitingLogin {
+    std::optional<Login> login;
+    std::uint64_t dueMs = 0;
+  };
+  std::optional<WaitingLogin> waitingLogin_;
 };
 
 }  // namespace korvane::dispatcher

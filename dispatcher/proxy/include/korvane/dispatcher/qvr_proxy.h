@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korvane/dispatcher/peer_event_limit.h"
 #include "korvane/dispatcher/proto_service.h"
 
 namespace korvane::platform {
@@ -59,8 +60,8 @@ class CQVRProxy {
   // A client with the default login may monitor the device: the single-line list has an
   // entry of that address with exactly this device text. False without a configuration.
   bool IsTSP1LineDevice(std::string_view device, std::uint32_t address);
-  // The warning CheckLogin writes for a wrong login, for an association request that
-  // carries no login to check.
+  // The warning CheckLogin writes for a wrong login (those of one address limited), for an
+  // association request that carries no login to check (the caller limits those).
   static void ReportWrongLogin(std::string_view address);
 
   // Loads the configuration again, reports every change that needs a restart and gives
@@ -88,6 +89,7 @@ class CQVRProxy {
   ConfigurationSource configuration_;
   std::vector<NodeSlot> nodes_;
   std::mutex loginLock_;
+  PeerEventLimit loginRecords_;
   platform::EventLoop* timerLoop_ = nullptr;
   std::uint32_t timerId_ = 0;
   std::uint32_t nodeCount_ = 0;  // node-list entries at start, entry 0 included
