@@ -183,14 +183,13 @@ void CallControlHandler::PlaceCall(const Request& request) {
 
 void CallControlHandler::PlayUnwatchedCall(PbxLink& link, const CallId& id,
                                            const std::string& calling, const std::string& called) {
-  for (const auto& [crossRef, device] : model_.monitors()) {
-    if (device != calling) continue;
+  model_.ForEachMonitorOf(calling, [&](const CrossRef& crossRef) {
     for (int event :
          {CallControlEvents1::originatedCid, CallControlEvents1::deliveredCid,
           CallControlEvents1::establishedCid, CallControlEvents1::connectionClearedCid}) {
       link.Send(MakeCallEvent(link.NextInvokeId(), crossRef, event, id, calling, called));
     }
-  }
+  });
 }
 
 void CallControlHandler::Deliver(PbxLink& link, const CallId& id, Call& call,
@@ -220,7 +219,10 @@ void CallControlHandler::Deliver(PbxLink& link, const CallId& id, Call& call,
 Call* CallControlHandler::CallOrError(const Request& request, const ConnectionID* connection,
                                       CallId* id, std::string* device) {
   Call* call = model_.CallOf(connection, id, device);
-  if (call == nullptr) request.link.Send(MakeGenericError(request.invokeId));
+  if (call == nullptr) {
+    request.link.Send(MakeError(request.invokeId, UniversalFailure::operationCid,
+                                OperationErrors::invalidConnectionID));
+  }
   return call;
 }
 

@@ -2,6 +2,8 @@
 // hookswitch, microphone and speaker; the capability and device information queries.
 // Every station takes every setting and reports it back; settings raise their device
 // feature event on the device's monitors.
+#include <optional>
+
 #include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/call_control_handler.h"
 #include "korvane/pbx_node_sim/pbx_link.h"
@@ -220,7 +222,7 @@ void CallControlHandler::SetFeature(const Request& request, const std::string& d
   }
   link.Send(MakeNoDataResult(request.invokeId, request.operation));
   event->device = device;
-  model_.TellDevice(link, device, [&](const CrossRef& crossRef) {
+  model_.ForEachMonitorOf(device, [&](const CrossRef& crossRef) {
     link.Send(MakeFeatureEvent(link.NextInvokeId(), crossRef, *event, features));
   });
 }

@@ -41,7 +41,7 @@ void CallControlHandler::Deflect(const Request& request) {
     return;
   }
   link.Send(MakeNoDataResult(request.invokeId, request.operation));
-  Divert(link, id, *call, device, to);
+  Divert(link, id, *call, device, to, PartyState::kAlerting);
 }
 
 void CallControlHandler::Pickup(const Request& request) {
@@ -81,17 +81,17 @@ void CallControlHandler::Pickup(const Request& request) {
   } else {
     link.Send(MakeResult(request.invokeId, request.operation, result));
   }
-  Divert(link, id, *call, ringing, requester);
-  call->Find(requester)->state = PartyState::kConnected;
-  model_.TellParties(link, CallControlEvents1::establishedCid, id, *call, requester);
+  Divert(link, id, *call, ringing, requester, PartyState::kConnected);
 }
 
 void CallControlHandler::Divert(PbxLink& link, const CallId& id, Call& call,
-                                const std::string& from, const std::string& to) {
+                                const std::string& from, const std::string& to, PartyState state) {
   model_.TellParties(link, CallControlEvents1::divertedCid, id, call, from, EventExtra{to, {}});
   std::erase_if(call.parties, [&](const Party& p) { return p.device == from; });
-  call.parties.push_back({to, PartyState::kAlerting});
-  model_.TellParties(link, CallControlEvents1::deliveredCid, id, call, to);
+  call.parties.push_back({to, state});
+  const int event = state == PartyState::kAlerting ? CallControlEvents1::deliveredCid
+                                                   : CallControlEvents1::establishedCid;
+  model_.TellParties(link, event, id, call, to);
 }
 
 void CallControlHandler::CallAssociated(const Request& request) {

@@ -83,9 +83,10 @@ class CallControlHandler final : public IUnitHandler {
   void Deflect(const Request& request);
   void Pickup(const Request& request);
   void CallAssociated(const Request& request);
-  // The ringing party `from` of the call is replaced by `to`: diverted, then delivered.
+  // The ringing party `from` of the call is replaced by `to`, ringing (diverted, delivered)
+  // or connected (diverted, established).
   void Divert(PbxLink& link, const CallId& id, Call& call, const std::string& from,
-              const std::string& to);
+              const std::string& to, PartyState state);
 
   // device_feature_requests.cc
   bool AnswerDeviceFeature(const Request& request);
