@@ -193,9 +193,17 @@ void CallControlHandler::PlayUnwatchedCall(PbxLink& link, const CallId& id,
 }
 
 void CallControlHandler::Deliver(PbxLink& link, const CallId& id, Call& call,
-                                 const std::string& called) {
+                                 const std::string& called, bool followForwarding) {
   const CallBehaviour behaviour = link.behaviour().calls;
-  if (Listed(behaviour.busyDevices, called)) {
+  const DeviceFeatures& features = features_[called];
+  if (followForwarding && features.forwarding && features.forwardTo != called) {
+    const EventExtra destination{features.forwardTo, {}};
+    model_.Tell(link, called, CallControlEvents1::divertedCid, id, call, called, destination);
+    model_.TellParties(link, CallControlEvents1::divertedCid, id, call, called, destination);
+    Deliver(link, id, call, features.forwardTo, false);
+    return;
+  }
+  if (Listed(behaviour.busyDevices, called) || features.doNotDisturb) {
     for (const Party& party : call.parties)
       model_.Tell(link, party.device, CallControlEvents1::failedCid, id, call, called);
     return;

@@ -348,6 +348,12 @@ CSTAMsg Get(int operation, std::string_view device) {
   return Request(operation, For<Argument>(device));
 }
 
+CSTAMsg ButtonInformation(std::string_view device, std::string_view button) {
+  auto* argument = For<GetButtonInformationArgument>(device);
+  argument->button = new asn1::AsnOcts(button.data(), button.size());
+  return Request(kGetButtonInformation, argument);
+}
+
 CSTAMsg SwitchingCapabilities() {
   auto* argument = new GetSwitchingFunctionCapsArgument;
   argument->choiceId = GetSwitchingFunctionCapsArgument::noDataCid;
@@ -583,6 +589,28 @@ TEST_F(RequestTableTest, ForwardingDoNotDisturbAndMessageWaiting) {
   });
 }
 
+TEST_F(RequestTableTest, ForwardingAndDoNotDisturbChangeWhereCallsGo) {
+  WatchThreeStations();
+  AnswerOf(SetForwarding("201", true, "202"));
+  AnswerOf(SetFlag<SetDoNotDisturbArgument>(kSetDoNotDisturb, "202",
+                                            &SetDoNotDisturbArgument::doNotDisturbOn, true));
+  const CallId call3 = {0, 3};
+  Play({
+      {"a call to a station with do-not-disturb", MakeMakeCall(2, "200", "202"),
+       V{"result", "serviceInitiated@0:200", "originated@0:200", "failed@0:202"}},
+      {"a call to a forwarding station", MakeMakeCall(3, "200", "201"),
+       V{"result", "serviceInitiated@0:200", "originated@0:200", "diverted@1:201>202",
+         "diverted@0:201>202", "failed@0:202"}},
+  });
+  AnswerOf(SetFlag<SetDoNotDisturbArgument>(kSetDoNotDisturb, "202",
+                                            &SetDoNotDisturbArgument::doNotDisturbOn, false));
+  EXPECT_EQ(AnswerOf(MakeMakeCall(4, "200", "201")),
+            (V{"result", "serviceInitiated@0:200", "originated@0:200", "diverted@1:201>202",
+               "diverted@0:201>202", "delivered@0:202", "delivered@2:202"}));
+  EXPECT_EQ(AnswerOf(Answer(call3, "202")),
+            (V{"result", "established@0:202", "established@2:202"}));
+}
+
 TEST_F(RequestTableTest, PhoneButtonsDisplayLampsHookswitchMicrophoneAndSpeaker) {
   AnswerOf(MonitorStart("200"));
   Play({
@@ -591,6 +619,9 @@ TEST_F(RequestTableTest, PhoneButtonsDisplayLampsHookswitchMicrophoneAndSpeaker)
        V{"result", "buttonPress@0:5"}},
       {"getButtonInformation", Get<GetButtonInformationArgument>(kGetButtonInformation, "200"),
        V{"result:buttons 8"}},
+      {"getButtonInformation of one button", ButtonInformation("200", "3"), V{"result:buttons 1"}},
+      {"getButtonInformation of a button the phone lacks", ButtonInformation("200", "9"),
+       V{"error:invalidButtonIdentifier"}},
       {"setDisplay",
        SetText<SetDisplayArgument>(kSetDisplay, "200", &SetDisplayArgument::contentsOfDisplay,
                                    "hello"),
