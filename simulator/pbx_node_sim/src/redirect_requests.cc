@@ -9,6 +9,18 @@ namespace korvane::pbx_node_sim {
 
 using namespace CSTA3V6;
 
+namespace {
+
+// Both pickups' results name the picked call's new connection.
+template <class Result, class Request>
+CSTAMsg PickupResult(const Request& request, const CallId& id, const std::string& requester) {
+  auto* result = new Result;
+  result->pickedCall = NewPartyConnection(id, requester);
+  return MakeResult(request.invokeId, request.operation, result);
+}
+
+}  // namespace
+
 bool CallControlHandler::AnswerRedirect(const Request& request) {
   switch (request.operation) {
     case CSTA3V6::kDeflectCall:
@@ -70,16 +82,10 @@ void CallControlHandler::Pickup(const Request& request) {
                         StateIncompatibilityErrors::noCallToAnswer));
     return;
   }
-  auto* result = new DirectedPickupCallResult;
-  result->pickedCall = NewPartyConnection(id, requester);
   if (request.operation == CSTA3V6::kGroupPickupCall) {
-    auto* groupResult = new GroupPickupCallResult;
-    groupResult->pickedCall = result->pickedCall;
-    result->pickedCall = nullptr;
-    delete result;
-    link.Send(MakeResult(request.invokeId, request.operation, groupResult));
+    link.Send(PickupResult<GroupPickupCallResult>(request, id, requester));
   } else {
-    link.Send(MakeResult(request.invokeId, request.operation, result));
+    link.Send(PickupResult<DirectedPickupCallResult>(request, id, requester));
   }
   Divert(link, id, *call, ringing, requester, PartyState::kConnected);
 }
