@@ -99,8 +99,9 @@ CallControlEvents1* CallEvent(int event, std::span<const std::uint8_t> callId,
   return family;
 }
 
-// The connection of one device in a call: call id and device.
-ConnectionID* PartyConnection(std::span<const std::uint8_t> callId, std::string_view device) {
+}  // namespace
+
+ConnectionID* NewPartyConnection(std::span<const std::uint8_t> callId, std::string_view device) {
   auto* connection = new ConnectionID;
   connection->choiceId = ConnectionID::bothCid;
   connection->both = new ConnectionIDSeq;
@@ -109,6 +110,27 @@ ConnectionID* PartyConnection(std::span<const std::uint8_t> callId, std::string_
   connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
   connection->both->deviceID->staticID = csta::NewDialingNumber(device);
   return connection;
+}
+
+CSTAMsg MakeResult(std::int32_t invokeId, int operation, asn1::AsnType* result) {
+  return units::Result(invokeId, operation, result);
+}
+
+namespace {
+
+ConnectionID* PartyConnection(std::span<const std::uint8_t> callId, std::string_view device) {
+  return NewPartyConnection(callId, device);
+}
+
+// One entry per party of the call: its new connection and its number.
+void AddConnections(asn1::AsnList<ConnectionListSeq>& list, const ConnectionEventFields& f) {
+  for (const std::string& party : f.parties) {
+    ConnectionListSeq* entry = list.Append();
+    entry->newConnection = PartyConnection(f.callId, party);
+    entry->endpoint = new ConnectionListSeqChoice;
+    entry->endpoint->choiceId = ConnectionListSeqChoice::deviceIDCid;
+    entry->endpoint->deviceID = csta::NewDialingNumber(party);
+  }
 }
 
 // The members every event of a kept call has: its connection, its own device and its cause.
@@ -170,6 +192,47 @@ CallControlEvents1* KeptCallEvent(int event, const ConnectionEventFields& f) {
       family->retrieved =
           ConnectionEvent(&RetrievedEvent::retrievedConnection, &RetrievedEvent::retrievingDevice,
                           f, EventCause::newCall);
+      break;
+    case CallControlEvents1::transferredCid: {
+      auto* transferred = family->transferred = new TransferredEvent;
+      transferred->primaryOldCall = PartyConnection(f.callId, f.device);
+      if (!f.secondaryOldCallId.empty())
+        transferred->secondaryOldCall = PartyConnection(f.secondaryOldCallId, f.device);
+      transferred->transferringDevice = DeviceChoice<SubjectDeviceID>(f.device);
+      transferred->transferredToDevice = DeviceChoice<SubjectDeviceID>(f.other);
+      AddConnections(transferred->transferredConnections, f);
+      transferred->cause = f.singleStep ? EventCause::singleStepTransfer : EventCause::transfer;
+      break;
+    }
+    case CallControlEvents1::conferencedCid: {
+      auto* conferenced = family->conferenced = new ConferencedEvent;
+      conferenced->primaryOldCall = PartyConnection(f.callId, f.device);
+      if (!f.secondaryOldCallId.empty())
+        conferenced->secondaryOldCall = PartyConnection(f.secondaryOldCallId, f.device);
+      conferenced->conferencingDevice = DeviceChoice<SubjectDeviceID>(f.device);
+      conferenced->addedParty = DeviceChoice<SubjectDeviceID>(f.other);
+      AddConnections(conferenced->conferenceConnections, f);
+      conferenced->cause = EventCause::conference;
+      break;
+    }
+    case CallControlEvents1::divertedCid: {
+      auto* diverted = family->diverted = new DivertedEvent;
+      diverted->connection = PartyConnection(f.callId, f.device);
+      diverted->divertingDevice = DeviceChoice<SubjectDeviceID>(f.device);
+      diverted->newDestination = DeviceChoice<SubjectDeviceID>(f.other);
+      CallParties(*diverted, f);
+      diverted->cause = EventCause::redirected;
+      break;
+    }
+    case CallControlEvents1::failedCid:
+      family->failed = ConnectionEvent(&FailedEvent::failedConnection, &FailedEvent::failingDevice,
+                                       f, EventCause::busy);
+      CallParties(*family->failed, f);
+      break;
+    case CallControlEvents1::queuedCid:
+      family->queued = ConnectionEvent(&QueuedEvent::queuedConnection, &QueuedEvent::queue, f,
+                                       EventCause::newCall);
+      CallParties(*family->queued, f);
       break;
     default:
       delete family;
