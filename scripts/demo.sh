@@ -95,14 +95,7 @@ units_pid=$!
 host_status=0
 KORVANE_TRACE_FILE="$logs/provider.trace" "$build/platform/tapi/host/tapihost" \
   --provider "$build/provider/tsp/libkorvane-xelt3rd.so" \
-  --script "$(dirname "$0")/demo-calls.tapi" 2>"$logs/tapihost.err" |
-  sed -u -e 's/\(LINE_CALLSTATE .*state=\)0x1 /&(IDLE) /' \
-    -e 's/\(LINE_CALLSTATE .*state=\)0x2 /&(OFFERING) /' \
-    -e 's/\(LINE_CALLSTATE .*state=\)0x8 /&(DIALTONE) /' \
-    -e 's/\(LINE_CALLSTATE .*state=\)0x20 /&(RINGBACK) /' \
-    -e 's/\(LINE_CALLSTATE .*state=\)0x100 /&(CONNECTED) /' \
-    -e 's/\(LINE_CALLSTATE .*state=\)0x200 /&(PROCEEDING) /' \
-    -e 's/\(LINE_CALLSTATE .*state=\)0x400 /&(ONHOLD) /' || host_status=$?
+  --script "$(dirname "$0")/demo-calls.tapi" 2>"$logs/tapihost.err" || host_status=$?
 kill "$units_pid" 2>/dev/null || true
 wait "$units_pid" 2>/dev/null || true
 units_pid=

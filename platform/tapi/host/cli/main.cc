@@ -21,6 +21,11 @@ using korvane::tapi::host::TapiHost;
 
 constexpr char kUsage[] =
     "usage: tapihost --provider PATH [--line-base N] [--phone-base N] [--script FILE]\n";
+constexpr char kScriptFormat[] =
+    "\nThe script (or standard input) holds one command per line; blank lines and text\n"
+    "from '#' are skipped. A script stops at its first failing command, with the error's\n"
+    "name on standard error. Events print as they come, one line each, flags by name\n"
+    "(LINE_CALLSTATE line=10 call=1 state=CONNECTED mode=0x1). Commands:\n";
 
 // The tapi32 stand-in beside the program (build tree) or in the library folder.
 std::filesystem::path FindTapi32() {
@@ -51,7 +56,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") {
-      std::cout << kUsage;
+      std::cout << kUsage << kScriptFormat;
+      for (const std::string& line : korvane::tapi::host::HelpLines()) {
+        std::cout << "  " << line << '\n';
+      }
       return 0;
     }
     if (i + 1 >= argc) {
