@@ -2,10 +2,15 @@
 // in a real database file, the TAPI host's negotiation, enumeration, initialisation and the
 // negotiation of every line and phone. Target: under 1 s.
 //
-// The provider starts once per load, so the start is measured once per process.
+// The provider starts once per load, so every iteration starts it in a fresh child process
+// (fork) and times it there; each repetition runs as the first did.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -56,25 +61,67 @@ void PrepareDatabase() {
   db.Execute("COMMIT");
 }
 
-void BM_HostStart(benchmark::State& state) {
-  PrepareDatabase();
+// The child's answer: the seconds of the start, or below zero with the failure's text.
+struct StartTime {
+  double seconds = -1;
+  char detail[240] = {};
+};
+
+[[noreturn]] void StartInChild(int answer) {
   static platform::FakeHostAddresses host{"provider-pc", {kOwnAddress}};
   platform::ScopedHostAddressesForTest useHost(host);
   tapi::host::TapiHost::Options options;
   options.provider = KORVANE_XELT3RD_MODULE;
   options.serveLocalSocket = false;
+  StartTime result;
+  const auto begin = std::chrono::steady_clock::now();
+  auto started = tapi::host::TapiHost::Start(options);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+  if (started.host && started.host->Lines().size() >= kExtensions) {
+    result.seconds = took.count();
+  } else {
+    std::snprintf(result.detail, sizeof result.detail, "start failed: %s", started.detail.c_str());
+  }
+  if (started.host) started.host->Shutdown();
+  const bool written = write(answer, &result, sizeof result) == sizeof result;
+  _exit(written ? 0 : 1);
+}
+
+// One start in a child of its own; the answer's seconds, or below zero with `detail` set.
+StartTime TimeOneStart() {
+  int pipes[2];
+  if (pipe(pipes) != 0) std::abort();
+  const pid_t child = fork();
+  if (child < 0) std::abort();
+  if (child == 0) {
+    close(pipes[0]);
+    StartInChild(pipes[1]);
+  }
+  close(pipes[1]);
+  StartTime result;
+  if (read(pipes[0], &result, sizeof result) != sizeof result) {
+    result = {};
+    std::snprintf(result.detail, sizeof result.detail, "the starting process ended early");
+  }
+  close(pipes[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return result;
+}
+
+void BM_HostStart(benchmark::State& state) {
+  static const bool prepared = (PrepareDatabase(), true);
+  (void)prepared;
   for (auto _ : state) {
-    auto started = tapi::host::TapiHost::Start(options);
-    if (!started.host || started.host->Lines().size() < kExtensions) {
-      state.SkipWithError(("start failed: " + started.detail).c_str());
+    const StartTime start = TimeOneStart();
+    if (start.seconds < 0) {
+      state.SkipWithError(start.detail);
       break;
     }
-    state.PauseTiming();
-    started.host->Shutdown();
-    state.ResumeTiming();
+    state.SetIterationTime(start.seconds);
   }
   state.SetItemsProcessed(state.iterations() * kExtensions);
 }
-BENCHMARK(BM_HostStart)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

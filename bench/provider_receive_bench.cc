@@ -1,7 +1,10 @@
 // The provider's receive path for call events: encoded delivered, established and connection
-// cleared reports for 100 monitored lines through GetCsta3Data into TAPI callbacks that
-// record what they are told. Reports events per second; with the trace off (the target: at
-// least 20,000 events/s on one core) and on.
+// cleared reports for 100, 1,000 and 5,000 monitored lines, each with a cross reference of its
+// own, delivered as the link object delivers a received frame (the connector's Receive: the
+// switch lookup, the provider lock, the decode) into TAPI callbacks that record what they are
+// told. Reports events per second; with the trace off and on. Targets: at least 50,000
+// events/s at 5,000 lines with the trace off, and the 5,000-line figure within 1.5x of the
+// 100-line figure.
 //
 // After each call's clearing the bench frees its slot as TAPI's close of the call would, so
 // every cycle offers a new call.
@@ -18,9 +21,10 @@
 #include "korvane/provider/call_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
-#include "korvane/provider_receive/answer_handlers.h"
+#include "korvane/provider_results/answer_handlers.h"
 #include "korvane/provider_testing/call_event_reports.h"
 
 namespace korvane::provider {
@@ -38,8 +42,6 @@ using namespace korvane::provider;
 using CSTA3V6::CallControlEvents1;
 using Octets = std::vector<std::uint8_t>;
 
-constexpr DWORD kLines = 100;
-
 std::uint64_t told = 0;
 std::uintptr_t nextHandle = 1;
 
@@ -50,29 +52,36 @@ void RecordingLineProc(tapi::HTAPILINE, tapi::HTAPICALL, DWORD message, tapi::DW
     *reinterpret_cast<tapi::HTAPICALL*>(param2) = reinterpret_cast<tapi::HTAPICALL>(nextHandle++);
 }
 
-std::string CrossRef(DWORD i) { return {static_cast<char>(0x40), static_cast<char>(i)}; }
+// Four octets, distinct for every line.
+std::string CrossRef(DWORD i) {
+  return {static_cast<char>(0x40), static_cast<char>(i >> 16), static_cast<char>(i >> 8),
+          static_cast<char>(i)};
+}
 
 struct Cycle {
   Octets delivered, established, cleared;
 };
 
-std::vector<Cycle> SetUpLines(DWORD trace) {
+std::vector<Cycle> SetUpLines(DWORD lines, DWORD trace) {
   std::memset(&XeltCfg, 0, sizeof XeltCfg);
   XeltCfg.dwSystem = 2;
   XeltCfg.dwNumNodes = 1;
-  XeltCfg.dwNumStations = kLines;
+  XeltCfg.dwNumStations = lines;
   XeltCfg.dwTrace = trace;
   ResetLinkState();
+  bPhase3Csta = true;
+  ASN1ConnectorRef[0] = &ASN1Connector[0];
   std::vector<Cycle> cycles;
-  for (DWORD i = 0; i < kLines; ++i) {
-    const std::string own = std::to_string(3000 + i);
+  for (DWORD i = 0; i < lines; ++i) {
+    const std::string own = std::to_string(30000 + i);
     std::snprintf(XeltCfg.szStationID[i], kStationIdSize, "%s", own.c_str());
     auto line = std::make_unique<LINE_STRUCTURE>();
     line->lpfnEventProc = &RecordingLineProc;
     line->htLine = reinterpret_cast<tapi::HTAPILINE>(std::uintptr_t{i} + 1);
     for (DWORD k = 0; k < MAX_CALLS; ++k) ResetCallSlot(*line, k);
     line->ConfMembers.fill(kNoCall);
-    line->CrossRefID.Assign(CrossRef(i).data(), 2);
+    const std::string crossRef = CrossRef(i);
+    line->CrossRefID.Assign(crossRef.data(), crossRef.size());
     LineTable[i] = std::move(line);
     const testing::CallEventFields call{.callId = "\x21\x01",
                                         .device = own,
@@ -81,7 +90,7 @@ std::vector<Cycle> SetUpLines(DWORD trace) {
                                         .called = own,
                                         .linkage = "LK"};
     auto encode = [&](CallControlEvents1::ChoiceIdEnum event) {
-      return pbx_node_sim::EncodeUnit(testing::CallControlReport(CrossRef(i), event, call));
+      return pbx_node_sim::EncodeUnit(testing::CallControlReport(crossRef, event, call));
     };
     cycles.push_back({encode(CallControlEvents1::deliveredCid),
                       encode(CallControlEvents1::establishedCid),
@@ -90,27 +99,39 @@ std::vector<Cycle> SetUpLines(DWORD trace) {
   return cycles;
 }
 
-void Receive(const Octets& unit) { GetCsta3Data(static_cast<DWORD>(unit.size()), unit.data(), 0); }
+// As the link object hands over a received frame.
+void Deliver(Octets& unit) {
+  ASN1Connector[0].Receive(platform::S_OK, unit.data(), static_cast<std::int32_t>(unit.size()));
+}
 
 void CallEvents(benchmark::State& state) {
-  const std::vector<Cycle> cycles = SetUpLines(static_cast<DWORD>(state.range(0)));
+  const auto lines = static_cast<DWORD>(state.range(0));
+  std::vector<Cycle> cycles = SetUpLines(lines, static_cast<DWORD>(state.range(1)));
   std::uint64_t events = 0;
+  DWORD next = 0;
   for (auto _ : state) {
-    for (DWORD i = 0; i < kLines; ++i) {
-      Receive(cycles[i].delivered);
-      Receive(cycles[i].established);
-      Receive(cycles[i].cleared);
+    // 100 calls an iteration whatever the number of lines, taking the lines in turn.
+    for (DWORD n = 0; n < 100; ++n) {
+      const DWORD i = next;
+      next = next + 1 == lines ? 0 : next + 1;
+      Deliver(cycles[i].delivered);
+      Deliver(cycles[i].established);
+      Deliver(cycles[i].cleared);
       ResetCallSlot(*LineTable[i], 0);
     }
-    events += 3 * kLines;
+    events += 300;
   }
   state.counters["events_per_s"] =
       benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
   state.counters["tapi_messages_per_event"] =
       static_cast<double>(told) / static_cast<double>(events == 0 ? 1 : events);
-  for (DWORD i = 0; i < kLines; ++i) LineTable[i].reset();
+  for (DWORD i = 0; i < lines; ++i) LineTable[i].reset();
+  ASN1ConnectorRef[0] = nullptr;
   told = 0;
 }
-BENCHMARK(CallEvents)->ArgName("trace")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CallEvents)
+    ->ArgNames({"lines", "trace"})
+    ->ArgsProduct({{100, 1000, 5000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

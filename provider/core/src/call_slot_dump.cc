@@ -81,24 +81,36 @@ void DumpSlot(std::string& text, DWORD iLine, DWORD iCall, DWORD dwSwitchID) {
   field.Address("htCall", line.htCall[iCall]);
 }
 
+// The checks of a dump: false, after an error trace, for a slot there is nothing to dump of.
+bool CheckDumpedSlot(DWORD iLine, DWORD iCall) {
+  if (iLine >= XeltCfg.dwNumStations || iLine >= kMaxStations) {
+    TspOutputDebugString("Xelt_3rd: ERROR, Dump_call_slot_entry, iLine >= dwNumStations,0\n");
+    return false;
+  }
+  if (iCall >= MAX_CALLS) {
+    TspOutputDebugString("Xelt_3rd: ERROR, Dump_call_slot_entry, iCall >= MAX_CALLS,1\n");
+    return false;
+  }
+  if (!LineTable[iLine]) {
+    TspOutputDebugString("Xelt_3rd: ERROR, Dump_call_slot_entry, line not open,2\n");
+    return false;
+  }
+  CheckStationSwitch("Dump_call_slot_entry", iLine);
+  return true;
+}
+
 }  // namespace
 
 void Dump_call_slot_entry(std::string& text, DWORD iLine, DWORD iCall) {
   text.clear();
-  if (iLine >= XeltCfg.dwNumStations || iLine >= kMaxStations) {
-    TspOutputDebugString("Xelt_3rd: ERROR, Dump_call_slot_entry, iLine >= dwNumStations,0\n");
-    return;
-  }
-  if (iCall >= MAX_CALLS) {
-    TspOutputDebugString("Xelt_3rd: ERROR, Dump_call_slot_entry, iCall >= MAX_CALLS,1\n");
-    return;
-  }
-  if (!LineTable[iLine]) {
-    TspOutputDebugString("Xelt_3rd: ERROR, Dump_call_slot_entry, line not open,2\n");
-    return;
-  }
-  CheckStationSwitch("Dump_call_slot_entry", iLine);
+  if (CheckDumpedSlot(iLine, iCall)) DumpSlot(text, iLine, iCall, SwitchOfStation(iLine));
+}
+
+void TraceCallSlot(DWORD iLine, DWORD iCall) {
+  if (!CheckDumpedSlot(iLine, iCall) || !DebugOutputOn()) return;
+  std::string text;
   DumpSlot(text, iLine, iCall, SwitchOfStation(iLine));
+  TspOutputDebugString(text);
 }
 
 void Dump_connection_clist_entry(const CONNECTION_CLIST_ENTRY& entry, std::string_view context,

@@ -117,4 +117,33 @@ void asyncCompletion(DWORD invokeId, LONG result) {
   if (InvokeIDtable[invokeId].bInUse) CompleteAndFree(invokeId, result);
 }
 
+namespace {
+
+DWORD invokeIdCounter = 0;
+
+DWORD StepInvokeId(DWORD id) {
+  ++id;
+  return id == 0 || id > kMaxInvokeId ? 1 : id;
+}
+
+}  // namespace
+
+DWORD GetNextInvokeID() {
+  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  const DWORD plainNext = StepInvokeId(invokeIdCounter);
+  DWORD id = plainNext;
+  // A pending request keeps its entry: its id is not handed out again while in use.
+  for (DWORD tried = 0; tried < kMaxInvokeId && InvokeIDtable[id].bInUse; ++tried) {
+    id = StepInvokeId(id);
+  }
+  if (InvokeIDtable[id].bInUse) id = plainNext;
+  invokeIdCounter = id;
+  return id;
+}
+
+void ResetInvokeIdCounterForTest() {
+  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  invokeIdCounter = 0;
+}
+
 }  // namespace korvane::provider

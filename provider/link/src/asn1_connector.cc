@@ -68,6 +68,10 @@ void SendPhase2Login(DWORD s) {
 }  // namespace
 
 DWORD CCB3_ASN1Connector::FindSwitch(const char* handlerName) {
+  // A connector of the table is its own switch's; the scan finds any other.
+  const auto own = this - ASN1Connector.data();
+  if (own >= 0 && own < static_cast<std::ptrdiff_t>(kMaxNodes) && ASN1ConnectorRef[own] == this)
+    return static_cast<DWORD>(own);
   for (DWORD s = 0; s < kMaxNodes; ++s) {
     if (ASN1ConnectorRef[s] == this) return s;
   }

@@ -22,10 +22,15 @@ void RunSlice(platform::Clock& clock, std::uint64_t sliceLength, const Work& wor
   if (passed < sliceLength) clock.Sleep(std::chrono::milliseconds(sliceLength - passed));
 }
 
+// The system clock passes on its own: a wait there blocks once, until the event or its
+// deadline. A fake clock moves only when told, so there a wait goes in slices.
+bool IsRealTime(platform::Clock& clock) { return &clock == &platform::SystemClock(); }
+
 }  // namespace
 
 bool WaitForEventOnClock(platform::ManualResetEvent& event, std::uint64_t milliseconds) {
   platform::Clock& clock = platform::CurrentClock();
+  if (IsRealTime(clock)) return event.WaitFor(std::chrono::milliseconds(milliseconds));
   const std::uint64_t start = clock.SteadyMilliseconds();
   for (;;) {
     if (event.IsSet()) return true;
@@ -41,6 +46,13 @@ void PumpMessagesFor(std::uint64_t milliseconds) {
   platform::EventLoop* loop = platform::EventLoop::Current();
   if (loop != nullptr && loop->IsInLoopThread()) loop = nullptr;  // already running it
   const std::uint64_t start = clock.SteadyMilliseconds();
+  if (IsRealTime(clock)) {
+    // One run to the deadline; a loop told to quit returns early, and slices take the rest.
+    if (loop != nullptr)
+      loop->RunFor(std::chrono::milliseconds(milliseconds));
+    else
+      clock.Sleep(std::chrono::milliseconds(milliseconds));
+  }
   for (;;) {
     const std::uint64_t passed = clock.SteadyMilliseconds() - start;
     if (passed >= milliseconds) return;

@@ -9,6 +9,7 @@
 #include "korvane/provider/csta_trace.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
+#include "korvane/provider/unit_hex_trace.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/request_ids.h"
@@ -18,61 +19,15 @@ namespace korvane::provider {
 namespace {
 
 constexpr std::uint16_t kLinkCategory = 6;
-constexpr std::size_t kHexPieceOctets = 300;
-constexpr std::size_t kHexCharactersPerOctet = 3;  // "%02X|"
-
-DWORD invokeIdCounter = 0;
-
-DWORD StepInvokeId(DWORD id) {
-  ++id;
-  return id == 0 || id > kMaxInvokeId ? 1 : id;
-}
-
-void HexTrace(const unsigned char* data, std::size_t length, DWORD dwSwitchID) {
-  const std::string hex = HexDumpAsn1Stream(data, length);
-  if (hex.empty()) return;
-  const std::size_t piece = kHexPieceOctets * kHexCharactersPerOctet;
-  const auto size = static_cast<std::int32_t>(length);
-  if (hex.size() <= piece) {
-    DebugText("\nXelt_3rd.TSP: SendOutCstaData: SwitchID: %lu,  len: %i,  ASN1Stream: %s\n\n",
-              dwSwitchID, size, hex.c_str());
-    return;
-  }
-  DebugText(
-      "\n\nXelt_3rd.TSP: SendOutCstaData: SwitchID: %lu,  len: %i,  ASN1Stream(1st "
-      "part): %s\n",
-      dwSwitchID, size, hex.substr(0, piece).c_str());
-  for (std::size_t at = piece; at < hex.size(); at += piece) {
-    DebugText("Xelt_3rd.TSP: SendOutCstaData: ASN1Stream(continued): %s\n",
-              hex.substr(at, piece).c_str());
-  }
-}
 
 }  // namespace
-
-DWORD GetNextInvokeID() {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const DWORD plainNext = StepInvokeId(invokeIdCounter);
-  DWORD id = plainNext;
-  // A pending request keeps its entry: its id is not handed out again while in use.
-  for (DWORD tried = 0; tried < kMaxInvokeId && InvokeIDtable[id].bInUse; ++tried) {
-    id = StepInvokeId(id);
-  }
-  if (InvokeIDtable[id].bInUse) id = plainNext;
-  invokeIdCounter = id;
-  return id;
-}
-
-void ResetInvokeIdCounterForTest() {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  invokeIdCounter = 0;
-}
 
 bool SendOutCstaData(const unsigned char* data, std::int32_t length, DWORD dwSwitchID,
                      DWORD ulReqId) {
   const std::size_t size = data != nullptr && length > 0 ? static_cast<std::size_t>(length) : 0;
   // The association request carries the password: it never gets a hex dump.
-  if (ulReqId != ASN1_REQID_AARQ && HexDumpsWanted()) HexTrace(data, size, dwSwitchID);
+  if (ulReqId != ASN1_REQID_AARQ && HexDumpsWanted())
+    HexTraceUnit("SendOutCstaData", data, size, dwSwitchID, {"\n", "\n\n"});
 
   platform::ComPtr<link::IAsn1Connection> object = LinkObjectOf(dwSwitchID);
   if (!object) {

@@ -18,7 +18,7 @@
 #include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
-#include "korvane/provider_receive/answer_handlers.h"
+#include "korvane/provider_results/answer_handlers.h"
 #include "korvane/tapi/tspi.h"
 
 namespace korvane::provider {

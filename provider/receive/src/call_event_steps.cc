@@ -50,11 +50,7 @@ bool IsLineDevice(DWORD iLine, const ConnectionID* connection) {
   return !device.empty() && device.View() == LineDevice(iLine);
 }
 
-void DumpCallSlot(DWORD iLine, DWORD iCall) {
-  std::string text;
-  Dump_call_slot_entry(text, iLine, iCall);
-  if (!text.empty()) TspOutputDebugString(text);
-}
+void DumpCallSlot(DWORD iLine, DWORD iCall) { TraceCallSlot(iLine, iCall); }
 
 DWORD ChangeOrigin(LINE_STRUCTURE& line, DWORD iCall, DWORD origin) {
   if (line.dwOrigin[iCall] == origin) return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "event_line_index.h"
 #include "korvane/gen/operations.h"
 #include "korvane/provider/call_state.h"
 #include "korvane/provider/device_tables.h"
@@ -72,11 +73,6 @@ void MaxCallsExceeded(DWORD iLine, const char* handler) {
                 sizeof(DWORD) * MAX_CALLS, line.dwCallState.data());
 }
 
-bool SameId(const OctetField<8>& lineId, const MonitorCrossRefID& eventId) {
-  return !lineId.empty() && lineId.size() == eventId.Length() &&
-         std::memcmp(lineId.data(), eventId.Octets(), lineId.size()) == 0;
-}
-
 }  // namespace
 
 const CSTAEventReportArgument* EventReportOf(const codec::CSTAMsg& message) {
@@ -91,15 +87,8 @@ const CSTAEventReportArgument* EventReportOf(const codec::CSTAMsg& message) {
 }
 
 DWORD FindEventLine(const MonitorCrossRefID& crossRefId, DWORD dwSwitchID) {
-  const DWORD stations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
-  for (DWORD i = 0; i < stations; ++i) {
-    const LINE_STRUCTURE* line = LineTable[i].get();
-    if (line == nullptr) continue;
-    const DWORD lineSwitch = SwitchOfStation(i);
-    if (lineSwitch != dwSwitchID && lineSwitch != kNoSwitch) continue;
-    if (SameId(line->CrossRefID, crossRefId)) return i;
-  }
-  return kNoStation;
+  static EventLineIndex index;
+  return index.Find(crossRefId, dwSwitchID);
 }
 
 DWORD AllocateCallSlot(DWORD iLine, const ConnectionID* connection, const char* handler) {

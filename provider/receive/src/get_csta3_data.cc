@@ -7,6 +7,7 @@
 #include "korvane/provider/csta_trace.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider/unit_hex_trace.h"
 #include "korvane/provider_extension/extension_library.h"
 #include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_link/link_seams.h"
@@ -14,9 +15,9 @@
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/association.h"
-#include "korvane/provider_receive/answer_handlers.h"
 #include "korvane/provider_receive/link_status_handlers.h"
 #include "korvane/provider_receive/receive_tables.h"
+#include "korvane/provider_results/answer_handlers.h"
 
 namespace korvane::provider {
 
@@ -25,26 +26,6 @@ using namespace CSTA3V6;
 namespace {
 
 constexpr std::uint16_t kReceiveCategory = 1;
-constexpr std::size_t kHexPieceOctets = 300;
-constexpr std::size_t kHexCharactersPerOctet = 3;  // "%02X|"
-
-void HexTrace(const unsigned char* data, DWORD length, DWORD s) {
-  const std::string hex = HexDumpAsn1Stream(data, length);
-  if (hex.empty()) return;
-  const std::size_t piece = kHexPieceOctets * kHexCharactersPerOctet;
-  const auto size = static_cast<std::int32_t>(length);
-  if (hex.size() <= piece) {
-    DebugText("\n\nXelt_3rd.TSP: GetCsta3Data: SwitchID: %lu,  len: %i,  ASN1Stream: %s\n", s, size,
-              hex.c_str());
-    return;
-  }
-  DebugText("\n\nXelt_3rd.TSP: GetCsta3Data: SwitchID: %lu,  len: %i,  ASN1Stream(1st part): %s\n",
-            s, size, hex.substr(0, piece).c_str());
-  for (std::size_t at = piece; at < hex.size(); at += piece) {
-    DebugText("Xelt_3rd.TSP: GetCsta3Data: ASN1Stream(continued): %s\n",
-              hex.substr(at, piece).c_str());
-  }
-}
 
 // Any unit of a switch that is up proves it alive.
 void RearmHeartbeat(DWORD s) {
@@ -173,7 +154,7 @@ void DispatchRose(const CSTAMsg& message, DWORD s) {
 bool GetCsta3Data(DWORD length, const unsigned char* data, DWORD dwSwitchID) {
   // A length of 0 (or one the link object gave as negative) is no unit: undecodable, unread.
   if (static_cast<std::int32_t>(length) <= 0 || data == nullptr) length = 0;
-  if (HexDumpsWanted()) HexTrace(data, length, dwSwitchID);
+  if (HexDumpsWanted()) HexTraceUnit("GetCsta3Data", data, length, dwSwitchID, {"\n\n", "\n"});
   RearmHeartbeat(dwSwitchID);
   CSTAMsg message;
   if (length == 0 || !codec::DecodeMessage(message, data, length)) {

@@ -14,27 +14,13 @@
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/queue_status.h"
 #include "korvane/provider_link_setup/link_establishment.h"
-#include "korvane/provider_requests/device_requests.h"
+#include "korvane/provider_requests/initial_phone_queries.h"
 #include "slot_checks.h"
 
 namespace korvane::provider {
 namespace {
 
 constexpr std::uint16_t kQueueCategory = 6;
-
-struct PhoneQuery {
-  DWORD phoneStates;  // 0: the button modes decide
-  tapi::LONG operation;
-  DWORD (*send)(const char* device, DWORD dwSwitchID);
-};
-
-constexpr PhoneQuery kPhoneQueries[] = {
-    {0xA00, 264, &C3_Send_CSTA_getHookswitchStatus},
-    {0x9000, 271, &C3_Send_CSTA_getSpeakerMute},
-    {0x2DA00, 269, &C3_Send_CSTA_getMicrophoneMute},
-    {0x12400, 272, &C3_Send_CSTA_getSpeakerVolume},
-    {0, 262, &C3_Send_CSTA_getButtonInformation_allButtons},
-};
 
 bool QueueTooFull(DWORD s) {
   const DWORD percentage = GetQueueCurrentStatusPercentage(s);
@@ -73,7 +59,7 @@ void RepeatQueries(DWORD i, PHONE_STRUCTURE& phone, DWORD s) {
   char device[kStationIdSize];
   ::strncpy(device, XeltCfg.szStationID[i], sizeof device - 1);
   device[sizeof device - 1] = '\0';
-  for (const PhoneQuery& query : kPhoneQueries) {
+  for (const PhoneQuery& query : kInitialPhoneQueries) {
     const bool wanted = query.phoneStates != 0 ? (phone.dwPhoneStates & query.phoneStates) != 0
                                                : phone.dwButtonModes != 0;
     if (!wanted) continue;

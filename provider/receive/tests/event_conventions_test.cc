@@ -9,7 +9,7 @@
 #include "korvane/codec.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/csta_ids.h"
+#include "korvane/provider_requests/csta_ids.h"
 #include "receive_fixture.h"
 
 namespace korvane::provider {

@@ -2,7 +2,7 @@
 // call ("C3_OnROSE_error(0)").
 #include <string>
 
-#include "korvane/provider_receive/answer_handlers.h"
+#include "korvane/provider_results/answer_handlers.h"
 #include "link_seams_recorder.h"
 
 namespace korvane::provider {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "korvane/provider_link/csta_ids.h"
+#include "korvane/provider_requests/csta_ids.h"
 #include "korvane/provider_requests/private_data.h"
 #include "korvane/provider_requests/request_sender.h"
 

@@ -4,6 +4,7 @@
 
 #include "korvane/provider/csta_trace.h"
 #include "korvane/provider/debug_output.h"
+#include "korvane/provider/invoke_table.h"
 #include "korvane/provider/safe_format.h"
 #include "korvane/provider_link/send_out.h"
 

@@ -7,10 +7,10 @@
 #include "korvane/codec.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/line_structure.h"
-#include "korvane/provider_link/csta_ids.h"
 #include "korvane/provider_requests/call_linkage.h"
 #include "korvane/provider_requests/call_search.h"
 #include "korvane/provider_requests/connection_ids.h"
+#include "korvane/provider_requests/csta_ids.h"
 #include "korvane/provider_requests/partner_ids.h"
 
 namespace korvane::provider {

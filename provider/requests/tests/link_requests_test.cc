@@ -12,6 +12,7 @@
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/bstr.h"
+#include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/dispatch_thread.h"

@@ -9,6 +9,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider/requested_features.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "phone_query_sequence.h"
@@ -25,7 +26,6 @@ constexpr LONG kNoIssue = -1;
 constexpr std::uint16_t kCstaCategory = 1;
 constexpr std::uint16_t kConsistencyCategory = 7;
 constexpr DWORD kConferenceSetup = 0x40;
-constexpr DWORD kDialDigits = 0x20000;
 constexpr DWORD kFastDataFeature = 8;
 
 template <typename T>
@@ -204,7 +204,7 @@ void LineRequestFailed(DWORD invokeId, const INVOKEID_ENTRY& entry, LONG issue) 
       break;
     case 260:
       // One key of a dial-digits request: completing it takes its id from the other keys.
-      if (entry.RequestedFeature == kDialDigits) break;
+      if (entry.RequestedFeature == kDialDigitsFeature) break;
       [[fallthrough]];
     default:
       DebugText("\n\nXelt_3rd.TSP: C3_failure, operation %ld failed\n\n", entry.operation_value);

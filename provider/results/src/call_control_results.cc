@@ -12,6 +12,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider/requested_features.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_requests/call_control_requests.h"
 #include "korvane/provider_requests/connection_ids.h"
@@ -25,14 +26,10 @@ using privdata::OfficePrivateDataElement;
 
 namespace {
 
-constexpr DWORD kLineMakeCall = 0x2000;
-constexpr DWORD kLineDial = 0x4000;
 constexpr DWORD kOneStepTransfer = 0x8000;
 constexpr DWORD kTransferSetup = 0x20;
 constexpr DWORD kConferenceSetup = 0x40;
 constexpr DWORD kAddToConference = 0x80;
-constexpr DWORD kDialDigits = 0x20000;
-constexpr DWORD kPressButton = 0x40000;
 
 void CompleteLineRequest(const codec::CSTAMsg& message, const char* handler) {
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
@@ -219,12 +216,13 @@ void C3_OnROSE_result_MakeCall(const codec::CSTAMsg& message, DWORD) {
   const auto checked = CheckResultEntry(message, "C3_OnROSE_result_MakeCall", ResultObject::kLine);
   if (!checked) return;
   const DWORD feature = checked->entry.RequestedFeature;
-  if (feature != kLineMakeCall && feature != kLineDial && feature != kOneStepTransfer) {
+  if (feature != kLineMakeCallFeature && feature != kLineDialFeature &&
+      feature != kOneStepTransfer) {
     reset_invokeIDtable(checked->invokeId);
     return;
   }
   asyncCompletion(checked->invokeId, 0);
-  if (feature != kLineMakeCall) return;
+  if (feature != kLineMakeCallFeature) return;
   LINE_STRUCTURE& line = *LineTable[checked->station];
   LineEvent(line, tapi::LINE_ADDRESSSTATE, 0, tapi::LINEADDRESSSTATE_OTHER);
   LineEvent(line, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_OTHER);
@@ -289,7 +287,8 @@ void C3_OnROSE_result_buttonPress(const codec::CSTAMsg& message, DWORD) {
   const DWORD feature = checked->entry.RequestedFeature;
   // A dial-digits request completes at its last key; a failed key already completed it and
   // took its request id from the other keys' entries.
-  if (feature == kPressButton || (feature == kDialDigits && !OtherKeyPending(*checked))) {
+  if (feature == kButtonPressFeature ||
+      (feature == kDialDigitsFeature && !OtherKeyPending(*checked))) {
     asyncCompletion(checked->invokeId, 0);
   } else {
     reset_invokeIDtable(checked->invokeId);

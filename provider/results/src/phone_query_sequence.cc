@@ -1,27 +1,9 @@
 #include "phone_query_sequence.h"
 
-#include "korvane/provider_requests/device_requests.h"
+#include "korvane/provider_requests/initial_phone_queries.h"
 #include "result_frame.h"
 
 namespace korvane::provider {
-namespace {
-
-struct PhoneQuery {
-  DWORD phoneStates;  // 0: the button modes decide
-  LONG operation;
-  DWORD (*send)(const char* device, DWORD dwSwitchID);
-};
-
-// In the order they are sent, and so answered.
-constexpr PhoneQuery kPhoneQueries[] = {
-    {0xA00, 264, &C3_Send_CSTA_getHookswitchStatus},
-    {0x9000, 271, &C3_Send_CSTA_getSpeakerMute},
-    {0x2DA00, 269, &C3_Send_CSTA_getMicrophoneMute},
-    {0x12400, 272, &C3_Send_CSTA_getSpeakerVolume},
-    {0, 262, &C3_Send_CSTA_getButtonInformation_allButtons},
-};
-
-}  // namespace
 
 void SuspendPhone(PHONE_STRUCTURE& phone) {
   if ((phone.dwStatusFlags & tapi::PHONESTATUSFLAGS_SUSPENDED) != 0) return;
@@ -39,7 +21,7 @@ void ResumePhone(PHONE_STRUCTURE& phone) {
 
 void SendInitialPhoneQueries(PHONE_STRUCTURE& phone, DWORD station, DWORD dwSwitchID) {
   const std::string device = StationNumber(station);
-  for (const PhoneQuery& query : kPhoneQueries) {
+  for (const PhoneQuery& query : kInitialPhoneQueries) {
     const bool wanted = query.phoneStates != 0 ? (phone.dwPhoneStates & query.phoneStates) != 0
                                                : phone.dwButtonModes != 0;
     if (!wanted) continue;

@@ -4,7 +4,7 @@
 
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/csta_ids.h"
+#include "korvane/provider_requests/csta_ids.h"
 #include "korvane/testing/case_name.h"
 #include "results_fixture.h"
 

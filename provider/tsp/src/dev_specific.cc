@@ -18,6 +18,7 @@
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider/requested_features.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_extension/extension_library.h"
 #include "korvane/provider_link/asn1_connector.h"
@@ -41,9 +42,6 @@ namespace {
 constexpr std::string_view kLineDevSpecific = "TSPI_lineDevSpecific";
 constexpr std::string_view kLineFeature = "TSPI_lineDevSpecificFeature";
 constexpr std::string_view kPhoneDevSpecific = "TSPI_phoneDevSpecific";
-// RequestedFeature of the button presses: dial digits, a pressed button.
-constexpr DWORD kDialDigitsFeature = 0x20000;
-constexpr DWORD kButtonFeature = 0x40000;
 
 void Complete(DWORD dwRequestID, LONG result) {
   if (lpfnCompletionProc != nullptr) lpfnCompletionProc(dwRequestID, result);
@@ -211,7 +209,7 @@ LONG StationFeature(DWORD dwRequestID, DWORD iLine, DWORD dwFeature, void* lpPar
   DWORD id = 0;
   std::memcpy(&id, lpParams, sizeof id);
   return PressButtons(kLineFeature, dwRequestID, iLine, {static_cast<std::uint8_t>(id & 0xFF)},
-                      kButtonFeature);
+                      kButtonPressFeature);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "korvane/provider/device_tables.h"
+#include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/link_state.h"

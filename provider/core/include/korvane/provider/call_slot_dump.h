@@ -16,6 +16,9 @@ namespace korvane::provider {
 // text empty. A station whose switch fails the switch check is reported (event 1006) and
 // dumped with the switch found. Call under the provider lock.
 void Dump_call_slot_entry(std::string& text, DWORD iLine, DWORD iCall);
+// The same text to the trace; with the trace off only the checks run (and report), and no
+// text is made.
+void TraceCallSlot(DWORD iLine, DWORD iCall);
 
 // Traces every field of a saved connection under the given context and remark.
 void Dump_connection_clist_entry(const CONNECTION_CLIST_ENTRY& entry, std::string_view context,

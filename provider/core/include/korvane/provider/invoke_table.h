@@ -98,4 +98,12 @@ void reset_invokeIDtable(DWORD invokeId);
 // "Xelt_3rd: ERROR, asyncCompletion, InvokeId out of range,42\n".
 void asyncCompletion(DWORD invokeId, LONG result);
 
+// The next invoke id, 1 .. 32767 cycling (never 0). An id whose invoke-table entry is still
+// in use is passed over, so a request that never completed keeps its entry; only with every
+// id in use is the plain next id taken.
+// Takes the provider lock itself.
+DWORD GetNextInvokeID();
+// The counter back at its load-time state (the next id is 1).
+void ResetInvokeIdCounterForTest();
+
 }  // namespace korvane::provider

@@ -1,9 +1,11 @@
 // The provider's waits, all on the platform clock (platform::CurrentClock(), a FakeClock in
 // tests): a wait for an event with a time-out, and PumpMessagesFor, which lets the calling
-// thread's event loop run meanwhile. Both proceed in slices of 1 ms: a slice waits for the
-// event for at most 1 ms (or runs what the loop has ready) and then, when the clock saw less
-// than the slice pass (a fake clock moves only when told), sleeps the rest on the clock. So a
-// wait reacts within a millisecond and its time-out follows the clock, whichever it is.
+// thread's event loop run meanwhile. On the system clock a wait blocks once, until the event
+// is set or its deadline passes (the pump runs the loop's handlers as they come meanwhile). A fake
+// clock moves only when told, so there a wait proceeds in slices of 1 ms: a slice waits for the
+// event for at most 1 ms (or runs what the loop has ready) and then, when the clock saw less than
+// the slice pass, sleeps the rest on the clock. So a wait's time-out follows the clock, whichever
+// it is.
 //
 // Thread rules: any thread; the provider lock must be released by the caller.
 #pragma once

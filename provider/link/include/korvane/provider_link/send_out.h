@@ -1,9 +1,9 @@
 // Every CSTA unit the provider sends leaves through SendOutCstaData: hex-traced and queued
-// on the switch's link object. Invokes are numbered by GetNextInvokeID, and the time-out
-// clock of an invoke restarts when the link object reports it sent.
+// on the switch's link object (its invoke numbered by GetNextInvokeID of the invoke table),
+// and the time-out clock of an invoke restarts when the link object reports it sent.
 //
-// Thread rules: GetNextInvokeID under the provider lock (the request builders hold it);
-// SendOutCstaData on any thread; ResetInvokeIDtableTickCountOnSend takes the lock itself.
+// Thread rules: SendOutCstaData on any thread; ResetInvokeIDtableTickCountOnSend takes the lock
+// itself.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +13,6 @@
 namespace korvane::provider {
 
 using tapi::DWORD;
-
-// The next invoke id, 1 .. 32767 cycling (never 0). An id whose invoke-table entry is still
-// in use is passed over, so a request that never completed keeps its entry; only with every
-// id in use is the plain next id taken.
-DWORD GetNextInvokeID();
-// The counter back at its load-time state (the next id is 1).
-void ResetInvokeIdCounterForTest();
 
 // Hex-traces the unit (in 300-octet pieces; never an association request, which holds the
 // password) and queues it with ReqSend under ulReqId. True when the link object took it.

@@ -10,6 +10,7 @@
 #include "korvane/platform/recursive_lock.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
+#include "korvane/provider/requested_features.h"
 #include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_requests/call_control_requests.h"
 #include "korvane/provider_tsp/dial_string.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr std::string_view kMakeCall = "TSPI_lineMakeCall";
 constexpr std::string_view kDial = "TSPI_lineDial";
-constexpr DWORD kLineMakeCallFeature = 0x2000;
-constexpr DWORD kLineDialFeature = 0x4000;
 constexpr int kMaxPauses = 200;
 constexpr std::uint64_t kPauseMilliseconds = 50;
 constexpr std::uint64_t kDialPauseMilliseconds = 250;

@@ -1,4 +1,4 @@
-#include "korvane/provider_link/csta_ids.h"
+#include "korvane/provider_requests/csta_ids.h"
 
 #include "korvane/csta/dialing_number.h"
 
