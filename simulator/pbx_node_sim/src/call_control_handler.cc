@@ -12,15 +12,6 @@ namespace {
 
 using namespace CSTA3V6;
 
-std::string DialingNumberOf(const DeviceID* device) {
-  if (device == nullptr || device->deviceIdentifier == nullptr ||
-      device->deviceIdentifier->choiceId != DeviceIDChoice::dialingNumberCid ||
-      device->deviceIdentifier->dialingNumber == nullptr) {
-    return {};
-  }
-  return std::string(device->deviceIdentifier->dialingNumber->View());
-}
-
 std::vector<std::uint8_t> OctetsOf(const asn1::AsnOcts& octets) {
   return {octets.Octets(), octets.Octets() + octets.Length()};
 }
@@ -59,19 +50,6 @@ const ConnectionID* ConnectionOf(int operation, const asn1::AsnType* argument) {
   return nullptr;
 }
 
-// Call id and device of a connection of the "both" form with a static device.
-bool PartsOf(const ConnectionID* connection, std::vector<std::uint8_t>* callId,
-             std::string* device) {
-  if (connection == nullptr || connection->choiceId != ConnectionID::bothCid ||
-      connection->both == nullptr || connection->both->deviceID == nullptr ||
-      connection->both->deviceID->choiceId != LocalDeviceID::staticIDCid) {
-    return false;
-  }
-  *callId = OctetsOf(connection->both->callID);
-  *device = DialingNumberOf(connection->both->deviceID->staticID);
-  return !device->empty();
-}
-
 int EventOfRequest(int operation) {
   switch (operation) {
     case CSTA3V6::kAnswerCall:
@@ -83,6 +61,24 @@ int EventOfRequest(int operation) {
     default:
       return CallControlEvents1::connectionClearedCid;
   }
+}
+
+// The state a request needs its party in; kInitiated where any state will do.
+PartyState StateOfRequest(int operation) {
+  switch (operation) {
+    case CSTA3V6::kAnswerCall:
+      return PartyState::kAlerting;
+    case CSTA3V6::kHoldCall:
+      return PartyState::kConnected;
+    case CSTA3V6::kRetrieveCall:
+      return PartyState::kHeld;
+    default:
+      return PartyState::kInitiated;
+  }
+}
+
+bool Listed(const std::vector<std::string>& devices, const std::string& device) {
+  return std::find(devices.begin(), devices.end(), device) != devices.end();
 }
 
 }  // namespace
@@ -97,126 +93,157 @@ bool CallControlHandler::OnUnit(PbxLink& link, const codec::CSTAMsg& unit) {
     return false;
   }
   const ROIVapdu& invoke = *unit.rOSE->roiv_apdu;
-  const std::int32_t invokeId = invoke.invokeID;
-  const int operation = invoke.operation_value;
+  const Request request{link, invoke.invokeID, static_cast<int>(invoke.operation_value),
+                        invoke.argument};
+  return AnswerMonitor(request) || AnswerConsultation(request) || AnswerRedirect(request) ||
+         AnswerDeviceFeature(request);
+}
+
+bool CallControlHandler::AnswerMonitor(const Request& request) {
+  PbxLink& link = request.link;
   const MonitorCrossRefID* crossRef = nullptr;
-  switch (operation) {
+  switch (request.operation) {
     case CSTA3V6::kMonitorStart:
-      StartMonitor(link, invokeId, unit);
+      StartMonitor(request);
       return true;
     case CSTA3V6::kMakeCall:
-      PlaceCall(link, invokeId, unit);
+      PlaceCall(request);
       return true;
     case CSTA3V6::kAnswerCall:
     case CSTA3V6::kClearConnection:
     case CSTA3V6::kHoldCall:
     case CSTA3V6::kRetrieveCall:
-      ControlCall(link, invokeId, operation, unit);
+      ControlCall(request);
       return true;
     case CSTA3V6::kSnapshotDevice:
-      link.Send(MakeEmptySnapshotResult(invokeId));
+      link.Send(MakeEmptySnapshotResult(request.invokeId));
       return true;
     case CSTA3V6::kChangeMonitorFilter:
-      crossRef = CrossRefOf<ChangeMonitorFilterArgument>(invoke.argument);
+      crossRef = CrossRefOf<ChangeMonitorFilterArgument>(request.argument);
       break;
     case CSTA3V6::kMonitorStop:
-      crossRef = CrossRefOf<MonitorStopArgument>(invoke.argument);
+      crossRef = CrossRefOf<MonitorStopArgument>(request.argument);
       break;
     default:
       return false;
   }
-  const auto monitor = crossRef != nullptr ? monitors_.find(OctetsOf(*crossRef)) : monitors_.end();
-  if (monitor == monitors_.end()) {
-    link.Send(MakeGenericError(invokeId));
+  if (crossRef == nullptr || !model_.HasMonitor(OctetsOf(*crossRef))) {
+    link.Send(MakeGenericError(request.invokeId));
     return true;
   }
-  if (operation == CSTA3V6::kMonitorStop) monitors_.erase(monitor);
-  link.Send(MakeNoDataResult(invokeId, operation));
+  if (request.operation == CSTA3V6::kMonitorStop) model_.RemoveMonitor(OctetsOf(*crossRef));
+  link.Send(MakeNoDataResult(request.invokeId, request.operation));
   return true;
 }
 
-void CallControlHandler::StartMonitor(PbxLink& link, std::int32_t invokeId,
-                                      const codec::CSTAMsg& unit) {
-  const auto* argument = dynamic_cast<const MonitorStartArgument*>(unit.rOSE->roiv_apdu->argument);
+void CallControlHandler::StartMonitor(const Request& request) {
+  const auto* argument = dynamic_cast<const MonitorStartArgument*>(request.argument);
   if (argument == nullptr || argument->monitorObject == nullptr ||
       argument->monitorObject->choiceId != CSTAObject::deviceObjectCid) {
-    link.Send(MakeGenericError(invokeId));
+    request.link.Send(MakeGenericError(request.invokeId));
     return;
   }
-  const CrossRef crossRef = {static_cast<std::uint8_t>(nextCrossRef_ >> 8),
-                             static_cast<std::uint8_t>(nextCrossRef_ & 0xFF)};
-  ++nextCrossRef_;
-  monitors_[crossRef] = DialingNumberOf(argument->monitorObject->deviceObject);
-  link.Send(MakeMonitorStartResult(invokeId, crossRef));
+  const CrossRef crossRef =
+      model_.AddMonitor(DialingNumberOf(argument->monitorObject->deviceObject));
+  request.link.Send(MakeMonitorStartResult(request.invokeId, crossRef));
 }
 
-void CallControlHandler::PlaceCall(PbxLink& link, std::int32_t invokeId,
-                                   const codec::CSTAMsg& unit) {
-  const auto* argument = dynamic_cast<const MakeCallArgument*>(unit.rOSE->roiv_apdu->argument);
+void CallControlHandler::PlaceCall(const Request& request) {
+  PbxLink& link = request.link;
+  const auto* argument = dynamic_cast<const MakeCallArgument*>(request.argument);
   if (argument == nullptr) {
-    link.Send(MakeGenericError(invokeId));
+    link.Send(MakeGenericError(request.invokeId));
     return;
   }
   const std::string calling = DialingNumberOf(argument->callingDevice);
   const std::string called = DialingNumberOf(argument->calledDirectoryNumber);
-  const std::vector<std::uint8_t> callId = {static_cast<std::uint8_t>(nextCallId_ >> 8),
-                                            static_cast<std::uint8_t>(nextCallId_ & 0xFF)};
-  ++nextCallId_;
-  link.Send(MakeMakeCallResult(invokeId, callId));
-  const bool rings = IsWatched(called);
-  if (rings || called.starts_with(kTrunkDigit)) {
-    Call& call = calls_[callId] = Call{calling, called, {calling, called}};
-    for (int event : {CallControlEvents1::serviceInitiatedCid, CallControlEvents1::originatedCid})
-      Report(link, calling, event, callId, call, calling);
-    for (const std::string& party : call.parties)
-      Report(link, party, CallControlEvents1::deliveredCid, callId, call, called);
-    if (!rings) Report(link, calling, CallControlEvents1::establishedCid, callId, call, called);
+  if (calling.empty() || called.empty()) {
+    link.Send(MakeError(request.invokeId, UniversalFailure::operationCid,
+                        OperationErrors::invalidDeviceID));
     return;
   }
-  for (const auto& [crossRef, device] : monitors_) {
+  const CallId id = model_.NewCallId();
+  link.Send(MakeMakeCallResult(request.invokeId, id));
+  const CallBehaviour behaviour = link.behaviour().calls;
+  const bool stays = model_.IsWatched(called) || called.starts_with(kTrunkDigit) ||
+                     !behaviour.farEndClears || !behaviour.farEndAnswers ||
+                     Listed(behaviour.busyDevices, called) ||
+                     Listed(behaviour.queueDevices, called);
+  if (!stays) {
+    PlayUnwatchedCall(link, id, calling, called);
+    return;
+  }
+  Call& call = model_.Keep(id, Call{calling, called, {{calling, PartyState::kConnected}}});
+  if (behaviour.serviceInitiatedFirst) {
+    model_.Tell(link, calling, CallControlEvents1::serviceInitiatedCid, id, call, calling);
+  }
+  model_.Tell(link, calling, CallControlEvents1::originatedCid, id, call, calling);
+  Deliver(link, id, call, called);
+}
+
+void CallControlHandler::PlayUnwatchedCall(PbxLink& link, const CallId& id,
+                                           const std::string& calling, const std::string& called) {
+  for (const auto& [crossRef, device] : model_.monitors()) {
     if (device != calling) continue;
     for (int event :
          {CallControlEvents1::originatedCid, CallControlEvents1::deliveredCid,
           CallControlEvents1::establishedCid, CallControlEvents1::connectionClearedCid}) {
-      link.Send(MakeCallEvent(link.NextInvokeId(), crossRef, event, callId, calling, called));
+      link.Send(MakeCallEvent(link.NextInvokeId(), crossRef, event, id, calling, called));
     }
   }
 }
 
-void CallControlHandler::ControlCall(PbxLink& link, std::int32_t invokeId, int operation,
-                                     const codec::CSTAMsg& unit) {
-  CallId callId;
-  std::string device;
-  const ConnectionID* connection = ConnectionOf(operation, unit.rOSE->roiv_apdu->argument);
-  auto call = PartsOf(connection, &callId, &device) ? calls_.find(callId) : calls_.end();
-  if (call == calls_.end() || std::find(call->second.parties.begin(), call->second.parties.end(),
-                                        device) == call->second.parties.end()) {
-    link.Send(MakeGenericError(invokeId));
+void CallControlHandler::Deliver(PbxLink& link, const CallId& id, Call& call,
+                                 const std::string& called) {
+  const CallBehaviour behaviour = link.behaviour().calls;
+  if (Listed(behaviour.busyDevices, called)) {
+    for (const Party& party : call.parties)
+      model_.Tell(link, party.device, CallControlEvents1::failedCid, id, call, called);
     return;
   }
-  link.Send(MakeNoDataResult(invokeId, operation));
-  std::vector<std::string>& parties = call->second.parties;
-  for (const std::string& party : parties)
-    Report(link, party, EventOfRequest(operation), callId, call->second, device);
-  if (operation != CSTA3V6::kClearConnection) return;
-  std::erase(parties, device);
-  if (std::none_of(parties.begin(), parties.end(),
-                   [this](const std::string& party) { return IsWatched(party); })) {
-    calls_.erase(call);
+  const bool queues = Listed(behaviour.queueDevices, called);
+  call.parties.push_back({called, queues ? PartyState::kQueued : PartyState::kAlerting});
+  if (queues) {
+    EventExtra queue{called, {}};
+    model_.TellParties(link, CallControlEvents1::queuedCid, id, call, called, queue);
+    return;
+  }
+  model_.TellParties(link, CallControlEvents1::deliveredCid, id, call, called);
+  if (model_.IsWatched(called) || !behaviour.farEndAnswers) return;
+  call.parties.back().state = PartyState::kConnected;
+  for (const Party& party : call.parties) {
+    if (party.device != called)
+      model_.Tell(link, party.device, CallControlEvents1::establishedCid, id, call, called);
   }
 }
 
-bool CallControlHandler::IsWatched(const std::string& device) const {
-  return std::any_of(monitors_.begin(), monitors_.end(),
-                     [&](const auto& monitor) { return monitor.second == device; });
+Call* CallControlHandler::CallOrError(const Request& request, const ConnectionID* connection,
+                                      CallId* id, std::string* device) {
+  Call* call = model_.CallOf(connection, id, device);
+  if (call == nullptr) request.link.Send(MakeGenericError(request.invokeId));
+  return call;
 }
 
-void CallControlHandler::Report(PbxLink& link, const std::string& to, int event,
-                                const CallId& callId, const Call& call, const std::string& device) {
-  const ConnectionEventFields fields{callId, device, call.calling, call.called};
-  for (const auto& [crossRef, watched] : monitors_) {
-    if (watched == to) link.Send(MakeConnectionEvent(link.NextInvokeId(), crossRef, event, fields));
+void CallControlHandler::ControlCall(const Request& request) {
+  PbxLink& link = request.link;
+  CallId id;
+  std::string device;
+  Call* call =
+      CallOrError(request, ConnectionOf(request.operation, request.argument), &id, &device);
+  if (call == nullptr) return;
+  Party& party = *call->Find(device);
+  const PartyState needed = StateOfRequest(request.operation);
+  if (needed != PartyState::kInitiated && party.state != needed) {
+    link.Send(MakeError(request.invokeId, UniversalFailure::stateIncompatibilityCid,
+                        StateIncompatibilityErrors::invalidObjectState));
+    return;
   }
+  link.Send(MakeNoDataResult(request.invokeId, request.operation));
+  if (request.operation == CSTA3V6::kHoldCall) party.state = PartyState::kHeld;
+  if (request.operation != CSTA3V6::kHoldCall && request.operation != CSTA3V6::kClearConnection)
+    party.state = PartyState::kConnected;
+  model_.TellParties(link, EventOfRequest(request.operation), id, *call, device);
+  if (request.operation == CSTA3V6::kClearConnection) model_.Leave(id, device);
 }
 
 }  // namespace korvane::pbx_node_sim

@@ -99,8 +99,9 @@ CallControlEvents1* CallEvent(int event, std::span<const std::uint8_t> callId,
   return family;
 }
 
-// The connection of one device in a call: call id and device.
-ConnectionID* PartyConnection(std::span<const std::uint8_t> callId, std::string_view device) {
+}  // namespace
+
+ConnectionID* NewPartyConnection(std::span<const std::uint8_t> callId, std::string_view device) {
   auto* connection = new ConnectionID;
   connection->choiceId = ConnectionID::bothCid;
   connection->both = new ConnectionIDSeq;
@@ -109,6 +110,21 @@ ConnectionID* PartyConnection(std::span<const std::uint8_t> callId, std::string_
   connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
   connection->both->deviceID->staticID = csta::NewDialingNumber(device);
   return connection;
+}
+
+CSTAMsg MakeResult(std::int32_t invokeId, int operation, asn1::AsnType* result) {
+  return units::Result(invokeId, operation, result);
+}
+
+namespace {
+
+ConnectionID* PartyConnection(std::span<const std::uint8_t> callId, std::string_view device) {
+  return NewPartyConnection(callId, device);
+}
+
+void AddConnection(asn1::AsnList<ConnectionListSeq>& list, std::span<const std::uint8_t> callId,
+                   std::string_view device) {
+  list.Append()->newConnection = PartyConnection(callId, device);
 }
 
 // The members every event of a kept call has: its connection, its own device and its cause.
@@ -170,6 +186,43 @@ CallControlEvents1* KeptCallEvent(int event, const ConnectionEventFields& f) {
       family->retrieved =
           ConnectionEvent(&RetrievedEvent::retrievedConnection, &RetrievedEvent::retrievingDevice,
                           f, EventCause::newCall);
+      break;
+    case CallControlEvents1::transferredCid: {
+      auto* transferred = family->transferred = new TransferredEvent;
+      transferred->primaryOldCall = PartyConnection(f.oldCallId, f.device);
+      transferred->transferringDevice = DeviceChoice<SubjectDeviceID>(f.device);
+      transferred->transferredToDevice = DeviceChoice<SubjectDeviceID>(f.other);
+      AddConnection(transferred->transferredConnections, f.callId, f.other);
+      transferred->cause = EventCause::transfer;
+      break;
+    }
+    case CallControlEvents1::conferencedCid: {
+      auto* conferenced = family->conferenced = new ConferencedEvent;
+      conferenced->primaryOldCall = PartyConnection(f.oldCallId, f.device);
+      conferenced->conferencingDevice = DeviceChoice<SubjectDeviceID>(f.device);
+      conferenced->addedParty = DeviceChoice<SubjectDeviceID>(f.other);
+      AddConnection(conferenced->conferenceConnections, f.callId, f.other);
+      conferenced->cause = EventCause::conference;
+      break;
+    }
+    case CallControlEvents1::divertedCid: {
+      auto* diverted = family->diverted = new DivertedEvent;
+      diverted->connection = PartyConnection(f.callId, f.device);
+      diverted->divertingDevice = DeviceChoice<SubjectDeviceID>(f.device);
+      diverted->newDestination = DeviceChoice<SubjectDeviceID>(f.other);
+      CallParties(*diverted, f);
+      diverted->cause = EventCause::redirected;
+      break;
+    }
+    case CallControlEvents1::failedCid:
+      family->failed = ConnectionEvent(&FailedEvent::failedConnection, &FailedEvent::failingDevice,
+                                       f, EventCause::busy);
+      CallParties(*family->failed, f);
+      break;
+    case CallControlEvents1::queuedCid:
+      family->queued = ConnectionEvent(&QueuedEvent::queuedConnection, &QueuedEvent::queue, f,
+                                       EventCause::newCall);
+      CallParties(*family->queued, f);
       break;
     default:
       delete family;

@@ -36,6 +36,18 @@ bool AnswerEscape(PbxLink& link, std::int32_t invokeId, const ACL2& frame) {
   if (frame.Application == ACL2::SysTRACEApplication && frame.Action == ACL2::RESET_QUEUE) {
     return link.Send(units::Result(invokeId, CSTA3V6::kEscape, nullptr));
   }
+  if (frame.Application == ACL2::MAINTApplication && frame.Action == ACL2::AINFO) {
+    // A heartbeat (or the request to start one) is answered with the node's heartbeat on
+    // the same cross reference; 1 where the request has none.
+    const auto* asked = frame.PayloadAs<privdata::MAINT>();
+    ACL2 answer;
+    answer.Application = ACL2::MAINTApplication;
+    answer.Action = ACL2::AINFO;
+    auto& maint = answer.payload.emplace<privdata::MAINT>();
+    maint.MessageType = privdata::MAINT::HeartbeatMessage;
+    maint.CrossRef = asked != nullptr && asked->CrossRef != 0 ? asked->CrossRef : 1;
+    return link.Send(units::AclEscapeResult(invokeId, answer));
+  }
   if (frame.Application == ACL2::TDS &&
       (frame.Action == ACL2::START || frame.Action == ACL2::STOP)) {
     ACL2 answer;

@@ -10,6 +10,7 @@ NodeState::NodeState(const PbxNodeSettings& settings, std::size_t maxKeptUnits)
   behaviour_.logins = settings.logins;
   behaviour_.apsStamp = settings.apsStamp;
   behaviour_.systemVersion = settings.systemVersion;
+  behaviour_.calls = settings.calls;
 }
 
 NodeBehaviour NodeState::Behaviour() const {

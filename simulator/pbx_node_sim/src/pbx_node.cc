@@ -186,6 +186,10 @@ void PbxNode::SetLogins(std::vector<CstaLogin> logins) {
   core_->state().ChangeBehaviour([&](NodeBehaviour& b) { b.logins = std::move(logins); });
 }
 
+void PbxNode::SetCallBehaviour(CallBehaviour calls) {
+  core_->state().ChangeBehaviour([&](NodeBehaviour& b) { b.calls = std::move(calls); });
+}
+
 void PbxNode::DropLinks() { core_->DropLinks(); }
 
 }  // namespace korvane::pbx_node_sim

@@ -32,6 +32,13 @@ PbxNodeSettings LoadPbxNodeSettings() {
       providerLogin != 0) {
     settings.logins.push_back(ProviderDirectLogin(login));
   }
+  const auto flag = [&key](const char* name, bool* value) {
+    std::uint32_t number = 0;
+    if (key.QueryDword(name, &number) == platform::ERROR_SUCCESS) *value = number != 0;
+  };
+  flag("ServiceInitiated", &settings.calls.serviceInitiatedFirst);
+  flag("FarEndAnswers", &settings.calls.farEndAnswers);
+  flag("FarEndClears", &settings.calls.farEndClears);
   return settings;
 }
 

@@ -44,6 +44,19 @@ CSTAMsg MakeGenericError(std::int32_t invokeId) {
                                       OperationErrors::generic);
 }
 
+CSTAMsg MakeError(std::int32_t invokeId, UniversalFailure::ChoiceIdEnum family, int value) {
+  return codec::units::UniversalError(invokeId, family, value);
+}
+
+std::string DialingNumberOf(const DeviceID* device) {
+  if (device == nullptr || device->deviceIdentifier == nullptr ||
+      device->deviceIdentifier->choiceId != DeviceIDChoice::dialingNumberCid ||
+      device->deviceIdentifier->dialingNumber == nullptr) {
+    return {};
+  }
+  return std::string(device->deviceIdentifier->dialingNumber->View());
+}
+
 Octets EncodeUnit(const CSTAMsg& unit) {
   Octets octets(codec::kEncodeBlockSize);
   octets.resize(codec::EncodeMessage(unit, octets.data(), octets.size()));

@@ -1,22 +1,32 @@
-// Device monitors and calls of a simulated PBX node, one handler per link:
-// - monitorStart on a device gets a cross reference of the link's own (two octets, counting
-//   from 0x0100), changeMonitorFilter and monitorStop on a known cross reference their
-//   results; an unknown one gets a return error;
-// - makeCall is answered with a call id; what follows depends on the called number:
-//   - a device a monitor watches rings there: the caller's monitors get serviceInitiated,
-//     originated and delivered, the called device's monitors delivered; the call waits for
-//     an answerCall of the called device's connection;
-//   - an outside number (the trunk digit 0 first) is answered by the far party: the caller's
-//     monitors get serviceInitiated, originated, delivered and established; the call stays;
-//   - any other number is a station that answers and hangs up at once: the caller's monitors
-//     get originated, delivered, established and connectionCleared, and the call is over;
-// - on a kept call, answerCall, holdCall, retrieveCall and clearConnection of a party's
-//   connection get their results and established, held, retrieved or connectionCleared on
-//   the monitors of every party; a cleared party leaves the call, which ends when no watched
-//   party is left; a connection of no kept call gets a return error;
-// - snapshotDevice gets a snapshot without calls.
-// Events report connections by call id and device, except on the call that is over at once.
-// The node filters no events: the dispatcher's shared monitors do.
+// The requests a small PBX answers, one handler per link, over the calls and monitors of
+// call_model.h. Each family of requests lives in a file of its own:
+// - monitors and basic calls (call_control_handler.cc): monitorStart on a device gets a
+//   cross reference of the link's own (two octets, counting from 0x0100), changeMonitorFilter
+//   and monitorStop on a known one their results; makeCall is answered with a call id and
+//   what follows depends on the called number:
+//   - a device a monitor watches rings there: the caller's monitors get serviceInitiated
+//     (unless the node starts straight with originated), originated and delivered, the
+//     called device's monitors delivered; the call waits for an answerCall;
+//   - a busy device fails the call (failed), a queue device queues it (queued);
+//   - an outside number (the trunk digit 0 first) is answered by the far party (unless the
+//     far end does not answer by itself): serviceInitiated, originated, delivered,
+//     established; the call stays;
+//   - any other number is a station that answers and hangs up at once (unless told
+//     otherwise, then it stays like an outside party): the caller's monitors get originated,
+//     delivered, established and connectionCleared, and the call is over;
+//   answerCall, holdCall, retrieveCall and clearConnection of a party's connection get their
+//   results and established, held, retrieved or connectionCleared on every party's monitors;
+//   snapshotDevice gets a snapshot without calls;
+// - consultation, alternate, reconnect, transfer, conference and single-step transfer
+//   (consultation_requests.cc);
+// - deflect, directed and group pickup, generated digits and play message
+//   (redirect_requests.cc);
+// - forwarding, do-not-disturb, message waiting, the phone's buttons, display, lamps,
+//   hookswitch, microphone and speaker, and the capability and device information queries
+//   (device_feature_requests.cc).
+// A request on a connection of no kept call gets invalidConnectionID, one in the wrong state
+// invalidObjectState, a device request without a device invalidDeviceID. The node filters
+// no events: the dispatcher's shared monitors do.
 //
 // Thread rules: the node's loop thread only (a unit handler).
 #pragma once
@@ -24,8 +34,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
 
+#include "korvane/pbx_node_sim/call_model.h"
+#include "korvane/pbx_node_sim/device_features.h"
 #include "korvane/pbx_node_sim/unit_handler.h"
 
 namespace korvane::pbx_node_sim {
@@ -38,28 +49,51 @@ class CallControlHandler final : public IUnitHandler {
   static HandlerFactory Factory();
 
  private:
-  using CrossRef = std::vector<std::uint8_t>;
-
-  using CallId = std::vector<std::uint8_t>;
-  struct Call {
-    std::string calling;
-    std::string called;
-    std::vector<std::string> parties;  // the devices still in the call
+  struct Request {
+    PbxLink& link;
+    std::int32_t invokeId;
+    int operation;
+    const asn1::AsnType* argument;
   };
 
-  void StartMonitor(PbxLink& link, std::int32_t invokeId, const codec::CSTAMsg& unit);
-  void PlaceCall(PbxLink& link, std::int32_t invokeId, const codec::CSTAMsg& unit);
-  // answerCall, holdCall, retrieveCall or clearConnection of a kept call's party.
-  void ControlCall(PbxLink& link, std::int32_t invokeId, int operation, const codec::CSTAMsg& unit);
-  bool IsWatched(const std::string& device) const;
-  // The event about `device`'s connection to the monitors of `to`.
-  void Report(PbxLink& link, const std::string& to, int event, const CallId& callId,
-              const Call& call, const std::string& device);
+  // call_control_handler.cc
+  bool AnswerMonitor(const Request& request);
+  void StartMonitor(const Request& request);
+  void PlaceCall(const Request& request);
+  void PlayUnwatchedCall(PbxLink& link, const CallId& id, const std::string& calling,
+                         const std::string& called);
+  // Rings, answers, fails or queues a new call to `called` (the call kept already).
+  void Deliver(PbxLink& link, const CallId& id, Call& call, const std::string& called);
+  void ControlCall(const Request& request);
+  // The call and party of a connection, or an invalidConnectionID error sent.
+  Call* CallOrError(const Request& request, const CSTA3V6::ConnectionID* connection, CallId* id,
+                    std::string* device);
 
-  std::map<CrossRef, std::string> monitors_;  // cross reference -> device
-  std::map<CallId, Call> calls_;              // the calls that stay until cleared
-  std::uint16_t nextCrossRef_ = 0x0100;
-  std::uint16_t nextCallId_ = 1;
+  // consultation_requests.cc
+  bool AnswerConsultation(const Request& request);
+  void Consult(const Request& request);
+  void Alternate(const Request& request);
+  void Reconnect(const Request& request);
+  // transferCall and conferenceCall: the active call's parties join the held call.
+  void Join(const Request& request);
+  void SingleStepTransfer(const Request& request);
+
+  // redirect_requests.cc
+  bool AnswerRedirect(const Request& request);
+  void Deflect(const Request& request);
+  void Pickup(const Request& request);
+  void CallAssociated(const Request& request);
+  // The ringing party `from` of the call is replaced by `to`: diverted, then delivered.
+  void Divert(PbxLink& link, const CallId& id, Call& call, const std::string& from,
+              const std::string& to);
+
+  // device_feature_requests.cc
+  bool AnswerDeviceFeature(const Request& request);
+  void SetFeature(const Request& request, const std::string& device);
+  void GetFeature(const Request& request, const std::string& device);
+
+  CallModel model_;
+  std::map<std::string, DeviceFeatures> features_;  // device -> what it was set to
 };
 
 }  // namespace korvane::pbx_node_sim

@@ -21,6 +21,7 @@ struct NodeBehaviour {
   bool silent = false;          // nothing received is answered
   std::string apsStamp;
   std::string systemVersion;
+  CallBehaviour calls;
 };
 
 class PbxLink {

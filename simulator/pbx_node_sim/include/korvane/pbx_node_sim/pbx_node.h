@@ -81,6 +81,8 @@ class PbxNode {
   void RefuseLogins(bool refuse);
   void AnswerHeartbeatWithError(bool error);
   void SetLogins(std::vector<CstaLogin> logins);
+  // How calls placed from now on are played.
+  void SetCallBehaviour(CallBehaviour calls);
   // Ends every open link at once.
   void DropLinks();
 

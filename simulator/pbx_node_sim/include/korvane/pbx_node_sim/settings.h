@@ -23,6 +23,21 @@ struct CstaLogin {
   friend bool operator==(const CstaLogin&, const CstaLogin&) = default;
 };
 
+// How the node plays the calls it places and the devices it reports. Real nodes differ in
+// the first: some start a placed call with serviceInitiated, some straight with originated.
+struct CallBehaviour {
+  bool serviceInitiatedFirst = true;      // makeCall's events start with serviceInitiated
+  bool farEndAnswers = true;              // a called device nobody watches answers by itself
+  bool farEndClears = true;               // ... and an inside one then hangs up at once
+  std::vector<std::string> busyDevices;   // calls to them fail (busy)
+  std::vector<std::string> queueDevices;  // calls to them wait in the queue
+  // The switching function's names in the capability answer.
+  std::string switchingSubDomainName = "PBXSIM";
+  std::string manufacturerName = "korvane";
+  std::string deviceModelName = "station";
+  int buttons = 8;  // buttons and lamps of every station
+};
+
 // The provider's direct-link form of a login: the user, NUL, "TAPI", NUL.
 CstaLogin ProviderDirectLogin(const CstaLogin& login);
 
@@ -34,6 +49,7 @@ struct PbxNodeSettings {
   std::string systemVersion = "korvane pbx node simulator";
   // Each unit in and out as masked hex and as PrintMessage text, to `output` (standard
   // output when empty), one call per unit.
+  CallBehaviour calls;
   bool verbose = false;
   std::function<void(std::string_view)> output;
 };
@@ -46,7 +62,8 @@ inline constexpr std::string_view kSettingsKey = "Software\\Korvane\\PbxNodeSim"
 
 // DefaultPbxNodeSettings with the registry's values where they exist: "CSTAUser" and
 // "CSTAPassword" (REG_SZ) replace the default login; "ProviderLogin" (REG_DWORD, not 0)
-// accepts its provider's direct-link form as well.
+// accepts its provider's direct-link form as well; "ServiceInitiated", "FarEndAnswers" and
+// "FarEndClears" (REG_DWORD, 0 or not) set the call behaviour.
 PbxNodeSettings LoadPbxNodeSettings();
 
 }  // namespace korvane::pbx_node_sim

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "korvane/codec.h"
+#include "korvane/pbx_node_sim/device_features.h"
+#include "korvane/pbx_node_sim/settings.h"
 
 namespace korvane::pbx_node_sim {
 
@@ -41,6 +43,11 @@ CSTAMsg MakeAbort(int source, int diagnostic = 1);
 CSTAMsg MakeSystemStatusInvoke(std::int32_t invokeId);
 // Its result with the noData alternative.
 CSTAMsg MakeSystemStatusResult(std::int32_t invokeId);
+// A result of the operation (the node owns `result`, null for noData).
+CSTAMsg MakeResult(std::int32_t invokeId, int operation, asn1::AsnType* result);
+// The connection of one device in a call: call id and device (the "both" form).
+CSTA3V6::ConnectionID* NewPartyConnection(std::span<const std::uint8_t> callId,
+                                          std::string_view device);
 // A return error with universalFailure, operation error generic.
 CSTAMsg MakeGenericError(std::int32_t invokeId);
 
@@ -72,13 +79,54 @@ struct ConnectionEventFields {
   std::string_view device;
   std::string_view calling;
   std::string_view called;
+  // The other device of transferred, conferenced, diverted and queued (transferred-to,
+  // added party, new destination, the queue) and the call a transfer or conference came from.
+  std::string_view other = {};
+  std::span<const std::uint8_t> oldCallId = {};
 };
 // A call event of a call the node keeps, by the CallControlEvents1 alternative:
-// serviceInitiated, originated, delivered, established, connectionCleared, held, retrieved.
+// serviceInitiated, originated, delivered, established, connectionCleared, held, retrieved,
+// transferred, conferenced, diverted, failed (busy) and queued.
 CSTAMsg MakeConnectionEvent(std::int32_t invokeId, std::span<const std::uint8_t> crossRef,
                             int event, const ConnectionEventFields& fields);
+// A result of the operation (the node owns `result`, null for noData).
+CSTAMsg MakeResult(std::int32_t invokeId, int operation, asn1::AsnType* result);
+// The connection of one device in a call: call id and device (the "both" form).
+CSTA3V6::ConnectionID* NewPartyConnection(std::span<const std::uint8_t> callId,
+                                          std::string_view device);
+// A return error with universalFailure: the family's alternative holding `value`.
+CSTAMsg MakeError(std::int32_t invokeId, CSTA3V6::UniversalFailure::ChoiceIdEnum family, int value);
+// The dialing number of a device; empty when it has none.
+std::string DialingNumberOf(const CSTA3V6::DeviceID* device);
+
 // The snapshot of a device without calls.
 CSTAMsg MakeEmptySnapshotResult(std::int32_t invokeId);
+
+// A device feature event of a station: which one, and the button, lamp or display text
+// it names; the values come from the station's DeviceFeatures.
+struct FeatureEvent {
+  enum Kind {
+    kForwarding,
+    kDoNotDisturb,
+    kMessageWaiting,
+    kButtonPress,
+    kDisplayUpdated,
+    kLampMode,
+    kMicrophoneMute,
+    kSpeakerMute,
+    kSpeakerVolume,
+  };
+  Kind kind;
+  std::string name = {};  // button, lamp or display text
+  std::string device = {};
+};
+CSTAMsg MakeFeatureEvent(std::int32_t invokeId, std::span<const std::uint8_t> crossRef,
+                         const FeatureEvent& event, const DeviceFeatures& features);
+// The answer to a get query of a station's features or its device information.
+CSTAMsg MakeFeatureQueryResult(std::int32_t invokeId, int operation, const DeviceFeatures& features,
+                               const CallBehaviour& behaviour);
+// getSwitchingFunctionCapabilities: the node's names from its settings, basic telephony.
+CSTAMsg MakeSwitchingCapabilitiesResult(std::int32_t invokeId, const CallBehaviour& behaviour);
 
 // The node's own requests and answers of its services: its MAINT heartbeat escape (message
 // type 2), a cDRReport, a startDataPath of an application (a PrivTDS element), and the

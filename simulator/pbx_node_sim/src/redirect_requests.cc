@@ -1,0 +1,116 @@
+// Deflect, directed and group pickup, and the requests that act on a connection's media:
+// generated digits and play message.
+#include "korvane/gen/operations.h"
+#include "korvane/pbx_node_sim/call_control_handler.h"
+#include "korvane/pbx_node_sim/pbx_link.h"
+#include "korvane/pbx_node_sim/units.h"
+
+namespace korvane::pbx_node_sim {
+
+using namespace CSTA3V6;
+
+bool CallControlHandler::AnswerRedirect(const Request& request) {
+  switch (request.operation) {
+    case CSTA3V6::kDeflectCall:
+      Deflect(request);
+      return true;
+    case CSTA3V6::kDirectedPickupCall:
+    case CSTA3V6::kGroupPickupCall:
+      Pickup(request);
+      return true;
+    case CSTA3V6::kGenerateDigits:
+    case CSTA3V6::kPlayMessage:
+      CallAssociated(request);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CallControlHandler::Deflect(const Request& request) {
+  PbxLink& link = request.link;
+  const auto* argument = dynamic_cast<const DeflectCallArgument*>(request.argument);
+  CallId id;
+  std::string device;
+  Call* call = CallOrError(request, argument ? argument->callToBeDiverted : nullptr, &id, &device);
+  if (call == nullptr) return;
+  const std::string to = DialingNumberOf(argument->newDestination);
+  if (to.empty() || call->Find(device)->state != PartyState::kAlerting) {
+    link.Send(MakeError(request.invokeId, UniversalFailure::stateIncompatibilityCid,
+                        StateIncompatibilityErrors::invalidObjectState));
+    return;
+  }
+  link.Send(MakeNoDataResult(request.invokeId, request.operation));
+  Divert(link, id, *call, device, to);
+}
+
+void CallControlHandler::Pickup(const Request& request) {
+  PbxLink& link = request.link;
+  CallId id;
+  std::string ringing;
+  std::string requester;
+  Call* call = nullptr;
+  if (const auto* directed = dynamic_cast<const DirectedPickupCallArgument*>(request.argument)) {
+    call = model_.CallOf(directed->callToBePickedUp, &id, &ringing);
+    requester = DialingNumberOf(directed->requestingDevice);
+  } else if (const auto* group = dynamic_cast<const GroupPickupCallArgument*>(request.argument)) {
+    requester = DialingNumberOf(group->newDestination);
+    // The group is every station: the first call ringing at another device.
+    for (const auto& [crossRef, watched] : model_.monitors()) {
+      if (watched == requester) continue;
+      call = model_.CallWith(watched, PartyState::kAlerting, &id);
+      if (call != nullptr) {
+        ringing = watched;
+        break;
+      }
+    }
+  }
+  if (call == nullptr || requester.empty() || call->Find(ringing)->state != PartyState::kAlerting) {
+    link.Send(MakeError(request.invokeId, UniversalFailure::stateIncompatibilityCid,
+                        StateIncompatibilityErrors::noCallToAnswer));
+    return;
+  }
+  auto* result = new DirectedPickupCallResult;
+  result->pickedCall = NewPartyConnection(id, requester);
+  if (request.operation == CSTA3V6::kGroupPickupCall) {
+    auto* groupResult = new GroupPickupCallResult;
+    groupResult->pickedCall = result->pickedCall;
+    result->pickedCall = nullptr;
+    delete result;
+    link.Send(MakeResult(request.invokeId, request.operation, groupResult));
+  } else {
+    link.Send(MakeResult(request.invokeId, request.operation, result));
+  }
+  Divert(link, id, *call, ringing, requester);
+  call->Find(requester)->state = PartyState::kConnected;
+  model_.TellParties(link, CallControlEvents1::establishedCid, id, *call, requester);
+}
+
+void CallControlHandler::Divert(PbxLink& link, const CallId& id, Call& call,
+                                const std::string& from, const std::string& to) {
+  model_.TellParties(link, CallControlEvents1::divertedCid, id, call, from, EventExtra{to, {}});
+  std::erase_if(call.parties, [&](const Party& p) { return p.device == from; });
+  call.parties.push_back({to, PartyState::kAlerting});
+  model_.TellParties(link, CallControlEvents1::deliveredCid, id, call, to);
+}
+
+void CallControlHandler::CallAssociated(const Request& request) {
+  const ConnectionID* connection = nullptr;
+  if (const auto* digits = dynamic_cast<const GenerateDigitsArgument*>(request.argument)) {
+    connection = digits->connectionToSendDigits;
+  } else if (const auto* message = dynamic_cast<const PlayMessageArgument*>(request.argument)) {
+    connection = message->overConnection;
+  }
+  CallId id;
+  std::string device;
+  Call* call = CallOrError(request, connection, &id, &device);
+  if (call == nullptr) return;
+  if (call->Find(device)->state != PartyState::kConnected) {
+    request.link.Send(MakeError(request.invokeId, UniversalFailure::stateIncompatibilityCid,
+                                StateIncompatibilityErrors::invalidConnectionIDForActiveCall));
+    return;
+  }
+  request.link.Send(MakeNoDataResult(request.invokeId, request.operation));
+}
+
+}  // namespace korvane::pbx_node_sim
