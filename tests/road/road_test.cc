@@ -66,6 +66,18 @@ std::vector<Family> Families() {
        {"makeCall"},
        {"LINESTATUS line=0 active=0 ", "ADDRESSSTATUS line=0 inuse=1 active=0 ",
         "LINESTATUS line=0 active=1 ", "ADDRESSSTATUS line=1 inuse=1 active=1 "}},
+      {"ForwardingAndDoNotDisturb",
+       "forwarding.tapi",
+       Road::kThroughTheDispatcher,
+       {"getDoNotDisturb", "getForwarding", "setForwarding"},
+       {"ADDRESSSTATUS line=0 inuse=1 active=0 onhold=0 forwards=1 "}},
+      {"Phones",
+       "phones.tapi",
+       Road::kThroughTheDispatcher,
+       {"getHookswitchStatus", "getButtonInformation", "setDisplay", "setLampMode",
+        "setMicrophoneMute", "setSpeakerVolume"},
+       {"PHONESTATUS phone=0 flags=0x1 handset=0x10 ",
+        "PHONESTATUS phone=0 flags=0x1 handset=0x1 speaker=0x10 volume=0x8000 "}},
   };
 }
 
