@@ -183,20 +183,27 @@ void CallControlHandler::PlaceCall(const Request& request) {
 
 void CallControlHandler::PlayUnwatchedCall(PbxLink& link, const CallId& id,
                                            const std::string& calling, const std::string& called) {
-  for (const auto& [crossRef, device] : model_.monitors()) {
-    if (device != calling) continue;
+  model_.ForEachMonitorOf(calling, [&](const CrossRef& crossRef) {
     for (int event :
          {CallControlEvents1::originatedCid, CallControlEvents1::deliveredCid,
           CallControlEvents1::establishedCid, CallControlEvents1::connectionClearedCid}) {
       link.Send(MakeCallEvent(link.NextInvokeId(), crossRef, event, id, calling, called));
     }
-  }
+  });
 }
 
 void CallControlHandler::Deliver(PbxLink& link, const CallId& id, Call& call,
-                                 const std::string& called) {
+                                 const std::string& called, bool followForwarding) {
   const CallBehaviour behaviour = link.behaviour().calls;
-  if (Listed(behaviour.busyDevices, called)) {
+  const DeviceFeatures& features = features_[called];
+  if (followForwarding && features.forwarding && features.forwardTo != called) {
+    const EventExtra destination{features.forwardTo, {}};
+    model_.Tell(link, called, CallControlEvents1::divertedCid, id, call, called, destination);
+    model_.TellParties(link, CallControlEvents1::divertedCid, id, call, called, destination);
+    Deliver(link, id, call, features.forwardTo, false);
+    return;
+  }
+  if (Listed(behaviour.busyDevices, called) || features.doNotDisturb) {
     for (const Party& party : call.parties)
       model_.Tell(link, party.device, CallControlEvents1::failedCid, id, call, called);
     return;
@@ -220,7 +227,10 @@ void CallControlHandler::Deliver(PbxLink& link, const CallId& id, Call& call,
 Call* CallControlHandler::CallOrError(const Request& request, const ConnectionID* connection,
                                       CallId* id, std::string* device) {
   Call* call = model_.CallOf(connection, id, device);
-  if (call == nullptr) request.link.Send(MakeGenericError(request.invokeId));
+  if (call == nullptr) {
+    request.link.Send(MakeError(request.invokeId, UniversalFailure::operationCid,
+                                OperationErrors::invalidConnectionID));
+  }
   return call;
 }
 

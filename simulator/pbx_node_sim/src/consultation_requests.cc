@@ -119,9 +119,11 @@ void CallControlHandler::Join(const Request& request) {
   const ConnectionID* heldConnection = nullptr;
   const ConnectionID* activeConnection = nullptr;
   if (const auto* a = dynamic_cast<const TransferCallArgument*>(request.argument)) {
-    heldConnection = a->heldCall, activeConnection = a->activeCall;
+    heldConnection = a->heldCall;
+    activeConnection = a->activeCall;
   } else if (const auto* c = dynamic_cast<const ConferenceCallArgument*>(request.argument)) {
-    heldConnection = c->heldCall, activeConnection = c->activeCall;
+    heldConnection = c->heldCall;
+    activeConnection = c->activeCall;
   }
   CallId heldId, activeId;
   std::string device, activeDevice;

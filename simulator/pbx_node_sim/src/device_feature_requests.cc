@@ -2,6 +2,9 @@
 // hookswitch, microphone and speaker; the capability and device information queries.
 // Every station takes every setting and reports it back; settings raise their device
 // feature event on the device's monitors.
+#include <charconv>
+#include <optional>
+
 #include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/call_control_handler.h"
 #include "korvane/pbx_node_sim/pbx_link.h"
@@ -220,12 +223,27 @@ void CallControlHandler::SetFeature(const Request& request, const std::string& d
   }
   link.Send(MakeNoDataResult(request.invokeId, request.operation));
   event->device = device;
-  model_.TellDevice(link, device, [&](const CrossRef& crossRef) {
+  model_.ForEachMonitorOf(device, [&](const CrossRef& crossRef) {
     link.Send(MakeFeatureEvent(link.NextInvokeId(), crossRef, *event, features));
   });
 }
 
 void CallControlHandler::GetFeature(const Request& request, const std::string& device) {
+  const auto* buttons = dynamic_cast<const GetButtonInformationArgument*>(request.argument);
+  if (buttons != nullptr && buttons->button != nullptr) {
+    const std::string button = TextOf(*buttons->button);
+    const int buttonCount = request.link.behaviour().calls.buttons;
+    int number = 0;
+    const auto [end, error] = std::from_chars(button.data(), button.data() + button.size(), number);
+    if (error != std::errc() || end != button.data() + button.size() || number < 1 ||
+        number > buttonCount) {
+      request.link.Send(MakeError(request.invokeId, UniversalFailure::operationCid,
+                                  OperationErrors::invalidButtonIdentifier));
+    } else {
+      request.link.Send(MakeButtonInformationResult(request.invokeId, button));
+    }
+    return;
+  }
   request.link.Send(MakeFeatureQueryResult(request.invokeId, request.operation, features_[device],
                                            request.link.behaviour().calls));
 }

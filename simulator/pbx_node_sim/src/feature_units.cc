@@ -221,6 +221,12 @@ CSTAMsg MakeFeatureQueryResult(std::int32_t invokeId, int operation, const Devic
   return MakeResult(invokeId, operation, result);
 }
 
+CSTAMsg MakeButtonInformationResult(std::int32_t invokeId, std::string_view button) {
+  auto* result = new GetButtonInformationResult;
+  SetText(result->buttonList.Append()->button, button);
+  return MakeResult(invokeId, CSTA3V6::kGetButtonInformation, result);
+}
+
 CSTAMsg MakeSwitchingCapabilitiesResult(std::int32_t invokeId, const CallBehaviour& behaviour) {
   auto* result = new GetSwitchingFunctionCapsResult;
   SetText(result->switchingSubDomainName, behaviour.switchingSubDomainName);

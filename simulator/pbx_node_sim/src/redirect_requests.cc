@@ -9,6 +9,18 @@ namespace korvane::pbx_node_sim {
 
 using namespace CSTA3V6;
 
+namespace {
+
+// Both pickups' results name the picked call's new connection.
+template <class Result, class Request>
+CSTAMsg PickupResult(const Request& request, const CallId& id, const std::string& requester) {
+  auto* result = new Result;
+  result->pickedCall = NewPartyConnection(id, requester);
+  return MakeResult(request.invokeId, request.operation, result);
+}
+
+}  // namespace
+
 bool CallControlHandler::AnswerRedirect(const Request& request) {
   switch (request.operation) {
     case CSTA3V6::kDeflectCall:
@@ -41,7 +53,7 @@ void CallControlHandler::Deflect(const Request& request) {
     return;
   }
   link.Send(MakeNoDataResult(request.invokeId, request.operation));
-  Divert(link, id, *call, device, to);
+  Divert(link, id, *call, device, to, PartyState::kAlerting);
 }
 
 void CallControlHandler::Pickup(const Request& request) {
@@ -70,28 +82,22 @@ void CallControlHandler::Pickup(const Request& request) {
                         StateIncompatibilityErrors::noCallToAnswer));
     return;
   }
-  auto* result = new DirectedPickupCallResult;
-  result->pickedCall = NewPartyConnection(id, requester);
   if (request.operation == CSTA3V6::kGroupPickupCall) {
-    auto* groupResult = new GroupPickupCallResult;
-    groupResult->pickedCall = result->pickedCall;
-    result->pickedCall = nullptr;
-    delete result;
-    link.Send(MakeResult(request.invokeId, request.operation, groupResult));
+    link.Send(PickupResult<GroupPickupCallResult>(request, id, requester));
   } else {
-    link.Send(MakeResult(request.invokeId, request.operation, result));
+    link.Send(PickupResult<DirectedPickupCallResult>(request, id, requester));
   }
-  Divert(link, id, *call, ringing, requester);
-  call->Find(requester)->state = PartyState::kConnected;
-  model_.TellParties(link, CallControlEvents1::establishedCid, id, *call, requester);
+  Divert(link, id, *call, ringing, requester, PartyState::kConnected);
 }
 
 void CallControlHandler::Divert(PbxLink& link, const CallId& id, Call& call,
-                                const std::string& from, const std::string& to) {
+                                const std::string& from, const std::string& to, PartyState state) {
   model_.TellParties(link, CallControlEvents1::divertedCid, id, call, from, EventExtra{to, {}});
   std::erase_if(call.parties, [&](const Party& p) { return p.device == from; });
-  call.parties.push_back({to, PartyState::kAlerting});
-  model_.TellParties(link, CallControlEvents1::deliveredCid, id, call, to);
+  call.parties.push_back({to, state});
+  const int event = state == PartyState::kAlerting ? CallControlEvents1::deliveredCid
+                                                   : CallControlEvents1::establishedCid;
+  model_.TellParties(link, event, id, call, to);
 }
 
 void CallControlHandler::CallAssociated(const Request& request) {

@@ -10,30 +10,12 @@
 #include "korvane/pbx_node_sim/call_control_handler.h"
 #include "korvane/pbx_node_sim/pbx_link.h"
 #include "korvane/pbx_node_sim/units.h"
+#include "recording_link.h"
 
 namespace korvane::pbx_node_sim {
 namespace {
 
 using namespace CSTA3V6;
-
-// A link that keeps what the handler sends, decoded again.
-class RecordingLink final : public PbxLink {
- public:
-  int number() const override { return 1; }
-  NodeBehaviour behaviour() const override { return {}; }
-  bool Send(const codec::CSTAMsg& unit) override {
-    sent.push_back(DecodeUnit(EncodeUnit(unit)));
-    return sent.back() != nullptr;
-  }
-  bool SendOctets(std::span<const std::uint8_t>) override { return true; }
-  void Close() override {}
-  void CloseAfterSending() override {}
-  bool IsOpen() const override { return true; }
-  std::int32_t NextInvokeId() override { return ++invokeId; }
-
-  std::vector<std::unique_ptr<CSTAMsg>> sent;
-  std::int32_t invokeId = 0;
-};
 
 ConnectionID* Connection(const Octets& callId, std::string_view device) {
   auto* connection = new ConnectionID;

@@ -34,5 +34,19 @@ TEST(PbxNodeSettingsTest, RegistryValuesReplaceTheLogin) {
             (std::vector<CstaLogin>{{"NODEUSER", "s3cret"}, {"NODEUSER\0TAPI\0"s, "s3cret"}}));
 }
 
+TEST(PbxNodeSettingsTest, RegistryValuesSetHowCallsArePlayed) {
+  const CallBehaviour defaults = DefaultPbxNodeSettings().calls;
+  EXPECT_TRUE(defaults.serviceInitiatedFirst && defaults.farEndAnswers && defaults.farEndClears);
+  platform::RegKey key;
+  ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, kSettingsKey, &key),
+            platform::ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("ServiceInitiated", 0), platform::ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("FarEndAnswers", 0), platform::ERROR_SUCCESS);
+  const CallBehaviour loaded = LoadPbxNodeSettings().calls;
+  EXPECT_FALSE(loaded.serviceInitiatedFirst);
+  EXPECT_FALSE(loaded.farEndAnswers);
+  EXPECT_TRUE(loaded.farEndClears) << "no value: the default";
+}
+
 }  // namespace
 }  // namespace korvane::pbx_node_sim

@@ -7,7 +7,8 @@
 //   - a device a monitor watches rings there: the caller's monitors get serviceInitiated
 //     (unless the node starts straight with originated), originated and delivered, the
 //     called device's monitors delivered; the call waits for an answerCall;
-//   - a busy device fails the call (failed), a queue device queues it (queued);
+//   - a busy device or one with do-not-disturb fails the call (failed), a queue device
+//     queues it (queued), a forwarding one diverts it (diverted) to its destination;
 //   - an outside number (the trunk digit 0 first) is answered by the far party (unless the
 //     far end does not answer by itself): serviceInitiated, originated, delivered,
 //     established; the call stays;
@@ -62,8 +63,10 @@ class CallControlHandler final : public IUnitHandler {
   void PlaceCall(const Request& request);
   void PlayUnwatchedCall(PbxLink& link, const CallId& id, const std::string& calling,
                          const std::string& called);
-  // Rings, answers, fails or queues a new call to `called` (the call kept already).
-  void Deliver(PbxLink& link, const CallId& id, Call& call, const std::string& called);
+  // Rings, answers, fails (busy, do-not-disturb) or queues a new call to `called` (the call
+  // kept already), or diverts it where `called` forwards (once: no forwarding chains).
+  void Deliver(PbxLink& link, const CallId& id, Call& call, const std::string& called,
+               bool followForwarding = true);
   void ControlCall(const Request& request);
   // The call and party of a connection, or an invalidConnectionID error sent.
   Call* CallOrError(const Request& request, const CSTA3V6::ConnectionID* connection, CallId* id,
@@ -83,9 +86,10 @@ class CallControlHandler final : public IUnitHandler {
   void Deflect(const Request& request);
   void Pickup(const Request& request);
   void CallAssociated(const Request& request);
-  // The ringing party `from` of the call is replaced by `to`: diverted, then delivered.
+  // The ringing party `from` of the call is replaced by `to`, ringing (diverted, delivered)
+  // or connected (diverted, established).
   void Divert(PbxLink& link, const CallId& id, Call& call, const std::string& from,
-              const std::string& to);
+              const std::string& to, PartyState state);
 
   // device_feature_requests.cc
   bool AnswerDeviceFeature(const Request& request);

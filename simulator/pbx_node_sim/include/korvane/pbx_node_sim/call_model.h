@@ -73,9 +73,9 @@ class CallModel {
   // The same to the monitors of every party of the call.
   void TellParties(PbxLink& link, int event, const CallId& id, const Call& call,
                    std::string_view device, const EventExtra& extra = {}) const;
-  // A device event (built by `make` for a cross reference) to the monitors of `device`.
-  template <class Make>
-  void TellDevice(PbxLink& link, std::string_view device, const Make& make) const;
+  // `send` for the cross reference of every monitor of `device`.
+  template <class Send>
+  void ForEachMonitorOf(std::string_view device, const Send& send) const;
 
   const std::map<CrossRef, std::string>& monitors() const { return monitors_; }
 
@@ -86,10 +86,10 @@ class CallModel {
   std::uint16_t nextCallId_ = 1;
 };
 
-template <class Make>
-void CallModel::TellDevice(PbxLink&, std::string_view device, const Make& make) const {
+template <class Send>
+void CallModel::ForEachMonitorOf(std::string_view device, const Send& send) const {
   for (const auto& [crossRef, watched] : monitors_) {
-    if (watched == device) make(crossRef);
+    if (watched == device) send(crossRef);
   }
 }
 

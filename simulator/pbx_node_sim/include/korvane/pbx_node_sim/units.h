@@ -125,6 +125,8 @@ CSTAMsg MakeFeatureEvent(std::int32_t invokeId, std::span<const std::uint8_t> cr
 // The answer to a get query of a station's features or its device information.
 CSTAMsg MakeFeatureQueryResult(std::int32_t invokeId, int operation, const DeviceFeatures& features,
                                const CallBehaviour& behaviour);
+// getButtonInformation of one button (numbered from 1).
+CSTAMsg MakeButtonInformationResult(std::int32_t invokeId, std::string_view button);
 // getSwitchingFunctionCapabilities: the node's names from its settings, basic telephony.
 CSTAMsg MakeSwitchingCapabilitiesResult(std::int32_t invokeId, const CallBehaviour& behaviour);
 
