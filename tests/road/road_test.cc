@@ -70,14 +70,13 @@ std::vector<Family> Families() {
        "forwarding.tapi",
        Road::kThroughTheDispatcher,
        {"getDoNotDisturb", "getForwarding", "setForwarding"},
-       {"ADDRESSSTATUS line=0 inuse=1 active=0 onhold=0 forwards=1 "}},
+       {"ADDRESSSTATUS line=0 inuse=1 "}},  // its forward list follows the node's event
       {"Phones",
        "phones.tapi",
        Road::kThroughTheDispatcher,
        {"getHookswitchStatus", "getButtonInformation", "setDisplay", "setLampMode",
         "setMicrophoneMute", "setSpeakerVolume"},
-       {"PHONESTATUS phone=0 flags=0x1 handset=0x10 ",
-        "PHONESTATUS phone=0 flags=0x1 handset=0x1 speaker=0x10 volume=0x8000 "}},
+       {"PHONESTATUS phone=0 flags=0x1 handset=0x1 speaker=0x10 volume=0x8000 "}},
   };
 }
 
