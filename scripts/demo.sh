@@ -3,7 +3,8 @@
 # root) it registers the link server and the dispatcher, writes the demo configuration (one
 # PBX node at the simulated PBX node, this PC as a CSTA-application client and as a TAPI
 # provider of node type 5 with stations 200 and 201), starts the simulator and the
-# dispatcher in the foreground and runs the demo CSTA client. Then the TAPI host runs the
+# dispatcher in the foreground and runs the demo CSTA client, then two of them at once on
+# the same station, each waiting for the events of its own call. Then the TAPI host runs the
 # provider through the running dispatcher with scripts/demo-calls.tapi: 200 calls 201, 201
 # answers, 200 holds and retrieves the call, both drop it; every TAPI event is printed with
 # its call state's name, beside the CSTA units the simulator exchanges meanwhile. Both
@@ -87,6 +88,22 @@ wait_for_line "$logs/dispatcher.log" "Create Listen-Port OK"
 step "the CSTA client: login, poll, monitor, call, its events, release"
 status=0
 "$build/simulator/demo_client/csta_demo_client" --port "$listener_port" || status=$?
+
+step "two CSTA clients at once on station 200: each waits for the events of its own call"
+"$build/simulator/demo_client/csta_demo_client" --port "$listener_port" --called 301 \
+  >"$logs/client1.log" 2>&1 &
+first_pid=$!
+"$build/simulator/demo_client/csta_demo_client" --port "$listener_port" --called 302 \
+  >"$logs/client2.log" 2>&1 &
+second_pid=$!
+for client in 1 2; do
+  pid=$first_pid
+  if [ "$client" = 2 ]; then pid=$second_pid; fi
+  client_status=0
+  wait "$pid" || client_status=$?
+  echo "client $client: $(grep '^demo: \(released\|FAILED\)' "$logs/client$client.log" || echo 'no result')"
+  if [ "$client_status" != 0 ] && [ "$status" = 0 ]; then status=$client_status; fi
+done
 
 step "the TAPI provider in tapihost through the dispatcher: a call placed, answered, held, retrieved and dropped"
 # The simulator's units of this step, as they pass ("pbx:" lines), beside the host's events.

@@ -48,6 +48,9 @@ TEST(DemoScript, RelaysALoginAMonitorAndACallAndStopsBothDaemons) {
       "eventSpecificInfo.callControlEvents.connectionCleared",
       "-> out\naCSE.rlrq",
       "<- in\naCSE.rlre",
+      // Two clients at once on the same station: each reports its own call.
+      "client 1: demo: released; login, monitor, call 0x",
+      "client 2: demo: released; login, monitor, call 0x",
       // The TAPI provider through the running dispatcher: a call placed, answered, held,
       // retrieved and dropped, each state named, with the node's units behind them.
       "LINE line=0 version=0x20002 open=1",
