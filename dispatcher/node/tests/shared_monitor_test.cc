@@ -320,7 +320,7 @@ TEST_F(SharedMonitorTest, AnotherClientsCrossReferenceIsInvalid) {
 }
 
 TEST_F(SharedMonitorTest, ADefaultLoginMonitorsOnlyItsOwnDevice) {
-  database.AddSingleLineClient(testing::Ipv4(127, 0, 0, 1), "201");
+  database.AddFirewallEntry(testing::Ipv4(127, 0, 0, 1), "201");
   ASSERT_TRUE(config.Load());
   const configdb::CApplicationLogin single = config.loginTSP1Line;
   Peer& peer = Client(&single);
