@@ -96,6 +96,11 @@ void CallModel::Tell(PbxLink& link, std::string_view to, int event, const CallId
   fields.other = extra.other;
   fields.oldCallId = extra.oldCall.empty() ? std::span<const std::uint8_t>(id)
                                            : std::span<const std::uint8_t>(extra.oldCall);
+  if (to == device) fields.secondaryOldCallId = extra.oldCall;
+  std::vector<std::string> parties;
+  for (const Party& party : call.parties) parties.push_back(party.device);
+  fields.parties = parties;
+  fields.singleStep = extra.singleStep;
   for (const auto& [crossRef, watched] : monitors_) {
     if (watched == to) link.Send(MakeConnectionEvent(link.NextInvokeId(), crossRef, event, fields));
   }

@@ -122,9 +122,15 @@ ConnectionID* PartyConnection(std::span<const std::uint8_t> callId, std::string_
   return NewPartyConnection(callId, device);
 }
 
-void AddConnection(asn1::AsnList<ConnectionListSeq>& list, std::span<const std::uint8_t> callId,
-                   std::string_view device) {
-  list.Append()->newConnection = PartyConnection(callId, device);
+// One entry per party of the call: its new connection and its number.
+void AddConnections(asn1::AsnList<ConnectionListSeq>& list, const ConnectionEventFields& f) {
+  for (const std::string& party : f.parties) {
+    ConnectionListSeq* entry = list.Append();
+    entry->newConnection = PartyConnection(f.callId, party);
+    entry->endpoint = new ConnectionListSeqChoice;
+    entry->endpoint->choiceId = ConnectionListSeqChoice::deviceIDCid;
+    entry->endpoint->deviceID = csta::NewDialingNumber(party);
+  }
 }
 
 // The members every event of a kept call has: its connection, its own device and its cause.
@@ -189,19 +195,23 @@ CallControlEvents1* KeptCallEvent(int event, const ConnectionEventFields& f) {
       break;
     case CallControlEvents1::transferredCid: {
       auto* transferred = family->transferred = new TransferredEvent;
-      transferred->primaryOldCall = PartyConnection(f.oldCallId, f.device);
+      transferred->primaryOldCall = PartyConnection(f.callId, f.device);
+      if (!f.secondaryOldCallId.empty())
+        transferred->secondaryOldCall = PartyConnection(f.secondaryOldCallId, f.device);
       transferred->transferringDevice = DeviceChoice<SubjectDeviceID>(f.device);
       transferred->transferredToDevice = DeviceChoice<SubjectDeviceID>(f.other);
-      AddConnection(transferred->transferredConnections, f.callId, f.other);
-      transferred->cause = EventCause::transfer;
+      AddConnections(transferred->transferredConnections, f);
+      transferred->cause = f.singleStep ? EventCause::singleStepTransfer : EventCause::transfer;
       break;
     }
     case CallControlEvents1::conferencedCid: {
       auto* conferenced = family->conferenced = new ConferencedEvent;
-      conferenced->primaryOldCall = PartyConnection(f.oldCallId, f.device);
+      conferenced->primaryOldCall = PartyConnection(f.callId, f.device);
+      if (!f.secondaryOldCallId.empty())
+        conferenced->secondaryOldCall = PartyConnection(f.secondaryOldCallId, f.device);
       conferenced->conferencingDevice = DeviceChoice<SubjectDeviceID>(f.device);
       conferenced->addedParty = DeviceChoice<SubjectDeviceID>(f.other);
-      AddConnection(conferenced->conferenceConnections, f.callId, f.other);
+      AddConnections(conferenced->conferenceConnections, f);
       conferenced->cause = EventCause::conference;
       break;
     }

@@ -178,7 +178,7 @@ void CallControlHandler::SingleStepTransfer(const Request& request) {
   result->transferredCall = NewPartyConnection(id, to);
   link.Send(MakeResult(request.invokeId, request.operation, result));
   model_.TellParties(link, CallControlEvents1::transferredCid, id, *call, device,
-                     EventExtra{to, {}});
+                     EventExtra{to, {}, true});
   model_.Leave(id, device);
   if (Call* left = model_.Find(id)) Deliver(link, id, *left, to);
 }

@@ -20,7 +20,8 @@ constexpr std::string_view kUsage =
     "  --port N    listen on port N of 127.0.0.1 (default: one the system chooses)\n"
     "  --verbose   print every unit in and out\n"
     "The accepted CSTA login is read from HKEY_LOCAL_MACHINE\\Software\\Korvane\\PbxNodeSim\n"
-    "(CSTAUser, CSTAPassword; ProviderLogin 1 accepts the provider's direct-link form too).\n";
+    "(CSTAUser, CSTAPassword; ProviderLogin 1 accepts the provider's direct-link form too),\n"
+    "and how calls play (ServiceInitiated, FarEndAnswers, FarEndClears: 0 or 1, default 1).\n";
 
 bool ParsePort(std::string_view text, std::uint16_t* port) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *port);

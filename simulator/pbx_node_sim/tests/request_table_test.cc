@@ -38,6 +38,13 @@ std::string SubjectOf(const SubjectDeviceID* device) {
   return device != nullptr ? DialingNumberOf(device->deviceIdentifier) : "";
 }
 
+// " of N" parties, and " own" where the event names the subject's second call (its own
+// monitors only).
+std::string JoinText(const asn1::AsnList<ConnectionListSeq>& parties,
+                     const ConnectionID* secondary) {
+  return " of " + std::to_string(parties.Count()) + (secondary != nullptr ? " own" : "");
+}
+
 // "name:device" of a call event, with ">other" where it names another device.
 std::string CallEventText(const CallControlEvents1& e) {
   switch (e.choiceId) {
@@ -57,10 +64,13 @@ std::string CallEventText(const CallControlEvents1& e) {
       return "connectionCleared:" + DeviceOf(e.connectionCleared->droppedConnection);
     case CallControlEvents1::transferredCid:
       return "transferred:" + SubjectOf(e.transferred->transferringDevice) + ">" +
-             SubjectOf(e.transferred->transferredToDevice);
+             SubjectOf(e.transferred->transferredToDevice) +
+             JoinText(e.transferred->transferredConnections, e.transferred->secondaryOldCall) +
+             (e.transferred->cause == EventCause::singleStepTransfer ? " single-step" : "");
     case CallControlEvents1::conferencedCid:
       return "conferenced:" + SubjectOf(e.conferenced->conferencingDevice) + ">" +
-             SubjectOf(e.conferenced->addedParty);
+             SubjectOf(e.conferenced->addedParty) +
+             JoinText(e.conferenced->conferenceConnections, e.conferenced->secondaryOldCall);
     case CallControlEvents1::divertedCid:
       return "diverted:" + SubjectOf(e.diverted->divertingDevice) + ">" +
              SubjectOf(e.diverted->newDestination);
@@ -454,8 +464,8 @@ TEST_F(RequestTableTest, ConsultationAlternateAndTransfer) {
        TwoCalls<TransferCallArgument>(kTransferCall, kCall2, kCall1, "200"),
        V{"error:invalidObjectState"}},
       {"transferCall", TwoCalls<TransferCallArgument>(kTransferCall, kCall1, kCall2, "200"),
-       V{"result:call 202", "transferred@0:200>202", "transferred@1:200>202",
-         "transferred@2:200>202"}},
+       V{"result:call 202", "transferred@0:200>202 of 3 own", "transferred@1:200>202 of 3",
+         "transferred@2:200>202 of 3"}},
       // The transferring station has left; the two others talk on the held call's id.
       {"holdCall of the transferring station", Hold(kCall1, "200"), V{"error:invalidConnectionID"}},
       {"holdCall of the transferred", Hold(kCall1, "201"), V{"result", "held@1:201", "held@2:201"}},
@@ -487,14 +497,14 @@ TEST_F(RequestTableTest, ReconnectConferenceAPartyLeavingAndSingleStepTransfer) 
          "delivered@2:202"}},
       {"answerCall", Answer(call3, "202"), V{"result", "established@0:202", "established@2:202"}},
       {"conferenceCall", TwoCalls<ConferenceCallArgument>(kConferenceCall, kCall1, call3, "200"),
-       V{"result:call 200", "conferenced@0:200>202", "conferenced@1:200>202",
-         "conferenced@2:200>202"}},
+       V{"result:call 200", "conferenced@0:200>202 of 3 own", "conferenced@1:200>202 of 3",
+         "conferenced@2:200>202 of 3"}},
       {"a party leaves the conference", Clear(kCall1, "202"),
        V{"result", "connectionCleared@0:202", "connectionCleared@1:202",
          "connectionCleared@2:202"}},
       {"singleStepTransfer to a station nobody watches", SingleStep(kCall1, "200", "300"),
-       V{"result:call 300", "transferred@0:200>300", "transferred@1:200>300", "delivered@1:300",
-         "established@1:300"}},
+       V{"result:call 300", "transferred@0:200>300 of 2 single-step",
+         "transferred@1:200>300 of 2 single-step", "delivered@1:300", "established@1:300"}},
       {"singleStepTransfer of a station gone", SingleStep(kCall1, "200", "300"),
        V{"error:invalidConnectionID"}},
   });

@@ -46,6 +46,7 @@ struct Call {
 struct EventExtra {
   std::string_view other;
   CallId oldCall;
+  bool singleStep = false;
 };
 
 class CallModel {

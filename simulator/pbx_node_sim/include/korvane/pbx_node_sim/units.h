@@ -83,6 +83,11 @@ struct ConnectionEventFields {
   // added party, new destination, the queue) and the call a transfer or conference came from.
   std::string_view other = {};
   std::span<const std::uint8_t> oldCallId = {};
+  // Transferred and conferenced: the active call the subject device joined (its own monitors
+  // only), every party of the call now, and whether it was a single-step transfer.
+  std::span<const std::uint8_t> secondaryOldCallId = {};
+  std::span<const std::string> parties = {};
+  bool singleStep = false;
 };
 // A call event of a call the node keeps, by the CallControlEvents1 alternative:
 // serviceInitiated, originated, delivered, established, connectionCleared, held, retrieved,
