@@ -3,7 +3,8 @@
 # root) it registers the link server and the dispatcher, writes the demo configuration (one
 # PBX node at the simulated PBX node, this PC as a CSTA-application client and as a TAPI
 # provider of node type 5 with stations 200 and 201), starts the simulator and the
-# dispatcher in the foreground and runs the demo CSTA client. Then the TAPI host runs the
+# dispatcher in the foreground and runs the demo CSTA client, then two of them at once on
+# the same station, each waiting for the events of its own call. Then the TAPI host runs the
 # provider through the running dispatcher with scripts/demo-calls.tapi: 200 calls 201, 201
 # answers, 200 holds and retrieves the call, both drop it; every TAPI event is printed with
 # its call state's name, beside the CSTA units the simulator exchanges meanwhile. Both
@@ -115,6 +116,22 @@ step "the CSTA client: login, poll, monitor, call, its events, release"
 status=0
 "$demo_client" --port "$listener_port" || status=$?
 
+step "two CSTA clients at once on station 200: each waits for the events of its own call"
+"$demo_client" --port "$listener_port" --called 301 \
+  >"$logs/client1.log" 2>&1 &
+first_pid=$!
+"$demo_client" --port "$listener_port" --called 302 \
+  >"$logs/client2.log" 2>&1 &
+second_pid=$!
+for client in 1 2; do
+  pid=$first_pid
+  if [ "$client" = 2 ]; then pid=$second_pid; fi
+  client_status=0
+  wait "$pid" || client_status=$?
+  echo "client $client: $(grep '^demo: \(released\|FAILED\)' "$logs/client$client.log" || echo 'no result')"
+  if [ "$client_status" != 0 ] && [ "$status" = 0 ]; then status=$client_status; fi
+done
+
 step "the TAPI provider in tapihost through the dispatcher: a call placed, answered, held, retrieved and dropped"
 # The simulator's units of this step, as they pass ("pbx:" lines), beside the host's events.
 tail --pid=$$ -s 0.1 -n 0 -f "$logs/pbx.log" | sed -u 's/^/    pbx: /' &
@@ -122,14 +139,7 @@ units_pid=$!
 host_status=0
 KORVANE_TRACE_FILE="$logs/provider.trace" "$tapihost" \
   --provider "$provider" \
-  --script "$(dirname "$0")/demo-calls.tapi" 2>"$logs/tapihost.err" |
-  sed -u -e 's/\(LINE_CALLSTATE .*state=\)0x1 /&(IDLE) /' \
-    -e 's/\(LINE_CALLSTATE .*state=\)0x2 /&(OFFERING) /' \
-    -e 's/\(LINE_CALLSTATE .*state=\)0x8 /&(DIALTONE) /' \
-    -e 's/\(LINE_CALLSTATE .*state=\)0x20 /&(RINGBACK) /' \
-    -e 's/\(LINE_CALLSTATE .*state=\)0x100 /&(CONNECTED) /' \
-    -e 's/\(LINE_CALLSTATE .*state=\)0x200 /&(PROCEEDING) /' \
-    -e 's/\(LINE_CALLSTATE .*state=\)0x400 /&(ONHOLD) /' || host_status=$?
+  --script "$(dirname "$0")/demo-calls.tapi" 2>"$logs/tapihost.err" || host_status=$?
 kill "$units_pid" 2>/dev/null || true
 wait "$units_pid" 2>/dev/null || true
 units_pid=

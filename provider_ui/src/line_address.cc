@@ -1,4 +1,5 @@
-// The address of a line device, as the provider reports it in its address capabilities.
+// The address of a line device, as the provider reports it in its address capabilities:
+// UTF-16, as the provider writes it and the tapi32 stand-in hands it over.
 #include "korvane/provider_ui/line_address.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ class CapsBuffer {
 std::string AddressOfLineAddressCaps(std::span<const std::uint8_t> buffer) {
   tapi::host::VarStructReader reader("LINEADDRESSCAPS", buffer, sizeof(LINEADDRESSCAPS));
   if (!reader.valid()) return {};
-  return tapi::host::AnsiText(reader.Part("address", offsetof(LINEADDRESSCAPS, dwAddressSize),
+  return tapi::host::WideText(reader.Part("address", offsetof(LINEADDRESSCAPS, dwAddressSize),
                                           offsetof(LINEADDRESSCAPS, dwAddressOffset)));
 }
 

@@ -89,16 +89,18 @@ KORVANE_EXPORT LONG lineGetAddressCaps(HLINEAPP, DWORD device, DWORD, DWORD, DWO
   Call("lineGetAddressCaps " + std::to_string(device));
   const auto line = Script().lines.find(device);
   if (line == Script().lines.end()) return LINEERR_BADDEVICEID;
-  const std::string& address = line->second.address;
-  const DWORD needed = sizeof(LINEADDRESSCAPS) + address.size() + 1;
+  // UTF-16, as the provider writes it and the stand-in hands it over.
+  const std::u16string address(line->second.address.begin(), line->second.address.end());
+  const DWORD bytes = static_cast<DWORD>((address.size() + 1) * 2);
+  const DWORD needed = sizeof(LINEADDRESSCAPS) + bytes;
   caps->dwNeededSize = needed;
   if (needed > caps->dwTotalSize) {
     caps->dwUsedSize = sizeof(LINEADDRESSCAPS);
     return 0;
   }
   std::memcpy(reinterpret_cast<std::uint8_t*>(caps) + sizeof(LINEADDRESSCAPS), address.c_str(),
-              address.size() + 1);
-  caps->dwAddressSize = static_cast<DWORD>(address.size() + 1);
+              bytes);
+  caps->dwAddressSize = bytes;
   caps->dwAddressOffset = sizeof(LINEADDRESSCAPS);
   caps->dwUsedSize = needed;
   return 0;

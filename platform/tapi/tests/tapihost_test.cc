@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "../host/cli/script_runner.h"
+#include "../host/cli/tspi_verbs.h"
 #include "korvane/testing/temp_root.h"
 
 namespace korvane::tapi::host {
@@ -67,14 +69,14 @@ TEST(Tapihost, AScriptMakesACallThatConnectsAndDrops) {
       "open 0\n"
       "makecall 0 200\n"
       "wait ASYNC_COMPLETION request=1 result=0\n"
-      "wait LINE_CALLSTATE call=1 state=0x100   # connected by the provider's events\n"
+      "wait LINE_CALLSTATE call=1 state=CONNECTED   # connected by the provider's events\n"
       "drop 1\n"
       "wait LINE_CALLSTATE call=1 state=0x1\n"
       "wait CALL_CLOSED call=1\n"
       "quit\n");
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_TRUE(HasLine(outcome.out, "REQUEST request=1 call=1")) << outcome.out;
-  EXPECT_TRUE(HasLine(outcome.out, "LINE_CALLSTATE line=0 call=1 state=0x100 mode=0x10"))
+  EXPECT_TRUE(HasLine(outcome.out, "LINE_CALLSTATE line=0 call=1 state=CONNECTED mode=0x10"))
       << outcome.out;
   EXPECT_TRUE(HasLine(outcome.out, "PROVIDER_SHUTDOWN result=0")) << outcome.out;
   EXPECT_EQ(outcome.err, "");
@@ -142,6 +144,89 @@ TEST(WaitPattern, MatchesByNameAndValues) {
   for (const Case& c : cases) {
     EXPECT_EQ(EventMatches(event, c.name, c.pattern), c.matches)
         << c.name << " " << (c.pattern.empty() ? "" : c.pattern[0]);
+  }
+}
+
+TEST(Tapihost, HelpAndTheUsageListEveryVerb) {
+  const Outcome outcome = RunTapihost("help\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::string usage;
+  {
+    const auto usagePath = korvane::testing::CurrentTestRoot() / "usage.txt";
+    const std::string command = std::string(KORVANE_TAPIHOST) + " --help > " + usagePath.string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream file(usagePath);
+    usage.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  EXPECT_NE(usage.find("one command per line"), std::string::npos) << usage;
+  std::vector<std::string> verbs = {"makecall", "answer", "hold", "transfer", "dial", "wait"};
+  for (const Verb& verb : TspiVerbs()) verbs.emplace_back(verb.name);
+  for (const std::string& verb : verbs) {
+    EXPECT_NE(("\n" + outcome.out).find("\n" + verb + " "), std::string::npos) << verb;
+    EXPECT_NE(usage.find("\n  " + verb + " "), std::string::npos) << verb;
+  }
+}
+
+TEST(Tapihost, AnUnknownVerbAndAShortOneFail) {
+  for (const char* script : {"frobnicate 1\n", "setuptransfer\n", "lamp 0 1\n"}) {
+    const Outcome outcome = RunTapihost(script);
+    EXPECT_EQ(outcome.status, 1) << script;
+    EXPECT_NE(outcome.err.find("BADCOMMAND"), std::string::npos) << script << outcome.err;
+  }
+}
+
+// Each event line names its flags; a call's number stands for the provider's handle.
+TEST(EventLine, NamesTheFlagsOfEachFamily) {
+  struct Case {
+    DWORD message;
+    const char* name;
+    DWORD_PTR param1;
+    DWORD_PTR param2;
+    std::string line;
+  };
+  const Case cases[] = {
+      {LINE_CALLSTATE, "LINE_CALLSTATE", LINECALLSTATE_ONHOLD, 0,
+       "LINE_CALLSTATE line=3 call=2 state=ONHOLD mode=0x0"},
+      {LINE_CALLINFO, "LINE_CALLINFO", LINECALLINFOSTATE_CALLERID | LINECALLINFOSTATE_CALLEDID, 0,
+       "LINE_CALLINFO line=3 call=2 info=CALLERID|CALLEDID"},
+      {LINE_CALLINFO, "LINE_CALLINFO", 0x80000000 | LINECALLINFOSTATE_CALLDATA, 0,
+       "LINE_CALLINFO line=3 call=2 info=CALLDATA|0x80000000"},
+      {LINE_LINEDEVSTATE, "LINE_LINEDEVSTATE", LINEDEVSTATE_INSERVICE, 0,
+       "LINE_LINEDEVSTATE line=3 call=2 state=INSERVICE p2=0x0 p3=0x0"},
+      {LINE_ADDRESSSTATE, "LINE_ADDRESSSTATE", 0, LINEADDRESSSTATE_FORWARD,
+       "LINE_ADDRESSSTATE line=3 call=2 address=0x0 state=FORWARD"},
+      {LINE_NEWCALL, "LINE_NEWCALL", 0x7F001234, 0x7F005678, "LINE_NEWCALL line=3 call=2"},
+  };
+  for (const Case& c : cases) {
+    HostEvent event;
+    event.name = c.name;
+    event.message = c.message;
+    event.line = 3;
+    event.call = 2;
+    event.param1 = c.param1;
+    event.param2 = c.param2;
+    EXPECT_EQ(FormatEvent(event), c.line);
+  }
+  HostEvent phone;
+  phone.name = "PHONE_STATE";
+  phone.message = PHONE_STATE;
+  phone.phone = 20;
+  phone.param1 = PHONESTATE_HANDSETHOOKSWITCH;
+  EXPECT_EQ(FormatEvent(phone), "PHONE_STATE phone=20 state=HANDSETHOOKSWITCH value=0x0");
+}
+
+TEST(WaitPattern, MatchesFlagsByNameWithOrWithoutTheirPrefixOrByNumber) {
+  HostEvent event;
+  event.name = "LINE_CALLINFO";
+  event.message = LINE_CALLINFO;
+  event.line = 3;
+  event.param1 = LINECALLINFOSTATE_CALLERID | LINECALLINFOSTATE_CALLEDID;
+  for (const char* wanted : {"info=CALLERID|CALLEDID", "info=CALLEDID|CALLERID",
+                             "info=LINECALLINFOSTATE_CALLERID|CALLEDID", "info=0x18000"}) {
+    EXPECT_TRUE(EventMatches(event, "LINE_CALLINFO", {wanted})) << wanted;
+  }
+  for (const char* wanted : {"info=CALLERID", "info=NOSUCHBIT", "info=CONNECTED"}) {
+    EXPECT_FALSE(EventMatches(event, "LINE_CALLINFO", {wanted})) << wanted;
   }
 }
 

@@ -3,7 +3,8 @@
 // against the simulated PBX node, and TAPI requests go out as CSTA invokes and come back as
 // completions and call states from the node's results and events. Once with node type 3
 // straight to the node, once with node type 5 through the dispatcher (qvrservice, a child
-// process) configured as the demo configures it. Every wait is bounded and ends as soon as
+// process) configured as the demo configures it. Run whole, each case runs in a process of
+// its own (the case-per-process test main). Every wait is bounded and ends as soon as
 // what it waits for has come.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -257,15 +258,15 @@ TEST_F(CallRoadTest, NodeType3PlacesHoldsRetrievesDropsAndAnswersCallsAtThePbx) 
   platform::ScopedHostAddressesForTest useHost(own);
   ASSERT_FALSE(node_.Start());
   WriteDirectConfiguration();
-  StartHost();
-  RunTheRoad();
+  ASSERT_NO_FATAL_FAILURE(StartHost());
+  ASSERT_NO_FATAL_FAILURE(RunTheRoad());
 }
 
 TEST_F(CallRoadTest, NodeType5DoesTheSameThroughTheDispatcher) {
   ASSERT_FALSE(node_.Start());
-  StartDispatcher();
-  StartHost();
-  RunTheRoad();
+  ASSERT_NO_FATAL_FAILURE(StartDispatcher());
+  ASSERT_NO_FATAL_FAILURE(StartHost());
+  ASSERT_NO_FATAL_FAILURE(RunTheRoad());
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST(ProviderHostConfigChange, StationsComeAndAreRenamedWhileTheProviderRuns) {
   ASSERT_TRUE(started.host) << started.detail;
   host::TapiHost& tapiHost = *started.host;
   // Two stations in slots 0 and 1, the free neutral line in slot 2.
-  ExpectCreated(tapiHost, 2, 12);
+  ASSERT_NO_FATAL_FAILURE(ExpectCreated(tapiHost, 2, 12));
   ASSERT_EQ(tapiHost.OpenLine(10), 0);
 
   // A station added to the database: created in slot 3, numbered by the host.
@@ -139,7 +139,7 @@ TEST(ProviderHostConfigChange, StationsComeAndAreRenamedWhileTheProviderRuns) {
     AddExtension(db, 3);
   }
   ASSERT_TRUE(SendChangeCode(syncPort));
-  ExpectCreated(tapiHost, 3, 13);
+  ASSERT_NO_FATAL_FAILURE(ExpectCreated(tapiHost, 3, 13));
 
   // The open line's station renamed.
   {
@@ -169,7 +169,7 @@ TEST(ProviderHostConfigChange, StationsComeAndAreRenamedWhileTheProviderRuns) {
   EXPECT_EQ(tapi::client::UiCallbackToHost(0, tapi::TUISPIDLL_OBJECT_PROVIDERID, snapshot.get(),
                                            sizeof *snapshot),
             0);
-  ExpectCreated(tapiHost, 4, 14);
+  ASSERT_NO_FATAL_FAILURE(ExpectCreated(tapiHost, 4, 14));
 
   tapiHost.Shutdown();
 }

@@ -4,8 +4,8 @@
 // one node, the simulated PBX node on loopback TCP, establish mode 3 (a line open waits for
 // its link) or 2 (it does not; the phone is suspended while its queries run). The real link
 // server carries the link; the node's script answers the monitor start and the snapshot
-// that follows it, and the phone's queries and requests. One scenario per process: CTest
-// runs each case in a process of its own, as the provider has one start per load.
+// that follows it, and the phone's queries and requests. One scenario per process, as the
+// provider has one start per load: run whole, the case-per-process main runs each in a child.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

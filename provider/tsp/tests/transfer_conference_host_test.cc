@@ -261,8 +261,8 @@ TEST_F(TransferConferenceHostTest, AConsultationTransferEndsBothCalls) {
                                                      consult->hdCallOut, nullptr);
             },
             {consult->id});
-  ExpectCompletes(setup);
-  ConsultationAnswered();
+  ASSERT_NO_FATAL_FAILURE(ExpectCompletes(setup));
+  ASSERT_NO_FATAL_FAILURE(ConsultationAnswered());
   ASSERT_TRUE(WaitForState(consult->id, tapi::LINECALLSTATE_CONNECTED));
   // The incoming call is a call of its own; the consultation kept its reserved handle.
   host::CallId incoming = 0;
@@ -290,7 +290,7 @@ TEST_F(TransferConferenceHostTest, AConsultationTransferEndsBothCalls) {
                                               host_->CallHandle(consult->id), nullptr, nullptr,
                                               tapi::LINETRANSFERMODE_TRANSFER);
   });
-  ExpectCompletes(complete);
+  ASSERT_NO_FATAL_FAILURE(ExpectCompletes(complete));
   ASSERT_TRUE(WaitForState(consult->id, tapi::LINECALLSTATE_IDLE));
   EXPECT_EQ(
       TapiWasTold({{held, "held"}, {consult->id, "consult"}, {incoming, "incoming"}}),
@@ -328,8 +328,8 @@ TEST_F(TransferConferenceHostTest, AConferenceGrowsToThreePartiesAndShrinksToACa
                   consult->htCall, consult->hdCallOut, 3, nullptr);
             },
             {conference->id, consult->id});
-  ExpectCompletes(setup);
-  ConsultationAnswered();
+  ASSERT_NO_FATAL_FAILURE(ExpectCompletes(setup));
+  ASSERT_NO_FATAL_FAILURE(ConsultationAnswered());
   ASSERT_TRUE(WaitForState(consult->id, tapi::LINECALLSTATE_CONNECTED));
 
   AnswerJoin(6,
@@ -350,7 +350,7 @@ TEST_F(TransferConferenceHostTest, AConferenceGrowsToThreePartiesAndShrinksToACa
     return host_->tspi().lineAddToConference(id, host_->CallHandle(conference->id),
                                              host_->CallHandle(consult->id));
   });
-  ExpectCompletes(add);
+  ASSERT_NO_FATAL_FAILURE(ExpectCompletes(add));
   ASSERT_TRUE(WaitForState(consult->id, tapi::LINECALLSTATE_CONFERENCED));
 
   // 201 leaves: the conference is down to 202, the line's two-party call; then 200 hangs up.
@@ -398,7 +398,7 @@ TEST_F(TransferConferenceHostTest, AnIncomingCallDuringAMakeCallTakesASlotOfItsO
        },
        true});
   const host::Request made = host_->MakeCall(kLine, "201");
-  ExpectCompletes(made);
+  ASSERT_NO_FATAL_FAILURE(ExpectCompletes(made));
   ASSERT_TRUE(WaitForState(made.call, tapi::LINECALLSTATE_DIALTONE));
   host::CallId incoming = 0;
   for (const host::CallState& call : host_->Calls()) {

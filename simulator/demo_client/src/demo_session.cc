@@ -16,7 +16,10 @@ using namespace CSTA3V6;
 constexpr short kCstaPhase3 = 3;
 constexpr std::int32_t kMonitorInvokeId = 1;
 constexpr std::int32_t kCallInvokeId = 2;
-constexpr int kCallEvents = 4;
+// The events of its own call the demo waits for, in any order.
+constexpr int kCallEvents[] = {CallControlEvents1::originatedCid, CallControlEvents1::deliveredCid,
+                               CallControlEvents1::establishedCid,
+                               CallControlEvents1::connectionClearedCid};
 
 bool IsAcse(const CSTAMsg& unit, ACSE_apdu::ChoiceIdEnum kind) {
   return unit.choiceId == CSTAMsg::aCSECid && unit.aCSE != nullptr && unit.aCSE->choiceId == kind;
@@ -24,6 +27,40 @@ bool IsAcse(const CSTAMsg& unit, ACSE_apdu::ChoiceIdEnum kind) {
 
 const ROSEapdus* RoseOf(const CSTAMsg& unit) {
   return unit.choiceId == CSTAMsg::rOSECid ? unit.rOSE : nullptr;
+}
+
+std::string CallIdOf(const ConnectionID* connection) {
+  if (connection == nullptr) return {};
+  const asn1::AsnOcts* id = nullptr;
+  if (connection->choiceId == ConnectionID::callIDCid) id = connection->callID;
+  if (connection->choiceId == ConnectionID::bothCid && connection->both != nullptr)
+    id = &connection->both->callID;
+  if (id == nullptr) return {};
+  return std::string(reinterpret_cast<const char*>(id->Octets()), id->Length());
+}
+
+// The call a call-control event reports on (one of the four the demo waits for), else "".
+std::string CallOfEvent(const ROIVapdu& invoke, int* kind) {
+  const auto* report = dynamic_cast<const CSTAEventReportArgument*>(invoke.argument);
+  if (report == nullptr || report->eventSpecificInfo == nullptr ||
+      report->eventSpecificInfo->choiceId != EventSpecificInfo::callControlEventsCid ||
+      report->eventSpecificInfo->callControlEvents == nullptr) {
+    return {};
+  }
+  const CallControlEvents1& events = *report->eventSpecificInfo->callControlEvents;
+  *kind = events.choiceId;
+  switch (events.choiceId) {
+    case CallControlEvents1::originatedCid:
+      return events.originated ? CallIdOf(events.originated->originatedConnection) : "";
+    case CallControlEvents1::deliveredCid:
+      return events.delivered ? CallIdOf(events.delivered->connection) : "";
+    case CallControlEvents1::establishedCid:
+      return events.established ? CallIdOf(events.established->establishedConnection) : "";
+    case CallControlEvents1::connectionClearedCid:
+      return events.connectionCleared ? CallIdOf(events.connectionCleared->droppedConnection) : "";
+    default:
+      return {};
+  }
 }
 
 }  // namespace
@@ -103,27 +140,56 @@ void DemoSession::Take(const CSTAMsg& unit) {
     case Step::kCalling:
       if (rose == nullptr) return;
       if (rose->choiceId == ROSEapdus::rors_apduCid && rose->rors_apdu->invokeID == kCallInvokeId) {
-        callResult_ = true;
+        const RORSapduSeq* answer = rose->rors_apdu->rORSapduSeq;
+        const auto* result =
+            answer != nullptr ? dynamic_cast<const MakeCallResult*>(answer->result) : nullptr;
+        ownCall_ = result != nullptr ? CallIdOf(result->callingDevice) : "";
+        if (ownCall_.empty()) return Fail("the makeCall result names no call");
       } else if (rose->choiceId == ROSEapdus::roer_apduCid) {
         return Fail("makeCall refused");
       } else if (rose->choiceId == ROSEapdus::roiv_apduCid &&
                  rose->roiv_apdu->operation_value == CSTA3V6::kCSTAEventReport) {
-        ++eventsSeen_;
+        int kind = -1;
+        const std::string call = CallOfEvent(*rose->roiv_apdu, &kind);
+        if (!call.empty()) eventsOfCall_[call].insert(kind);
       }
-      if (callResult_ && eventsSeen_ == kCallEvents) {
+      if (OwnCallReported()) {
         step_ = Step::kReleasing;
         SendUnit(pbx_node_sim::MakeRlrq());
       }
       return;
     case Step::kReleasing:
       if (IsAcse(unit, ACSE_apdu::rlreCid)) {
-        out_ << "demo: released; login, monitor, call and its four events relayed\n";
+        out_ << "demo: released; login, monitor, call " << CallText()
+             << " and its four events relayed\n";
         step_ = Step::kDone;
       }
       return;
     default:
       return;
   }
+}
+
+// Events of other calls on the monitor (another client's) do not count; those of the own
+// call may come before its result.
+bool DemoSession::OwnCallReported() const {
+  if (ownCall_.empty()) return false;
+  const auto seen = eventsOfCall_.find(ownCall_);
+  if (seen == eventsOfCall_.end()) return false;
+  for (int kind : kCallEvents) {
+    if (seen->second.count(kind) == 0) return false;
+  }
+  return true;
+}
+
+std::string DemoSession::CallText() const {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  for (const char c : ownCall_) {
+    text += kHex[static_cast<unsigned char>(c) >> 4];
+    text += kHex[static_cast<unsigned char>(c) & 0xF];
+  }
+  return text;
 }
 
 void DemoSession::SendUnit(const CSTAMsg& unit) {

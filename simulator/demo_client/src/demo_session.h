@@ -1,8 +1,8 @@
 // DemoSession: the demo's CSTA client. Over a link object (class id, TCP/IP, phase 3),
 // as a provider reaches the dispatcher, it logs in, answers the dispatcher's poll, starts
-// a monitor on a device, places a call from it, waits for the call's four events and
-// releases. Every unit in and out is printed as PrintMessage renders it (passwords never
-// show).
+// a monitor on a device, places a call from it, waits for the four events of that call
+// (by the call id of the result; other calls on the monitor do not count) and releases. Every unit
+// in and out is printed as PrintMessage renders it (passwords never show).
 //
 // Thread rules: the thread that runs it, whose event loop delivers the link's events.
 #pragma once
@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
+#include <set>
 #include <string>
 
 #include "korvane/codec/entry_points.h"
@@ -65,12 +67,14 @@ class DemoSession final : public CAsn1MfcClient {
   void Take(const codec::CSTAMsg& unit);
   void SendUnit(const codec::CSTAMsg& unit);
   void Fail(const std::string& why);
+  bool OwnCallReported() const;
+  std::string CallText() const;
 
   DemoPlan plan_;
   std::ostream& out_;
   Step step_ = Step::kConnecting;
-  int eventsSeen_ = 0;
-  bool callResult_ = false;
+  std::string ownCall_;                                // the call id octets of the makeCall result
+  std::map<std::string, std::set<int>> eventsOfCall_;  // call id -> kinds of event seen
 };
 
 }  // namespace korvane::demo_client

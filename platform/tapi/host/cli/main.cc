@@ -24,6 +24,11 @@ constexpr char kUsage[] =
     "Loads the TAPI service provider PATH, starts it and runs the commands of FILE (else of\n"
     "standard input), printing one line per event. Exit status 0 done, 1 the start or a\n"
     "command failed, 2 a bad command line.\n";
+constexpr char kScriptFormat[] =
+    "\nThe script (or standard input) holds one command per line; blank lines and text\n"
+    "from '#' are skipped. A script stops at its first failing command, with the error's\n"
+    "name on standard error. Events print as they come, one line each, flags by name\n"
+    "(LINE_CALLSTATE line=10 call=1 state=CONNECTED mode=0x1). Commands:\n";
 
 int BadArgument(const std::string& why) {
   std::cerr << "tapihost: " << why << " (see --help)\n";
@@ -59,7 +64,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--help" || flag == "-h") {
-      std::cout << kUsage;
+      std::cout << kUsage << kScriptFormat;
+      for (const std::string& line : korvane::tapi::host::HelpLines()) {
+        std::cout << "  " << line << '\n';
+      }
       return 0;
     }
     if (flag != "--provider" && flag != "--script" && flag != "--line-base" &&

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "korvane/tapi/host/names.h"
+#include "tspi_verbs.h"
 
 namespace korvane::tapi::host {
 namespace {
@@ -22,8 +23,13 @@ std::optional<DWORD> Number(const std::string& text) {
   return static_cast<DWORD>(value);
 }
 
-bool SameValue(const std::string& a, const std::string& b) {
+bool SameValue(FlagFamily family, const std::string& a, const std::string& b) {
   if (a == b) return true;
+  if (family != FlagFamily::kNone) {
+    std::optional<DWORD> x = FlagValue(family, a);
+    std::optional<DWORD> y = FlagValue(family, b);
+    return x && y && *x == *y;
+  }
   std::optional<LONG> x = ResultFromName(a);
   std::optional<LONG> y = ResultFromName(b);
   return x && y && *x == *y;
@@ -51,8 +57,12 @@ bool EventMatches(const HostEvent& event, const std::string& name,
   for (const std::string& wanted : pattern) {
     const auto equals = wanted.find('=');
     if (equals == std::string::npos) return false;
-    auto value = values.find(wanted.substr(0, equals));
-    if (value == values.end() || !SameValue(value->second, wanted.substr(equals + 1))) return false;
+    const std::string key = wanted.substr(0, equals);
+    auto value = values.find(key);
+    if (value == values.end() ||
+        !SameValue(ParamFamily(event, key), value->second, wanted.substr(equals + 1))) {
+      return false;
+    }
   }
   return true;
 }
@@ -123,7 +133,7 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& words, bool* q
       LineCallInfoView info;
       const bool known = host_.CallInfo(call.id, &info) == 0;
       Print("CALL call=" + std::to_string(call.id) + " line=" + std::to_string(call.line) +
-            " state=" + Hex(call.state) + " mode=" + Hex(call.mode) +
+            " state=" + FlagNames(FlagFamily::kCallState, call.state) + " mode=" + Hex(call.mode) +
             (known && !info.calledId.empty() ? " called=" + info.calledId : "") +
             (known && !info.callerId.empty() ? " caller=" + info.callerId : ""));
     }
@@ -175,6 +185,16 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& words, bool* q
   if (command == "remove" && count == 1) return Failed(host_.ProviderRemove());
   if (command == "config" && count == 1) return Failed(host_.ProviderConfig());
   if (command == "wait" && count >= 2) return Wait(words);
+  if (command == "help" && count == 1) {
+    for (const std::string& line : HelpLines()) Print(line);
+    return "";
+  }
+  for (const Verb& verb : TspiVerbs()) {
+    if (command != verb.name) continue;
+    if (count < verb.arguments + 1) return "BADCOMMAND";
+    VerbContext context{host_, [this](const std::string& line) { Print(line); }};
+    return verb.run(context, words);
+  }
   return "BADCOMMAND";
 }
 
@@ -197,6 +217,36 @@ std::string ScriptRunner::Wait(const std::vector<std::string>& words) {
   if (!event) return "TIMEOUT";
   taken_.insert(event->sequence);
   return "";
+}
+
+std::vector<std::string> HelpLines() {
+  std::vector<std::string> lines = {
+      "lines                              (the line devices, their versions and names)",
+      "phones",
+      "calls                              (the host's calls, their states and numbers)",
+      "events                             (every event so far)",
+      "open LINE | open phone PHONE",
+      "close LINE | close phone PHONE",
+      "makecall LINE DESTINATION",
+      "answer CALL",
+      "drop CALL",
+      "hold CALL",
+      "unhold CALL",
+      "closecall CALL",
+      "dial CALL DESTINATION",
+      "transfer CALL DESTINATION          (blind transfer)",
+  };
+  for (const Verb& verb : TspiVerbs()) lines.push_back(std::string(verb.name) + " " + verb.usage);
+  for (const char* line : {
+           "install | remove | config         (the provider's UI library)",
+           "echo TEXT ...",
+           "wait [MILLISECONDS] EVENT [key=value ...]",
+           "help",
+           "quit",
+       }) {
+    lines.emplace_back(line);
+  }
+  return lines;
 }
 
 }  // namespace korvane::tapi::host

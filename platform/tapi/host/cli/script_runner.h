@@ -4,13 +4,18 @@
 //   open LINE | close LINE | open phone PHONE | close phone PHONE
 //   makecall LINE DESTINATION | answer CALL | drop CALL | hold CALL | unhold CALL
 //   dial CALL DESTINATION | transfer CALL DESTINATION | closecall CALL
+//   the verbs of the other TSPI functions (tspi_verbs.h): setuptransfer, completetransfer,
+//   setupconference, addconference, redirect, pickup, forward, digits, callstatus, ...
 //   echo TEXT ...                        (prints the text, for a reader of the output)
 //   install | remove | config            (the provider's UI library)
 //   wait [MILLISECONDS] NAME [key=value ...]
+//   help                                 (lists every command)
 //   quit
 // `wait` takes the first recorded event with that name and those values (also
 // one that came before) that no earlier wait took; numbers compare by value,
-// so result=0 matches result=0x0. Blank lines and lines from '#' are skipped.
+// so result=0 matches result=0x0, and flags by name or number (state=CONNECTED,
+// state=LINECALLSTATE_CONNECTED and state=0x100 are the same). Blank lines and lines from '#' are
+// skipped.
 #pragma once
 
 #include <iosfwd>
@@ -44,6 +49,9 @@ class ScriptRunner {
   std::mutex& outMutex_;
   std::set<std::uint64_t> taken_;
 };
+
+// The lines of `help`: every command and its arguments.
+std::vector<std::string> HelpLines();
 
 // True when the event's line has `name` and every key=value of `pattern`.
 bool EventMatches(const HostEvent& event, const std::string& name,

@@ -8,34 +8,38 @@
 namespace korvane::tapi::host {
 namespace {
 
-// Names of dwParam1..3 per message; null leaves the parameter out.
+// Names of dwParam1..3 per message (null leaves the parameter out), and the family of
+// flags each one holds.
 struct ParamNames {
   DWORD message;
   std::array<const char*, 3> names;
+  std::array<FlagFamily, 3> families{};
 };
 
 constexpr ParamNames kParamNames[] = {
-    {LINE_ADDRESSSTATE, {"address", "state", nullptr}},
-    {LINE_CALLINFO, {"info", nullptr, nullptr}},
-    {LINE_CALLSTATE, {"state", "mode", nullptr}},
+    {LINE_ADDRESSSTATE,
+     {"address", "state", nullptr},
+     {FlagFamily::kNone, FlagFamily::kAddressState}},
+    {LINE_CALLINFO, {"info", nullptr, nullptr}, {FlagFamily::kCallInfo}},
+    {LINE_CALLSTATE, {"state", "mode", nullptr}, {FlagFamily::kCallState}},
     {LINE_CLOSE, {nullptr, nullptr, nullptr}},
     {LINE_GENERATE, {"term", "id", "tick"}},
     {LINE_GATHERDIGITS, {"term", nullptr, "tick"}},
-    {LINE_LINEDEVSTATE, {"state", "p2", "p3"}},
+    {LINE_LINEDEVSTATE, {"state", "p2", "p3"}, {FlagFamily::kLineDevState}},
     {LINE_MONITORDIGITS, {"digit", "mode", "tick"}},
     {LINE_MONITORMEDIA, {"media", nullptr, "tick"}},
     {LINE_MONITORTONE, {"tone", nullptr, "tick"}},
     {LINE_CREATE, {"temp", nullptr, nullptr}},
     {LINE_REMOVE, {nullptr, nullptr, nullptr}},
-    {LINE_NEWCALL, {"hdcall", nullptr, nullptr}},
+    {LINE_NEWCALL, {nullptr, nullptr, nullptr}},  // the call's number says which call
     {PHONE_BUTTON, {"button", "mode", "state"}},
     {PHONE_CLOSE, {nullptr, nullptr, nullptr}},
-    {PHONE_STATE, {"state", "value", nullptr}},
+    {PHONE_STATE, {"state", "value", nullptr}, {FlagFamily::kPhoneState}},
     {PHONE_CREATE, {"temp", nullptr, nullptr}},
     {PHONE_REMOVE, {nullptr, nullptr, nullptr}},
 };
 
-constexpr std::array<const char*, 3> kGenericNames = {"p1", "p2", "p3"};
+constexpr ParamNames kGenericNames = {0, {"p1", "p2", "p3"}};
 
 std::string Hex(DWORD_PTR value) {
   char text[24];
@@ -43,9 +47,9 @@ std::string Hex(DWORD_PTR value) {
   return text;
 }
 
-const std::array<const char*, 3>& NamesOf(DWORD message) {
+const ParamNames& NamesOf(DWORD message) {
   for (const ParamNames& entry : kParamNames) {
-    if (entry.message == message) return entry.names;
+    if (entry.message == message) return entry;
   }
   return kGenericNames;
 }
@@ -66,15 +70,28 @@ std::string FormatEvent(const HostEvent& event) {
   const bool providerEvent =
       IsProviderMessage(event.name) && MessageName(event.message) == event.name;
   if (providerEvent) {
-    const auto& names = NamesOf(event.message);
+    const ParamNames& names = NamesOf(event.message);
     const DWORD_PTR params[] = {event.param1, event.param2, event.param3};
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (names[i] != nullptr) line += std::string(" ") + names[i] + "=" + Hex(params[i]);
+    for (std::size_t i = 0; i < names.names.size(); ++i) {
+      if (names.names[i] == nullptr) continue;
+      line += std::string(" ") + names.names[i] + "=" +
+              (names.families[i] == FlagFamily::kNone
+                   ? Hex(params[i])
+                   : FlagNames(names.families[i], static_cast<DWORD>(params[i])));
     }
   }
   if (event.hasResult) line += " result=" + ResultName(event.result);
   if (!event.text.empty()) line += " " + event.text;
   return line;
+}
+
+FlagFamily ParamFamily(const HostEvent& event, std::string_view key) {
+  if (!IsProviderMessage(event.name)) return FlagFamily::kNone;
+  const ParamNames& names = NamesOf(event.message);
+  for (std::size_t i = 0; i < names.names.size(); ++i) {
+    if (names.names[i] != nullptr && key == names.names[i]) return names.families[i];
+  }
+  return FlagFamily::kNone;
 }
 
 }  // namespace korvane::tapi::host

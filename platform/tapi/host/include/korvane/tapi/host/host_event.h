@@ -3,7 +3,9 @@
 // they were recorded, each with the thread it came on.
 //
 // One parseable line per event: the name, then key=value pairs, e.g.
-//   LINE_CALLSTATE line=2 call=5 state=0x100 mode=0x10
+//   LINE_CALLSTATE line=2 call=5 state=CONNECTED mode=0x10
+//   LINE_CALLINFO line=2 call=5 info=CALLERID|CALLEDID
+//   LINE_NEWCALL line=2 call=6
 //   ASYNC_COMPLETION request=7 result=LINEERR_OPERATIONFAILED
 //   FAULT LINECALLINFO CallerID at 400 size 8 lies beyond dwUsedSize 324
 // Plain values; safe from any thread.
@@ -14,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "korvane/tapi/host/flag_names.h"
 #include "korvane/tapi/tspi.h"
 
 namespace korvane::tapi::host {
@@ -38,5 +41,8 @@ struct HostEvent {
 };
 
 std::string FormatEvent(const HostEvent& event);
+// The family of flags the event's parameter `key` ("state", "info") holds, for matching
+// names against numbers.
+FlagFamily ParamFamily(const HostEvent& event, std::string_view key);
 
 }  // namespace korvane::tapi::host

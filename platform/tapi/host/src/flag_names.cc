@@ -1,0 +1,175 @@
+#include "korvane/tapi/host/flag_names.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+namespace korvane::tapi::host {
+namespace {
+
+struct Bit {
+  DWORD value;
+  std::string_view name;
+};
+
+#define KORVANE_BIT(name) \
+  Bit { name, #name }
+constexpr Bit kCallStateBits[] = {
+    KORVANE_BIT(LINECALLSTATE_IDLE),           KORVANE_BIT(LINECALLSTATE_OFFERING),
+    KORVANE_BIT(LINECALLSTATE_ACCEPTED),       KORVANE_BIT(LINECALLSTATE_DIALTONE),
+    KORVANE_BIT(LINECALLSTATE_DIALING),        KORVANE_BIT(LINECALLSTATE_RINGBACK),
+    KORVANE_BIT(LINECALLSTATE_BUSY),           KORVANE_BIT(LINECALLSTATE_SPECIALINFO),
+    KORVANE_BIT(LINECALLSTATE_CONNECTED),      KORVANE_BIT(LINECALLSTATE_PROCEEDING),
+    KORVANE_BIT(LINECALLSTATE_ONHOLD),         KORVANE_BIT(LINECALLSTATE_CONFERENCED),
+    KORVANE_BIT(LINECALLSTATE_ONHOLDPENDCONF), KORVANE_BIT(LINECALLSTATE_ONHOLDPENDTRANSFER),
+    KORVANE_BIT(LINECALLSTATE_DISCONNECTED),   KORVANE_BIT(LINECALLSTATE_UNKNOWN),
+};
+
+constexpr Bit kCallInfoBits[] = {
+    KORVANE_BIT(LINECALLINFOSTATE_OTHER),         KORVANE_BIT(LINECALLINFOSTATE_DEVSPECIFIC),
+    KORVANE_BIT(LINECALLINFOSTATE_BEARERMODE),    KORVANE_BIT(LINECALLINFOSTATE_RATE),
+    KORVANE_BIT(LINECALLINFOSTATE_MEDIAMODE),     KORVANE_BIT(LINECALLINFOSTATE_APPSPECIFIC),
+    KORVANE_BIT(LINECALLINFOSTATE_CALLID),        KORVANE_BIT(LINECALLINFOSTATE_RELATEDCALLID),
+    KORVANE_BIT(LINECALLINFOSTATE_ORIGIN),        KORVANE_BIT(LINECALLINFOSTATE_REASON),
+    KORVANE_BIT(LINECALLINFOSTATE_COMPLETIONID),  KORVANE_BIT(LINECALLINFOSTATE_NUMOWNERINCR),
+    KORVANE_BIT(LINECALLINFOSTATE_NUMOWNERDECR),  KORVANE_BIT(LINECALLINFOSTATE_NUMMONITORS),
+    KORVANE_BIT(LINECALLINFOSTATE_TRUNK),         KORVANE_BIT(LINECALLINFOSTATE_CALLERID),
+    KORVANE_BIT(LINECALLINFOSTATE_CALLEDID),      KORVANE_BIT(LINECALLINFOSTATE_CONNECTEDID),
+    KORVANE_BIT(LINECALLINFOSTATE_REDIRECTIONID), KORVANE_BIT(LINECALLINFOSTATE_REDIRECTINGID),
+    KORVANE_BIT(LINECALLINFOSTATE_DISPLAY),       KORVANE_BIT(LINECALLINFOSTATE_USERUSERINFO),
+    KORVANE_BIT(LINECALLINFOSTATE_HIGHLEVELCOMP), KORVANE_BIT(LINECALLINFOSTATE_LOWLEVELCOMP),
+    KORVANE_BIT(LINECALLINFOSTATE_CHARGINGINFO),  KORVANE_BIT(LINECALLINFOSTATE_TERMINAL),
+    KORVANE_BIT(LINECALLINFOSTATE_DIALPARAMS),    KORVANE_BIT(LINECALLINFOSTATE_MONITORMODES),
+    KORVANE_BIT(LINECALLINFOSTATE_TREATMENT),     KORVANE_BIT(LINECALLINFOSTATE_QOS),
+    KORVANE_BIT(LINECALLINFOSTATE_CALLDATA),
+};
+
+constexpr Bit kLineDevStateBits[] = {
+    KORVANE_BIT(LINEDEVSTATE_OTHER),           KORVANE_BIT(LINEDEVSTATE_RINGING),
+    KORVANE_BIT(LINEDEVSTATE_CONNECTED),       KORVANE_BIT(LINEDEVSTATE_DISCONNECTED),
+    KORVANE_BIT(LINEDEVSTATE_MSGWAITON),       KORVANE_BIT(LINEDEVSTATE_MSGWAITOFF),
+    KORVANE_BIT(LINEDEVSTATE_INSERVICE),       KORVANE_BIT(LINEDEVSTATE_OUTOFSERVICE),
+    KORVANE_BIT(LINEDEVSTATE_MAINTENANCE),     KORVANE_BIT(LINEDEVSTATE_OPEN),
+    KORVANE_BIT(LINEDEVSTATE_CLOSE),           KORVANE_BIT(LINEDEVSTATE_NUMCALLS),
+    KORVANE_BIT(LINEDEVSTATE_NUMCOMPLETIONS),  KORVANE_BIT(LINEDEVSTATE_TERMINALS),
+    KORVANE_BIT(LINEDEVSTATE_ROAMMODE),        KORVANE_BIT(LINEDEVSTATE_BATTERY),
+    KORVANE_BIT(LINEDEVSTATE_SIGNAL),          KORVANE_BIT(LINEDEVSTATE_DEVSPECIFIC),
+    KORVANE_BIT(LINEDEVSTATE_REINIT),          KORVANE_BIT(LINEDEVSTATE_LOCK),
+    KORVANE_BIT(LINEDEVSTATE_CAPSCHANGE),      KORVANE_BIT(LINEDEVSTATE_CONFIGCHANGE),
+    KORVANE_BIT(LINEDEVSTATE_TRANSLATECHANGE), KORVANE_BIT(LINEDEVSTATE_COMPLCANCEL),
+    KORVANE_BIT(LINEDEVSTATE_REMOVED),
+};
+
+constexpr Bit kAddressStateBits[] = {
+    KORVANE_BIT(LINEADDRESSSTATE_OTHER),      KORVANE_BIT(LINEADDRESSSTATE_DEVSPECIFIC),
+    KORVANE_BIT(LINEADDRESSSTATE_INUSEZERO),  KORVANE_BIT(LINEADDRESSSTATE_INUSEONE),
+    KORVANE_BIT(LINEADDRESSSTATE_INUSEMANY),  KORVANE_BIT(LINEADDRESSSTATE_NUMCALLS),
+    KORVANE_BIT(LINEADDRESSSTATE_FORWARD),    KORVANE_BIT(LINEADDRESSSTATE_TERMINALS),
+    KORVANE_BIT(LINEADDRESSSTATE_CAPSCHANGE),
+};
+
+constexpr Bit kPhoneStateBits[] = {
+    KORVANE_BIT(PHONESTATE_OTHER),
+    KORVANE_BIT(PHONESTATE_CONNECTED),
+    KORVANE_BIT(PHONESTATE_DISCONNECTED),
+    KORVANE_BIT(PHONESTATE_OWNER),
+    KORVANE_BIT(PHONESTATE_MONITORS),
+    KORVANE_BIT(PHONESTATE_DISPLAY),
+    KORVANE_BIT(PHONESTATE_LAMP),
+    KORVANE_BIT(PHONESTATE_RINGMODE),
+    KORVANE_BIT(PHONESTATE_RINGVOLUME),
+    KORVANE_BIT(PHONESTATE_HANDSETHOOKSWITCH),
+    KORVANE_BIT(PHONESTATE_HANDSETVOLUME),
+    KORVANE_BIT(PHONESTATE_HANDSETGAIN),
+    KORVANE_BIT(PHONESTATE_SPEAKERHOOKSWITCH),
+    KORVANE_BIT(PHONESTATE_SPEAKERVOLUME),
+    KORVANE_BIT(PHONESTATE_SPEAKERGAIN),
+    KORVANE_BIT(PHONESTATE_HEADSETHOOKSWITCH),
+    KORVANE_BIT(PHONESTATE_HEADSETVOLUME),
+    KORVANE_BIT(PHONESTATE_HEADSETGAIN),
+    KORVANE_BIT(PHONESTATE_SUSPEND),
+    KORVANE_BIT(PHONESTATE_RESUME),
+    KORVANE_BIT(PHONESTATE_DEVSPECIFIC),
+    KORVANE_BIT(PHONESTATE_REINIT),
+    KORVANE_BIT(PHONESTATE_CAPSCHANGE),
+    KORVANE_BIT(PHONESTATE_REMOVED),
+};
+#undef KORVANE_BIT
+
+struct Family {
+  std::span<const Bit> bits;
+  std::string_view prefix;
+};
+
+Family FamilyOf(FlagFamily family) {
+  switch (family) {
+    case FlagFamily::kCallState:
+      return {kCallStateBits, "LINECALLSTATE_"};
+    case FlagFamily::kCallInfo:
+      return {kCallInfoBits, "LINECALLINFOSTATE_"};
+    case FlagFamily::kLineDevState:
+      return {kLineDevStateBits, "LINEDEVSTATE_"};
+    case FlagFamily::kAddressState:
+      return {kAddressStateBits, "LINEADDRESSSTATE_"};
+    case FlagFamily::kPhoneState:
+      return {kPhoneStateBits, "PHONESTATE_"};
+    case FlagFamily::kNone:
+      break;
+  }
+  return {};
+}
+
+std::string Hex(DWORD value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+std::optional<DWORD> Number(std::string_view text) {
+  const std::string copy(text);
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(copy.c_str(), &end, 0);
+  if (copy.empty() || *end != '\0' || value > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<DWORD>(value);
+}
+
+std::optional<DWORD> BitValue(const Family& family, std::string_view name) {
+  if (name.starts_with(family.prefix)) name.remove_prefix(family.prefix.size());
+  for (const Bit& bit : family.bits) {
+    if (bit.name.substr(family.prefix.size()) == name) return bit.value;
+  }
+  return Number(name);
+}
+
+}  // namespace
+
+std::string FlagNames(FlagFamily family, DWORD value) {
+  const Family names = FamilyOf(family);
+  if (names.bits.empty()) return Hex(value);
+  if (value == 0) return "0";
+  std::string text;
+  DWORD rest = value;
+  for (const Bit& bit : names.bits) {
+    if ((rest & bit.value) == 0) continue;
+    text += (text.empty() ? "" : "|") + std::string(bit.name.substr(names.prefix.size()));
+    rest &= ~bit.value;
+  }
+  if (rest != 0) text += (text.empty() ? "" : "|") + Hex(rest);
+  return text;
+}
+
+std::optional<DWORD> FlagValue(FlagFamily family, std::string_view text) {
+  const Family names = FamilyOf(family);
+  DWORD value = 0;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t bar = std::min(text.find('|', start), text.size());
+    const std::optional<DWORD> part = BitValue(names, text.substr(start, bar - start));
+    if (!part) return std::nullopt;
+    value |= *part;
+    start = bar + 1;
+  }
+  return value;
+}
+
+}  // namespace korvane::tapi::host
