@@ -95,6 +95,7 @@ void ResetProvider() {
   bSkivloLoaded = false;
   lpfnCompletionProc = &RecordCompletion;
   LinkSeamsRecorder::Clear();
+  InstallLinkCallbacks(&RecordingLinkCallbacks::Instance());
   ProviderLinkTest::Completions().clear();
   ProviderLinkTest::DeviceEvents().clear();
 }
