@@ -6,6 +6,7 @@
 #include "korvane/provider/provider_key.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config_testing/store_seams.h"
+#include "korvane/provider_extension/configuration_switch_lookups.h"
 #include "korvane/provider_extension/extension_library.h"
 #include "korvane/testing/temp_root.h"
 #include "link_seams_recorder.h"
@@ -32,6 +33,7 @@ class BridgeLinkCallbacks final : public RecordingLinkCallbacks {
 ExtensionTest::ExtensionTest() : directory_(korvane::testing::CurrentTestRoot() / "extensions") {
   static BridgeLinkCallbacks callbacks;
   InstallLinkCallbacks(&callbacks);
+  InstallSwitchLookups(&ConfigurationSwitchLookups());
   korvane::testing::ResetStoreSeams();
   EXPECT_TRUE(ConfigNotificationClient.GetInstance());
   fs::create_directory(directory_);

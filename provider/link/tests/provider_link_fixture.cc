@@ -8,6 +8,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider/switch_lookups.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/send_out.h"
@@ -96,6 +97,7 @@ void ResetProvider() {
   lpfnCompletionProc = &RecordCompletion;
   LinkSeamsRecorder::Clear();
   InstallLinkCallbacks(&RecordingLinkCallbacks::Instance());
+  InstallSwitchLookups(nullptr);
   ProviderLinkTest::Completions().clear();
   ProviderLinkTest::DeviceEvents().clear();
 }

@@ -2,15 +2,13 @@
 
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/provider_receive/get_csta3_data.h"
-#include "korvane/provider_receive/provider_link_callbacks.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 
 namespace korvane::provider {
 
 using namespace CSTA3V6;
 
-ReceiveTest::ReceiveTest() : object_(GiveLinkObject(0)) {
-  InstallLinkCallbacks(&ProviderLinkCallbacks());
-}
+ReceiveTest::ReceiveTest() : object_(GiveLinkObject(0)) { InstallProviderInterfaces(); }
 
 bool ReceiveTest::Receive(const codec::CSTAMsg& unit, tapi::DWORD s) {
   const Octets octets = pbx_node_sim::EncodeUnit(unit);

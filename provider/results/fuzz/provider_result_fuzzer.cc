@@ -17,7 +17,7 @@
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_receive/get_csta3_data.h"
-#include "korvane/provider_receive/provider_link_callbacks.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_receive/receive_tables.h"
 #include "korvane/tapi/tspi.h"
 
@@ -54,7 +54,7 @@ void SetUpProvider(std::uint8_t selector) {
   std::strcpy(XeltCfg.szStationID[0], "4711");
   StationSwitchID[0] = 0;
   ResetLinkState();
-  InstallLinkCallbacks(&ProviderLinkCallbacks());
+  InstallProviderInterfaces();
   InvokeIDtable.Clear();
   ThreadTimerTable.fill({});
   lpfnCompletionProc = &Complete;

@@ -9,7 +9,7 @@
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_receive/get_csta3_data.h"
-#include "korvane/provider_receive/provider_link_callbacks.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_requests/private_data.h"
 #include "korvane/provider_testing/pbx_script.h"
 
@@ -74,7 +74,7 @@ void RecordPhone(tapi::HTAPIPHONE, tapi::DWORD message, tapi::DWORD_PTR param1, 
 }  // namespace
 
 ResultsTest::ResultsTest() : object_(GiveLinkObject(0)) {
-  InstallLinkCallbacks(&ProviderLinkCallbacks());
+  InstallProviderInterfaces();
   ClearEvents();
   XeltCfg.dwNumNodes = 1;
 }

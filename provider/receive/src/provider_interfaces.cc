@@ -1,5 +1,6 @@
-#include "korvane/provider_receive/provider_link_callbacks.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 
+#include "korvane/provider_extension/configuration_switch_lookups.h"
 #include "korvane/provider_extension/extension_library.h"
 #include "korvane/provider_link_setup/association.h"
 #include "korvane/provider_link_setup/link_establishment.h"
@@ -29,6 +30,11 @@ class Callbacks final : public LinkCallbacks {
 LinkCallbacks& ProviderLinkCallbacks() {
   static Callbacks callbacks;
   return callbacks;
+}
+
+void InstallProviderInterfaces() {
+  InstallLinkCallbacks(&ProviderLinkCallbacks());
+  InstallSwitchLookups(&ConfigurationSwitchLookups());
 }
 
 }  // namespace korvane::provider
