@@ -27,7 +27,6 @@ set(CMAKE_INSTALL_RPATH "$ORIGIN" "$ORIGIN/${korvane_bin_to_lib}")
 # Plug-ins (in-process servers, loaded by class id from the path their registration writes)
 # have a folder of their own.
 set(KORVANE_INSTALL_PLUGINDIR "${CMAKE_INSTALL_LIBDIR}/korvane")
-set(KORVANE_INSTALL_FULL_PLUGINDIR "${CMAKE_INSTALL_FULL_LIBDIR}/korvane")
 
 set(KORVANE_FUZZER_DIR "${PROJECT_BINARY_DIR}/fuzzers")
 set(KORVANE_BENCH_DIR "${PROJECT_BINARY_DIR}/benchmarks")
@@ -57,7 +56,9 @@ function(korvane_add_library name)
 endfunction()
 
 # korvane_add_test(<name> SOURCES ... [LIBS ...] [MAIN <library>])
-# One GoogleTest program; each test case runs in a fresh temporary root. MAIN names the
+# One GoogleTest program; each test case runs in a fresh temporary root (the test main's).
+# CTest points KORVANE_ROOT into the build tree as well, so even what runs before the test
+# main never reaches the machine's root. MAIN names the
 # library with the program's main() (korvane_testmain unless given). Its CTest names are
 # its GoogleTest names, without the printed parameter values: a table's cases are named by
 # their name generator (korvane/testing/case_name.h), so a name stays the same in every build.
@@ -72,7 +73,8 @@ function(korvane_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${T_MAIN} GTest::gtest GTest::gmock
                         korvane_warnings)
-  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+    ENVIRONMENT "KORVANE_ROOT=${PROJECT_BINARY_DIR}/test_root")
 endfunction()
 
 # korvane_add_bench(<name> SOURCES ... [LIBS ...])
@@ -143,6 +145,15 @@ KORVANE_FILE_VERSION_NOTE(\"${version}\");
   target_sources(${target} PRIVATE "${source}")
   set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES
     INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR}/platform/include")
+endfunction()
+
+# korvane_install_program(<target>)
+# Installs a program into bin/ with its file version stamp, which the Version pages read.
+# tests/programs runs each of them (the global property KORVANE_INSTALLED_PROGRAMS).
+function(korvane_install_program target)
+  korvane_stamp_file_version(${target})
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set_property(GLOBAL APPEND PROPERTY KORVANE_INSTALLED_PROGRAMS ${target})
 endfunction()
 
 # korvane_install_plugin(<target> FILE_VERSION <a.b.c.d>)

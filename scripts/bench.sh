@@ -6,6 +6,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${KORVANE_BUILD_ROOT:-$root/build}/release
+# The benchmarks measure with their traces where they always went: standard error.
+export KORVANE_TRACE_FILE=${KORVANE_TRACE_FILE:-stderr}
 
 step() { printf '\n== %s\n' "$*"; }
 

@@ -10,11 +10,31 @@
 # daemons stop with SIGTERM at the end. Its status is 0 when the client and the host
 # succeeded.
 #
-# usage: scripts/demo.sh BUILD_DIR
+# usage: scripts/demo.sh TREE
+# TREE is a build tree or an installed one (cmake --install ... --prefix TREE). The demo's
+# registry and configuration database stay in $KORVANE_ROOT; a root the demo made itself is
+# removed at the end unless KORVANE_KEEP_ROOT=1, which keeps it and prints where it is.
 set -euo pipefail
 
-build=${1:?usage: scripts/demo.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
+tree=${1:?usage: scripts/demo.sh TREE}
+tree=$(cd "$tree" && pwd)
+if [ -x "$tree/bin/qvrservice" ]; then
+  regsvr=$tree/bin/korvane_regsvr
+  link_server=$tree/lib/korvane/libkorvane-asn1.so
+  dispatcher=$tree/bin/qvrservice
+  simulator=$tree/bin/pbx_node_sim
+  demo_client=$tree/bin/csta_demo_client
+  tapihost=$tree/bin/tapihost
+  provider=$tree/lib/korvane/libkorvane-xelt3rd.so
+else
+  regsvr=$tree/platform/regsvr/korvane_regsvr
+  link_server=$tree/link/libkorvane-asn1.so
+  dispatcher=$tree/dispatcher/service/qvrservice
+  simulator=$tree/simulator/pbx_node_sim/pbx_node_sim
+  demo_client=$tree/simulator/demo_client/csta_demo_client
+  tapihost=$tree/platform/tapi/host/tapihost
+  provider=$tree/provider/tsp/libkorvane-xelt3rd.so
+fi
 
 step() { printf '\n== %s\n' "$*"; }
 
@@ -43,7 +63,13 @@ cleanup() {
   if [ -n "$units_pid" ]; then kill "$units_pid" 2>/dev/null || true; fi
   stop_daemons
   rm -rf "$logs"
-  if [ -n "$made_root" ]; then rm -rf "$made_root"; fi
+  if [ -n "$made_root" ]; then
+    if [ "${KORVANE_KEEP_ROOT:-0}" = 1 ]; then
+      echo "demo: the root is kept in $made_root (KORVANE_ROOT=$made_root korvane-reg ...)"
+    else
+      rm -rf "$made_root"
+    fi
+  fi
 }
 trap cleanup EXIT
 
@@ -64,11 +90,11 @@ free_port() {
 }
 
 step "register the link server and the dispatcher in $KORVANE_ROOT"
-"$build/platform/regsvr/korvane_regsvr" "$build/link/libkorvane-asn1.so"
-"$build/dispatcher/service/qvrservice" -RegServer
+"$regsvr" "$link_server"
+"$dispatcher" -RegServer
 
 step "start the simulated PBX node (every unit it exchanges in $logs/pbx.log)"
-"$build/simulator/pbx_node_sim/pbx_node_sim" --verbose >"$logs/pbx.log" 2>&1 &
+"$simulator" --verbose >"$logs/pbx.log" 2>&1 &
 sim_pid=$!
 wait_for_line "$logs/pbx.log" "listening on"
 pbx_port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$logs/pbx.log")
@@ -76,25 +102,25 @@ listener_port=$(free_port)
 echo "pbx_node_sim listens on 127.0.0.1:$pbx_port"
 
 step "configure one PBX node at the simulator, clients on port $listener_port, the provider"
-"$build/simulator/demo_client/csta_demo_client" --configure --pbx-port "$pbx_port" \
+"$demo_client" --configure --pbx-port "$pbx_port" \
   --port "$listener_port"
 
 step "start the dispatcher in the foreground (its event log in $logs/dispatcher.log)"
-"$build/dispatcher/service/qvrservice" >"$logs/dispatcher.log" 2>&1 &
+"$dispatcher" >"$logs/dispatcher.log" 2>&1 &
 dispatcher_pid=$!
 wait_for_line "$logs/dispatcher.log" "Create Listen-Port OK"
 
 step "the CSTA client: login, poll, monitor, call, its events, release"
 status=0
-"$build/simulator/demo_client/csta_demo_client" --port "$listener_port" || status=$?
+"$demo_client" --port "$listener_port" || status=$?
 
 step "the TAPI provider in tapihost through the dispatcher: a call placed, answered, held, retrieved and dropped"
 # The simulator's units of this step, as they pass ("pbx:" lines), beside the host's events.
 tail --pid=$$ -s 0.1 -n 0 -f "$logs/pbx.log" | sed -u 's/^/    pbx: /' &
 units_pid=$!
 host_status=0
-KORVANE_TRACE_FILE="$logs/provider.trace" "$build/platform/tapi/host/tapihost" \
-  --provider "$build/provider/tsp/libkorvane-xelt3rd.so" \
+KORVANE_TRACE_FILE="$logs/provider.trace" "$tapihost" \
+  --provider "$provider" \
   --script "$(dirname "$0")/demo-calls.tapi" 2>"$logs/tapihost.err" |
   sed -u -e 's/\(LINE_CALLSTATE .*state=\)0x1 /&(IDLE) /' \
     -e 's/\(LINE_CALLSTATE .*state=\)0x2 /&(OFFERING) /' \

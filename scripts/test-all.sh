@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build with g++ (with the checks of the layers and
-# of its shared objects), the sanitizer build (and that both builds name their tests alike),
-# the fuzz targets with clang for a bounded time each, and a consumer project against the
-# installed package. Stops at the first failure. The user-interface tests leave
+# of its shared objects), the sanitizer build
+# (and that both builds name their tests alike), the fuzz targets with clang for a bounded
+# time each, and a consumer project against the installed package. Stops at the first
+# failure; fails too when the tests touched the machine outside their roots. The user-interface tests leave
 # screenshots in build/screenshots, listed at the end.
 set -euo pipefail
 
@@ -14,6 +15,24 @@ export KORVANE_SCREENSHOT_DIR=$out/screenshots
 rm -rf "$KORVANE_SCREENSHOT_DIR"
 
 step() { printf '\n== %s\n' "$*"; }
+
+# The tests run in temporary roots: a run that changes the devices every program writes to
+# or leaves anything in the system's default root has touched the machine.
+default_root=/var/lib/korvane
+machine_state() {
+  stat -c '%n %f %u:%g' /dev/null /dev/full /dev/zero
+  find "$default_root" 2>/dev/null | sort
+}
+machine_before=$(machine_state)
+check_machine_untouched() {
+  local now
+  now=$(machine_state)
+  if [ "$now" != "$machine_before" ]; then
+    echo "the tests touched the machine outside their roots:"
+    diff <(echo "$machine_before") <(echo "$now") || true
+    return 1
+  fi
+}
 
 configure_and_build() {
   local dir=$1
@@ -32,14 +51,17 @@ run_fuzzers() {
     fi
     step "fuzz $(basename "$fuzzer") for ${fuzz_seconds}s"
     log="$dir/$(basename "$fuzzer").log"
-    if ! "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    # A fuzz target has no test main: it gets a root of its own like every test, and its
+    # millions of trace lines go nowhere.
+    if ! KORVANE_ROOT="$corpus.root" KORVANE_TRACE_FILE=/dev/null \
+        "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$dir/" "$corpus" > "$log" 2>&1; then
       tail -n 60 "$log"
       echo "fuzz target $(basename "$fuzzer") failed; its log: $log"
       return 1
     fi
     grep '^stat::number_of_executed_units' "$log" || true
-    rm -rf "$corpus"
+    rm -rf "$corpus" "$corpus.root"
   done
 }
 
@@ -52,6 +74,7 @@ step "check the layers and the shared objects"
 python3 "$root/scripts/check-layers.py"
 "$root/scripts/check-shared-objects.sh" "$out/gcc"
 ctest --test-dir "$out/gcc" -j "$jobs" --output-on-failure
+check_machine_untouched
 
 step "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_and_build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \
@@ -59,6 +82,7 @@ configure_and_build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure
+check_machine_untouched
 step "check that both builds name their tests alike"
 python3 "$root/scripts/check-test-names.py" "$out/gcc" "$out/asan"
 
@@ -66,6 +90,7 @@ step "build the fuzz targets with clang"
 configure_and_build "$out/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVANE_FUZZ=ON
 run_fuzzers "$out/fuzz/fuzzers"
+check_machine_untouched
 
 step "install the package and build a consumer against it"
 rm -rf "$out/install" "$out/package"
@@ -80,6 +105,7 @@ done
 cmake -S "$root/tests/package" -B "$out/package" -G Ninja -DCMAKE_PREFIX_PATH="$out/install"
 cmake --build "$out/package" -j "$jobs"
 "$out/package/package_check"
+check_machine_untouched
 
 step "screenshots in $KORVANE_SCREENSHOT_DIR"
 find "$KORVANE_SCREENSHOT_DIR" -name '*.png' -printf '%P\n' 2>/dev/null | sort

@@ -1,8 +1,10 @@
 // Event reports from the simulated PBX node through the link server and the dispatcher to
-// N = 1, 10 and 100 clients that share one monitor, in messages delivered per second,
-// against the baseline of the same run: the same frames written plainly to N loopback
-// sockets and read back. Target: at least 50% of the baseline ("share_of_baseline").
+// N = 1, 10, 100 and 1,000 clients that share one monitor, in messages delivered per
+// second, against the baseline of the same run: the same frames written to N loopback
+// sockets as the dispatcher writes them (up to 64 frames per gathered write) and read back
+// by the same readers. Target: at least 50% of the baseline ("share_of_baseline").
 #include <benchmark/benchmark.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,18 +28,41 @@ CSTA3V6::CSTAMsg Report(std::span<const std::uint8_t> crossRef) {
                                      bench::Octets{0x00, 0x01}, "200", "300");
 }
 
-// Messages per second of `reports` frames written to each of `count` socket pairs.
-double PlainWrites(std::size_t count, const bench::Octets& frame, std::size_t reports) {
+// The dispatcher's connections gather up to this many queued frames into one write.
+constexpr std::size_t kFramesPerWrite = 64;
+
+// Up to kFramesPerWrite frames of the stream from octet `sent` on, in one gathered write;
+// the octets written (0 when the socket would block).
+std::size_t WriteBatch(int fd, const bench::Octets& frame, std::size_t sent, std::size_t total) {
+  iovec parts[kFramesPerWrite];
+  std::size_t count = 0;
+  for (std::size_t at = sent; at < total && count < kFramesPerWrite; ++count) {
+    const std::size_t inFrame = at % frame.size();
+    parts[count].iov_base = const_cast<std::uint8_t*>(frame.data() + inFrame);
+    parts[count].iov_len = frame.size() - inFrame;
+    at += parts[count].iov_len;
+  }
+  const ssize_t written = ::writev(fd, parts, static_cast<int>(count));
+  return written > 0 ? static_cast<std::size_t>(written) : 0;
+}
+
+// Messages per second of `reports` frames written to each of `count` socket pairs in
+// gathered writes, every reader drained after each round.
+double BatchedWrites(std::size_t count, const bench::Octets& frame, std::size_t reports) {
   std::vector<int> writers(count, -1);
   std::vector<bench::FrameSocket> readers(count);
   for (std::size_t i = 0; i < count; ++i) {
     if (!bench::SocketPair(writers[i], readers[i].fd)) return 0;
   }
+  const std::size_t total = frame.size() * reports;
+  std::vector<std::size_t> sent(count, 0);
   const auto start = Clock::now();
-  std::size_t written = 0;
-  while (written < reports) {
-    for (int fd : writers) ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
-    ++written;
+  for (bool done = false; !done;) {
+    done = true;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (sent[i] < total) sent[i] += WriteBatch(writers[i], frame, sent[i], total);
+      done = done && sent[i] >= total;
+    }
     for (auto& reader : readers) reader.Read();
   }
   for (bool all = false; !all;) {
@@ -91,7 +116,7 @@ void BM_EventFanOut(benchmark::State& state) {
     const double relayed = static_cast<double>(count * kReportsPerRun) / seconds;
     // The frame a client gets: the report under its own cross reference.
     const bench::Octets frame = bench::Framed(relay.clients().front()->last);
-    const double plain = PlainWrites(count, frame, kReportsPerRun);
+    const double plain = BatchedWrites(count, frame, kReportsPerRun);
     state.SetIterationTime(seconds);
     state.counters["messages_per_second"] = relayed;
     state.counters["baseline_per_second"] = plain;
@@ -102,6 +127,7 @@ BENCHMARK(BM_EventFanOut)
     ->Arg(1)
     ->Arg(10)
     ->Arg(100)
+    ->Arg(1000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

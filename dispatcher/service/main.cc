@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "korvane/dispatcher/descriptor_limit.h"
 #include "korvane/dispatcher/exit_status.h"
 #include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/qvr_proxy.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string commandLine = JoinArguments(argc, argv);
+  // Every client connection holds a descriptor.
+  RaiseDescriptorLimit();
   try {
     CQVRProxy dispatcher(&MakeNodeObject);
     CServiceModule module(dispatcher);

@@ -46,6 +46,9 @@ int Fail(const char* what, const std::filesystem::path& library) {
 }
 
 int CallEntryPoint(const std::filesystem::path& library, const char* entryPoint) {
+  std::error_code error;
+  if (!library.is_absolute()) return Fail("not an absolute path", library);
+  if (!std::filesystem::exists(library, error)) return Fail("no such file", library);
   if (!korvane::platform::IsTrustedModulePath(library)) {
     return Fail("not an absolute path of a file that only its owner (root or you) may change",
                 library);

@@ -1,5 +1,6 @@
-// Reads the file-version note out of an ELF file with bounded reads: the file is never
-// mapped or loaded, and every size and offset in it is checked before it is used.
+// Reads the notes of this system (the file version, the applet mark) out of an ELF file with
+// bounded reads: the file is never mapped or loaded, and every size and offset in it is checked
+// before it is used.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,9 +124,9 @@ std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
 }
 
-// The version text of the first stamp note in the area, if any.
-std::optional<std::string> FindStampIn(const std::vector<std::uint8_t>& area, bool bigEndian,
-                                       std::uint64_t alignment) {
+// The text of the first note of this system of that type in the area, if any.
+std::optional<std::string> FindNoteIn(const std::vector<std::uint8_t>& area, bool bigEndian,
+                                      std::uint64_t alignment, std::uint32_t noteType) {
   const Fields f{area, bigEndian};
   constexpr char kOwner[] = KORVANE_FILE_VERSION_NOTE_OWNER;
   std::uint64_t at = 0;
@@ -138,7 +139,7 @@ std::optional<std::string> FindStampIn(const std::vector<std::uint8_t>& area, bo
     if (descAt > area.size() || descSize > area.size() - descAt) return std::nullopt;
     const char* name = reinterpret_cast<const char*>(area.data() + nameAt);
     const char* desc = reinterpret_cast<const char*>(area.data() + descAt);
-    if (type == KORVANE_FILE_VERSION_NOTE_TYPE && nameSize == sizeof kOwner &&
+    if (type == noteType && nameSize == sizeof kOwner &&
         std::memcmp(name, kOwner, sizeof kOwner) == 0) {
       const void* end = std::memchr(desc, '\0', descSize);
       if (end == nullptr) return std::nullopt;
@@ -155,8 +156,9 @@ std::optional<std::string> FindStampIn(const std::vector<std::uint8_t>& area, bo
 }
 
 // Walks the note areas that one header table lists.
-std::optional<std::string> FindStampVia(const FileReader& file, const Layout& layout,
-                                        const HeaderTable& table, int& areasLeft) {
+std::optional<std::string> FindNoteVia(const FileReader& file, const Layout& layout,
+                                       const HeaderTable& table, std::uint32_t noteType,
+                                       int& areasLeft) {
   const std::size_t needed =
       std::max({table.typeAt + 4, table.offsetAt + (layout.wide ? 8 : 4),
                 table.sizeAt + (layout.wide ? 8 : 4), table.alignAt + (layout.wide ? 8 : 4)});
@@ -176,7 +178,20 @@ std::optional<std::string> FindStampVia(const FileReader& file, const Layout& la
     const auto area = file.Read(f.Word(entry + table.offsetAt, layout.wide), size);
     if (!area) continue;
     const std::uint64_t alignment = f.Word(entry + table.alignAt, layout.wide) == 8 ? 8 : 4;
-    if (auto text = FindStampIn(*area, layout.bigEndian, alignment)) return text;
+    if (auto text = FindNoteIn(*area, layout.bigEndian, alignment, noteType)) return text;
+  }
+  return std::nullopt;
+}
+
+// The text of the file's note of that type.
+std::optional<std::string> ReadNote(const std::filesystem::path& file, std::uint32_t noteType) {
+  const FileReader reader(file);
+  const auto layout = ReadLayout(reader);
+  if (!layout) return std::nullopt;
+  int areasLeft = kMaxNoteAreas;
+  // The segments are what a stripped file keeps; the sections serve files without them.
+  for (const HeaderTable* table : {&layout->programs, &layout->sections}) {
+    if (auto text = FindNoteVia(reader, *layout, *table, noteType, areasLeft)) return text;
   }
   return std::nullopt;
 }
@@ -184,15 +199,11 @@ std::optional<std::string> FindStampVia(const FileReader& file, const Layout& la
 }  // namespace
 
 std::string ReadFileVersionStamp(const std::filesystem::path& file) {
-  const FileReader reader(file);
-  const auto layout = ReadLayout(reader);
-  if (!layout) return {};
-  int areasLeft = kMaxNoteAreas;
-  // The segments are what a stripped file keeps; the sections serve files without them.
-  for (const HeaderTable* table : {&layout->programs, &layout->sections}) {
-    if (auto text = FindStampVia(reader, *layout, *table, areasLeft)) return *text;
-  }
-  return {};
+  return ReadNote(file, KORVANE_FILE_VERSION_NOTE_TYPE).value_or("");
+}
+
+bool HasAppletNote(const std::filesystem::path& file) {
+  return ReadNote(file, KORVANE_APPLET_NOTE_TYPE) == KORVANE_APPLET_NOTE_TEXT;
 }
 
 }  // namespace korvane::platform

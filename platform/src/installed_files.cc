@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "korvane/platform/file_version.h"
+#include "korvane/platform/install_layout.h"
 
 namespace korvane::platform {
 namespace {
@@ -57,9 +58,12 @@ std::filesystem::path FindIn(const std::filesystem::path& dir,
 
 std::vector<std::filesystem::path> InstallDirectories() {
   const char* setting = std::getenv("KORVANE_INSTALL_DIRS");
-  constexpr std::string_view kInstalled =
-      KORVANE_INSTALL_BINDIR ":" KORVANE_INSTALL_LIBDIR ":" KORVANE_INSTALL_PLUGINDIR;
-  const std::string_view dirs = setting != nullptr ? setting : kInstalled;
+  if (setting == nullptr) {
+    const InstallLayout layout = InstalledLayout();
+    if (layout.libraries.empty()) return {};
+    return {layout.programs, layout.libraries, layout.plugins};
+  }
+  const std::string_view dirs = setting;
   std::vector<std::filesystem::path> result;
   std::size_t start = 0;
   while (start <= dirs.size()) {

@@ -1,12 +1,16 @@
 #include "korvane/platform/trace.h"
 
 #include <fcntl.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace korvane::platform {
 namespace {
+
+constexpr std::string_view kStandardError = "stderr";
 
 std::mutex sink_mutex;
 TraceCaptureForTest* capture = nullptr;
@@ -17,12 +21,21 @@ void WriteLine(std::string line) {
     capture->Add(std::move(line));
     return;
   }
+  const char* setting = std::getenv("KORVANE_TRACE_FILE");
+  const std::string_view file = setting != nullptr ? setting : "";
+  if (file.empty()) {
+    // A debugger's output is nobody's terminal: the lines go to the system log.
+    std::string_view text = line;
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    ::syslog(LOG_USER | LOG_DEBUG, "%.*s", static_cast<int>(text.size()), text.data());
+    return;
+  }
   int fd = STDERR_FILENO;
-  const char* file = std::getenv("KORVANE_TRACE_FILE");
   int own = -1;
-  if (file != nullptr && *file != '\0') {
-    own = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (own >= 0) fd = own;
+  if (file != kStandardError) {
+    own = ::open(setting, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (own < 0) return;
+    fd = own;
   }
   size_t done = 0;
   while (done < line.size()) {

@@ -10,16 +10,26 @@ namespace {
 
 std::unique_ptr<TempRoot> current;
 
+// The program's own root, for what runs outside a test case: listing the tests, global
+// fixtures, threads and static objects that outlive their case. Never the machine's root.
+TempRoot& ProgramRoot() {
+  static TempRoot root;
+  return root;
+}
+
+void PointRootsAt(const std::filesystem::path& root) {
+  setenv("KORVANE_ROOT", root.c_str(), 1);
+  setenv("KORVANE_INSTALL_DIRS", (root / "install").c_str(), 1);
+}
+
 // Points the settings that name machine directories into the case's own root.
 class TempRootPerTest : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
     current = std::make_unique<TempRoot>();
-    setenv("KORVANE_ROOT", current->path().c_str(), 1);
-    setenv("KORVANE_INSTALL_DIRS", (current->path() / "install").c_str(), 1);
+    PointRootsAt(current->path());
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
-    unsetenv("KORVANE_INSTALL_DIRS");
-    unsetenv("KORVANE_ROOT");
+    PointRootsAt(ProgramRoot().path());
     current.reset();
   }
 };
@@ -32,6 +42,9 @@ const std::filesystem::path& CurrentTestRoot() {
 }
 
 void InstallTempRootPerTest() {
+  PointRootsAt(ProgramRoot().path());
+  // A test's traces are part of its output, not of the machine's system log.
+  setenv("KORVANE_TRACE_FILE", "stderr", 0);
   ::testing::UnitTest::GetInstance()->listeners().Append(new TempRootPerTest);
 }
 

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <thread>
@@ -87,10 +89,37 @@ TEST(Trace, GoesToTheFileNamedInTheSettings) {
   std::filesystem::path file = RootDirectory() / "trace.log";
   setenv("KORVANE_TRACE_FILE", file.c_str(), 1);
   OutputDebugString("QVR.Node: 1 Munich: up\n");
-  unsetenv("KORVANE_TRACE_FILE");
+  setenv("KORVANE_TRACE_FILE", "stderr", 1);
   std::string line;
   std::getline(std::ifstream(file), line);
   EXPECT_EQ(line, "QVR.Node: 1 Munich: up");
+}
+
+// What the traces write to standard error meanwhile, with the setting as given.
+std::string StandardErrorOfTrace(const char* setting) {
+  const std::filesystem::path file = RootDirectory() / "stderr.txt";
+  const int saved = ::dup(STDERR_FILENO);
+  const int redirected = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ::dup2(redirected, STDERR_FILENO);
+  ::close(redirected);
+  if (setting != nullptr) {
+    setenv("KORVANE_TRACE_FILE", setting, 1);
+  } else {
+    unsetenv("KORVANE_TRACE_FILE");
+  }
+  OutputDebugString("Xelt_3rd: started\n");
+  setenv("KORVANE_TRACE_FILE", "stderr", 1);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::string text;
+  std::getline(std::ifstream(file), text);
+  return text;
+}
+
+// Unasked, traces never reach a terminal: they go to the system log.
+TEST(Trace, GoesToStandardErrorOnlyWhenAskedFor) {
+  EXPECT_EQ(StandardErrorOfTrace("stderr"), "Xelt_3rd: started");
+  EXPECT_EQ(StandardErrorOfTrace(nullptr), "");
 }
 
 TEST(HostAddresses, TestsReplaceTheResolver) {

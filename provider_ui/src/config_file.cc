@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -85,29 +86,45 @@ std::uint32_t Checksum(const ConfigValues& v, bool registryMode) {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-// Created or emptied, readable by its owner only: it holds passwords.
-File CreateOwnerOnly(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return {nullptr, &std::fclose};
-  ::fchmod(fd, 0600);
-  std::FILE* file = ::fdopen(fd, "w");
-  if (file == nullptr) ::close(fd);
-  return {file, &std::fclose};
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// The file holds passwords: it is written whole to a new file that only its owner may
+// read, beside the target, and renamed over it. A path that names something other than a
+// regular file (a device, a folder, a pipe) is refused, so nothing but the export's own
+// new file ever gets its mode.
+bool ReplaceOwnerOnly(const std::string& path, std::string_view text) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 ? !S_ISREG(info.st_mode) : errno != ENOENT) return false;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 class Writer {
  public:
-  explicit Writer(std::FILE* file) : file_(file) {}
   void Line(std::string_view text) {
-    ok_ = ok_ && std::fwrite(text.data(), 1, text.size(), file_) == text.size() &&
-          std::fputs("\r\n", file_) >= 0;
+    text_ += text;
+    text_ += "\r\n";
   }
   void Number(std::uint32_t value) { Line(std::to_string(value)); }
-  bool ok() const { return ok_; }
+  const std::string& text() const { return text_; }
 
  private:
-  std::FILE* file_;
-  bool ok_ = true;
+  std::string text_;
 };
 
 void WriteValues(Writer& w, const ConfigValues& v, bool registryMode) {
@@ -305,19 +322,15 @@ std::uint32_t ConfigFileNumber(std::string_view text) {
 }
 
 int CSettings::exportConfig(const std::string& path) {
-  File file = CreateOwnerOnly(path);
-  if (!file) return -1;
   const bool registryMode = CGenFuncs::IsRegistryMode();
   ConfigValues values;
   {
     std::lock_guard lock(Store().m_csLock);
     values = ValuesOf(Store());
   }
-  Writer writer(file.get());
+  Writer writer;
   WriteValues(writer, values, registryMode);
-  const bool written = writer.ok() && std::fflush(file.get()) == 0 && !std::ferror(file.get());
-  // A full disk shows at the close at the latest.
-  return std::fclose(file.release()) == 0 && written ? 1 : -1;
+  return ReplaceOwnerOnly(path, writer.text()) ? 1 : -1;
 }
 
 int CSettings::importConfig(const std::string& path, int* line) {

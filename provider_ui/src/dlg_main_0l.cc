@@ -14,9 +14,9 @@
 #include "korvane/provider_ui/config_transfer.h"
 #include "korvane/provider_ui/deliverable_files.h"
 #include "korvane/provider_ui/gen_funcs.h"
-#include "korvane/provider_ui/help_browser.h"
 #include "korvane/provider_ui/settings.h"
 #include "korvane/provider_ui/ui_strings.h"
+#include "korvane/widgets/help_browser.h"
 #include "korvane/widgets/language.h"
 #include "korvane/widgets/message_boxes.h"
 #include "korvane/widgets/process_launcher.h"
@@ -434,23 +434,19 @@ void CDlgMain0L::OnConfigExport() {
 
 void CDlgMain0L::OnInfo() { CAboutDlg(this).DoModal(); }
 
-std::vector<std::string> CDlgMain0L::HelpCommand() const {
-  const std::string browser = RegisteredBrowser();
-  if (browser.empty()) return {};
+std::string CDlgMain0L::HelpPage() const {
   std::string language;
   if (store_ != nullptr) store_->ReadRegString("SetupUserLng", language);
   const char* folder =
       language == "D" ? "/Help/Palvex TAPI/DE/Kedmar/" : "/Help/Palvex TAPI/EN/Kedmar/";
-  return {browser, WindowsDirectoryAddress(std::string(folder) +
-                                           "index.htm?single=true&context=tapikedmar&topic="
-                                           "IDD_DLGMAIN_OL")};
+  return std::string(folder) + "index.htm?single=true&context=tapikedmar&topic=IDD_DLGMAIN_OL";
 }
 
-void CDlgMain0L::OnHelpButton() {
-  const std::vector<std::string> command = HelpCommand();
-  // A browser that does not start is not reported, as before.
-  if (!command.empty()) widgets::LaunchProcess(command);
+std::vector<std::string> CDlgMain0L::HelpCommand() const {
+  return widgets::HelpPageCommand(HelpPage());
 }
+
+void CDlgMain0L::OnHelpButton() { widgets::ShowHelpPage(HelpCommand(), HelpPage()); }
 
 void CDlgMain0L::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {

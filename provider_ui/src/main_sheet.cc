@@ -5,12 +5,12 @@
 #include <QKeyEvent>
 #include <exception>
 
+#include "korvane/platform/host_addresses.h"
 #include "korvane/platform/locations.h"
 #include "korvane/platform/trace.h"
 #include "korvane/provider_ui/about_dlg.h"
 #include "korvane/provider_ui/drask_ui_page.h"
 #include "korvane/provider_ui/gen_funcs.h"
-#include "korvane/provider_ui/help_browser.h"
 #include "korvane/provider_ui/node_ids_page.h"
 #include "korvane/provider_ui/progress_dialog.h"
 #include "korvane/provider_ui/settings.h"
@@ -20,7 +20,7 @@
 #include "korvane/provider_ui/ui_strings.h"
 #include "korvane/provider_ui/version_info_page.h"
 #include "korvane/widgets/enter_ip_dialog.h"
-#include "korvane/widgets/help_files.h"
+#include "korvane/widgets/help_browser.h"
 #include "korvane/widgets/message_boxes.h"
 #include "korvane/widgets/process_launcher.h"
 #include "korvane/widgets/sheet_result.h"
@@ -35,7 +35,7 @@ constexpr unsigned kLineDevicesTemplate = 131, kNodesTemplate = 2006;
 
 // An address that names no PC of its own.
 bool NamesNoPc(const std::string& address) {
-  return address.empty() || address == "127.0.0.1" || address == "0.0.0.0";
+  return !platform::IsUsableOwnAddress(provider::CXeltReg::IPStringToNumber(address));
 }
 
 bool Multinode(std::int32_t system) { return system == 5 || system == 3; }
@@ -172,14 +172,21 @@ void CMainSheet::OnApplyNow() {
   result.bValid = 1;
 }
 
-const char* CMainSheet::TopicOfActivePage() const {
-  const widgets::PropertyPage* page = GetActivePage();
-  if (page == general_.get()) return "IDD_TSPUI_PAGE1";
-  if (page == advanced_.get()) return "IDD_TSPUI_PAGE3";
-  if (page == acd_.get()) return "IDD_DRASK_UI_PAGE";
-  if (page == nodes_.get()) return "IDD_NODEIDS";
-  if (page == lineDevices_.get()) return "IDD_TSPUI_PAGE2";
-  return "IDD_VERSIONINFO";
+const char* CMainSheet::TopicOfTemplate(unsigned pageTemplate) {
+  switch (pageTemplate) {
+    case CTspUiPage1::IDD:
+      return "IDD_TSPUI_PAGE1";
+    case CTspUiPage3::IDD:
+      return "IDD_TSPUI_PAGE3";
+    case CDraskUIPage::IDD:
+      return "IDD_DRASK_UI_PAGE";
+    case kNodesTemplate:
+      return "IDD_NODEIDS";
+    case kLineDevicesTemplate:
+      return "IDD_TSPUI_PAGE2";
+    default:
+      return "IDD_VERSIONINFO";
+  }
 }
 
 unsigned CMainSheet::TemplateOfActivePage() const {
@@ -192,23 +199,21 @@ unsigned CMainSheet::TemplateOfActivePage() const {
   return CVersionInfoPage::IDD;
 }
 
-std::vector<std::string> CMainSheet::HelpCommand() const {
-  const std::string browser = RegisteredBrowser();
-  if (browser.empty()) return {};
+std::string CMainSheet::HelpPage() const {
   const provider::CXeltReg& store = settings_.Store();
   const std::string language = SetupLanguage(store) == "D" ? "DE" : "EN";
   const std::string help = Multinode(store.m_iSystem)
                                ? "/QuarnMN/index.htm?single=true&context=tapiquarnmultinode"
                                : "/QuarnSN/index.htm?single=true&context=tapiquarnsinglenode";
-  return {browser, WindowsDirectoryAddress("/Help/Palvex TAPI/" + language + help +
-                                           "&topic=" + TopicOfActivePage())};
+  return "/Help/Palvex TAPI/" + language + help +
+         "&topic=" + TopicOfTemplate(TemplateOfActivePage());
 }
 
-void CMainSheet::OnHelp() {
-  const std::vector<std::string> command = HelpCommand();
-  // A browser that does not start is not reported, as with every Help button.
-  if (!command.empty()) widgets::LaunchProcess(command);
+std::vector<std::string> CMainSheet::HelpCommand() const {
+  return widgets::HelpPageCommand(HelpPage());
 }
+
+void CMainSheet::OnHelp() { widgets::ShowHelpPage(HelpCommand(), HelpPage()); }
 
 std::filesystem::path CMainSheet::ContextHelpFile() const {
   const provider::CXeltReg& store = settings_.Store();
@@ -217,8 +222,20 @@ std::filesystem::path CMainSheet::ContextHelpFile() const {
   return platform::WindowsDirectory() / "Help" / (std::string("tapi") + system + language + ".chm");
 }
 
+std::string CMainSheet::ContextHelpPage(const std::filesystem::path& file, unsigned context) {
+  // "tapi" + "_V" | "_A" | "_S" + "_D" | "_EN" + ".chm": the HTML pages hold the same topics.
+  const std::string name = file.stem().string();
+  const bool multinode = name.starts_with("tapi_V") || name.starts_with("tapi_A");
+  const std::string language = name.ends_with("_D") ? "DE" : "EN";
+  return "/Help/Palvex TAPI/" + language +
+         (multinode ? "/QuarnMN/index.htm?single=true&context=tapiquarnmultinode"
+                    : "/QuarnSN/index.htm?single=true&context=tapiquarnsinglenode") +
+         "&topic=" + TopicOfTemplate(context & 0xFFFF);
+}
+
 void CMainSheet::WinHelp(unsigned context) {
-  widgets::ShowHelpContext(ContextHelpFile(), context & 0xFFFF);
+  const std::string page = ContextHelpPage(ContextHelpFile(), context);
+  widgets::ShowHelpPage(widgets::HelpPageCommand(page), page);
 }
 
 void CMainSheet::keyPressEvent(QKeyEvent* event) {

@@ -15,6 +15,7 @@
 #include "korvane/platform/locations.h"
 #include "korvane/provider_ui/settings.h"
 #include "korvane/testing/case_name.h"
+#include "korvane/testing/file_size_limit.h"
 #include "provider_key.h"
 
 namespace korvane::provider_ui {
@@ -283,14 +284,54 @@ TEST_F(ConfigFileTest, OlderLayoutStartsTheNewValuesAfresh) {
   EXPECT_EQ(store.m_strStationID, "201");
 }
 
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
 TEST_F(ConfigFileTest, FilesThatCannotBeOpenedOrWritten) {
   Bind(false);
   int line = 0;
   EXPECT_EQ(Import(&line), -1) << "no file";
   EXPECT_EQ(settings_->exportConfig((platform::RootDirectory() / "no/dir/x.txt").string()), -1);
-  if (std::filesystem::exists("/dev/full")) {
-    EXPECT_EQ(settings_->exportConfig("/dev/full"), -1) << "a full disk is no success";
+  {
+    testing::FileSizeLimit fullDisk(1);
+    EXPECT_EQ(settings_->exportConfig(path_.string()), -1) << "a full disk is no success";
   }
+  EXPECT_FALSE(std::filesystem::exists(path_)) << "nothing half written is left";
+  for (const auto& entry : std::filesystem::directory_iterator(path_.parent_path())) {
+    EXPECT_NE(entry.path().filename().string().rfind(path_.filename().string(), 0), 0u)
+        << "nor its temporary file: " << entry.path();
+  }
+}
+
+// Only the export's own new file gets the owner-only mode: what the path named before
+// keeps its mode, and a path that names no regular file is refused.
+TEST_F(ConfigFileTest, ExportNeverChangesTheModeOfWhatItDidNotCreate) {
+  Bind(false);
+  WriteFile("older\r\n");
+  ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+  const std::filesystem::path kept = path_.string() + ".kept";
+  std::filesystem::create_hard_link(path_, kept);
+  EXPECT_EQ(Export().size(), 30u);
+  EXPECT_EQ(ModeOf(path_), 0600u);
+  EXPECT_EQ(ModeOf(kept), 0644u) << "the file that was there is not the export's";
+  EXPECT_EQ(ReadAll(kept), "older\r\n");
+
+  const std::filesystem::path pipe = platform::RootDirectory() / "pipe";
+  const std::filesystem::path folder = platform::RootDirectory() / "folder";
+  const std::filesystem::path link = platform::RootDirectory() / "link";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666 & ~0022), 0);
+  ASSERT_EQ(::chmod(pipe.c_str(), 0644), 0);
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_symlink(kept, link);
+  for (const auto& other : {pipe, folder, link}) {
+    const mode_t before = ModeOf(other);
+    EXPECT_EQ(settings_->exportConfig(other.string()), -1) << other;
+    EXPECT_EQ(ModeOf(other), before) << other;
+  }
+  EXPECT_EQ(ModeOf(kept), 0644u) << "a link is not followed";
 }
 
 TEST(ConfigFileNumberTest, ReadsAsThirtyTwoBitStrtoul) {

@@ -10,6 +10,7 @@
 #include "korvane/platform/registry.h"
 #include "korvane/provider_ui/config_file.h"
 #include "korvane/widgets/data_combo_box.h"
+#include "korvane/widgets/help_browser.h"
 #include "korvane/widgets/ip_address_edit.h"
 #include "ui_test_support.h"
 
@@ -254,6 +255,7 @@ TEST_F(DlgMain0LTest, HelpOpensThePageOfTheSetupLanguage) {
           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", &browserKey),
       platform::ERROR_SUCCESS);
   browserKey.SetString("", "/usr/bin/browser");
+  ASSERT_TRUE(widgets::InstallHelpPages(KORVANE_HELP_TREE));
   const std::string windows = platform::WindowsDirectory().string();
   const struct {
     const char* setupLanguage;

@@ -10,6 +10,7 @@
 
 #include "korvane/platform/locations.h"
 #include "korvane/provider_config/xelt_reg.h"
+#include "korvane/testing/file_size_limit.h"
 
 namespace korvane::provider_ui {
 namespace {
@@ -168,8 +169,8 @@ TEST_F(LineListTest, ExportStopsAtTheLastRowAndAtTheStoresLastLine) {
   EXPECT_EQ(ReadFile(path), "7 Pia 2\r\n");
 
   EXPECT_EQ(ExportLineList(store, PathInRoot("no/such/dir.txt"), ';', Rows({})), -1);
-  EXPECT_EQ(ExportLineList(store, "/dev/full", ';', Rows({{"---", "", false}, {"7", "Pia", true}})),
-            -1)
+  testing::FileSizeLimit fullDisk(1);
+  EXPECT_EQ(ExportLineList(store, path, ';', Rows({{"---", "", false}, {"7", "Pia", true}})), -1)
       << "a full disk: the lines were not written";
 }
 

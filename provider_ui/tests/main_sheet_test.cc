@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
 
 #include "korvane/platform/locations.h"
 #include "korvane/platform/registry.h"
@@ -14,6 +15,7 @@
 #include "korvane/provider_ui/tsp_ui_page3.h"
 #include "korvane/provider_ui/ui_strings.h"
 #include "korvane/provider_ui/version_info_page.h"
+#include "korvane/widgets/help_browser.h"
 #include "korvane/widgets/ip_address_edit.h"
 #include "sheet_fixture.h"
 
@@ -174,6 +176,7 @@ TEST_F(MainSheetTest, HelpOpensTheSelectedPagesTopicInTheBrowser) {
            "&topic=IDD_TSPUI_PAGE2"},
       {"no browser", 3, "GB", -1, 1, false, ""},
   };
+  ASSERT_TRUE(widgets::InstallHelpPages(KORVANE_HELP_TREE));
   for (const auto& c : cases) {
     platform::RegDeleteTree(platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft");
     if (c.browser) RegisterBrowser();
@@ -195,18 +198,59 @@ TEST_F(MainSheetTest, HelpOpensTheSelectedPagesTopicInTheBrowser) {
   }
 }
 
-TEST_F(MainSheetTest, F1OpensTheCompiledHelpAtThePage) {
+TEST_F(MainSheetTest, F1OpensTheCompiledHelpsPageAtThePagesTopic) {
   testing::SetProviderText("SetupUserLng", "D");
-  testing::RecordingHelpFiles help;
+  RegisterBrowser();
+  ASSERT_TRUE(widgets::InstallHelpPages(KORVANE_HELP_TREE));
+  testing::RecordingProcessLauncher launcher;
   CMainSheet sheet(IDS_SHEET_CAPTION, nullptr);
+  std::filesystem::path file;
   RunSheet(sheet, [&] {
     Store().m_iSystem = 3;
     sheet.SetActivePage(2);
+    file = sheet.ContextHelpFile();
     QTest::keyClick(&sheet, Qt::Key_F1);
   });
-  ASSERT_EQ(help.requests().size(), 1U);
-  EXPECT_EQ(help.requests()[0].file, platform::WindowsDirectory() / "Help" / "tapi_A_D.chm");
-  EXPECT_EQ(help.requests()[0].context, static_cast<unsigned>(CDraskUIPage::IDD));
+  EXPECT_EQ(file, platform::WindowsDirectory() / "Help" / "tapi_A_D.chm");
+  const std::string page =
+      "/Help/Palvex TAPI/DE/QuarnMN/index.htm?single=true&context=tapiquarnmultinode"
+      "&topic=IDD_DRASK_UI_PAGE";
+  EXPECT_EQ(launcher.launches(),
+            (std::vector<std::vector<std::string>>{
+                {kBrowser, "file://" + platform::WindowsDirectory().string() + page}}));
+}
+
+// Every compiled help file and every page's context reach an installed page that holds the
+// topic.
+TEST_F(MainSheetTest, EveryContextHelpFileAndPageHaveAnInstalledPageWithTheTopic) {
+  ASSERT_TRUE(widgets::InstallHelpPages(KORVANE_HELP_TREE));
+  const unsigned templates[] = {CTspUiPage1::IDD,  131,  CTspUiPage3::IDD,
+                                CDraskUIPage::IDD, 2006, CVersionInfoPage::IDD};
+  for (const char* file : {"tapi_V_EN.chm", "tapi_A_EN.chm", "tapi_S_EN.chm", "tapi_V_D.chm",
+                           "tapi_A_D.chm", "tapi_S_D.chm"}) {
+    for (unsigned pageTemplate : templates) {
+      const std::string page = CMainSheet::ContextHelpPage(file, 0x20000 + pageTemplate);
+      const std::string topic = page.substr(page.find("&topic=") + 7);
+      const auto installed = platform::WindowsDirectory().string() + page.substr(0, page.find('?'));
+      std::ifstream in(installed);
+      ASSERT_TRUE(in.is_open()) << file << ": " << installed;
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_NE(text.find("id=\"" + topic + "\""), std::string::npos) << file << " " << topic;
+    }
+  }
+}
+
+TEST_F(MainSheetTest, WithoutInstalledHelpHelpAndF1SaySo) {
+  RegisterBrowser();
+  testing::RecordingProcessLauncher launcher;
+  CMainSheet sheet(IDS_SHEET_CAPTION, nullptr);
+  RunSheet(sheet, [&] {
+    QTest::mouseClick(FindControl<QPushButton>(sheet, widgets::ID_HELP), Qt::LeftButton);
+    QTest::keyClick(&sheet, Qt::Key_F1);
+  });
+  EXPECT_TRUE(launcher.launches().empty());
+  ASSERT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_EQ(boxes.boxes()[1].text, "No help is installed.");
 }
 
 TEST_F(MainSheetTest, InfoTakesApplysPlaceAndTheOthersMoveLeftByOneButton) {

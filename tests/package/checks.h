@@ -14,5 +14,6 @@ bool CheckRegistry();    // korvane::platform's registry
 bool CheckConfigDb();    // korvane::configdb over a SQLite file, korvane::dispatcher_config
 bool CheckDispatcher();  // korvane::dispatcher_eventlog, _proxy, _module
 bool CheckLinkServer();  // korvane::link, korvane::link_framing, the plug-in, korvane::regsvr
+bool CheckInstall();     // the installed tree: stamps, folders, the systemd unit, the launcher
 
 }  // namespace package_check

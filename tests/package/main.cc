@@ -15,8 +15,8 @@ int main() {
     return 1;
   }
   using namespace package_check;
-  const bool passed =
-      CheckCodec() & CheckRegistry() & CheckConfigDb() & CheckDispatcher() & CheckLinkServer();
+  const bool passed = CheckCodec() & CheckRegistry() & CheckConfigDb() & CheckDispatcher() &
+                      CheckLinkServer() & CheckInstall();
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
   if (!passed) return 1;

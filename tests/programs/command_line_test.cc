@@ -3,11 +3,14 @@
 // nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "korvane/platform/registry.h"
 #include "korvane/process_testing/child_process.h"
+#include "korvane/testing/temp_root.h"
 
 namespace korvane::testing {
 namespace {
@@ -29,7 +32,7 @@ const std::vector<Program>& Programs() {
        KORVANE_REGSVR,
        {{}, {"-u"}, {""}, {"-x", "/lib/a.so"}, {"/lib/a.so", "/lib/b.so"}, {"-u", "-u", "/a.so"}}},
       {"korvane-reg", KORVANE_REG_TOOL, {{}, {"frob"}, {"--bogus"}}},
-      {"tarnop", KORVANE_TARNOP, {}},
+      {"tarnop", KORVANE_TARNOP, {{"--bogus"}}},
       {"korvane-control",
        KORVANE_CONTROL,
        {{"--bogus"},
@@ -37,6 +40,16 @@ const std::vector<Program>& Programs() {
       {"korvane_asn1c",
        KORVANE_ASN1C,
        {{}, {"--bogus"}, {"--header-dir"}, {"--header-dir", "/tmp", "a.asn"}}},
+      // Their own arguments keep the exit codes of their kind; options are answered first.
+      {"hormak", KORVANE_HORMAK, {{"--bogus"}, {"-A", "--bogus"}}},
+      {"zimbrel", KORVANE_ZIMBREL, {{"--bogus"}, {"backup", "--bogus"}}},
+      {"korvane-setup", KORVANE_SETUP, {{"--bogus"}}},
+      {"pbx_node_sim", KORVANE_PBX_NODE_SIM, {{"--bogus"}, {"--port", "x"}}},
+      {"csta_demo_client", KORVANE_DEMO_CLIENT, {{}, {"--bogus"}, {"--port", "0"}}},
+      {"korvane-help-install", KORVANE_HELP_INSTALL, {{"--bogus"}, {"a", "b"}}},
+      {"tapihost",
+       KORVANE_TAPIHOST,
+       {{}, {"--bogus"}, {"--provider"}, {"--line-base", "x", "--provider", "/a.so"}}},
   };
   return programs;
 }
@@ -57,7 +70,17 @@ bool IsOneLine(const std::string& text) {
   return !text.empty() && text.find('\n') == text.size() - 1;
 }
 
-TEST(ProgramCommandLineTest, HelpGoesToTheStandardOutput) {
+// What the program left in the test's root besides its own output files.
+std::vector<std::string> LeftInRoot() {
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(CurrentTestRoot())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "program.out" && name != "program.err") left.push_back(name);
+  }
+  return left;
+}
+
+TEST(ProgramCommandLineTest, HelpGoesToTheStandardOutputAndDoesNothingElse) {
   for (const Program& program : Programs()) {
     for (const char* option : {"--help", "-h"}) {
       SCOPED_TRACE(std::string(program.name) + " " + option);
@@ -65,7 +88,19 @@ TEST(ProgramCommandLineTest, HelpGoesToTheStandardOutput) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.out.rfind("usage: " + std::string(program.name) + " ", 0), 0u) << run.out;
       EXPECT_EQ(run.err, "");
+      EXPECT_EQ(LeftInRoot(), std::vector<std::string>{});
     }
+  }
+}
+
+// Every program the package installs into bin/ is in the table above.
+TEST(ProgramCommandLineTest, EveryInstalledProgramIsChecked) {
+  std::string names = KORVANE_INSTALLED_PROGRAMS;
+  for (std::size_t end; (end = names.find(',')) != std::string::npos; names.erase(0, end + 1)) {
+    const std::string name = names.substr(0, end);
+    EXPECT_TRUE(std::any_of(Programs().begin(), Programs().end(), [&](const Program& p) {
+      return name == p.name;
+    })) << name;
   }
 }
 

@@ -1,11 +1,7 @@
 // The real modal runner, process launcher and help viewer.
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QProcess>
-#include <QUrl>
 
 #include "korvane/widgets/dialog.h"
-#include "korvane/widgets/help_files.h"
 #include "korvane/widgets/modal_runner.h"
 #include "korvane/widgets/process_launcher.h"
 
@@ -27,14 +23,6 @@ class DetachedLauncher final : public ProcessLauncher {
   }
 };
 
-class DesktopHelpFiles final : public HelpFiles {
- public:
-  bool ShowContext(const std::filesystem::path& file, unsigned /*context*/) override {
-    const QString path = QString::fromStdString(file.string());
-    return QFileInfo(path).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-  }
-};
-
 }  // namespace
 
 ModalRunner& ModalRunner::Real() {
@@ -44,11 +32,6 @@ ModalRunner& ModalRunner::Real() {
 
 ProcessLauncher& ProcessLauncher::Real() {
   static DetachedLauncher real;
-  return real;
-}
-
-HelpFiles& HelpFiles::Real() {
-  static DesktopHelpFiles real;
   return real;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "korvane/platform/com.h"
+#include "korvane/platform/file_version.h"
+#include "korvane/platform/install_layout.h"
 
 namespace korvane::control {
 namespace {
@@ -13,12 +15,20 @@ namespace {
 using applet::APPLET_PROC;
 using applet::LPARAM;
 
+std::string TextOf(applet::LOADSTRING_PROC texts, int id) {
+  char text[256];
+  if (texts == nullptr || id < 0 || texts(static_cast<applet::UINT>(id), text, sizeof text) <= 0) {
+    return {};
+  }
+  return text;
+}
+
 }  // namespace
 
 std::filesystem::path PluginDirectory() {
   const char* setting = std::getenv("KORVANE_PLUGIN_DIR");
   return setting != nullptr && *setting != 0 ? std::filesystem::path(setting)
-                                             : std::filesystem::path(KORVANE_PLUGIN_DIR);
+                                             : platform::InstalledLayout().plugins;
 }
 
 std::string PluginName(const std::filesystem::path& file) {
@@ -42,8 +52,11 @@ void ControlPanel::Load(const std::filesystem::path& directory, std::vector<std:
   };
   std::vector<std::filesystem::path> files;
   std::error_code error;
+  // Only the applets: the other plug-ins of the folder are never loaded here.
   for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-    if (entry.path().extension() == ".so") files.push_back(entry.path());
+    if (entry.path().extension() == ".so" && platform::HasAppletNote(entry.path())) {
+      files.push_back(entry.path());
+    }
   }
   std::sort(files.begin(), files.end());
 
@@ -68,6 +81,8 @@ void ControlPanel::Load(const std::filesystem::path& directory, std::vector<std:
       continue;
     }
     plugins_.push_back(entry);
+    const auto texts =
+        reinterpret_cast<applet::LOADSTRING_PROC>(::dlsym(handle, applet::kAppletStringsEntryName));
     const applet::LONG count = entry(nullptr, applet::CPL_GETCOUNT, 0, 0);
     for (int index = 0; index < count; ++index) {
       Applet found;
@@ -76,6 +91,8 @@ void ControlPanel::Load(const std::filesystem::path& directory, std::vector<std:
       found.index = index;
       found.entry = entry;
       entry(nullptr, applet::CPL_INQUIRE, index, reinterpret_cast<LPARAM>(&found.info));
+      found.name = TextOf(texts, found.info.idName);
+      found.description = TextOf(texts, found.info.idInfo);
       applets_.push_back(found);
     }
   }

@@ -10,7 +10,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: korvane-control [<applet>[:<index>]]\n"
     "Without an argument, lists the applets of the plug-in directory (KORVANE_PLUGIN_DIR,\n"
-    "else the installed plug-in directory). With one, opens that applet: e.g.\n"
+    "else the installed plug-in directory), one a line: <applet>:<index>, its name, its\n"
+    "description and its file, separated by tabs. With one, opens that applet: e.g.\n"
     "'korvane-control qvrui' opens the dispatcher configuration.\n";
 
 }  // namespace
@@ -35,8 +36,8 @@ int main(int argc, char** argv) {
   panel.Load(korvane::control::PluginDirectory(), &skipped);
   if (argument.empty()) {
     for (const auto& applet : panel.applets()) {
-      std::printf("%s:%d\t%s (name %d, description %d)\n", applet.plugin.c_str(), applet.index,
-                  applet.file.c_str(), applet.info.idName, applet.info.idInfo);
+      std::printf("%s:%d\t%s\t%s\t%s\n", applet.plugin.c_str(), applet.index, applet.name.c_str(),
+                  applet.description.c_str(), applet.file.c_str());
     }
     for (const std::string& line : skipped) std::fprintf(stderr, "skipped %s\n", line.c_str());
     return 0;

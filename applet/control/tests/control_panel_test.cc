@@ -17,7 +17,8 @@ using korvane::testing::RunProgram;
 
 std::filesystem::path Root() { return std::getenv("KORVANE_ROOT"); }
 
-// A plug-in directory of the test's own: the applet, and a copy of it that others may write.
+// A plug-in directory of the test's own: the applet, a copy of it that others may write, and
+// a plug-in that is no applet.
 std::filesystem::path PluginDirectoryForTest() {
   const auto dir = Root() / "plugins";
   std::filesystem::create_directories(dir);
@@ -28,6 +29,7 @@ std::filesystem::path PluginDirectoryForTest() {
   std::filesystem::copy_file(KORVANE_QVRUI_PLUGIN, dir / "libkorvane-open.so");
   std::filesystem::permissions(dir / "libkorvane-open.so", std::filesystem::perms::group_write,
                                std::filesystem::perm_options::add);
+  std::filesystem::copy_file(KORVANE_NOT_AN_APPLET, dir / "libkorvane-other.so");
   return dir;
 }
 
@@ -35,8 +37,11 @@ TEST(ControlPanelTest, ListsTheTrustedAppletsOfThePluginDirectory) {
   setenv("KORVANE_PLUGIN_DIR", PluginDirectoryForTest().c_str(), 1);
   const auto run = RunProgram({KORVANE_CONTROL});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("qvrui:0\t"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("(name 102, description 103)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("qvrui:0\tQVR Relay Service\tUser Interface for QVR Configuration\t"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("other"), std::string::npos) << run.out;
+  EXPECT_FALSE(std::filesystem::exists(Root() / "loaded")) << "a plug-in that is no applet";
   EXPECT_EQ(run.out.find("open:0"), std::string::npos) << "group-writable";
   EXPECT_NE(run.err.find("libkorvane-open.so: not a trusted library path"), std::string::npos)
       << run.err;
@@ -55,6 +60,7 @@ TEST(ControlPanelTest, AppletNamesComeFromTheFileName) {
   ControlPanel panel;
   panel.Load(PluginDirectoryForTest());
   ASSERT_EQ(panel.applets().size(), 1u);
+  EXPECT_EQ(panel.applets()[0].name, "QVR Relay Service");
   EXPECT_EQ(panel.Find("qvrui"), &panel.applets()[0]);
   EXPECT_EQ(panel.Find("qvrui:0"), &panel.applets()[0]);
   for (const char* name : {"qvrui:1", "qvrui:", "qvrui:x", "qvrui:-1", "qvrui:99999", "open"}) {

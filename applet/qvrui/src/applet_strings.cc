@@ -83,6 +83,10 @@ constexpr StringRow kRows[] = {
      "Bitte geben Sie eine Node ID zwischen 0 und 255 ein."},
     {kStrNodeNameLength, "The node name can be only 16 characters long.",
      "Der Node Name darf maximal 16 Zeichen lang sein."},
+    {kStrReloadNotDelivered,
+     "The dispatcher could not be told of the changes. They take effect when it starts next.",
+     "Der Dispatcher konnte über die Änderungen nicht benachrichtigt werden. Sie werden bei "
+     "seinem nächsten Start wirksam."},
 };
 static_assert(widgets::IdsAscend(kRows));
 

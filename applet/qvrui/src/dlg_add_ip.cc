@@ -53,7 +53,7 @@ void CDlgAddIP::DoDataExchange(widgets::DataExchange& dx) {
 void CDlgAddIP::OnAdd() {
   if (!UpdateData(true)) return;
   if (page_ != nullptr) {
-    auto entry = std::make_unique<configdb::CFwIPInfo>();
+    auto entry = std::make_unique<configdb::FwIPEntry>();
     address_->GetAddress(&entry->dwAddress);  // a blank control gives 0.0.0.0
     entry->sExtensionId = callNumberText_;
     entry->sTxt = nameText_;

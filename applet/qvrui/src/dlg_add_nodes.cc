@@ -48,14 +48,14 @@ bool CDlgAddNodes::OnInitDialog() {
 }
 
 void CDlgAddNodes::ReadNodes() {
-  std::int32_t port = config_.GetNextListenerPort();
+  std::int32_t port = config_.GetNextFreeQvrPort();
   try {
     configdb::CDatabase db;
     db.OpenEx(configdb::DefaultConnectString());
     configdb::CBoxRecordSet boxes(&db);
     boxes.Open();
     for (; !boxes.IsEOF(); boxes.MoveNext()) {
-      if (config_.HasNodeNumber(boxes.iVNode)) continue;
+      if (config_.HasNodeId(boxes.iVNode)) continue;
       auto node = std::make_unique<configdb::CNodeInfo>();
       node->iVNode = boxes.iVNode;
       node->sBoxName = boxes.sBoxName;

@@ -46,7 +46,8 @@ CDlgChangePwd::CDlgChangePwd(QWidget* parent)
 
 bool CDlgChangePwd::OnInitDialog() {
   Dialog::OnInitDialog();
-  (m_bFocusUser ? user_ : password_)->setFocus();
+  opening_ = m_bFocusUser ? user_ : password_;
+  opening_->setFocus();
   return false;
 }
 
@@ -66,14 +67,28 @@ void CDlgChangePwd::OnOK() {
 }
 
 bool CDlgChangePwd::eventFilter(QObject* watched, QEvent* event) {
+  // The field the dialog opens on has its preset text selected (also when the window's
+  // activation enters it again), so that what is typed replaces it, until the user types
+  // there or leaves it; entered later, a field's text is not selected and the caret goes
+  // to its end.
+  if (watched == opening_ &&
+      (event->type() == QEvent::KeyPress ||
+       (event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason))) {
+    opening_ = nullptr;
+  }
   if (event->type() == QEvent::FocusIn) {
-    // The text is not selected when the field is entered; the caret goes to its end.
     auto* edit = static_cast<QLineEdit*>(watched);
+    const bool opening = edit == opening_;
     QMetaObject::invokeMethod(
         edit,
-        [edit] {
-          edit->deselect();
-          edit->end(false);
+        [edit, opening] {
+          if (opening) {
+            edit->selectAll();
+          } else {
+            edit->deselect();
+            edit->end(false);
+          }
         },
         Qt::QueuedConnection);
   }

@@ -117,8 +117,11 @@ void CGeneralPage::DoDataExchange(widgets::DataExchange& dx) {
   widgets::ExchangeText(dx, kCallNumber, callNumberText_);
   widgets::ValidateMaxChars(dx, callNumberText_, kCallNumberLength);
   widgets::ExchangeText(dx, kListenerPort, listenerPort_);
-  // No port above 65535 can be served.
-  if (dx.saveAndValidate()) widgets::ValidateMinMax(dx, listenerPort_, 1u, 65535u);
+  // No port above 65535 can be served. A field the link leaves disabled is not checked: the
+  // user could not mend it.
+  if (dx.saveAndValidate() && port_->isEnabled()) {
+    widgets::ValidateMinMax(dx, listenerPort_, 1u, 65535u);
+  }
   // The CAPI controller goes straight into the configuration, as the framework's exchange
   // of a field does.
   std::uint32_t controller = static_cast<std::uint32_t>(config_.byCapiController);
@@ -128,7 +131,8 @@ void CGeneralPage::DoDataExchange(widgets::DataExchange& dx) {
   }
   widgets::ExchangeText(dx, kCapiDll, capiDllText_);
   if (dx.saveAndValidate() && !dx.failed()) config_.sCapiDll = capiDllText_;
-  if (dx.saveAndValidate() && dx.PrepareControl(kCapiController) != nullptr) {
+  if (dx.saveAndValidate() && capiController_->isEnabled() &&
+      dx.PrepareControl(kCapiController) != nullptr) {
     widgets::ValidateMinMax(dx, controller, 0u, 999u);
   }
 }

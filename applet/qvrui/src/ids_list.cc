@@ -1,6 +1,7 @@
 #include "korvane/applet/ids_list.h"
 
 #include <QStyle>
+#include <cmath>
 
 #include "korvane/applet/applet_strings.h"
 #include "korvane/applet/ip_list.h"
@@ -26,24 +27,44 @@ CIdsList::CIdsList(configdb::CQVRConfig& config, QWidget* parent)
 
 CIdsList::~CIdsList() { SetImageList(nullptr, widgets::LVSIL_SMALL); }
 
+namespace {
+
+struct ColumnSpec {
+  unsigned title;
+  double share;  // of 40
+};
+constexpr ColumnSpec kColumns[] = {{kStrColumnName, 7.5},        {kStrColumnNodeId, 6},
+                                   {kStrColumnNodeAddress, 9.5}, {kStrColumnNodePort, 6},
+                                   {kStrColumnQvrPort, 7},       {kStrColumnTrace, 4}};
+
+}  // namespace
+
 void CIdsList::InitColumns() {
   while (GetColumnCount() > 0) DeleteColumn(0);
-  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-  const double w = std::max(240, width() - scrollBar - frame);
-  struct Spec {
-    unsigned title;
-    double share;  // of 40
-  };
-  const Spec specs[] = {{kStrColumnName, 7.5},        {kStrColumnNodeId, 6},
-                        {kStrColumnNodeAddress, 9.5}, {kStrColumnNodePort, 6},
-                        {kStrColumnQvrPort, 7},       {kStrColumnTrace, 4}};
   int column = 0;
-  for (const Spec& spec : specs) {
-    InsertColumn(column++, widgets::LoadString(spec.title), widgets::LVCFMT_LEFT,
-                 static_cast<int>(w * spec.share / 40));
+  double space = 0;  // that each column's share shows its header whole
+  for (const ColumnSpec& spec : kColumns) {
+    const QString title = widgets::LoadString(spec.title);
+    InsertColumn(column++, title, widgets::LVCFMT_LEFT);
+    space = std::max(space, HeaderTextWidth(*this, title) * 40 / spec.share);
   }
+  // The layout widens the page (and the sheet) to it.
+  setMinimumWidth(static_cast<int>(std::ceil(space)) + 1 + (width() - ColumnSpace(*this)));
+  FitColumns();
   Refresh();
+}
+
+void CIdsList::FitColumns() {
+  if (GetColumnCount() != static_cast<int>(std::size(kColumns))) return;
+  const double w = std::max(240, ColumnSpace(*this));
+  for (int column = 0; column < GetColumnCount(); ++column) {
+    SetColumnWidth(column, static_cast<int>(w * kColumns[column].share / 40));
+  }
+}
+
+void CIdsList::resizeEvent(QResizeEvent* event) {
+  CSuperGridCtrl::resizeEvent(event);
+  FitColumns();
 }
 
 void CIdsList::Refresh() {

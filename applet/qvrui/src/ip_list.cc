@@ -1,5 +1,6 @@
 #include "korvane/applet/ip_list.h"
 
+#include <QHeaderView>
 #include <QStyle>
 
 #include "korvane/applet/applet_strings.h"
@@ -16,10 +17,21 @@ widgets::COLORREF HighlightColor(const QWidget& widget) {
   return widgets::RGB(color.red(), color.green(), color.blue());
 }
 
-int EqualColumnWidth(const QWidget& grid, int count) {
+int ColumnSpace(const QWidget& grid) {
   const int scrollBar = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const int frame = grid.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-  return std::max(40, (grid.width() - scrollBar - frame) / count - frame);
+  return grid.width() - scrollBar - frame;
+}
+
+int EqualColumnWidth(const QWidget& grid, int count) {
+  const int frame = grid.style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  return std::max(40, ColumnSpace(grid) / count - frame);
+}
+
+int HeaderTextWidth(widgets::CSuperGridCtrl& grid, const QString& text) {
+  QHeaderView& header = grid.GetHeaderCtrl();
+  const int margin = grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+  return header.fontMetrics().horizontalAdvance(text) + 2 * margin;
 }
 
 CIPList::CIPList(QWidget* parent)
@@ -33,13 +45,31 @@ CIPList::~CIPList() { SetImageList(nullptr, widgets::LVSIL_SMALL); }
 
 void CIPList::InitColumns() {
   while (GetColumnCount() > 0) DeleteColumn(0);
-  const int width = EqualColumnWidth(*this, 3);
-  InsertColumn(kName, widgets::LoadString(kStrColumnName), widgets::LVCFMT_LEFT, width);
-  InsertColumn(kCallNumber, widgets::LoadString(kStrColumnCallNumber), widgets::LVCFMT_LEFT, width);
-  InsertColumn(kAddress, widgets::LoadString(kStrColumnClientAddress), widgets::LVCFMT_LEFT, width);
+  InsertColumn(kName, widgets::LoadString(kStrColumnName), widgets::LVCFMT_LEFT);
+  InsertColumn(kCallNumber, widgets::LoadString(kStrColumnCallNumber), widgets::LVCFMT_LEFT);
+  InsertColumn(kAddress, widgets::LoadString(kStrColumnClientAddress), widgets::LVCFMT_LEFT);
+  // Wide enough that a third of it shows the longest header whole; the layout widens the
+  // page (and the sheet) to it.
+  const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  int widest = 0;
+  for (unsigned title : {kStrColumnName, kStrColumnCallNumber, kStrColumnClientAddress}) {
+    widest = std::max(widest, HeaderTextWidth(*this, widgets::LoadString(title)));
+  }
+  setMinimumWidth(3 * (widest + frame) + (width() - ColumnSpace(*this)));
+  FitColumns();
 }
 
-void CIPList::AddIPRow(const configdb::CFwIPInfo& entry, std::ptrdiff_t index, bool makeVisible) {
+void CIPList::FitColumns() {
+  const int width = EqualColumnWidth(*this, 3);
+  for (int column = 0; column < GetColumnCount(); ++column) SetColumnWidth(column, width);
+}
+
+void CIPList::resizeEvent(QResizeEvent* event) {
+  CSuperGridCtrl::resizeEvent(event);
+  FitColumns();
+}
+
+void CIPList::AddIPRow(const configdb::FwIPEntry& entry, std::ptrdiff_t index, bool makeVisible) {
   auto info = std::make_unique<CItemInfo>(GetNotifySink());
   info->SetItemText(QString::fromStdString(entry.sTxt));
   info->AddSubItemText(QString::fromStdString(entry.sExtensionId));

@@ -100,9 +100,9 @@ void CPageFirewall::DoDataExchange(widgets::DataExchange& dx) {
 void CPageFirewall::FillIPList() {
   grid_->SetRedraw(false);
   grid_->DeleteAllTreeItems();
-  const auto count = static_cast<std::ptrdiff_t>(config_.GetSingleLineClientCount());
+  const auto count = static_cast<std::ptrdiff_t>(config_.GetFirewallCount());
   for (std::ptrdiff_t index = 0; index < count; ++index) {
-    grid_->AddIPRow(config_.GetSingleLineClient(index), index, false);
+    grid_->AddIPRow(config_.GetFirewallEntry(index), index, false);
   }
   grid_->SetRedraw(true);
 }
@@ -134,7 +134,7 @@ void CPageFirewall::DeleteSelectedRows() {
   // rows' order on screen.
   std::sort(indexes.begin(), indexes.end(), std::greater<>());
   indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-  for (const std::ptrdiff_t index : indexes) config_.RemoveSingleLineClient(index);
+  for (const std::ptrdiff_t index : indexes) config_.RemoveFirewallEntry(index);
   Refill();
   MarkModified(*this);
 }
@@ -153,24 +153,24 @@ bool CPageFirewall::ValidateSubItem(CItemInfo* item, int) {
   }
   if (!valid) return false;
 
-  configdb::CFwIPInfo edited;
+  configdb::FwIPEntry edited;
   edited.sTxt = item->GetItemText().toStdString();
   edited.dwAddress = configdb::CQVRConfig::IpStringToNumber(
       item->GetSubItemText(CIPList::kAddress - 1).toStdString());
   edited.sExtensionId = callNumber.toStdString();
   const auto index = reinterpret_cast<std::ptrdiff_t>(item->userData);
-  const configdb::CFwIPInfo stored = config_.GetSingleLineClient(index);
+  const configdb::FwIPEntry stored = config_.GetFirewallEntry(index);
   if (stored.dwAddress == edited.dwAddress && stored.sExtensionId == edited.sExtensionId &&
       stored.sTxt == edited.sTxt) {
     return true;
   }
-  config_.SetSingleLineClient(index, edited);
+  config_.SetFirewallEntry(index, edited);
   MarkModified(*this);
   return true;
 }
 
 void CPageFirewall::ItemDeleted(CItemInfo* item) {
-  config_.RemoveSingleLineClient(reinterpret_cast<std::ptrdiff_t>(item->userData));
+  config_.RemoveFirewallEntry(reinterpret_cast<std::ptrdiff_t>(item->userData));
   MarkModified(*this);
   widgets::PostWindowMessage(this, widgets::WM_APPLET_REFILL);
 }
@@ -178,9 +178,9 @@ void CPageFirewall::ItemDeleted(CItemInfo* item) {
 bool CPageFirewall::PreTranslateMessage(widgets::WindowMessageEvent& message) {
   switch (message.message()) {
     case widgets::WM_APPLET_ADD_CLIENT:
-      if (auto entry = message.TakePayload<configdb::CFwIPInfo>()) {
+      if (auto entry = message.TakePayload<configdb::FwIPEntry>()) {
         filling_ = true;
-        const std::size_t index = config_.AddSingleLineClient(*entry);
+        const std::size_t index = config_.AddFirewallEntry(*entry);
         grid_->AddIPRow(*entry, static_cast<std::ptrdiff_t>(index), true);
         filling_ = false;
         MarkModified(*this);

@@ -153,7 +153,7 @@ void CPageNodes::OnAdd() {
     CDlgAddNodes dialog(config_, this);
     dialog.DoModal();
   } else {
-    CDlgAddNode dialog(this, config_.GetNextListenerPort(), config_.iSystem == 10 ? 8800 : 7001);
+    CDlgAddNode dialog(this, config_.GetNextFreeQvrPort(), config_.iSystem == 10 ? 8800 : 7001);
     dialog.DoModal();
   }
 }
@@ -169,7 +169,7 @@ void CPageNodes::OnDelete() {
 }
 
 void CPageNodes::ItemDeleted(CItemInfo* item) {
-  config_.RemoveNode(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(item->userData)));
+  config_.DeleteNode(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(item->userData)));
   MarkModified(*this);
 }
 
@@ -177,7 +177,7 @@ bool CPageNodes::ItemDataChanged(CItemInfo* item, int, int* newState) {
   if (suppress_) return true;
   CNodeInfo node;
   const auto key = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(item->userData));
-  if (!config_.FindNode(key, node)) return true;
+  if (!config_.GetNode(key, node)) return true;
   node.bTraceFile = *newState != 0;
   config_.SetNode(node);
   MarkModified(*this);
@@ -239,7 +239,7 @@ bool CPageNodes::ValidateSubItem(CItemInfo* item, int) {
 
   const auto key = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(item->userData));
   CNodeInfo stored;
-  if (!config_.FindNode(key, stored)) return false;
+  if (!config_.GetNode(key, stored)) return false;
   CNodeInfo edited = stored;
   edited.iVNode = static_cast<std::int32_t>(*id);
   edited.sBoxName = name.toStdString();
@@ -297,7 +297,7 @@ void CPageNodes::OnImport() {
   for (const auto& [key, node] : config_.m_mapNodes) {
     if (node.cntBox != 0) replaced.push_back(key);
   }
-  for (const std::int32_t key : replaced) config_.RemoveNode(key);
+  for (const std::int32_t key : replaced) config_.DeleteNode(key);
   for (auto& [key, node] : imported) {
     if (node.cntBox == 0) continue;
     node.cntQVR = CNodeInfo().cntQVR;  // a fresh temporary key: not stored on this PC

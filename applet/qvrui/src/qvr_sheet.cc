@@ -5,6 +5,7 @@
 #include "korvane/applet/reload_request.h"
 #include "korvane/applet/sheet_help.h"
 #include "korvane/dispatcher_config/qvr_config.h"
+#include "korvane/platform/host_addresses.h"
 #include "korvane/widgets/enter_ip_dialog.h"
 #include "korvane/widgets/message_boxes.h"
 #include "korvane/widgets/sheet_result.h"
@@ -17,12 +18,6 @@ using widgets::GetSheetResult;
 using widgets::LoadString;
 
 constexpr int kLinkTcpIp = 9;
-
-// An address the dispatcher can be known by: not blank, 0.0.0.0 or 127.0.0.1.
-bool IsUsableOwnAddress(std::uint32_t address) {
-  constexpr std::uint32_t kLoopback = 0x7F000001;
-  return address != 0 && address != kLoopback;
-}
 
 }  // namespace
 
@@ -47,10 +42,10 @@ CQVRSheet::~CQVRSheet() { general_.SetSheet(nullptr); }
 
 bool CQVRSheet::SettleOwnAddress() {
   widgets::CDlgEnterIP dialog;
-  if (dialog.DoModal() != widgets::IDOK || !IsUsableOwnAddress(dialog.m_dwIPAddress)) {
+  if (dialog.DoModal() != widgets::IDOK || !platform::IsUsableOwnAddress(dialog.m_dwIPAddress)) {
     return false;
   }
-  config_.SetOwnAddress(configdb::CQVRConfig::IpNumberToString(dialog.m_dwIPAddress));
+  config_.SetManualIPAddress(configdb::CQVRConfig::IpNumberToString(dialog.m_dwIPAddress));
   config_.Load();
   // The row made for the address just given is a first run as well.
   ApplyFirstRunDefaults(config_);
@@ -60,16 +55,16 @@ bool CQVRSheet::SettleOwnAddress() {
 bool CQVRSheet::OnInitDialog() {
   widgets::SetTopmost(*this);
   bool closing = false;
-  if (config_.bNoAddress && !SettleOwnAddress()) {
+  if (config_.bNoIPAddress && !SettleOwnAddress()) {
     EndDialog(widgets::IDCANCEL);
     closing = true;
   }
-  if (config_.bReadOnly && !closing) {
+  if (config_.bDatabaseReadOnly && !closing) {
     AppMessageBox(LoadString(kStrDatabaseReadOnly), widgets::MB_OK);
     EndDialog(widgets::IDCANCEL);
     closing = true;
   }
-  if (!config_.bValid) {
+  if (!config_.bDatabaseRead) {
     if (!closing) {
       AppMessageBox(LoadString(kStrDatabaseNotRead));
       EndDialog(widgets::IDCANCEL);
@@ -87,15 +82,19 @@ bool CQVRSheet::OnInitDialog() {
 
 void CQVRSheet::EnableNodesPage(bool enable) { tabCtrl_.EnableTab(kNodes, enable); }
 
-void CQVRSheet::SaveAfter(int button) {
-  PressButton(button);
+bool CQVRSheet::ApplyAndSave() {
+  const bool applied = PressButton(widgets::PSBTN_APPLYNOW);
   if (GetSheetResult().bValid != 0) SaveAndNotify();
   GetSheetResult().bValid = 1;
+  return applied;
 }
 
-void CQVRSheet::OnOK() { SaveAfter(widgets::PSBTN_OK); }
+// The save question is asked over the open sheet, which closes after it.
+void CQVRSheet::OnOK() {
+  if (ApplyAndSave()) EndDialog(widgets::IDOK);
+}
 
-void CQVRSheet::OnApplyNow() { SaveAfter(widgets::PSBTN_APPLYNOW); }
+void CQVRSheet::OnApplyNow() { ApplyAndSave(); }
 
 void CQVRSheet::SaveAndNotify() {
   widgets::CSheetResult& result = GetSheetResult();

@@ -72,14 +72,19 @@ std::uint16_t ReloadPort(const configdb::CQVRConfig& config) {
 }
 
 bool NotifyDispatcher(const configdb::CQVRConfig& config) {
-  ServiceManager& scm = CurrentServiceManager();
-  // A stopped service takes the new configuration at its next start.
-  if (!ServiceRunning(scm)) return false;
-
+  // A dispatcher started in the foreground or by a unit of the init system has no service
+  // status of ours: its answering port is what tells that it runs.
   const std::uint16_t port = ReloadPort(config);
   const ReloadSend result = port != 0 ? SendConfigChangeCode(port) : ReloadSend::kNotConnected;
-  if (result == ReloadSend::kNotConnected) OfferRestart(scm);
-  return result == ReloadSend::kSent;
+  if (result == ReloadSend::kSent) return true;
+
+  ServiceManager& scm = CurrentServiceManager();
+  if (result == ReloadSend::kNotConnected && ServiceRunning(scm)) {
+    OfferRestart(scm);
+  } else {
+    AppMessageBox(LoadString(kStrReloadNotDelivered), widgets::MB_OK | widgets::MB_ICONINFORMATION);
+  }
+  return false;
 }
 
 }  // namespace korvane::applet

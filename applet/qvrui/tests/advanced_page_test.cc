@@ -12,6 +12,7 @@ namespace korvane::applet {
 namespace {
 
 using korvane::testing::FindControl;
+using korvane::testing::PumpPostedEvents;
 using korvane::testing::ResultOr;
 using korvane::testing::SaveScreenshot;
 using testing::AppletTest;
@@ -114,6 +115,34 @@ TEST_P(AdvancedPageTest, TypingIntoTheLoginOpensTheChangeDialog) {
   });
   EXPECT_EQ(config.sCSTAPassword, "geheim");
   EXPECT_EQ(config.sCSTAUser, "OPERATOR");
+}
+
+TEST_P(AdvancedPageTest, TypingANewPasswordReplacesTheOldOne) {
+  LoadConfig();
+  RunOnAdvanced([&](CQVRSheet& sheet, CPageAdvanced& page) {
+    auto* field = FindControl<QLineEdit>(page, CPageAdvanced::kPassword);
+    runner.Then([&](widgets::Dialog& dialog) {
+      PumpPostedEvents();
+      auto* password = FindControl<QLineEdit>(dialog, CDlgChangePwd::kPassword);
+      EXPECT_EQ(QApplication::focusWidget(), password);
+      EXPECT_TRUE(password->hasSelectedText());
+      EXPECT_FALSE(SaveScreenshot(dialog, "change-password-selected").empty());
+      QTest::keyClicks(password, "neu");
+      auto* confirmation = FindControl<QLineEdit>(dialog, CDlgChangePwd::kConfirmation);
+      confirmation->setFocus();
+      QTest::keyClicks(confirmation, "neu");
+      password->setFocus();  // entered again: nothing selected, the caret at the end
+      PumpPostedEvents();
+      EXPECT_FALSE(password->hasSelectedText());
+      Click(dialog, widgets::IDOK);
+      return ResultOr(dialog, -1);
+    });
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_X);
+    EXPECT_EQ(field->text(), "neu");
+    EXPECT_TRUE(sheet.GetButton(widgets::ID_APPLY_NOW)->isEnabled());
+  });
+  EXPECT_TRUE(boxes.boxes().empty()) << "no \"The passwords do not match\"";
 }
 
 TEST_P(AdvancedPageTest, ChangePasswordDialogComparesBothTexts) {

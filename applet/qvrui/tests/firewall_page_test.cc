@@ -70,7 +70,7 @@ TEST_P(FirewallPageTest, ClientsAddedWhileTheDialogStaysOpenGoToTheEnd) {
     EXPECT_EQ(GridColumn(page.Grid(), CIPList::kAddress),
               (std::vector<QString>{"192.168.1.20", "10.0.0.5", "192.168.1.3"}))
         << "at the end, in the order added";
-    EXPECT_EQ(config.GetSingleLineClientCount(), 3u);
+    EXPECT_EQ(config.GetFirewallCount(), 3u);
     EXPECT_TRUE(sheet.GetButton(widgets::ID_APPLY_NOW)->isEnabled());
     page.UpdateData(false);  // a refill
     EXPECT_EQ(GridColumn(page.Grid(), CIPList::kAddress),
@@ -113,7 +113,7 @@ TEST_P(FirewallPageTest, AnEditedRowIsCheckedAsAWhole) {
       for (std::size_t i = before; i < boxes.boxes().size(); ++i)
         shown.push_back(boxes.boxes()[i].text);
       EXPECT_EQ(shown, c.messages) << c.text;
-      EXPECT_EQ(config.GetSingleLineClient(0).sExtensionId, c.stored) << c.text;
+      EXPECT_EQ(config.GetFirewallEntry(0).sExtensionId, c.stored) << c.text;
       EXPECT_EQ(grid.GetItemText(0, CIPList::kCallNumber), QString(c.stored)) << c.text;
     }
     config.m_arrSingleLine[0].bModified = false;
@@ -143,9 +143,9 @@ TEST_P(FirewallPageTest, DeletingRowsRemovesExactlyTheirClients) {
     grid.setFocus();
     QTest::keyClick(&grid, Qt::Key_Delete);
     EXPECT_EQ(GridColumn(grid, CIPList::kName), (std::vector<QString>{"a", "d"}));
-    EXPECT_EQ(config.GetSingleLineClientCount(), 2u);
-    EXPECT_EQ(config.GetSingleLineClient(0).sTxt, "a");
-    EXPECT_EQ(config.GetSingleLineClient(1).sTxt, "d");
+    EXPECT_EQ(config.GetFirewallCount(), 2u);
+    EXPECT_EQ(config.GetFirewallEntry(0).sTxt, "a");
+    EXPECT_EQ(config.GetFirewallEntry(1).sTxt, "d");
     boxes.Answer(widgets::IDYES);
     Click(sheet, widgets::IDOK);
   });

@@ -96,6 +96,19 @@ TEST_P(GeneralPageTest, StoringChecksTheNumbersInOrder) {
   }
 }
 
+TEST_P(GeneralPageTest, FieldsTheLinkDisablesAreNotChecked) {
+  // A stored port of 0 under a TCP/IP link, a controller out of range without S0: the user
+  // cannot mend either field, so neither may hold the page.
+  LoadWith("iSystem = 6, iLineUsage = 9, iQVRListenerPort = 0, byCapiController = 1000");
+  RunSheet([&](CQVRSheet& sheet) {
+    ASSERT_FALSE(
+        FindControl<QWidget>(sheet.GeneralPage(), CGeneralPage::kListenerPort)->isEnabled());
+    EXPECT_TRUE(sheet.SetActivePage(CQVRSheet::kAdvanced));
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(widgets::GetSheetResult().bValid, 1);
+  });
+}
+
 TEST_P(GeneralPageTest, LeavingThePageStoresTheValuesButSavesNothing) {
   LoadWith("iSystem = 6, iLineUsage = 3, iBaudrate = 4800");
   RunSheet([&](CQVRSheet& sheet) {

@@ -45,7 +45,7 @@ class NodesPageTest : public AppletTest {
   }
   CNodeInfo NodeOfRow(CIdsList& grid, int row) {
     CNodeInfo node;
-    config.FindNode(CIdsList::KeyOf(*grid.GetTreeItem(row)), node);
+    config.GetNode(CIdsList::KeyOf(*grid.GetTreeItem(row)), node);
     return node;
   }
   QString LastBox() const { return boxes.boxes().empty() ? QString() : boxes.boxes().back().text; }
@@ -162,7 +162,7 @@ TEST_P(NodesPageTest, AddNodeCountsTheQvrPortUpAndChecksItsRanges) {
     EXPECT_EQ(GridColumn(page.Grid(), CIdsList::kQvrPort),
               (std::vector<QString>{"8001", "8002", "8003", "8004", "8005"}));
   });
-  EXPECT_EQ(config.nNodes, 6u);
+  EXPECT_EQ(config.nNodeCount, 6u);
 }
 
 TEST_P(NodesPageTest, PostedNodesClashingWithTheRowsAreDropped) {
@@ -184,7 +184,7 @@ TEST_P(NodesPageTest, PostedNodesClashingWithTheRowsAreDropped) {
     }
     EXPECT_EQ(page.Grid().GetItemCount(), 2);
   });
-  EXPECT_EQ(config.nNodes, 3u);
+  EXPECT_EQ(config.nNodeCount, 3u);
 }
 
 TEST_P(NodesPageTest, AddNodesOffersTheDatabaseNodesNotInTheList) {

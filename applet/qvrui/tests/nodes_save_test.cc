@@ -62,7 +62,8 @@ TEST_P(NodesSaveTest, AStoredNodeEditedAfterTheSaveIsWrittenOnce) {
   });
   EXPECT_EQ(CQVRUIApp::Instance().CPlApplet(nullptr, CPL_DBLCLK, 0, 0), 0);
   EXPECT_EQ(runner.runs(), 2);
-  EXPECT_EQ(boxes.boxes().size(), 2u) << "two questions, nothing else";
+  ASSERT_EQ(boxes.boxes().size(), 4u) << "two questions, each told that no dispatcher ran";
+  EXPECT_EQ(boxes.boxes()[1].text, widgets::LoadString(kStrReloadNotDelivered));
 
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR WHERE cntBox <> 0"), 2) << "no duplicate";
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR WHERE cntBox <> 0 AND iQVRListenerPort = 8001"), 1);

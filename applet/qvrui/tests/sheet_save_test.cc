@@ -99,6 +99,35 @@ TEST_P(SheetSaveTest, OkWithoutChangeClosesQuietly) {
   EXPECT_TRUE(listener.Received().empty());
 }
 
+// Answers each box and notes whether the sheet was still open under it.
+class SheetUnderTheBox final : public widgets::MessageBoxes {
+ public:
+  int Show(const widgets::MessageBoxRequest&) override {
+    openUnderBox.push_back(sheet != nullptr && sheet->isVisible() && !sheet->IsEnding());
+    if (sheet != nullptr) screenshot = SaveScreenshot(*sheet, "ok-asks-first");
+    return widgets::IDNO;
+  }
+  CQVRSheet* sheet = nullptr;
+  std::vector<bool> openUnderBox;
+  std::filesystem::path screenshot;
+  widgets::Seam<widgets::MessageBoxes>::Scoped scoped{*this};
+};
+
+TEST_P(SheetSaveTest, OkAsksOverTheOpenSheetAndClosesAfter) {
+  LoadConfig();
+  SheetUnderTheBox question;
+  EXPECT_EQ(RunSheet([&](CQVRSheet& sheet) {
+              question.sheet = &sheet;
+              ChangeSomething(sheet);
+              Click(sheet, widgets::IDOK);
+              EXPECT_TRUE(sheet.IsEnding()) << "closed after the answer";
+            }),
+            widgets::IDOK);
+  EXPECT_EQ(question.openUnderBox, std::vector<bool>{true});
+  EXPECT_FALSE(question.screenshot.empty());
+  EXPECT_EQ(SavedInvokeTimeout(), 120) << "No saves nothing";
+}
+
 TEST_P(SheetSaveTest, NoSavesNothingAndTheNextApplyAsksAgain) {
   LoadConfig();
   RunSheet([&](CQVRSheet& sheet) {
@@ -116,20 +145,44 @@ TEST_P(SheetSaveTest, NoSavesNothingAndTheNextApplyAsksAgain) {
   EXPECT_TRUE(services.calls.empty());
 }
 
-TEST_P(SheetSaveTest, YesWithTheServiceStoppedSavesAndConnectsNowhere) {
-  ReloadListener listener;
-  LoadWith("iQVRListenerPort = " + std::to_string(listener.port()));
+TEST_P(SheetSaveTest, WithoutTheServiceTheAnsweringPortGetsTheFrameElseTheUserIsTold) {
+  // A dispatcher started in the foreground has no service status; its port answers.
+  struct Case {
+    const char* name;
+    bool listening;
+    std::vector<QString> texts;
+  };
+  const Case cases[] = {
+      {"a dispatcher in the foreground", true, {Text(kStrSaveValues)}},
+      {"no dispatcher at all", false, {Text(kStrSaveValues), Text(kStrReloadNotDelivered)}},
+  };
   services.services["QVRService"].state = platform::SERVICE_STOPPED;
-  RunSheet([&](CQVRSheet& sheet) {
-    ChangeSomething(sheet);
-    boxes.Answer(widgets::IDYES);
-    Click(sheet, widgets::ID_APPLY_NOW);
-    EXPECT_FALSE(sheet.IsEnding());
-  });
-  EXPECT_EQ(SavedInvokeTimeout(), 95);
-  EXPECT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_TRUE(listener.Received().empty());
-  EXPECT_EQ(widgets::GetSheetResult().bModified, 0);
+  for (const Case& c : cases) {
+    auto listener = std::make_unique<ReloadListener>();
+    const std::uint16_t port = listener->port();
+    if (!c.listening) listener.reset();
+    LoadWith("iQVRListenerPort = " + std::to_string(port));
+    const std::size_t before = boxes.boxes().size();
+    RunSheet([&](CQVRSheet& sheet) {
+      ChangeSomething(sheet);
+      boxes.Answer(widgets::IDYES);
+      Click(sheet, widgets::ID_APPLY_NOW);
+      EXPECT_FALSE(sheet.IsEnding());
+      if (!c.listening) {
+        EXPECT_FALSE(SaveScreenshot(sheet, "reload_not_delivered").empty());
+      }
+    });
+    EXPECT_EQ(SavedInvokeTimeout(), 95) << c.name;
+    std::vector<QString> texts;
+    for (std::size_t i = before; i < boxes.boxes().size(); ++i)
+      texts.push_back(boxes.boxes()[i].text);
+    EXPECT_EQ(texts, c.texts) << c.name;
+    if (c.listening) {
+      EXPECT_EQ(WaitFor(*listener, 1), std::vector<std::vector<std::uint8_t>>{kReloadFrame});
+    }
+    EXPECT_TRUE(services.calls.empty()) << c.name;
+    EXPECT_EQ(widgets::GetSheetResult().bModified, 0) << c.name;
+  }
 }
 
 TEST_P(SheetSaveTest, YesWithTheServiceRunningSendsTheReloadFrameOnce) {

@@ -2,6 +2,7 @@
 // database that cannot be written or read, and the help of the selected page.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 
 #include "applet_fixture.h"
@@ -10,6 +11,7 @@
 #include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/locations.h"
 #include "korvane/widgets/enter_ip_dialog.h"
+#include "korvane/widgets/help_browser.h"
 #include "korvane/widgets/ip_address_edit.h"
 
 namespace korvane::applet {
@@ -72,29 +74,29 @@ TEST_P(SheetStartupTest, APcWithoutAddressAsksForOne) {
   for (const Case& c : cases) {
     config.iSystem = 8;  // what a row made without the first-run defaults would get
     LoadConfig();
-    ASSERT_TRUE(config.bNoAddress) << c.name;
+    ASSERT_TRUE(config.bNoIPAddress) << c.name;
     AnswerAddress(c.typed);
     EXPECT_EQ(OpenSheet(c.opens), c.opens) << c.name;
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR"), c.opens ? 1 : 0) << c.name;
   }
-  EXPECT_FALSE(config.bNoAddress);
-  EXPECT_EQ(config.dwOwnAddress, 0x0A010203u);
+  EXPECT_FALSE(config.bNoIPAddress);
+  EXPECT_EQ(config.dwOwnIPAddress, 0x0A010203u);
   EXPECT_EQ(Scalar("SELECT iSystem FROM QVR WHERE cntBox = 0"), 5) << "first-run defaults";
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
 TEST_P(SheetStartupTest, ADatabaseThatCannotBeWrittenOrReadClosesTheSheet) {
   LoadConfig();
-  config.bReadOnly = true;  // what Load finds for a write-protected file
+  config.bDatabaseReadOnly = true;  // what Load finds for a write-protected file
   EXPECT_FALSE(OpenSheet(false));
   EXPECT_EQ(BoxTexts(), std::vector<QString>{Text(kStrDatabaseReadOnly)});
 
-  config.bReadOnly = false;
-  config.bValid = false;
+  config.bDatabaseReadOnly = false;
+  config.bDatabaseRead = false;
   EXPECT_FALSE(OpenSheet(false));
   EXPECT_EQ(BoxTexts().back(), Text(kStrDatabaseNotRead));
 
-  config.bReadOnly = true;
+  config.bDatabaseReadOnly = true;
   EXPECT_FALSE(OpenSheet(false));
   EXPECT_EQ(boxes.boxes().size(), 3u) << "one message when both hold";
   EXPECT_EQ(BoxTexts().back(), Text(kStrDatabaseReadOnly));
@@ -104,15 +106,22 @@ TEST_P(SheetStartupTest, HelpStartsTheBrowserWithThePagesTopic) {
   LoadConfig();
   korvane::testing::RecordingProcessLauncher launcher;
   CQVRSheet sheet(config);
+  const QString noHelp = GetParam() == widgets::Language::German ? "Es ist keine Hilfe installiert."
+                                                                 : "No help is installed.";
   runner.Then([&](widgets::Dialog&) {
     Click(sheet, widgets::ID_HELP);
     EXPECT_TRUE(launcher.launches().empty()) << "no browser registered";
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{noHelp});
 
     platform::RegKey key;
-    platform::RegKey::Create(
-        platform::HKEY_LOCAL_MACHINE,
-        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", &key);
+    platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, widgets::kBrowserKey, &key);
     key.SetString("", "/usr/bin/browser");
+    Click(sheet, widgets::ID_HELP);
+    EXPECT_TRUE(launcher.launches().empty()) << "no page installed";
+    EXPECT_EQ(BoxTexts().size(), 2u);
+    EXPECT_FALSE(SaveScreenshot(sheet, "no-help").empty());
+
+    EXPECT_TRUE(widgets::InstallHelpPages(KORVANE_HELP_TREE));
     EXPECT_TRUE(sheet.SetActivePage(CQVRSheet::kAdvanced));
     Click(sheet, widgets::ID_HELP);
     return ResultOr(sheet, widgets::IDCANCEL);
@@ -123,22 +132,48 @@ TEST_P(SheetStartupTest, HelpStartsTheBrowserWithThePagesTopic) {
   EXPECT_EQ(
       launcher.launches()[0],
       (std::vector<std::string>{"/usr/bin/browser",
-                                "file:///" + windows +
+                                "file://" + windows +
                                     "/Help/Palvex TAPI/EN/QuarnMN/index.htm?single=true&context="
                                     "tapiquarnmultinode&topic=IDD_ADVANCED"}));
 
   SetRegistryString("Xelt_3rd", "PalvexQuarn", "No");
   SetRegistryString("Xelt_3rd", "SetupUserLng", "D");
   EXPECT_EQ(SheetHelpAddress(config, 9),
-            "file:///" + windows +
+            "file://" + windows +
                 "/Help/Palvex TAPI/DE/Kedmar/index.htm?single=true&context=tapikedmar"
                 "&topic=IDD_GENERAL");
   SetRegistryString("Xelt_3rd", "PalvexQuarn", "Yes");
   config.iSystem = 6;
   EXPECT_EQ(SheetHelpAddress(config, CQVRSheet::kFirewall),
-            "file:///" + windows +
+            "file://" + windows +
                 "/Help/Palvex TAPI/DE/QuarnSN/index.htm?single=true&context="
                 "tapiquarnsinglenode&topic=IDD_CTI_FIREWALL");
+}
+
+// Each page's Help, in every folder and language the settings choose, names a page of the
+// installed tree that holds the page's topic.
+TEST_P(SheetStartupTest, EveryHelpAddressNamesAnInstalledPageWithItsTopic) {
+  LoadConfig();
+  ASSERT_TRUE(widgets::InstallHelpPages(KORVANE_HELP_TREE));
+  struct Setting {
+    const char* palvexQuarn;
+    std::int32_t system;
+  };
+  for (const char* language : {"D", "E"}) {
+    for (const Setting setting : {Setting{"No", 5}, Setting{"Yes", 5}, Setting{"Yes", 6}}) {
+      SetRegistryString("Xelt_3rd", "SetupUserLng", language);
+      SetRegistryString("Xelt_3rd", "PalvexQuarn", setting.palvexQuarn);
+      config.iSystem = setting.system;
+      for (int page = CQVRSheet::kGeneral; page <= CQVRSheet::kVersion; ++page) {
+        const std::string below = SheetHelpPage(config, page);
+        const std::string topic = below.substr(below.find("&topic=") + 7);
+        std::ifstream in(platform::WindowsDirectory().string() + below.substr(0, below.find('?')));
+        ASSERT_TRUE(in.is_open()) << below;
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(text.find("id=\"" + topic + "\""), std::string::npos) << below;
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SheetStartupTest,

@@ -64,12 +64,12 @@ std::optional<platform::RegKey> CConfig::OpenKey(std::string_view section) const
   return key;
 }
 
-std::uint32_t CConfig::ReadRegistryDWORD(std::string_view name, std::uint32_t& value) const {
+std::uint32_t CConfig::ReadRegistryDword(std::string_view name, std::uint32_t& value) const {
   if (auto stored = DwordOf(OpenKey(), name)) value = *stored;
   return value;
 }
 
-std::uint32_t CConfig::ReadRegistryDWORD(std::string_view section, std::string_view name,
+std::uint32_t CConfig::ReadRegistryDword(std::string_view section, std::string_view name,
                                          std::uint32_t& value) const {
   if (auto stored = DwordOf(OpenKey(section), name)) value = *stored;
   return value;

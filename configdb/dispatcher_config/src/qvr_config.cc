@@ -101,7 +101,7 @@ std::vector<CNodeInfo> CQVRConfig::GetNodes() const {
 
 void CQVRConfig::SetNode(const CNodeInfo& node) {
   m_mapNodes.insert_or_assign(node.cntQVR, node);
-  nNodes = static_cast<std::uint32_t>(m_mapNodes.size());
+  nNodeCount = static_cast<std::uint32_t>(m_mapNodes.size());
 }
 
 void CQVRConfig::SetNode(CNodeInfo& node) {
@@ -109,41 +109,42 @@ void CQVRConfig::SetNode(CNodeInfo& node) {
   node.bStored = true;
 }
 
-void CQVRConfig::RemoveNode(std::int32_t key) {
+void CQVRConfig::DeleteNode(std::int32_t key) {
   auto found = m_mapNodes.find(key);
   m_mapRemovedNodes.insert_or_assign(key, found != m_mapNodes.end() ? found->second : CNodeInfo());
   if (found != m_mapNodes.end()) m_mapNodes.erase(found);
-  nNodes = static_cast<std::uint32_t>(m_mapNodes.size());
+  nNodeCount = static_cast<std::uint32_t>(m_mapNodes.size());
 }
 
 void CQVRConfig::RemoveAllNodes() {
-  while (!m_mapNodes.empty()) RemoveNode(m_mapNodes.begin()->first);
+  while (!m_mapNodes.empty()) DeleteNode(m_mapNodes.begin()->first);
 }
 
-bool CQVRConfig::FindNode(std::int32_t key, CNodeInfo& node) const {
+bool CQVRConfig::GetNode(std::int32_t key, CNodeInfo& node) const {
   auto found = m_mapNodes.find(key);
   if (found == m_mapNodes.end()) return false;
   node = found->second;
   return true;
 }
 
-bool CQVRConfig::HasNodeNumber(std::int32_t number) const {
+bool CQVRConfig::HasNodeId(std::int32_t number) const {
   return std::any_of(m_mapNodes.begin(), m_mapNodes.end(),
                      [number](const auto& entry) { return entry.second.iVNode == number; });
 }
 
-std::int32_t CQVRConfig::GetNextListenerPort() const {
+std::int32_t CQVRConfig::GetNextFreeQvrPort() const {
   if (m_mapNodes.empty()) return 8001;
-  std::int64_t highest = 8000;
+  // Compared as unsigned numbers: a negative port stands above every other.
+  std::uint64_t highest = 8000;
   for (const auto& [key, node] : m_mapNodes)
-    highest = std::max<std::int64_t>(highest, node.iQVRListenerPort);
-  return static_cast<std::int32_t>(std::min<std::int64_t>(highest + 1, INT32_MAX));
+    highest = std::max<std::uint64_t>(highest, static_cast<std::uint32_t>(node.iQVRListenerPort));
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(highest + 1, INT32_MAX));
 }
 
-void CQVRConfig::SetOwnAddress(std::string_view address) {
-  sOverrideAddress = address;
-  bOverrideAddress = true;
-  bNoAddress = false;
+void CQVRConfig::SetManualIPAddress(std::string_view address) {
+  sManualIPAddress = address;
+  bManualIPAddress = true;
+  bNoIPAddress = false;
 }
 
 // ---- address tests
@@ -162,7 +163,7 @@ bool CQVRConfig::IsTSP1LineAddress(std::uint32_t address) const {
 
 bool CQVRConfig::IsTSP1LineDevice(std::string_view device, std::uint32_t address) const {
   if (device.empty()) return false;
-  return std::any_of(m_arrSingleLine.begin(), m_arrSingleLine.end(), [&](const CFwIPInfo& client) {
+  return std::any_of(m_arrSingleLine.begin(), m_arrSingleLine.end(), [&](const FwIPEntry& client) {
     return client.dwAddress == address && client.sExtensionId == device;
   });
 }
@@ -185,11 +186,11 @@ std::size_t RequireEntry(std::ptrdiff_t index, std::size_t count) {
 
 }  // namespace
 
-CFwIPInfo CQVRConfig::GetSingleLineClient(std::ptrdiff_t index) const {
+FwIPEntry CQVRConfig::GetFirewallEntry(std::ptrdiff_t index) const {
   RequireNotNegative(index);
-  CFwIPInfo record;
+  FwIPEntry record;
   if (static_cast<std::size_t>(index) < m_arrSingleLine.size()) {
-    const CFwIPInfo& entry = m_arrSingleLine[static_cast<std::size_t>(index)];
+    const FwIPEntry& entry = m_arrSingleLine[static_cast<std::size_t>(index)];
     record.dwAddress = entry.dwAddress;
     record.sExtensionId = entry.sExtensionId;
     record.sTxt = entry.sTxt;
@@ -197,16 +198,16 @@ CFwIPInfo CQVRConfig::GetSingleLineClient(std::ptrdiff_t index) const {
   return record;
 }
 
-void CQVRConfig::SetSingleLineClient(std::ptrdiff_t index, const CFwIPInfo& client) {
-  CFwIPInfo& entry = m_arrSingleLine[RequireEntry(index, m_arrSingleLine.size())];
+void CQVRConfig::SetFirewallEntry(std::ptrdiff_t index, const FwIPEntry& client) {
+  FwIPEntry& entry = m_arrSingleLine[RequireEntry(index, m_arrSingleLine.size())];
   entry.dwAddress = client.dwAddress;
   entry.sExtensionId = client.sExtensionId;
   entry.sTxt = client.sTxt;
   entry.bModified = true;
 }
 
-std::size_t CQVRConfig::AddSingleLineClient(const CFwIPInfo& client) {
-  CFwIPInfo entry;
+std::size_t CQVRConfig::AddFirewallEntry(const FwIPEntry& client) {
+  FwIPEntry entry;
   entry.dwAddress = client.dwAddress;
   entry.sExtensionId = client.sExtensionId;
   entry.sTxt = client.sTxt;
@@ -215,7 +216,7 @@ std::size_t CQVRConfig::AddSingleLineClient(const CFwIPInfo& client) {
   return m_arrSingleLine.size() - 1;
 }
 
-void CQVRConfig::RemoveSingleLineClient(std::ptrdiff_t index) {
+void CQVRConfig::RemoveFirewallEntry(std::ptrdiff_t index) {
   const auto entry = m_arrSingleLine.begin() +
                      static_cast<std::ptrdiff_t>(RequireEntry(index, m_arrSingleLine.size()));
   if (!entry->bAdded) m_arrRemovedSingleLine.push_back(*entry);

@@ -1,5 +1,6 @@
 // This PC's own address: the registry's choice, the address with rows of its own, or the
 // first address of the host; remembered in the registry for the times none is found.
+#include <algorithm>
 #include <exception>
 
 #include "config_trace.h"
@@ -15,9 +16,6 @@ using detail::ConfigTrace;
 
 namespace {
 
-constexpr std::string_view kLoopback = "127.0.0.1";
-constexpr std::string_view kAnyAddress = "0.0.0.0";
-
 bool HasDispatcherRows(CDatabase& db, std::uint32_t address) {
   CQVRRecordSet rs(&db);
   rs.SetFilter("biQVRIPAddress = ?", static_cast<double>(address));
@@ -30,7 +28,7 @@ bool HasDispatcherRows(CDatabase& db, std::uint32_t address) {
 std::string CQVRConfig::SelectOwnAddress() {
   try {
     std::uint32_t selected = 0;
-    ReadRegistryDWORD("Xelt_3rd", "SelectedIP", selected);
+    ReadRegistryDword("Xelt_3rd", "SelectedIP", selected);
 
     platform::HostAddresses& host = platform::CurrentHostAddresses();
     if (host.HostName().empty()) {
@@ -43,9 +41,8 @@ std::string CQVRConfig::SelectOwnAddress() {
       return {};
     }
 
-    const std::uint32_t loopback = IpStringToNumber(kLoopback);
     for (std::uint32_t address : addresses) {
-      if (selected != 0 && selected != loopback && selected == address) {
+      if (platform::IsUsableOwnAddress(selected) && selected == address) {
         ConfigTrace("'SelectedIP' configured in registry matches one IP from this computer.\n");
         return IpNumberToString(address);
       }
@@ -54,28 +51,33 @@ std::string CQVRConfig::SelectOwnAddress() {
     CDatabase db;
     detail::OpenConfigurationDatabase(db);
     for (std::uint32_t address : addresses) {
-      if (HasDispatcherRows(db, address)) return IpNumberToString(address);
+      if (platform::IsUsableOwnAddress(address) && HasDispatcherRows(db, address)) {
+        return IpNumberToString(address);
+      }
     }
-    return IpNumberToString(addresses.front());
+    // A loopback alias is taken only when there is nothing else, and then refused.
+    const auto usable =
+        std::find_if(addresses.begin(), addresses.end(), platform::IsUsableOwnAddress);
+    return IpNumberToString(usable != addresses.end() ? *usable : addresses.front());
   } catch (...) {
     ConfigTrace("Unknown exception reading the IP address.\n");
     return {};
   }
 }
 
-void CQVRConfig::LoadOwnAddress() {
+void CQVRConfig::ResolveIPAddress() {
   std::string text = SelectOwnAddress();
-  if (bOverrideAddress) text = sOverrideAddress;
+  if (bManualIPAddress) text = sManualIPAddress;
 
-  if (!text.empty() && text != kLoopback && text != kAnyAddress) {
+  if (platform::IsUsableOwnAddress(IpStringToNumber(text))) {
     WriteRegistryString("IP_ADDRESS", text);
-    bNoAddress = false;
+    bNoIPAddress = false;
   } else {
     text.clear();
     ReadRegistryString("IP_ADDRESS", text);
-    if (text.empty()) bNoAddress = true;
+    if (text.empty()) bNoIPAddress = true;
   }
-  dwOwnAddress = IpStringToNumber(text);
+  dwOwnIPAddress = IpStringToNumber(text);
 }
 
 }  // namespace korvane::configdb

@@ -40,8 +40,6 @@ bool CQVRConfig::LoadClientLists(CDatabase& db) {
   // admitted.
   m_mapTSPAddresses.clear();
   m_mapCSPAddresses.clear();
-  m_mapSingleLineAddresses.clear();
-  m_arrSingleLine.clear();
 
   CTSPRecordSet tsp(&db);
   tsp.Open();
@@ -53,11 +51,18 @@ bool CQVRConfig::LoadClientLists(CDatabase& db) {
   for (; !csp.IsEOF(); csp.MoveNext()) {
     m_mapCSPAddresses.insert_or_assign(AddressOf(csp.biCSPIPAddress), std::string());
   }
+  LoadFirewallList(db);
+  return true;
+}
+
+void CQVRConfig::LoadFirewallList(CDatabase& db) {
+  m_mapSingleLineAddresses.clear();
+  m_arrSingleLine.clear();
   CTSP1LJoinRecordSet lines(&db);
   lines.m_strFilter = "TSP1Line.cntExtension = Extension.cntExtension";
   lines.Open();
   for (; !lines.IsEOF(); lines.MoveNext()) {
-    CFwIPInfo client;
+    FwIPEntry client;
     client.dwAddress = AddressOf(lines.biIPAddress);
     client.sExtensionId = lines.sExtensionId;
     client.sTxt = lines.TSP1Line_sTxt;
@@ -65,19 +70,18 @@ bool CQVRConfig::LoadClientLists(CDatabase& db) {
     m_mapSingleLineAddresses.insert_or_assign(client.dwAddress, client.sExtensionId);
     m_arrSingleLine.push_back(std::move(client));
   }
-  return true;
 }
 
-void CQVRConfig::SaveSingleLineClients() {
+void CQVRConfig::SaveFirewallList() {
   CTspOLMRecordSet line;
-  for (const CFwIPInfo& removed : m_arrRemovedSingleLine) {
+  for (const FwIPEntry& removed : m_arrRemovedSingleLine) {
     line.SetFilter("cntTSP1Line = ? AND bFlagDelete = 0", removed.cntTSP1Line);
     line.Open();
     if (!line.IsEOF()) line.Delete();
   }
   m_arrRemovedSingleLine.clear();
 
-  for (CFwIPInfo& client : m_arrSingleLine) {
+  for (FwIPEntry& client : m_arrSingleLine) {
     if (!client.bModified && !client.bAdded) continue;
     bool started = false;
     if (client.bModified) {
@@ -99,7 +103,7 @@ void CQVRConfig::SaveSingleLineClients() {
     if (!started) continue;  // its row is gone: left as it is
 
     CQVRRecordSet qvr;
-    qvr.SetFilter("biQVRIPAddress = ?", static_cast<double>(dwOwnAddress));
+    qvr.SetFilter("biQVRIPAddress = ?", static_cast<double>(dwOwnIPAddress));
     qvr.Open();
     std::int32_t dispatcherKey = 0;
     if (!qvr.IsEOF()) {

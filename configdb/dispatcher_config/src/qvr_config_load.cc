@@ -44,7 +44,7 @@ void ReportConfigurationError(std::string_view text) {
 void CQVRConfig::ReportLoadError(const std::string& text) {
   ConfigTrace("QVR Config: Error loading data: " + text + "\n");
   ReportConfigurationError(text);
-  bValid = false;
+  bDatabaseRead = false;
 }
 
 bool CQVRConfig::Load() {
@@ -52,7 +52,7 @@ bool CQVRConfig::Load() {
   CConfig::Load();
   InstallDataSource();
   try {
-    LoadOwnAddress();
+    ResolveIPAddress();
     LoadApplicationLogins();
     LoadOwnRow();
 
@@ -60,16 +60,16 @@ bool CQVRConfig::Load() {
     detail::OpenConfigurationDatabase(db);
     LoadNodes(db);
     LoadClientLists(db);
-    bValid = true;
-    WriteVersion();
+    bDatabaseRead = true;
+    WriteServiceVersion();
   } catch (const CDBException& e) {
     ReportLoadError(e.m_strError);
   } catch (...) {
     ConfigTrace("CConfig:    Unknown exception caught in Load()\n");
     ReportConfigurationError("Unknown error loading data");
-    bValid = false;
+    bDatabaseRead = false;
   }
-  if (!DatabaseFileWritable()) bReadOnly = true;
+  if (!DatabaseFileWritable()) bDatabaseReadOnly = true;
   ConfigTrace("CConfig:    < Load\n");
   return true;
 }
@@ -113,12 +113,12 @@ void CQVRConfig::LoadApplicationLogins() {
 void CQVRConfig::LoadOwnRow() {
   // Without a settled address there is no row to read, and none is made for address 0:
   // the settings keep their defaults until an address is known.
-  if (bNoAddress) return;
+  if (bNoIPAddress) return;
   try {
     CDatabase db;
     detail::OpenConfigurationDatabase(db);
     CQVRRecordSet rs(&db);
-    rs.SetFilter("biQVRIPAddress = ? AND cntBox = 0", static_cast<double>(dwOwnAddress));
+    rs.SetFilter("biQVRIPAddress = ? AND cntBox = 0", static_cast<double>(dwOwnIPAddress));
     rs.Open();
     if (!rs.IsEOF()) {
       bTraceFile = rs.bTraceFile;
@@ -139,7 +139,7 @@ void CQVRConfig::LoadOwnRow() {
       byCapiController = rs.byCapiController;
     } else {
       if (!Save(&rs)) {
-        bReadOnly = true;
+        bDatabaseReadOnly = true;
         return;
       }
       bRowCreated = true;
@@ -155,13 +155,13 @@ void CQVRConfig::LoadOwnRow() {
   } catch (...) {
     ConfigTrace("CConfig:    Unknown exception caught in Load()\n");
     ReportConfigurationError("Unknown error loading data");
-    bValid = false;
+    bDatabaseRead = false;
   }
 }
 
 void CQVRConfig::LoadNodes(CDatabase& db) {
   CQVRRecordSet qvr(&db);
-  qvr.SetFilter("biQVRIPAddress = ? AND bFlagDelete = 0", static_cast<double>(dwOwnAddress));
+  qvr.SetFilter("biQVRIPAddress = ? AND bFlagDelete = 0", static_cast<double>(dwOwnIPAddress));
   qvr.Open();
   CBoxRecordSet box(&db);
   box.SetFilter("1 = 0");
@@ -189,10 +189,10 @@ void CQVRConfig::LoadNodes(CDatabase& db) {
     }
     m_mapNodes.insert_or_assign(node.cntQVR, node);
   }
-  nNodes = static_cast<std::uint32_t>(m_mapNodes.size());
+  nNodeCount = static_cast<std::uint32_t>(m_mapNodes.size());
 }
 
-void CQVRConfig::WriteVersion() {
+void CQVRConfig::WriteServiceVersion() {
   const std::string version = GetFileVersion("QVRService.exe");
   CDatabase db;
   detail::OpenConfigurationDatabase(db);

@@ -25,7 +25,7 @@ double AddressValue(std::uint32_t address) { return static_cast<double>(address)
 
 bool CQVRConfig::Save(CQVRRecordSet* newRowSet) {
   ConfigTrace("CConfig:    > Save\n");
-  nNodes = static_cast<std::uint32_t>(m_mapNodes.size());
+  nNodeCount = static_cast<std::uint32_t>(m_mapNodes.size());
   try {
     CDatabase db;
     detail::OpenConfigurationDatabase(db);
@@ -34,7 +34,7 @@ bool CQVRConfig::Save(CQVRRecordSet* newRowSet) {
     CreateGeneralRowIfMissing(main, newRowSet);
     SaveNodes(main, db);
     SaveCommonSettings(main);
-    SaveSingleLineClients();
+    SaveFirewallList();
   } catch (const CDBException& e) {
     ConfigTrace("CConfig:    DB Exception caught in Load(): " + e.m_strError + "\n");
     ConfigTrace("CConfig:    < Save\n");
@@ -79,7 +79,7 @@ void CQVRConfig::SetSharedSettings(CQVRRecordSet& row) const {
 
 void CQVRConfig::CreateGeneralRowIfMissing(CQVRRecordSet& main, CQVRRecordSet* newRowSet) {
   main.SetFilter("biQVRIPAddress = ? AND cntBox = 0 AND bFlagDelete = 0",
-                 AddressValue(dwOwnAddress));
+                 AddressValue(dwOwnIPAddress));
   main.Open();
   if (!main.IsEOF()) return;
 
@@ -88,7 +88,7 @@ void CQVRConfig::CreateGeneralRowIfMissing(CQVRRecordSet& main, CQVRRecordSet* n
   ConfigTrace("CConfig:    No entries for this QVR found in the Databse. Creating an entry\n");
   rs.AddNew();
   rs.cntBox = 0;
-  rs.biQVRIPAddress = AddressValue(dwOwnAddress);
+  rs.biQVRIPAddress = AddressValue(dwOwnIPAddress);
   rs.bTraceFile = bTraceFile;
   rs.iQVRListenerPort = iQVRListenerPort;
   SetSharedSettings(rs);
@@ -116,7 +116,7 @@ void CQVRConfig::SaveNodes(CQVRRecordSet& main, CDatabase& db) {
     }
     main.bTraceFile = node.bTraceFile;
     main.iQVRListenerPort = node.iQVRListenerPort;
-    main.biQVRIPAddress = AddressValue(dwOwnAddress);
+    main.biQVRIPAddress = AddressValue(dwOwnIPAddress);
     SetSharedSettings(main);
 
     box.SetFilter("iVNode = ? AND bFlagDelete = 0", node.iVNode);
@@ -148,12 +148,12 @@ void CQVRConfig::SaveNodes(CQVRRecordSet& main, CDatabase& db) {
       m_mapNodes.insert_or_assign(stored.cntQVR, std::move(stored));
     }
   }
-  nNodes = static_cast<std::uint32_t>(m_mapNodes.size());
+  nNodeCount = static_cast<std::uint32_t>(m_mapNodes.size());
 }
 
 void CQVRConfig::SaveCommonSettings(CQVRRecordSet& main) {
   const std::string version = GetFileVersion("QVRService.exe");
-  main.SetFilter("biQVRIPAddress = ? AND bFlagDelete = 0", AddressValue(dwOwnAddress));
+  main.SetFilter("biQVRIPAddress = ? AND bFlagDelete = 0", AddressValue(dwOwnIPAddress));
   main.Open();
   bool generalMet = false;
   for (; !main.IsEOF(); main.MoveNext()) {
@@ -164,7 +164,7 @@ void CQVRConfig::SaveCommonSettings(CQVRRecordSet& main) {
     }
     if (main.cntBox == 0) generalMet = true;
     SetSharedSettings(main);
-    main.biQVRIPAddress = AddressValue(dwOwnAddress);
+    main.biQVRIPAddress = AddressValue(dwOwnIPAddress);
     main.sVersion = version;
     main.Update();
   }

@@ -55,7 +55,7 @@ void DispatcherDatabase::AddCspAddress(std::uint32_t address) {
               {static_cast<double>(address)});
 }
 
-void DispatcherDatabase::AddSingleLineClient(std::uint32_t address, const std::string& extension) {
+void DispatcherDatabase::AddFirewallEntry(std::uint32_t address, const std::string& extension) {
   db_.Execute("INSERT INTO Extension (sExtensionId, bFlagDelete) VALUES (?, 0)", {extension});
   const std::int64_t cntExtension = db_.GetLastInsertRowId();
   db_.Execute(

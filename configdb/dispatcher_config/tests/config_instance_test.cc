@@ -69,8 +69,8 @@ TEST(ConfigInstanceDeathTest, DispatcherConfigurationIsTheInstanceAndIsLoaded) {
         const bool same = CConfig::GetInstance() == config && CQVRConfig::GetInstance() == config;
         int loads = 0;
         for (const auto& line : trace.Lines()) loads += line == "CConfig:    > Load\n" ? 1 : 0;
-        ExitWith(config != nullptr && same && config->bLoaded && config->bValid && loads == 1 &&
-                     config->dwOwnAddress == testing::Ip(10, 1, 2, 3),
+        ExitWith(config != nullptr && same && config->bLoaded && config->bDatabaseRead &&
+                     loads == 1 && config->dwOwnIPAddress == testing::Ip(10, 1, 2, 3),
                  "dispatcher instance");
       },
       ::testing::ExitedWithCode(0), "");

@@ -43,12 +43,12 @@ TEST(ConfigRegistryTest, WritingCreatesTheSectionKeyAndReadsBack) {
   std::string text = "preset";
   EXPECT_EQ(config.ReadRegistryString("IP_ADDRESS", text), "10.0.0.7");
   std::uint32_t number = 7;
-  EXPECT_EQ(config.ReadRegistryDWORD("Number", number), 0x12345678u);
+  EXPECT_EQ(config.ReadRegistryDword("Number", number), 0x12345678u);
   std::uint8_t byte = 9;
   EXPECT_EQ(config.ReadRegistryByte("Small", byte), 0xFF);
 
   EXPECT_TRUE(config.DeleteRegistryValue("Number"));
-  EXPECT_EQ(config.ReadRegistryDWORD("Number", number = 7), 7u);
+  EXPECT_EQ(config.ReadRegistryDword("Number", number = 7), 7u);
 }
 
 TEST(ConfigRegistryTest, MissingSectionLeavesTheCallersValues) {
@@ -58,8 +58,8 @@ TEST(ConfigRegistryTest, MissingSectionLeavesTheCallersValues) {
   std::uint8_t byte = 9;
   EXPECT_EQ(config.ReadRegistryString("Anything", text), "kept");
   EXPECT_EQ(config.ReadRegistryString("Nowhere", "Anything", text), "kept");
-  EXPECT_EQ(config.ReadRegistryDWORD("Anything", number), 7u);
-  EXPECT_EQ(config.ReadRegistryDWORD("Nowhere", "Anything", number), 7u);
+  EXPECT_EQ(config.ReadRegistryDword("Anything", number), 7u);
+  EXPECT_EQ(config.ReadRegistryDword("Nowhere", "Anything", number), 7u);
   EXPECT_EQ(config.ReadRegistryByte("Anything", byte), 0);
   EXPECT_EQ(byte, 0);
   EXPECT_FALSE(config.OpenKey().has_value());
@@ -82,7 +82,7 @@ TEST_P(DwordTypeTest, OnlyAFourByteDwordIsRead) {
   StoreRaw("Software\\Korvane\\Xelt_3rd", "SelectedIP", c.type, c.data);
   CQVRConfig config;
   std::uint32_t value = 7;
-  EXPECT_EQ(config.ReadRegistryDWORD("Xelt_3rd", "SelectedIP", value), c.expected) << c.what;
+  EXPECT_EQ(config.ReadRegistryDword("Xelt_3rd", "SelectedIP", value), c.expected) << c.what;
   EXPECT_EQ(value, c.expected) << c.what;
 }
 

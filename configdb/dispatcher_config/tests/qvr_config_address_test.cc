@@ -42,6 +42,13 @@ TEST_F(OwnAddressTest, SelectionRules) {
       {"an address with rows is preferred", {a, b}, 0, b, b},
       {"SelectedIP matching nothing falls through", {a, b}, Ip(1, 1, 1, 1), 0, a},
       {"else the first address", {a, b}, 0, 0, a},
+      {"a loopback alias first is passed over", {Ip(127, 0, 1, 1), b}, 0, 0, b},
+      {"rows of a loopback alias are not this PC's", {Ip(127, 0, 1, 1), b}, 0, Ip(127, 0, 1, 1), b},
+      {"SelectedIP of the loopback net never matches",
+       {Ip(127, 0, 1, 1), b},
+       Ip(127, 0, 1, 1),
+       0,
+       b},
   };
   for (const SelectionCase& c : cases) {
     db.Execute("DELETE FROM QVR");
@@ -51,9 +58,9 @@ TEST_F(OwnAddressTest, SelectionRules) {
 
     CQVRConfig config;
     config.Load();
-    EXPECT_EQ(config.dwOwnAddress, c.expected) << c.what;
+    EXPECT_EQ(config.dwOwnIPAddress, c.expected) << c.what;
     EXPECT_EQ(StoredAddress(), CQVRConfig::IpNumberToString(c.expected)) << c.what;
-    EXPECT_FALSE(config.bNoAddress) << c.what;
+    EXPECT_FALSE(config.bNoIPAddress) << c.what;
     platform::RegDeleteTree(platform::HKEY_LOCAL_MACHINE, "Software\\Korvane");
   }
 }
@@ -73,18 +80,26 @@ TEST_F(OwnAddressTest, LoopbackOnlyPcUsesTheStoredAddress) {
     CQVRConfig config;
     ASSERT_TRUE(config.WriteRegistryString("IP_ADDRESS", "10.9.9.9"));
     config.Load();
-    EXPECT_EQ(config.dwOwnAddress, Ip(10, 9, 9, 9));
-    EXPECT_FALSE(config.bNoAddress);
+    EXPECT_EQ(config.dwOwnIPAddress, Ip(10, 9, 9, 9));
+    EXPECT_FALSE(config.bNoIPAddress);
   }
   EXPECT_EQ(StoredAddress(), "10.9.9.9");
+}
+
+TEST_F(OwnAddressTest, ADebianHostNameOnItsLoopbackAliasIsNoAddress) {
+  host.addresses = {Ip(127, 0, 1, 1)};
+  CQVRConfig config;
+  config.Load();
+  EXPECT_TRUE(config.bNoIPAddress);
+  EXPECT_EQ(StoredAddress(), "<none>");
 }
 
 TEST_F(OwnAddressTest, NoAddressAnywhereSetsNoAddress) {
   host.addresses = {Ip(0, 0, 0, 0)};
   CQVRConfig config;
   config.Load();
-  EXPECT_TRUE(config.bNoAddress);
-  EXPECT_EQ(config.dwOwnAddress, 0u);
+  EXPECT_TRUE(config.bNoIPAddress);
+  EXPECT_EQ(config.dwOwnIPAddress, 0u);
   EXPECT_EQ(StoredAddress(), "<none>");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR"), 0) << "no row for address 0";
   EXPECT_FALSE(config.bRowCreated);
@@ -96,7 +111,7 @@ TEST_F(OwnAddressTest, HostNameFailureFallsBackToTheStoredAddress) {
   CQVRConfig config;
   config.Load();
   EXPECT_EQ(CountLines("CConfig:    Could not read the host name\n"), 1);
-  EXPECT_TRUE(config.bNoAddress);
+  EXPECT_TRUE(config.bNoIPAddress);
 }
 
 TEST_F(OwnAddressTest, UnresolvedHostIsTraced) {
@@ -108,11 +123,11 @@ TEST_F(OwnAddressTest, UnresolvedHostIsTraced) {
 
 TEST_F(OwnAddressTest, OverrideAddressIsUsedAndStored) {
   CQVRConfig config;
-  config.bNoAddress = true;
-  config.SetOwnAddress("10.20.30.40");
-  EXPECT_FALSE(config.bNoAddress);
+  config.bNoIPAddress = true;
+  config.SetManualIPAddress("10.20.30.40");
+  EXPECT_FALSE(config.bNoIPAddress);
   config.Load();
-  EXPECT_EQ(config.dwOwnAddress, Ip(10, 20, 30, 40));
+  EXPECT_EQ(config.dwOwnIPAddress, Ip(10, 20, 30, 40));
   EXPECT_EQ(StoredAddress(), "10.20.30.40");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR WHERE biQVRIPAddress = " +
                    std::to_string(Ip(10, 20, 30, 40))),

@@ -93,34 +93,34 @@ TEST_F(ClientListTest, ReloadForgetsRevokedClientsAndHoldsEachRowOnce) {
 
 TEST_F(ClientListTest, EditingTheListInMemory) {
   CQVRConfig config;
-  CFwIPInfo client;
+  FwIPEntry client;
   client.dwAddress = Ip(10, 0, 0, 60);
   client.sExtensionId = "301";
   client.sTxt = "desk";
   client.cntTSP1Line = 77;  // not taken from the record
-  const std::size_t index = config.AddSingleLineClient(client);
+  const std::size_t index = config.AddFirewallEntry(client);
   EXPECT_EQ(index, 0u);
   EXPECT_TRUE(config.m_arrSingleLine[0].bAdded);
   EXPECT_FALSE(config.m_arrSingleLine[0].bModified);
   EXPECT_EQ(config.m_arrSingleLine[0].cntTSP1Line, 0);
 
-  const CFwIPInfo read = config.GetSingleLineClient(0);
+  const FwIPEntry read = config.GetFirewallEntry(0);
   EXPECT_EQ(read.sExtensionId, "301");
   EXPECT_FALSE(read.bAdded);
-  EXPECT_EQ(config.GetSingleLineClient(1), CFwIPInfo()) << "at the end: an empty record";
-  EXPECT_THROW(config.GetSingleLineClient(-1), std::invalid_argument);
+  EXPECT_EQ(config.GetFirewallEntry(1), FwIPEntry()) << "at the end: an empty record";
+  EXPECT_THROW(config.GetFirewallEntry(-1), std::invalid_argument);
 
   client.sTxt = "other desk";
-  config.SetSingleLineClient(0, client);
-  EXPECT_THROW(config.SetSingleLineClient(1, client), std::invalid_argument);
-  EXPECT_THROW(config.SetSingleLineClient(-1, client), std::invalid_argument);
+  config.SetFirewallEntry(0, client);
+  EXPECT_THROW(config.SetFirewallEntry(1, client), std::invalid_argument);
+  EXPECT_THROW(config.SetFirewallEntry(-1, client), std::invalid_argument);
   EXPECT_TRUE(config.m_arrSingleLine[0].bModified);
   EXPECT_TRUE(config.m_arrSingleLine[0].bAdded);
   EXPECT_EQ(config.m_arrSingleLine[0].sTxt, "other desk");
 
-  EXPECT_THROW(config.RemoveSingleLineClient(1), std::invalid_argument);
-  EXPECT_THROW(config.RemoveSingleLineClient(-1), std::invalid_argument);
-  config.RemoveSingleLineClient(0);  // never stored: nothing to delete later
+  EXPECT_THROW(config.RemoveFirewallEntry(1), std::invalid_argument);
+  EXPECT_THROW(config.RemoveFirewallEntry(-1), std::invalid_argument);
+  config.RemoveFirewallEntry(0);  // never stored: nothing to delete later
   EXPECT_TRUE(config.m_arrSingleLine.empty());
   EXPECT_TRUE(config.m_arrRemovedSingleLine.empty());
 }

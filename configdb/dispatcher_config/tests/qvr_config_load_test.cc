@@ -23,9 +23,9 @@ TEST_F(LoadTest, FirstStartCreatesTheGeneralRowWithTheDefaults) {
   config.Load();
   RegisterFileVersion("QVRService.exe", "");
 
-  EXPECT_TRUE(config.bValid);
+  EXPECT_TRUE(config.bDatabaseRead);
   EXPECT_TRUE(config.bRowCreated);
-  EXPECT_FALSE(config.bReadOnly);
+  EXPECT_FALSE(config.bDatabaseReadOnly);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR"), 1);
   const std::string row = "FROM QVR WHERE biQVRIPAddress = " + Own() + " AND cntBox = 0";
   EXPECT_EQ(config.cntOwnRow, Scalar("SELECT cntQVR " + row));
@@ -46,7 +46,7 @@ TEST_F(LoadTest, FirstStartCreatesTheGeneralRowWithTheDefaults) {
       1);
 
   // The general row is the one node entry.
-  EXPECT_EQ(config.nNodes, 1u);
+  EXPECT_EQ(config.nNodeCount, 1u);
   const auto nodes = config.GetNodes();
   ASSERT_EQ(nodes.size(), 1u);
   EXPECT_EQ(nodes[0].cntBox, 0);
@@ -91,7 +91,7 @@ TEST_F(LoadTest, NodesComeFromTheRowsOfThisPcAndTheirBoxes) {
 
   CQVRConfig config;
   config.Load();
-  ASSERT_EQ(config.nNodes, 3u);
+  ASSERT_EQ(config.nNodeCount, 3u);
   const CNodeInfo& g = config.m_mapNodes.at(general);
   EXPECT_EQ(g.cntBox, 0);
   EXPECT_EQ(g.iVNode, 0);
@@ -156,8 +156,8 @@ TEST_F(LoadTest, DatabaseThatCannotBeOpenedIsReportedAndLoadGoesOn) {
 
   CQVRConfig config;
   EXPECT_TRUE(config.Load());
-  EXPECT_FALSE(config.bValid);
-  EXPECT_TRUE(config.bReadOnly);
+  EXPECT_FALSE(config.bDatabaseRead);
+  EXPECT_TRUE(config.bDatabaseReadOnly);
   const auto records = events.Records();
   ASSERT_FALSE(records.empty());
   for (const auto& record : records) {

@@ -65,14 +65,18 @@ TEST(NodeListTest, WithoutGeneralRowEveryNodeKeepsAnEntryFromOne) {
 
 TEST(NodeListTest, NextListenerPort) {
   CQVRConfig config;
-  EXPECT_EQ(config.GetNextListenerPort(), 8001);
+  EXPECT_EQ(config.GetNextFreeQvrPort(), 8001);
   config.SetNode(Node(1, 5, 1, "", 8001));
   config.SetNode(Node(2, 6, 2, "", 8004));
-  EXPECT_EQ(config.GetNextListenerPort(), 8005);
+  EXPECT_EQ(config.GetNextFreeQvrPort(), 8005);
 
   CQVRConfig low;
   low.SetNode(Node(1, 5, 1, "", 7000));
-  EXPECT_EQ(low.GetNextListenerPort(), 8001);
+  EXPECT_EQ(low.GetNextFreeQvrPort(), 8001);
+
+  // Compared as unsigned numbers, a negative port is the highest of all.
+  low.SetNode(Node(2, 6, 2, "", -1));
+  EXPECT_EQ(low.GetNextFreeQvrPort(), INT32_MAX);
 }
 
 TEST(NodeListTest, EditingKeepsCountAndRemovedNodes) {
@@ -80,24 +84,24 @@ TEST(NodeListTest, EditingKeepsCountAndRemovedNodes) {
   config.SetNode(Node(10, 5, 3, "a", 8001));
   config.SetNode(Node(11, 6, 4, "b", 8002));
   config.SetNode(Node(10, 5, 7, "a2", 8001));  // replaces key 10
-  EXPECT_EQ(config.nNodes, 2u);
-  EXPECT_TRUE(config.HasNodeNumber(7));
-  EXPECT_FALSE(config.HasNodeNumber(3));
+  EXPECT_EQ(config.nNodeCount, 2u);
+  EXPECT_TRUE(config.HasNodeId(7));
+  EXPECT_FALSE(config.HasNodeId(3));
 
   CNodeInfo found;
-  ASSERT_TRUE(config.FindNode(11, found));
+  ASSERT_TRUE(config.GetNode(11, found));
   EXPECT_EQ(found.sBoxName, "b");
-  EXPECT_FALSE(config.FindNode(99, found));
+  EXPECT_FALSE(config.GetNode(99, found));
 
-  config.RemoveNode(11);
-  config.RemoveNode(99);  // absent: a default node is remembered, which Save skips
-  EXPECT_EQ(config.nNodes, 1u);
+  config.DeleteNode(11);
+  config.DeleteNode(99);  // absent: a default node is remembered, which Save skips
+  EXPECT_EQ(config.nNodeCount, 1u);
   ASSERT_EQ(config.m_mapRemovedNodes.size(), 2u);
   EXPECT_EQ(config.m_mapRemovedNodes.at(11).sBoxName, "b");
   EXPECT_LT(config.m_mapRemovedNodes.at(99).cntQVR, 0);
 
   config.RemoveAllNodes();
-  EXPECT_EQ(config.nNodes, 0u);
+  EXPECT_EQ(config.nNodeCount, 0u);
   EXPECT_TRUE(config.m_mapNodes.empty());
   EXPECT_EQ(config.m_mapRemovedNodes.size(), 3u);
 }

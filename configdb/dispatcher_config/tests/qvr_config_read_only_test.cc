@@ -62,12 +62,13 @@ TEST_F(ReadOnlyDeathTest, MissingGeneralRowCannotBeCreated) {
         CQVRConfig config;
         config.Load();
         const auto nodes = config.GetNodes();
-        ExitWith(config.bReadOnly && !config.bRowCreated && config.bValid && nodes.size() == 2 &&
-                     nodes[0].cntBox == 0 && nodes[1].iVNode == 3 &&
-                     nodes[1].iQVRListenerPort == 8001 && !config.Save(),
-                 "read-only without general row: readOnly " + std::to_string(config.bReadOnly) +
-                     " rowCreated " + std::to_string(config.bRowCreated) + " valid " +
-                     std::to_string(config.bValid) + " entries " + std::to_string(nodes.size()));
+        ExitWith(
+            config.bDatabaseReadOnly && !config.bRowCreated && config.bDatabaseRead &&
+                nodes.size() == 2 && nodes[0].cntBox == 0 && nodes[1].iVNode == 3 &&
+                nodes[1].iQVRListenerPort == 8001 && !config.Save(),
+            "read-only without general row: readOnly " + std::to_string(config.bDatabaseReadOnly) +
+                " rowCreated " + std::to_string(config.bRowCreated) + " valid " +
+                std::to_string(config.bDatabaseRead) + " entries " + std::to_string(nodes.size()));
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -84,8 +85,8 @@ TEST_F(ReadOnlyDeathTest, EverythingIsReadAndTheFileIsMarkedReadOnly) {
         DropRights();
         CQVRConfig config;
         config.Load();
-        ExitWith(config.bReadOnly && config.bValid && !config.bRowCreated && config.iSystem == 4 &&
-                     config.IsTSPAddress(Ip(192, 168, 0, 5)),
+        ExitWith(config.bDatabaseReadOnly && config.bDatabaseRead && !config.bRowCreated &&
+                     config.iSystem == 4 && config.IsTSPAddress(Ip(192, 168, 0, 5)),
                  "read-only with general row");
       },
       ::testing::ExitedWithCode(0), "");

@@ -39,7 +39,7 @@ TEST_F(SaveTest, NewNodeGetsAQvrRowAndABoxRow) {
   ASSERT_TRUE(config.Save());
 
   EXPECT_FALSE(config.m_mapNodes.contains(node.cntQVR)) << "filed under its row's key now";
-  ASSERT_EQ(config.nNodes, 2u);
+  ASSERT_EQ(config.nNodeCount, 2u);
   const CNodeInfo saved = std::prev(config.m_mapNodes.end())->second;
   EXPECT_EQ(config.m_mapNodes.at(saved.cntQVR).iVNode, 9);
   EXPECT_GT(saved.cntQVR, 0);
@@ -56,7 +56,7 @@ TEST_F(SaveTest, NewNodeGetsAQvrRowAndABoxRow) {
 
   // Reloaded, the node has its row key and its box.
   config.Load();
-  ASSERT_EQ(config.nNodes, 2u);
+  ASSERT_EQ(config.nNodeCount, 2u);
   EXPECT_EQ(config.m_mapNodes.at(saved.cntQVR).iVNode, 9);
   EXPECT_EQ(config.m_mapNodes.at(saved.cntQVR).dwAddress, Ip(10, 1, 0, 9));
 }
@@ -73,7 +73,7 @@ TEST_F(SaveTest, ANodeChangedAfterItsFirstSaveIsWrittenOnce) {
   stored.iQVRListenerPort = 8100;
   config.SetNode(stored);
   ASSERT_TRUE(config.Save());
-  EXPECT_EQ(config.nNodes, 2u);
+  EXPECT_EQ(config.nNodeCount, 2u);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR WHERE cntBox <> 0 AND bFlagDelete = 0"), 1);
   EXPECT_EQ(Scalar("SELECT iQVRListenerPort FROM QVR WHERE cntBox <> 0"), 8100);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Box"), 1);
@@ -128,8 +128,8 @@ TEST_F(SaveTest, RemovedNodesAreDeletedOnlyWhenStored) {
   config.Load();
   const CNodeInfo never = NewNode(4, 8002);
   config.SetNode(never);
-  config.RemoveNode(never.cntQVR);
-  config.RemoveNode(node);
+  config.DeleteNode(never.cntQVR);
+  config.DeleteNode(node);
   const std::int64_t rowsBefore = Scalar("SELECT COUNT(*) FROM QVR");
   ASSERT_TRUE(config.Save());
   EXPECT_TRUE(config.m_mapRemovedNodes.empty());
@@ -147,7 +147,7 @@ TEST_F(SaveTest, ErrorOnTheSecondNodeKeepsWhatWasWrittenAndFails) {
       "BEGIN SELECT RAISE(ABORT, 'node 2 refused'); END");
   CQVRConfig config;
   config.Load();
-  config.RemoveNode(removed);
+  config.DeleteNode(removed);
   const CNodeInfo second = NewNode(2, 8002);
   const CNodeInfo first = NewNode(1, 8001);  // a lower key: visited first
   config.SetNode(first);
@@ -175,17 +175,17 @@ TEST_F(SaveTest, SingleLineClientsAreWrittenBack) {
   config.Load();
   ASSERT_EQ(config.m_arrSingleLine.size(), 1u);
 
-  CFwIPInfo added;
+  FwIPEntry added;
   added.dwAddress = Ip(10, 0, 0, 60);
   added.sExtensionId = "it's 9";  // no such extension yet; a quote in the identifier
   added.sTxt = "new desk";
-  config.AddSingleLineClient(added);
-  config.RemoveSingleLineClient(0);  // the stored one
+  config.AddFirewallEntry(added);
+  config.RemoveFirewallEntry(0);  // the stored one
   ASSERT_TRUE(config.Save());
 
   EXPECT_TRUE(config.m_arrRemovedSingleLine.empty());
   ASSERT_EQ(config.m_arrSingleLine.size(), 1u);
-  const CFwIPInfo& saved = config.m_arrSingleLine[0];
+  const FwIPEntry& saved = config.m_arrSingleLine[0];
   EXPECT_FALSE(saved.bAdded);
   EXPECT_FALSE(saved.bModified);
   EXPECT_GT(saved.cntTSP1Line, 0);
@@ -214,9 +214,9 @@ TEST_F(SaveTest, ModifiedClientWhoseRowIsGoneStaysFlagged) {
   CQVRConfig config;
   config.Load();
   db.Execute("UPDATE TSP1Line SET bFlagDelete = 1 WHERE cntTSP1Line = ?", {std::int64_t{line}});
-  CFwIPInfo changed = config.GetSingleLineClient(0);
+  FwIPEntry changed = config.GetFirewallEntry(0);
   changed.sTxt = "changed";
-  config.SetSingleLineClient(0, changed);
+  config.SetFirewallEntry(0, changed);
   ASSERT_TRUE(config.Save());
   EXPECT_TRUE(config.m_arrSingleLine[0].bModified);
   EXPECT_EQ(Text("SELECT sTxt FROM TSP1Line WHERE cntTSP1Line = " + std::to_string(line)), "old");

@@ -62,7 +62,8 @@ bool CCstaTcpConPh3::Attach(asio::ip::tcp::socket socket) {
   asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
   if (!error) peer_ = peer;
   platform::StreamHandler& handler = *this;
-  connection_ = std::make_unique<platform::StreamConnection>(loop_, std::move(socket), handler);
+  connection_ = std::make_unique<platform::StreamConnection>(loop_, std::move(socket), handler,
+                                                             kReadBufferStart);
   return BeginAttach();
 }
 
@@ -115,7 +116,8 @@ bool CCstaTcpConPh3::SendFrame(const std::uint8_t* data, std::uint32_t length) {
     return false;
   }
   std::size_t frameSize = link::client_frame::kHeaderSize + length;
-  if (connection_ && connection_->QueuedBytes() + frameSize > kMaxQueuedBytes) {
+  if (refuseSendsForTest_ ||
+      (connection_ && connection_->QueuedBytes() + frameSize > kMaxQueuedBytes)) {
     platform::SetLastError(kQueueFull);
     return false;
   }

@@ -22,7 +22,9 @@ void CCB3_ASN1Connector::OnDisconnect(HRESULT /*cause*/) {
   if (node_ != nullptr) node_->OnNodeLinkLost();
 }
 
-void CCB3_ASN1Connector::OnSend(HRESULT /*result*/, std::uint32_t /*requestId*/) {}
+void CCB3_ASN1Connector::OnSend(HRESULT /*result*/, std::uint32_t requestId) {
+  if (node_ != nullptr && requestId != 0) node_->OnNodeSent(requestId);
+}
 
 // The message goes on whatever the result says; the node decides what it is worth.
 void CCB3_ASN1Connector::OnReceive(HRESULT /*result*/, const std::uint8_t* data,

@@ -45,8 +45,8 @@ TEST(ExitStatusTest, ErrorNumbersStayAndOtherFailuresBecomeOneWithTheirCode) {
     const char* text;
   } cases[] = {
       {0, 0, ""},
-      {2, 2, ""},  // the application id is missing
-      {255, 255, ""},
+      {2, 2, "QVRService: not registered: run 'qvrservice -RegServer' first (see --help)\n"},
+      {255, 255, "QVRService: failed with error 255\n"},
       {256, 1, "QVRService: failed with 0x00000100\n"},
       {0x80040200, 1, "QVRService: failed with 0x80040200\n"},  // low byte 00
       {0x80070005, 1, "QVRService: failed with 0x80070005\n"},

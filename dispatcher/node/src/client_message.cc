@@ -51,6 +51,7 @@ std::optional<Login> LoginOf(const AARQ_apdu& aarq) {
 }  // namespace
 
 void CXSocket::OnMessage(const std::uint8_t* data, std::uint32_t length) {
+  CProtoService::Walk walk(owner_);
   try {
     HandleMessage(data, length);
   } catch (const std::exception&) {

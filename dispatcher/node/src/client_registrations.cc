@@ -61,8 +61,7 @@ void CProtoService::StartCdr(CXSocket& client, CSTAMsg& message) {
   const std::int32_t connection = client.ConnectionNumber();
   const std::int32_t invokeId = message.rOSE->roiv_apdu->invokeID;
   if (cdrClients_.empty()) {
-    cdrClients_.push_back({connection});
-    ForwardToNode(message, connection);
+    if (ForwardToNode(message, connection)) cdrClients_.push_back({connection});
     return;
   }
   if (std::any_of(cdrClients_.begin(), cdrClients_.end(),
@@ -255,10 +254,7 @@ void CProtoService::SendToDataPathClients(CSTAMsg& message) {
 void CProtoService::RemoveClientRegistrations(std::int32_t connection) {
   heartbeatClients_.remove_if([&](const CClientHbeat& h) { return h.connection == connection; });
   RemoveClientMonitors(connection);
-  const auto pending =
-      std::find_if(pendingRequests_.begin(), pendingRequests_.end(),
-                   [&](const CInvokeConnector& r) { return r.m_iConnection == connection; });
-  if (pending != pendingRequests_.end()) pendingRequests_.erase(pending);
+  pending_.DropFirstOf(connection);
   if (!cdrClients_.empty()) {
     auto* argument = new StopCDRTransmissionArgument;
     argument->cdrRrossRefID.Init(reinterpret_cast<const char*>(nodeCdrCrossRef_.data()),

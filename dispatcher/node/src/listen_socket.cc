@@ -7,6 +7,7 @@
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher/x_socket.h"
+#include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/last_error.h"
 #include "korvane/platform/trace.h"
@@ -103,7 +104,17 @@ int CProtoService::CreateListPort(std::int32_t port) {
 }
 
 void CProtoService::AcceptClient(std::int32_t error) {
-  if (error != 0) return;
+  if (error != 0) {
+    // Out of descriptors, say: clients would wait in the backlog without a word.
+    const std::uint32_t now = platform::TickCount();
+    if (acceptFailureLoggedAt_ && now - *acceptFailureLoggedAt_ < kAcceptFailureLogPeriodMs) {
+      return;
+    }
+    acceptFailureLoggedAt_ = now;
+    LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryLink, kEventListenFailed,
+                    NodePrefix() + "Accept on the Listen-Port failed" + ListenErrorText(error));
+    return;
+  }
   Admit([this](CXSocket& client) { return listener_->Accept(client); });
 }
 
@@ -134,6 +145,8 @@ CXSocket* CProtoService::Admit(const AttachClient& attach) {
               std::to_string(client.connectionNumber_) + "], " + client.peerAddress_ + " " +
               std::to_string(peer->port()));
   }
+  // Newest first, as the list is walked: the newest of equal numbers is the one found.
+  clientsByNumber_[client.connectionNumber_] = &client;
   nextConnectionIndex_ = nextConnectionIndex_ >= kMaxConnectionIndex ? 1 : nextConnectionIndex_ + 1;
   client.TryAare();
   return &client;

@@ -17,14 +17,48 @@ std::vector<CXSocket*> CProtoService::Snapshot() const {
 
 // A connection that leaves the list during the walk is still alive (it is destroyed by a
 // posted task), so the snapshot's pointers stay good.
-void CProtoService::ForEachClient(const std::function<void(CXSocket&)>& visit) const {
+void CProtoService::ForEachClient(const std::function<void(CXSocket&)>& visit) {
+  Walk walk(*this);
   for (CXSocket* client : Snapshot()) {
     if (client->listed_) visit(*client);
   }
 }
 
+CProtoService::Walk::~Walk() {
+  if (--node_.walkDepth_ > 0) return;
+  // Their clean-up may fail further sends: those wait for this round's end.
+  while (!node_.closeAfterWalk_.empty()) {
+    const std::vector<CXSocket*> closing = std::move(node_.closeAfterWalk_);
+    node_.closeAfterWalk_.clear();
+    ++node_.walkDepth_;
+    for (CXSocket* client : closing) client->Disconnect(CXSocket::kSendFailedCause);
+    --node_.walkDepth_;
+  }
+}
+
+void CProtoService::CloseAfterFailedSend(CXSocket& client) {
+  if (walkDepth_ == 0) {
+    client.Disconnect(CXSocket::kSendFailedCause);
+    return;
+  }
+  if (client.closeDeferred_) return;
+  // Still alive when the walk ends: a connection is destroyed only by a posted task.
+  client.closeDeferred_ = true;
+  closeAfterWalk_.push_back(&client);
+}
+
+CXSocket* CProtoService::FindClient(std::int32_t connection) const {
+  const auto found = clientsByNumber_.find(connection);
+  return found != clientsByNumber_.end() ? found->second : nullptr;
+}
+
 void CProtoService::Retire(ClientList::iterator position) {
-  (*position)->listed_ = false;
+  CXSocket& client = **position;
+  client.listed_ = false;
+  const auto indexed = clientsByNumber_.find(client.connectionNumber_);
+  if (indexed != clientsByNumber_.end() && indexed->second == &client) {
+    clientsByNumber_.erase(indexed);
+  }
   retiredClients_.splice(retiredClients_.end(), clients_, position);
   if (sweepPosted_) return;
   sweepPosted_ = tasks_.Post([this] {
@@ -56,13 +90,10 @@ void CProtoService::RemoveClient(ClientList::iterator position) {
 }
 
 bool CProtoService::SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message) {
-  for (const auto& client : clients_) {
-    if (client->connectionNumber_ == connection) {
-      client->SendCsta(message);
-      return true;
-    }
-  }
-  return false;
+  CXSocket* client = FindClient(connection);
+  if (client == nullptr) return false;
+  client->SendCsta(message);
+  return true;
 }
 
 void CProtoService::ReloadFromClient() {

@@ -1,6 +1,7 @@
 // The node's CSTA link: attempts, the link's coming up and going down, sending, and the
 // per-second step that drives a series of attempts.
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "korvane/codec/entry_points.h"
@@ -10,6 +11,7 @@
 #include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher/x_socket.h"
 #include "korvane/platform/bstr.h"
+#include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/trace.h"
 
@@ -27,6 +29,10 @@ constexpr std::int32_t kLinkTypeTcp = 9;
 constexpr std::int32_t kNoQueueLimit = -1;
 constexpr short kCstaPhase3 = 3;
 constexpr int kAbortSourceServiceProvider = 1;
+constexpr int kAbortSourceServiceUser = 0;
+// The request id of the abort to the node, whose send completion a close waits for.
+constexpr std::uint32_t kAbortRequestId = 0xAB07;
+constexpr std::chrono::milliseconds kAbortPollInterval{5};
 
 std::string DottedAddress(std::uint32_t address) {
   return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
@@ -102,10 +108,12 @@ void CProtoService::OnNodeConnected() {
 
 void CProtoService::OnNodeLinkLost() {
   if (reestablishing_) {
+    clientRequests_.Clear();
     NodeTrace(NodePrefix() +
               " STATUS: Node CSTA link disconnected, but trying to Re-Establish link");
     return;
   }
+  clientRequests_.Clear();
   LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkInterrupted,
             NodePrefix() + " STATUS: Node CSTA link disconnected");
   associationUp_ = false;
@@ -129,23 +137,117 @@ void CProtoService::CloseLinkAsTimeout() {
 }
 
 bool CProtoService::SendToNode(const CSTA3V6::CSTAMsg& message) {
-  if (!linkClient_.IsConnected() && !nodeSinkForTest_) return true;
+  return Transmit(message, 0) != Transmission::kEncodeFailed;
+}
+
+CProtoService::Transmission CProtoService::Transmit(const CSTA3V6::CSTAMsg& message,
+                                                    std::uint32_t requestId) {
+  if (!linkClient_.IsConnected() && !nodeSinkForTest_) return Transmission::kLinkDown;
   std::array<std::uint8_t, codec::kEncodeBlockSize> buffer;
   const std::size_t length = codec::EncodeMessage(message, buffer.data(), buffer.size());
   if (length == 0) {
     const char* text = "\n\nMessage Encode to Node FAILED\n\n";
     NodeTrace(text);
     LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
-    return false;
+    return Transmission::kEncodeFailed;
   }
+  return HandToLink({buffer.data(), length}, requestId);
+}
+
+CProtoService::Transmission CProtoService::HandToLink(std::span<const std::uint8_t> unit,
+                                                      std::uint32_t requestId) {
   if (nodeSinkForTest_) {
-    nodeSinkForTest_({buffer.data(), length});
-  } else if (!linkClient_.SendData(static_cast<std::uint32_t>(length), buffer.data(), 0)) {
-    NodeTrace("Send Error");
-  } else if (traceFlag_) {
-    NodeTrace(" S_to_N: " + MaskedHex(buffer.data(), length));
+    nodeSinkForTest_(unit);
+    if (requestId != 0) OnNodeSent(requestId);
+    return Transmission::kHanded;
   }
+  if (!linkClient_.SendData(static_cast<std::uint32_t>(unit.size()), unit.data(), requestId)) {
+    NodeTrace("Send Error");
+    return Transmission::kSendFailed;
+  }
+  if (traceFlag_) NodeTrace(" S_to_N: " + MaskedHex(unit.data(), unit.size()));
+  return Transmission::kHanded;
+}
+
+// --- client requests behind the link's queue ------------------------------------------------
+
+bool CProtoService::SendClientRequestToNode(const CSTA3V6::CSTAMsg& message) {
+  if (!linkClient_.IsConnected() && !nodeSinkForTest_) return true;
+  if (clientRequests_.TakeSlot()) {
+    const Transmission sent = Transmit(message, kClientRequestId);
+    if (sent != Transmission::kHanded) clientRequests_.OnWritten();
+    return sent != Transmission::kEncodeFailed;
+  }
+  std::array<std::uint8_t, codec::kEncodeBlockSize> buffer;
+  const std::size_t length = codec::EncodeMessage(message, buffer.data(), buffer.size());
+  if (length == 0) return SendToNode(message);  // reports the failure
+  clientRequests_.Hold({buffer.data(), length});
   return true;
+}
+
+void CProtoService::HandHeldRequests() {
+  // A link that reports a send inside the send (a test's sink) would recurse.
+  if (handingHeld_) return;
+  handingHeld_ = true;
+  for (std::vector<std::uint8_t> next = clientRequests_.NextToHand(); !next.empty();
+       next = clientRequests_.NextToHand()) {
+    if (!linkClient_.IsConnected() && !nodeSinkForTest_) {
+      clientRequests_.Clear();
+      break;
+    }
+    if (HandToLink(next, kClientRequestId) != Transmission::kHanded) clientRequests_.OnWritten();
+  }
+  handingHeld_ = false;
+}
+
+// --- the abort before a close ---------------------------------------------------------------
+
+void CProtoService::AbortAndCloseLink() {
+  abortUnderway_ = true;
+  closeAfterAbort_ = false;  // a completion inside the send only notes it
+  abortSentAt_ = platform::TickCount();
+  const bool handed =
+      Transmit(units::Abort(kAbortSourceServiceUser), kAbortRequestId) == Transmission::kHanded;
+  if (!handed || !abortUnderway_) {
+    abortUnderway_ = false;
+    CloseLinkAsTimeout();
+    return;
+  }
+  closeAfterAbort_ = true;
+}
+
+void CProtoService::OnNodeSent(std::uint32_t requestId) {
+  if (requestId == kClientRequestId) {
+    clientRequests_.OnWritten();
+    HandHeldRequests();
+    return;
+  }
+  if (requestId != kAbortRequestId || !abortUnderway_) return;
+  abortUnderway_ = false;
+  if (closeAfterAbort_) CloseLinkAfterAbort();
+}
+
+void CProtoService::CloseLinkAfterAbort() {
+  closeAfterAbort_ = false;
+  abortUnderway_ = false;
+  CloseLinkAsTimeout();
+}
+
+void CProtoService::AbortBeforeRelease() {
+  closeAfterAbort_ = false;
+  abortUnderway_ = true;
+  const bool handed =
+      Transmit(units::Abort(kAbortSourceServiceProvider), kAbortRequestId) == Transmission::kHanded;
+  // The completion arrives through the loop; from inside one of its handlers there is no
+  // waiting for it.
+  if (handed && !loop_.IsInLoopThread()) {
+    const std::uint32_t start = platform::TickCount();
+    while (abortUnderway_ && platform::TickCount() - start < kAbortDrainLimitMs) {
+      loop_.Poll();
+      if (abortUnderway_) platform::Sleep(kAbortPollInterval);
+    }
+  }
+  abortUnderway_ = false;
 }
 
 }  // namespace korvane::dispatcher

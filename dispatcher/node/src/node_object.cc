@@ -19,7 +19,6 @@ namespace units = codec::units;
 namespace {
 
 constexpr const char* kSystemVersion = "per QVR-Service";
-constexpr int kAbortSourceServiceProvider = 1;
 
 }  // namespace
 
@@ -67,15 +66,18 @@ int CProtoService::StartNode() {
 int CProtoService::StopNode() {
   listener_->Close();
   CloseClients(TakeClients());
-  SendToNode(units::Abort(kAbortSourceServiceProvider));
+  // Released at once, the link would drop the abort from its queue.
+  AbortBeforeRelease();
   linkClient_.ReleaseConnection();
   ClearLists();
   return 1;
 }
 
 void CProtoService::ClearLists() {
-  pendingRequests_.clear();
+  pending_.Clear();
+  clientRequests_.Clear();
   sharedMonitors_.clear();
+  monitorsByNodeCrossRef_.clear();
   heartbeatClients_.clear();
   cdrClients_.clear();
   dataServiceClients_.clear();

@@ -4,6 +4,7 @@
 // registered clients; the node's own systemStatus and cDRReport answered here.
 #include <algorithm>
 
+#include "fan_out_unit.h"
 #include "korvane/codec.h"
 #include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/node_object.h"
@@ -178,20 +179,13 @@ void CProtoService::OnNodeResult(CSTAMsg& message) {
   }
 }
 
-std::list<CInvokeConnector>::iterator CProtoService::FindPending(std::int32_t nodeInvokeId) {
-  return std::find_if(pendingRequests_.begin(), pendingRequests_.end(),
-                      [&](const CInvokeConnector& r) { return r.m_oNodeInvokeID == nodeInvokeId; });
-}
-
 bool CProtoService::ReturnToClient(CSTAMsg& message) {
   const std::optional<std::int32_t> invokeId = InvokeIdOf(*message.rOSE);
   if (!invokeId) return false;
-  const auto pending = FindPending(*invokeId);
-  if (pending == pendingRequests_.end()) return false;
-  const CInvokeConnector request = *pending;
-  pendingRequests_.erase(pending);
-  SetInvokeId(*message.rOSE, request.m_oClientInvokeID);
-  SendToClient(request.m_iConnection, message);
+  const std::optional<CInvokeConnector> request = pending_.Take(*invokeId);
+  if (!request) return false;
+  SetInvokeId(*message.rOSE, request->m_oClientInvokeID);
+  SendToClient(request->m_iConnection, message);
   return true;
 }
 
@@ -220,16 +214,39 @@ bool CProtoService::RouteReject(CSTAMsg& message) {
   return message.rOSE->rorj_apdu != nullptr && ReturnToClient(message);
 }
 
+std::list<CMonitorConnector>::iterator CProtoService::FindStartingMonitor(
+    std::int32_t nodeInvokeId) {
+  return std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(),
+                      [&](const CMonitorConnector& c) {
+                        return nodeInvokeId != 0 && c.pendingNodeInvokeId == nodeInvokeId;
+                      });
+}
+
+CMonitorConnector* CProtoService::FindRunningMonitor(const asn1::AsnOcts& nodeCrossRef) {
+  const auto found = monitorsByNodeCrossRef_.find(
+      std::string(reinterpret_cast<const char*>(nodeCrossRef.Octets()), nodeCrossRef.Length()));
+  return found != monitorsByNodeCrossRef_.end() ? found->second : nullptr;
+}
+
+std::list<CMonitorConnector>::iterator CProtoService::EraseMonitor(
+    std::list<CMonitorConnector>::iterator at) {
+  const auto indexed = monitorsByNodeCrossRef_.find(
+      std::string(at->nodeCrossRefId.begin(), at->nodeCrossRefId.end()));
+  if (indexed != monitorsByNodeCrossRef_.end() && indexed->second == &*at) {
+    monitorsByNodeCrossRef_.erase(indexed);
+  }
+  return sharedMonitors_.erase(at);
+}
+
 bool CProtoService::RouteMonitorStartResult(CSTAMsg& message) {
   auto* result = ResultOf<CSTA3V6::MonitorStartResult>(message);
-  const std::int32_t invokeId = message.rOSE->rors_apdu->invokeID;
-  const auto connector =
-      std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(), [&](const CMonitorConnector& c) {
-        return invokeId != 0 && c.pendingNodeInvokeId == invokeId;
-      });
+  const auto connector = FindStartingMonitor(message.rOSE->rors_apdu->invokeID);
   if (connector == sharedMonitors_.end() || result == nullptr) return false;
   connector->nodeCrossRefId = OctetsOf(result->crossRefIdentifier);
   connector->pendingNodeInvokeId = 0;
+  // The first running monitor of a cross reference keeps it.
+  monitorsByNodeCrossRef_.emplace(
+      std::string(connector->nodeCrossRefId.begin(), connector->nodeCrossRefId.end()), &*connector);
   // The clients that joined meanwhile were answered at once: the result is the starter's.
   for (CClientMonitor& monitor : connector->clientMonitors) {
     if (!monitor.awaitsNodeResult) continue;
@@ -245,42 +262,45 @@ bool CProtoService::RouteMonitorStartResult(CSTAMsg& message) {
 bool CProtoService::RouteEvent(CSTAMsg& message) {
   auto* event = ArgumentOf<CSTAEventReportArgument>(message);
   if (event == nullptr) return false;
-  const auto connector =
-      std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(), [&](const CMonitorConnector& c) {
-        return c.pendingNodeInvokeId == 0 &&
-               c.nodeCrossRefId.size() == event->crossRefIdentifier.Length() &&
-               std::equal(c.nodeCrossRefId.begin(), c.nodeCrossRefId.end(),
-                          event->crossRefIdentifier.Octets());
-      });
-  if (connector == sharedMonitors_.end()) return false;
+  CMonitorConnector* connector = FindRunningMonitor(event->crossRefIdentifier);
+  if (connector == nullptr) return false;
+  Walk walk(*this);
+  // Encoded once when it goes to more than one client; each gets its cross reference.
+  CFanOutUnit shared;
+  const bool once =
+      connector->clientMonitors.size() > 1 && shared.Prepare(message, event->crossRefIdentifier);
   for (const CClientMonitor& monitor : connector->clientMonitors) {
     if (!monitor.Passes(*event)) continue;
+    CXSocket* client = FindClient(monitor.connection);
+    if (client == nullptr) continue;
+    const std::span<const std::uint8_t> unit = once && !client->IsTracing()
+                                                   ? shared.For(monitor.crossRefId)
+                                                   : std::span<const std::uint8_t>{};
+    if (!unit.empty()) {
+      client->SendEncoded(unit);
+      continue;
+    }
     SetOctets(event->crossRefIdentifier, monitor.crossRefId);
-    SendToClient(monitor.connection, message);
+    client->SendCsta(message);
   }
   return true;
 }
 
 void CProtoService::FailMonitorStart(CSTAMsg& message) {
-  const std::int32_t invokeId = message.rOSE->roer_apdu->invokeID;
-  const auto connector =
-      std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(), [&](const CMonitorConnector& c) {
-        return invokeId != 0 && c.pendingNodeInvokeId == invokeId;
-      });
+  const auto connector = FindStartingMonitor(message.rOSE->roer_apdu->invokeID);
   if (connector == sharedMonitors_.end()) return;
-  // The error answers the starter's request; the joiners' monitors end with the connector.
+  // The joiners were answered at once: each is told its monitor is gone, under its own
+  // monitorStart's invoke id, as the starter is.
   for (const CClientMonitor& monitor : connector->clientMonitors) {
-    if (!monitor.awaitsNodeResult) continue;
     message.rOSE->roer_apdu->invokeID = monitor.clientInvokeId;
     SendToClient(monitor.connection, message);
   }
-  sharedMonitors_.erase(connector);
+  EraseMonitor(connector);
 }
 
 bool CProtoService::RouteStartCDRResult(CSTAMsg& message) {
   const auto* result = ResultOf<StartCDRTransmissionResult>(message);
-  if (result != nullptr &&
-      FindPending(message.rOSE->rors_apdu->invokeID) != pendingRequests_.end()) {
+  if (result != nullptr && pending_.Find(message.rOSE->rors_apdu->invokeID) != nullptr) {
     nodeCdrCrossRef_ = OctetsOf(result->cdrRrossRefID);
   }
   return ReturnToClient(message);
@@ -293,10 +313,9 @@ bool CProtoService::RouteStopCDRResult(CSTAMsg& message) {
 }
 
 bool CProtoService::RouteDataServiceResult(CSTAMsg& message) {
-  const auto pending = FindPending(message.rOSE->rors_apdu->invokeID);
-  if (pending == pendingRequests_.end()) return false;
-  const CInvokeConnector request = *pending;
-  pendingRequests_.erase(pending);
+  const std::optional<CInvokeConnector> taken = pending_.Take(message.rOSE->rors_apdu->invokeID);
+  if (!taken) return false;
+  const CInvokeConnector& request = *taken;
   const std::uint32_t action = DataServiceFrameOf(message)->Action;
   if (action == ACL2::STARTNACK) {
     // The stop is confirmed: the client gets no more data-path requests.

@@ -29,7 +29,6 @@ using platform::EVENTLOG_SUCCESS;
 using platform::EVENTLOG_WARNING_TYPE;
 
 constexpr int kAbortSourceServiceProvider = 1;
-constexpr int kAbortSourceServiceUser = 0;
 // The invoke id of every client heartbeat escape.
 constexpr std::int32_t kClientHeartbeatInvokeId = 0x7FFF;
 
@@ -63,6 +62,7 @@ const privdata::PrivTracerStatusInfo* TracerStatusOf(const CSTAMsg& message) {
 }  // namespace
 
 void CProtoService::OnTimer(std::uint32_t /*tick*/) {
+  Walk walk(*this);
   CheckInvokeTimeouts();
   SendClientHeartbeats();
   if (countdown_ > 0) --countdown_;
@@ -85,6 +85,9 @@ void CProtoService::OnTimer(std::uint32_t /*tick*/) {
     }
     countdown_ = reestablishPeriod_;
   }
+  if (closeAfterAbort_ && platform::TickCount() - abortSentAt_ >= kAbortDrainLimitMs) {
+    CloseLinkAfterAbort();
+  }
   std::lock_guard lock(lock_);
   SuperviseHeartbeat();
   ForEachClient([](CXSocket& client) { client.ClientTick(); });
@@ -103,9 +106,9 @@ void CProtoService::SuperviseHeartbeat() {
   NodeTrace("HeartbeatTimeout");
   heartbeatCounter_ = 0;
   OnNodeLinkLost();
-  SendToNode(units::Abort(kAbortSourceServiceUser));
-  // The link client's disconnect runs the link-lost handling once more.
-  CloseLinkAsTimeout();
+  // Once the abort is written, the link client's disconnect runs the link-lost handling
+  // once more.
+  AbortAndCloseLink();
 }
 
 void CProtoService::SendHeartbeat() {
@@ -158,15 +161,11 @@ void CProtoService::CheckQueueFill(std::int32_t /*value*/) {
 
 void CProtoService::CheckInvokeTimeouts() {
   const std::uint32_t now = platform::TickCount();
-  for (auto request = pendingRequests_.begin(); request != pendingRequests_.end();) {
-    // Unsigned: a wrap of the tick counter in between changes nothing but the trace.
-    const std::uint32_t elapsed = now - request->m_dwTickCount;
-    if (elapsed <= static_cast<std::uint32_t>(invokeTimeout_)) {
-      ++request;
-      continue;
-    }
-    const CInvokeConnector failed = *request;
-    request = pendingRequests_.erase(request);
+  // Taken first: a client that goes while it is told takes its other records with it.
+  const std::vector<CInvokeConnector> overdue =
+      pending_.TakeOverdue(now, static_cast<std::uint32_t>(invokeTimeout_));
+  Walk walk(*this);
+  for (const CInvokeConnector& failed : overdue) {
     SendToClient(failed.m_iConnection, units::UniversalError(failed.m_oClientInvokeID,
                                                              UniversalFailure::unspecifiedCid, 0));
     const std::string ids = "m_iConnection = " + std::to_string(failed.m_iConnection) +

@@ -175,13 +175,7 @@ void CProtoService::OnClientResult(CXSocket& client, CSTAMsg& message) {
   switch (static_cast<int>(result.rORSapduSeq->operation_value)) {
     case CSTA3V6::kSystemStatus: {
       // Only the client's own record: another client's pending request stays.
-      const std::int32_t nodeInvokeId = result.invokeID;
-      for (auto it = pendingRequests_.begin(); it != pendingRequests_.end(); ++it) {
-        if (it->m_oNodeInvokeID == nodeInvokeId && it->m_iConnection == client.ConnectionNumber()) {
-          pendingRequests_.erase(it);
-          break;
-        }
-      }
+      pending_.TakeOwn(result.invokeID, client.ConnectionNumber());
       client.pollAnswered_ = true;
       return;
     }
@@ -196,13 +190,20 @@ void CProtoService::OnClientResult(CXSocket& client, CSTAMsg& message) {
   }
 }
 
-void CProtoService::ForwardToNode(CSTAMsg& message, std::int32_t connection) {
+bool CProtoService::ForwardToNode(CSTAMsg& message, std::int32_t connection) {
   ROIVapdu& invoke = *message.rOSE->roiv_apdu;
+  if (pending_.CountOf(connection) >= maxPendingPerClient_) {
+    // A burst of one client must not fill the node link for everyone.
+    SendToClient(connection, units::UniversalError(static_cast<std::int32_t>(invoke.invokeID),
+                                                   UniversalFailure::systemResourceAvailabilityCid,
+                                                   SystemResourceAvailabilityErrors::resourceBusy));
+    return false;
+  }
   const std::int32_t nodeInvokeId = GetNextInvokeId();
-  pendingRequests_.emplace_back(static_cast<std::int32_t>(invoke.invokeID), nodeInvokeId,
-                                connection);
+  pending_.Add(static_cast<std::int32_t>(invoke.invokeID), nodeInvokeId, connection);
   invoke.invokeID = nodeInvokeId;
-  SendToNode(message);
+  SendClientRequestToNode(message);
+  return true;
 }
 
 }  // namespace korvane::dispatcher

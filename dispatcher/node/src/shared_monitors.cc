@@ -73,6 +73,7 @@ void CProtoService::MonitorStart(CXSocket& client, CSTAMsg& message) {
   CClientMonitor monitor;
   monitor.crossRefId = CrossRefOctets(GetNextMonitorCrossRef());
   monitor.connection = client.ConnectionNumber();
+  monitor.clientInvokeId = clientInvokeId;
   monitor.SetMasks(argument != nullptr ? argument->requestedMonitorFilter : nullptr);
 
   // No device text names no device: such monitors never share.
@@ -84,7 +85,6 @@ void CProtoService::MonitorStart(CXSocket& client, CSTAMsg& message) {
     CMonitorConnector& created = sharedMonitors_.emplace_back();
     created.device = device;
     created.Merge(monitor.masks);
-    monitor.clientInvokeId = clientInvokeId;
     monitor.awaitsNodeResult = true;
     created.clientMonitors.push_back(std::move(monitor));
     created.pendingNodeInvokeId = GetNextInvokeId();
@@ -140,12 +140,12 @@ void CProtoService::MonitorStop(CXSocket& client, CSTAMsg& message) {
   }
   // The last client: the node's monitor stops, and the node's answer is the client's.
   const std::int32_t nodeInvokeId = GetNextInvokeId();
-  pendingRequests_.emplace_back(clientInvokeId, nodeInvokeId, client.ConnectionNumber());
+  pending_.Add(clientInvokeId, nodeInvokeId, client.ConnectionNumber());
   invoke.invokeID = nodeInvokeId;
   argument->crossRefIdentifier.Init(reinterpret_cast<const char*>(connector.nodeCrossRefId.data()),
                                     connector.nodeCrossRefId.size());
   SendToNode(message);
-  sharedMonitors_.erase(found->connector);
+  EraseMonitor(found->connector);
 }
 
 void CProtoService::RemoveClientMonitors(std::int32_t connection) {
@@ -166,7 +166,7 @@ void CProtoService::RemoveClientMonitors(std::int32_t connection) {
     }
     if (removed && connector->clientMonitors.empty()) {
       SendToNode(units::MonitorStop(GetNextInvokeId(), connector->nodeCrossRefId));
-      connector = sharedMonitors_.erase(connector);
+      connector = EraseMonitor(connector);
     } else {
       ++connector;
     }

@@ -36,6 +36,8 @@ void CXSocket::TraceLine(std::string_view text) const {
 }
 
 bool CXSocket::SendCsta(const CSTA3V6::CSTAMsg& message) {
+  // After a lost frame the client must not get later ones: it is closing.
+  if (closeDeferred_) return false;
   if (traceSwitch_) {
     std::ostringstream text;
     codec::PrintMessage(message, text);
@@ -49,16 +51,21 @@ bool CXSocket::SendCsta(const CSTA3V6::CSTAMsg& message) {
     LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
     return false;
   }
-  if (SendFrame(buffer.data(), static_cast<std::uint32_t>(length))) {
+  return SendEncoded({buffer.data(), length});
+}
+
+bool CXSocket::SendEncoded(std::span<const std::uint8_t> unit) {
+  if (closeDeferred_) return false;
+  if (SendFrame(unit.data(), static_cast<std::uint32_t>(unit.size()))) {
     if (traceSwitch_) {
-      TraceLine("S_to_C" + Number() + ": " + CProtoService::MaskedHex(buffer.data(), length));
+      TraceLine("S_to_C" + Number() + ": " + CProtoService::MaskedHex(unit.data(), unit.size()));
     }
     return true;
   }
   const std::string text =
       "STATUS: Client, cannot send to client " + Number() + " , Close() Socket";
   TraceLine(text);
-  Disconnect(kSendFailedCause);
+  owner_.CloseAfterFailedSend(*this);
   LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryLink, kEventSendToClientFailed, text);
   return false;
 }

@@ -321,11 +321,32 @@ TEST_F(NodeLinkTest, ASilentNodeIsDeclaredDeadAndTheNextClientLinksAgain) {
   EXPECT_TRUE(Contains(*abort, kAbort));
   EXPECT_TRUE(first.WaitClosed());
   ASSERT_TRUE(PumpUntil([&] { return pbx.OpenLinks() == 0; })) << "the link is closed";
+  const auto nodeAbort = pbx.WaitForUnit(pbx_node_sim::Acse(pbx_node_sim::AcseKind::kAbrt), 0ms);
+  ASSERT_TRUE(nodeAbort.has_value()) << "written before the link closed";
+  EXPECT_TRUE(Contains(nodeAbort->octets, "64 06 80 01 00 81 01 01"));
 
   pbx.SetSilent(false);
   ClientPeer& next = LoggedInClient();
   ExpectAssociated(next);
   EXPECT_EQ(pbx.LinksAccepted(), 2u);
+}
+
+// The link closes only once the abort is written: every stop delivers it to the node.
+TEST_F(NodeLinkTest, EveryStopDeliversTheAbortToTheNode) {
+  StartDispatcher(pbx.port());
+  for (int run = 0; run < 20; ++run) {
+    ClientPeer& client = LoggedInClient();
+    ASSERT_NO_FATAL_FAILURE(ExpectAssociated(client));
+    proxy.Stop();
+    const auto abort = pbx.WaitForUnit(pbx_node_sim::Acse(pbx_node_sim::AcseKind::kAbrt));
+    ASSERT_TRUE(abort.has_value()) << "run " << run;
+    EXPECT_TRUE(Contains(abort->octets, "64 06 80 01 01 81 01 01"));
+    ASSERT_TRUE(pbx.WaitForOpenLinks(0));
+    clients.clear();
+    nodes.clear();
+    ASSERT_EQ(proxy.Start(), 1);
+    ASSERT_EQ(nodes.size(), 1u);
+  }
 }
 
 // Many clients come and go through one shared monitor while three stay; the stayers see

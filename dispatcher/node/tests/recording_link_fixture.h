@@ -50,6 +50,10 @@ class RecordingLink {
                                   static_cast<std::int32_t>(octets.size())),
             true);
   }
+  // The link wrote the send with that request id.
+  bool Sent(std::uint32_t requestId) {
+    return state_->sink != nullptr && (state_->sink->Send(platform::S_OK, requestId), true);
+  }
   bool Disconnect(platform::HRESULT cause) {
     return state_->sink != nullptr && (state_->sink->Disconnect(cause), true);
   }

@@ -232,7 +232,7 @@ TEST_F(SharedMonitorTest, AJoinerWhileTheNodeStartsGetsItsFilterThroughOnceTheRe
   EXPECT_EQ(CrossRefOf(*NodeUnit(1)), kNodeCrossRef);
 }
 
-TEST_F(SharedMonitorTest, ANodeErrorOnMonitorStartAnswersTheStarterAndEndsTheMonitor) {
+TEST_F(SharedMonitorTest, ANodeErrorOnMonitorStartAnswersEveryClientAndEndsTheMonitor) {
   Peer& a = Client();
   Peer& b = Client();
   Send(a, pbx_node_sim::MakeMonitorStart(3, "200"));
@@ -241,8 +241,34 @@ TEST_F(SharedMonitorTest, ANodeErrorOnMonitorStartAnswersTheStarterAndEndsTheMon
   ASSERT_EQ(a.frames.size(), 1u);
   EXPECT_EQ(Last(a)->rOSE->choiceId, ROSEapdus::roer_apduCid);
   EXPECT_EQ(static_cast<std::int32_t>(Last(a)->rOSE->roer_apdu->invokeID), 3);
-  EXPECT_EQ(b.frames.size(), 1u) << "only its own monitorStart result";
+  ASSERT_EQ(b.frames.size(), 2u) << "its monitorStart result, then the error";
+  EXPECT_EQ(Last(b)->rOSE->choiceId, ROSEapdus::roer_apduCid);
+  EXPECT_EQ(static_cast<std::int32_t>(Last(b)->rOSE->roer_apdu->invokeID), 4);
   EXPECT_TRUE(node.SharedMonitorsForTest().empty());
+}
+
+// Untraced clients share one encoding of the event, patched with each one's cross
+// reference: the bytes are those of the event encoded for that client alone.
+TEST_F(SharedMonitorTest, AnEventEncodedOnceReachesEachClientUnderItsOwnCrossReference) {
+  node.SetTraceFlag(false);
+  std::vector<Peer*> peers;
+  for (int i = 0; i < 3; ++i) peers.push_back(&Client());
+  for (int i = 0; i < 3; ++i) Send(*peers[i], pbx_node_sim::MakeMonitorStart(3 + i, "200"));
+  NodeStarts();
+  std::vector<Octets> crossRefs;
+  for (Peer* peer : peers) {
+    ASSERT_EQ(peer->frames.size(), 1u);
+    crossRefs.push_back(CrossRefOf(*Last(*peer)));
+  }
+  HeldFromNode();
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    ASSERT_EQ(peers[i]->frames.size(), 2u) << i;
+    EXPECT_EQ(ToHex(peers[i]->Body(1)),
+              ToHex(Encode(pbx_node_sim::MakeCallEvent(
+                  77, crossRefs[i], CallControlEvents1::heldCid, Octets{1}, "200", "300"))))
+        << i;
+  }
+  EXPECT_NE(crossRefs[1], crossRefs[2]);
 }
 
 TEST_F(SharedMonitorTest, ChangeMonitorFilterKeepsTheOtherFamiliesAndListsAllEight) {
@@ -294,7 +320,7 @@ TEST_F(SharedMonitorTest, AnotherClientsCrossReferenceIsInvalid) {
 }
 
 TEST_F(SharedMonitorTest, ADefaultLoginMonitorsOnlyItsOwnDevice) {
-  database.AddSingleLineClient(testing::Ipv4(127, 0, 0, 1), "201");
+  database.AddFirewallEntry(testing::Ipv4(127, 0, 0, 1), "201");
   ASSERT_TRUE(config.Load());
   const configdb::CApplicationLogin single = config.loginTSP1Line;
   Peer& peer = Client(&single);

@@ -52,7 +52,7 @@ int CQVRProxy::Start() {
     config->WriteRegistryString("LIB2", "not used");
     config->WriteRegistryString("LIB3", GetCodecVersionText());
   }
-  if (config == nullptr || !config->bValid) {
+  if (config == nullptr || !config->bDatabaseRead) {
     ReportConfigurationUnreadable();
     return 0;
   }

@@ -38,7 +38,7 @@ void ReportCstaLogin(const IProtoService& node, const configdb::CQVRConfig& conf
 void CQVRProxy::ReloadConfiguration() {
   configdb::CQVRConfig* config = Configuration();
   if (config != nullptr) config->Load();
-  if (config == nullptr || !config->bValid) {
+  if (config == nullptr || !config->bDatabaseRead) {
     ReportConfigurationUnreadable();
     return;
   }

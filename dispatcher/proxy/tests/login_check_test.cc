@@ -27,7 +27,7 @@ class LoginCheckTest : public ProxyTest {
   void SetUp() override {
     database.AddTspAddress(Ipv4(10, 0, 0, 8));
     database.AddCspAddress(Ipv4(10, 0, 0, 7));
-    database.AddSingleLineClient(Ipv4(10, 0, 0, 5), "201");
+    database.AddFirewallEntry(Ipv4(10, 0, 0, 5), "201");
   }
 
   // The check of a dispatcher started under the system type.

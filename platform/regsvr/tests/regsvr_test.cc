@@ -49,6 +49,27 @@ TEST_F(RegsvrTest, LoadsNothingFromAnUntrustedOrRelativePath) {
   EXPECT_NE(testing::ReadWholeFile(output).find("not an absolute path"), std::string::npos);
 }
 
+// Each refusal names its own reason: a missing file is not called an untrusted one.
+TEST_F(RegsvrTest, SaysWhyItRefusesAPath) {
+  const std::filesystem::path untrusted = testing::CurrentTestRoot() / "server.so";
+  std::filesystem::copy_file(KORVANE_TEST_COM_SERVER, untrusted);
+  ASSERT_EQ(::chmod(untrusted.c_str(), 0664), 0);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {(testing::CurrentTestRoot() / "missing.so").string(), ": no such file\n"},
+      {"server.so", ": not an absolute path\n"},
+      {untrusted.string(), "only its owner (root or you) may change\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(output);
+    EXPECT_EQ(Regsvr({c.path}), 1) << c.path;
+    const std::string said = testing::ReadWholeFile(output);
+    EXPECT_TRUE(said.ends_with(c.reason)) << said;
+  }
+}
+
 TEST_F(RegsvrTest, ALibraryWithoutTheEntryPointIsAFailure) {
   EXPECT_EQ(Regsvr({KORVANE_REGSVR_NO_ENTRY_MODULE}), 1);
   EXPECT_NE(testing::ReadWholeFile(output).find("no entry point DllRegisterServer"),

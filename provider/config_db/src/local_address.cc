@@ -1,6 +1,7 @@
 // This PC's address, by which the provider finds its own [TSP] row: the user interface's
 // preset, the registry's choice among the host's addresses, the first of them with a row,
 // or the first of them; remembered in the registry for the times none can be read.
+#include <algorithm>
 #include <mutex>
 #include <span>
 
@@ -17,7 +18,6 @@ namespace korvane::provider {
 namespace {
 
 constexpr std::string_view kLoopback = "127.0.0.1";
-constexpr std::string_view kAnyAddress = "0.0.0.0";
 
 }  // namespace
 
@@ -58,7 +58,7 @@ std::string CXeltReg::GetLocalIPAddress() {
     return {};
   }
 
-  if (selected != 0 && selected != IPStringToNumber(kLoopback)) {
+  if (platform::IsUsableOwnAddress(selected)) {
     for (std::uint32_t address : addresses) {
       if (address != selected) continue;
       config_db::Trace("'SelectedIP' configured in registry matches one IP from this computer.\n");
@@ -66,20 +66,24 @@ std::string CXeltReg::GetLocalIPAddress() {
     }
   }
   for (std::uint32_t address : addresses) {
+    if (!platform::IsUsableOwnAddress(address)) continue;
     OpenDatabase();
     configdb::CTSPRecordSet tsp(m_pDatabase.get());
     tsp.SetFilter("biTSPIPAddress = ?", config_db::NumberToStoredAddress(address));
     tsp.Open();
     if (!tsp.IsEOF()) return IPNumberToString(address);
   }
-  return IPNumberToString(addresses.front());
+  // A loopback alias is taken only when there is nothing else, and then refused.
+  const auto usable =
+      std::find_if(addresses.begin(), addresses.end(), platform::IsUsableOwnAddress);
+  return IPNumberToString(usable != addresses.end() ? *usable : addresses.front());
 }
 
 namespace config_db {
 
 void ChooseLocalIPAddress(CXeltReg& store) {
   std::string address = store.m_bPresetIP ? store.m_strPresetIP : store.GetLocalIPAddress();
-  if (!address.empty() && address != kLoopback && address != kAnyAddress) {
+  if (platform::IsUsableOwnAddress(CXeltReg::IPStringToNumber(address))) {
     store.WriteRegString("IP_ADDRESS", address);
     store.m_bIPFallback = 0;
   } else {

@@ -38,7 +38,7 @@ bool ParsePort(std::string_view text, std::uint16_t& port) {
 }
 
 int Usage(std::string_view problem) {
-  std::cerr << "csta_demo_client: " << problem << "\n" << kUsage;
+  std::cerr << "csta_demo_client: " << problem << " (see --help)\n";
   return 2;
 }
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (argument == "--help") {
+    if (argument == "--help" || argument == "-h") {
       std::cout << kUsage;
       return 0;
     } else if (argument == "--configure") {

@@ -41,6 +41,12 @@ sigset_t BlockStopSignals() {
 
 int main(int argc, char** argv) {
   using namespace korvane::pbx_node_sim;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
   PbxNodeSettings settings = LoadPbxNodeSettings();
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
@@ -48,11 +54,8 @@ int main(int argc, char** argv) {
       settings.verbose = true;
     } else if (argument == "--port" && i + 1 < argc && ParsePort(argv[i + 1], &settings.port)) {
       ++i;
-    } else if (argument == "--help") {
-      std::cout << kUsage;
-      return 0;
     } else {
-      std::cerr << "pbx_node_sim: unknown or incomplete option " << argument << "\n" << kUsage;
+      std::cerr << "pbx_node_sim: unknown or incomplete option " << argument << " (see --help)\n";
       return 2;
     }
   }

@@ -77,7 +77,9 @@ TEST(PbxNodeProgramTest, AnswersAnAssociationAndPrintsUnitsWithoutPasswords) {
 TEST(PbxNodeProgramTest, RefusesAnUnknownOption) {
   EXPECT_EQ(korvane::testing::RunChild({KORVANE_PBX_NODE_SIM, "--login", "AMHOST"}, OutputFile()),
             2);
-  EXPECT_NE(ReadWholeFile(OutputFile()).find("usage: pbx_node_sim"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(OutputFile()),
+            "pbx_node_sim: unknown or incomplete option --login (see --help)\n")
+      << "one line that says why";
 }
 
 }  // namespace

@@ -29,4 +29,12 @@ Wow64Test TestWow64() {
   }
 }
 
+bool Is64BitKernel(bool wow64) { return sizeof(void*) >= 8 || wow64; }
+
+std::string PlatformName() {
+  utsname system{};
+  if (::uname(&system) != 0) return "an unknown system";
+  return std::string(system.sysname) + " " + system.machine;
+}
+
 }  // namespace korvane::tools

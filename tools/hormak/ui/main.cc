@@ -5,8 +5,28 @@
 
 #include "frm_main.h"
 #include "korvane/hormak/command_line.h"
+#include "korvane/tools/standard_options.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: hormak [-A] [-T] [-V<version>] | -? | -Help\n"
+    "Brings the configuration database under KORVANE_ROOT to the schema of the update\n"
+    "database beside it, keeping its rows; the old database is backed up first.\n"
+    "  -A            run the update without asking\n"
+    "  -T            show the trace window\n"
+    "  -V<version>   the version the update brings\n"
+    "  -?, -Help     show the options in a window\n"
+    "  --help        show this text\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before the window system is reached: help needs no display and starts nothing.
+  if (auto answered = korvane::tools::AnswerStandardOptions(
+          "hormak", kUsage, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
+    return *answered;
+  }
   QApplication application(argc, argv);
   // What is left once Qt has taken its own options.
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

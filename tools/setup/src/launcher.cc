@@ -76,10 +76,13 @@ int RunSetup(const std::vector<std::string>& args, const std::filesystem::path& 
   const bool verbose = !args.empty();
   if (verbose) PrintIntroduction(console);
   const bool wow64 = RunsOnWow64(console, verbose);
-  if (verbose) console.Print(wow64 ? "Running on WOW64\n" : "Running on 32-bit Windows\n");
-
-  std::string path = ReadIniValue(FileText(iniFile), kSection, wow64 ? kValue64 : kValue32,
-                                  wow64 ? kDefault64 : kDefault32);
+  if (verbose) {
+    console.Print(wow64 ? "Running on WOW64\n" : "Running on " + tools::PlatformName() + "\n");
+  }
+  // The entry for the machine's kernel, whatever the width of this build.
+  const bool kernel64 = tools::Is64BitKernel(wow64);
+  std::string path = ReadIniValue(FileText(iniFile), kSection, kernel64 ? kValue64 : kValue32,
+                                  kernel64 ? kDefault64 : kDefault32);
   std::replace(path.begin(), path.end(), '\\', '/');
   if (verbose) {
     console.Printf("\nRetrieved executable path\\name is: %s\n", path.c_str());

@@ -7,11 +7,18 @@
 
 #include "korvane/process_testing/child_process.h"
 #include "korvane/testing/temp_root.h"
+#include "korvane/tools/wow64.h"
 
 namespace korvane::setup {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The launcher starts the entry of the machine's kernel.
+const bool kKernel64 = tools::Is64BitKernel(tools::TestWow64().wow64);
+const std::string kDefaultProgram = kKernel64 ? "x64/Setup.exe" : "Win32/Setup.exe";
+const std::string kValueName = kKernel64 ? "PathAndName64bit" : "PathAndName32bit";
+const std::string kOtherValueName = kKernel64 ? "PathAndName32bit" : "PathAndName64bit";
 
 class SetupProgram : public ::testing::Test {
  protected:
@@ -51,18 +58,19 @@ class SetupProgram : public ::testing::Test {
 };
 
 TEST_F(SetupProgram, WithoutSetupIniTheDefaultStartsRelativeToTheCurrentDirectory) {
-  Installer(work_ / "Win32" / "Setup.exe");
+  Installer(work_ / kDefaultProgram);
   EXPECT_EQ(RunLauncher(), 0);
-  EXPECT_EQ(StartedWith(), work_.string() + "\nWin32/Setup.exe\n0\ndone\n");
+  EXPECT_EQ(StartedWith(), work_.string() + "\n" + kDefaultProgram + "\n0\ndone\n");
   EXPECT_EQ(testing::ReadWholeFile(output_), "");
 }
 
 TEST_F(SetupProgram, ReadsTheSetupIniBesideItselfWhereverItIsStarted) {
   Installer(media_ / "disk 1" / "install.sh");
   Installer(work_ / "decoy.sh");
-  std::ofstream(media_ / "Setup.ini")
-      << "[Setup]\r\nPathAndName32bit=..\\media\\disk 1\\install.sh\r\n";
-  std::ofstream(work_ / "Setup.ini") << "[Setup]\nPathAndName32bit=decoy.sh\n";
+  std::ofstream(media_ / "Setup.ini") << "[Setup]\r\n"
+                                      << kValueName << "=..\\media\\disk 1\\install.sh\r\n"
+                                      << kOtherValueName << "=decoy.sh\r\n";
+  std::ofstream(work_ / "Setup.ini") << "[Setup]\n" << kValueName << "=decoy.sh\n";
   EXPECT_EQ(RunLauncher(), 0);
   EXPECT_EQ(StartedWith(), work_.string() + "\n../media/disk 1/install.sh\n0\ndone\n");
 }

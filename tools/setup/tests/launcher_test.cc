@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "korvane/testing/temp_root.h"
+#include "korvane/tools/wow64.h"
 
 namespace korvane::setup {
 namespace {
@@ -27,10 +28,14 @@ Outcome RunTool(const std::vector<std::string>& args, const std::filesystem::pat
   return outcome;
 }
 
+// The entry of this machine's kernel names a missing program (the other one names a second).
 std::filesystem::path IniNamingAMissingProgram() {
   const std::filesystem::path ini = testing::CurrentTestRoot() / "Setup.ini";
-  std::ofstream(ini) << "[Setup]\nPathAndName32bit=" << testing::CurrentTestRoot().string()
-                     << "\\missing\\Setup.exe\n";
+  const std::string root = testing::CurrentTestRoot().string();
+  const bool kernel64 = tools::Is64BitKernel(tools::TestWow64().wow64);
+  std::ofstream(ini) << "[Setup]\nPathAndName" << (kernel64 ? "64" : "32") << "bit=" << root
+                     << "\\missing\\Setup.exe\nPathAndName" << (kernel64 ? "32" : "64")
+                     << "bit=" << root << "\\other\\Setup.exe\n";
   return ini;
 }
 
@@ -53,8 +58,10 @@ TEST(SetupLauncher, VerboseExplainsShowsThePathAndWaitsTwice) {
             "set to the paths and names of the executables to launch, e.g like this:\n"
             "[Setup]\nPathAndName32bit=Win32\\Setup.exe\nPathAndName64bit=x64\\Setup.exe\n\n"
             "If values cannot be read from Setup.ini then the defaults above will be used\n\n\n"
-            "Running on 32-bit Windows\n"
-            "\nRetrieved executable path\\name is: " +
+            "Running on " +
+                tools::PlatformName() +
+                "\n"
+                "\nRetrieved executable path\\name is: " +
                 path +
                 "\n"
                 "\nPress <Ctrl-C> to abort or <CR> to continue execution\n"

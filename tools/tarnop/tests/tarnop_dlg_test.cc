@@ -129,7 +129,8 @@ TEST_F(TarnopRunTest, TwoAddressesWithSetupAreShownAndCancelWritesNothing) {
 TEST_F(TarnopRunTest, OnlyLoopbackAsksForTheAddressAndNeverShowsTheMainDialog) {
   for (const bool setup : {false, true}) {
     SCOPED_TRACE(setup ? "-Setup" : "no switch");
-    host.addresses = {0x7F000001};
+    // 127.0.1.1: where a Debian hosts file puts the host name.
+    host.addresses = {setup ? 0x7F000101u : 0x7F000001u};
     ThenEnterIp("10.0.0.5");
     Run(setup ? kSetup : std::vector<std::string>{});
     ExpectWritten(0x0A000005, "10.0.0.5");

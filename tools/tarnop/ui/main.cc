@@ -1,18 +1,25 @@
 // tarnop [-Setup]: chooses which of the PC's IPv4 addresses the other programs bind to and
 // stores it in the registry. With -Setup it stays silent when there is nothing to choose.
 #include <QApplication>
-#include <cstring>
-#include <iostream>
 
+#include "korvane/tools/standard_options.h"
 #include "tarnop_app.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: tarnop [-Setup]\n"
+    "Lets you choose the IP address of this PC that the middleware binds to and\n"
+    "stores it (SelectedIP, IP_ADDRESS). -Setup: silent with fewer than two\n"
+    "addresses.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::cout << "usage: tarnop [-Setup]\n"
-                 "Lets you choose the IP address of this PC that the middleware binds to and\n"
-                 "stores it (SelectedIP, IP_ADDRESS). -Setup: silent with fewer than two\n"
-                 "addresses.\n";
-    return 0;
+  // Answered before the window system is reached: neither needs a display.
+  if (auto answered = korvane::tools::AnswerStandardOptions(
+          "tarnop", kUsage, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
+    return *answered;
   }
   QApplication application(argc, argv);
   // What is left once Qt has taken its own options.

@@ -19,13 +19,7 @@
 #include "tarnop_strings.h"
 
 namespace korvane::tarnop {
-namespace {
-
 using widgets::UiText;
-
-constexpr std::uint32_t kLoopback = 0x7F000001;
-
-}  // namespace
 
 CTarnopDlg::CTarnopDlg(std::vector<std::string> arguments, QWidget* parent)
     : Dialog(parent), arguments_(std::move(arguments)) {
@@ -92,7 +86,7 @@ int CTarnopDlg::FillAddressList() {
 bool CTarnopDlg::HasUsableAddress() const {
   for (int i = 0; i < addresses_->count(); ++i) {
     const auto address = addresses_->itemData(i).value<std::uint32_t>();
-    if (address != kLoopback && address != 0) return true;
+    if (platform::IsUsableOwnAddress(address)) return true;
   }
   return false;
 }

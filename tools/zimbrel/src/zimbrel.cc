@@ -160,7 +160,7 @@ int RunZimbrel(const std::vector<std::string>& args, tools::Console& console) {
     session.Pause();
     return kWow64;
   }
-  console.Print("Running on 32-bit Windows\n\n");
+  console.Printf("Running on %s\n\n", tools::PlatformName().c_str());
 
   RegKey key;
   if (const auto status = RegKey::Create(platform::HKEY_LOCAL_MACHINE, kProviderKey, &key);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,13 @@ using platform::RegKey;
 
 constexpr const char* kFileMissing = "The system cannot find the file specified.\n";
 constexpr const char* kAccessDenied = "Access is denied.\n";
+
+// The line naming the system the tool runs on, as uname tells it.
+std::string RunningOn() {
+  utsname system{};
+  ::uname(&system);
+  return std::string("Running on ") + system.sysname + " " + system.machine + "\n\n";
+}
 
 // One in-process run: what it printed and how many characters it waited for.
 struct Outcome {
@@ -90,19 +98,17 @@ TEST(Zimbrel, FirstBackupReportsTheMissingOldFileAndSucceeds) {
   ProviderKey().SetString("Modus", "3");
   const Outcome outcome = RunTool({"BACKUP", "x"});
   EXPECT_EQ(outcome.code, kSuccess);
-  EXPECT_EQ(outcome.output,
-            "Running on 32-bit Windows\n\n"
-            "\n\nINFO: deleting file " +
-                BackupFilePath().string() + " failed\n" + kFileMissing +
-                "\nPress <CR> to quit\n"
-                "\nZimbrel has completed successfully.\n"
-                "\nPress <CR> to quit\n");
+  EXPECT_EQ(outcome.output, RunningOn() + "\n\nINFO: deleting file " + BackupFilePath().string() +
+                                " failed\n" + kFileMissing +
+                                "\nPress <CR> to quit\n"
+                                "\nZimbrel has completed successfully.\n"
+                                "\nPress <CR> to quit\n");
   EXPECT_EQ(outcome.waits, 2);
   EXPECT_NE(FileText(BackupFilePath()).find("\"Modus\"=\"3\""), std::string::npos);
 
   const Outcome second = RunTool({"backup"});
   EXPECT_EQ(second.code, kSuccess);
-  EXPECT_EQ(second.output, "Running on 32-bit Windows\n\n\nZimbrel has completed successfully.\n");
+  EXPECT_EQ(second.output, RunningOn() + "\nZimbrel has completed successfully.\n");
   EXPECT_EQ(second.waits, 0);
 }
 
@@ -131,9 +137,8 @@ TEST(Zimbrel, RestorePutsTheKeyBackAndConsumesTheFile) {
 
   const Outcome again = RunTool({"restore"});
   EXPECT_EQ(again.code, kRestoreFailed);
-  EXPECT_EQ(again.output, "Running on 32-bit Windows\n\n\n\nERROR: copying file " +
-                              BackupFilePath().string() + " to HKLM\\" + kProviderKey +
-                              " failed\n" + kFileMissing);
+  EXPECT_EQ(again.output, RunningOn() + "\n\nERROR: copying file " + BackupFilePath().string() +
+                              " to HKLM\\" + kProviderKey + " failed\n" + kFileMissing);
   EXPECT_EQ(StringValue("Modus"), "3");
 }
 
@@ -265,10 +270,10 @@ TEST(Zimbrel, WithoutTheRightToWriteTheRegistryTheBackupPrivilegeFails) {
     const Outcome outcome = RunWithoutRegistryWriteRight({mode});
     EXPECT_EQ(outcome.code, kNoBackupPrivilege) << mode;
     EXPECT_EQ(outcome.output,
-              "Running on 32-bit Windows\n\n"
-              "The token does not have the specified privilege. \n"
-              "\n\nERROR: SetPrivilege(SE_BACKUP_NAME) failed\n"
-              "Not all privileges or groups referenced are assigned to the caller.\n")
+              RunningOn() +
+                  "The token does not have the specified privilege. \n"
+                  "\n\nERROR: SetPrivilege(SE_BACKUP_NAME) failed\n"
+                  "Not all privileges or groups referenced are assigned to the caller.\n")
         << mode;
   }
   EXPECT_FALSE(std::filesystem::exists(BackupFilePath()));

@@ -116,8 +116,10 @@ class RecordingLink final : public link::IAsn1Connection, public link::IQueueInf
     state.calls.push_back("CloseConnection");
     return S_OK;
   }
-  HRESULT ReqSend(unsigned char* data, std::int32_t size, std::uint32_t /*id*/) override {
+  // A send with a request id is written at once: its Send event follows.
+  HRESULT ReqSend(unsigned char* data, std::int32_t size, std::uint32_t id) override {
     state.sent.emplace_back(data, data + size);
+    if (id != 0 && sink_ != nullptr && state.completeSends) sink_->Send(S_OK, id);
     return S_OK;
   }
   HRESULT ReqPhase2SysLogin(unsigned char*, std::int32_t, std::uint32_t) override { return S_OK; }

@@ -30,6 +30,8 @@ struct RecordingLinkState {
   int queueCurrent = 0;
   int queueHighWater = 0;
   int queueResets = 0;
+  // A send with a request id fires its Send event (written at once); false: never written.
+  bool completeSends = true;
 };
 
 using RecordingLinkStateFunction = RecordingLinkState* (*)();

@@ -26,4 +26,18 @@
                                  KORVANE_FILE_VERSION_NOTE_TYPE, KORVANE_FILE_VERSION_NOTE_OWNER, \
                                  text}
 
+/* The applet note: a plug-in that carries it is a Control Panel applet, which the launcher
+ * finds without loading the plug-ins that are none. Same owner, this type, text "CPlApplet". */
+#define KORVANE_APPLET_NOTE_TYPE 2u
+#define KORVANE_APPLET_NOTE_TEXT "CPlApplet"
+#define KORVANE_APPLET_NOTE()                                                          \
+  __attribute__((used, aligned(4),                                                     \
+                 section(KORVANE_FILE_VERSION_NOTE_SECTION))) static const struct {    \
+    unsigned int namesz, descsz, type;                                                 \
+    char owner[sizeof KORVANE_FILE_VERSION_NOTE_OWNER];                                \
+    char desc[(sizeof(KORVANE_APPLET_NOTE_TEXT) + 3u) & ~3u];                          \
+  } korvane_applet_note = {sizeof KORVANE_FILE_VERSION_NOTE_OWNER,                     \
+                           sizeof(KORVANE_APPLET_NOTE_TEXT), KORVANE_APPLET_NOTE_TYPE, \
+                           KORVANE_FILE_VERSION_NOTE_OWNER, KORVANE_APPLET_NOTE_TEXT}
+
 #endif /* KORVANE_PLATFORM_FILE_VERSION_NOTE_H_ */

@@ -4,8 +4,10 @@
 // writes whole lines only, each with one write, so lines of several threads
 // never interleave. A thread's unfinished line is written when the thread
 // ends or at FlushTrace(). The destination is the file named by the setting
-// KORVANE_TRACE_FILE (appended to, owner-only), else standard error; a test
-// may capture the lines instead. Safe from any thread.
+// KORVANE_TRACE_FILE (appended to, owner-only; "stderr" names standard error),
+// else the system log (user facility, debug level), never a terminal unasked;
+// a test may capture the lines instead (the test mains set
+// KORVANE_TRACE_FILE=stderr). Safe from any thread.
 #pragma once
 
 #include <mutex>

@@ -20,7 +20,15 @@ namespace {
 using korvane::tapi::host::TapiHost;
 
 constexpr char kUsage[] =
-    "usage: tapihost --provider PATH [--line-base N] [--phone-base N] [--script FILE]\n";
+    "usage: tapihost --provider PATH [--line-base N] [--phone-base N] [--script FILE]\n"
+    "Loads the TAPI service provider PATH, starts it and runs the commands of FILE (else of\n"
+    "standard input), printing one line per event. Exit status 0 done, 1 the start or a\n"
+    "command failed, 2 a bad command line.\n";
+
+int BadArgument(const std::string& why) {
+  std::cerr << "tapihost: " << why << " (see --help)\n";
+  return 2;
+}
 
 // The tapi32 stand-in beside the program (build tree) or in the library folder.
 std::filesystem::path FindTapi32() {
@@ -54,10 +62,11 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
-    if (i + 1 >= argc) {
-      std::cerr << kUsage;
-      return 2;
+    if (flag != "--provider" && flag != "--script" && flag != "--line-base" &&
+        flag != "--phone-base") {
+      return BadArgument("unknown option '" + flag + "'");
     }
+    if (i + 1 >= argc) return BadArgument(flag + " needs a value");
     const char* value = argv[++i];
     if (flag == "--provider") {
       options.provider = std::filesystem::absolute(value);
@@ -65,27 +74,17 @@ int main(int argc, char** argv) {
       script = value;
     } else if (flag == "--line-base" || flag == "--phone-base") {
       std::optional<unsigned long> base = Count(value);
-      if (!base) {
-        std::cerr << kUsage;
-        return 2;
-      }
+      if (!base) return BadArgument(flag + " takes a number, not '" + value + "'");
       (flag == "--line-base" ? options.lineDeviceIdBase : options.phoneDeviceIdBase) =
           static_cast<korvane::tapi::DWORD>(*base);
-    } else {
-      std::cerr << kUsage;
-      return 2;
     }
   }
-  if (options.provider.empty()) {
-    std::cerr << kUsage;
-    return 2;
-  }
+  if (options.provider.empty()) return BadArgument("no --provider");
   std::ifstream scriptFile;
   if (!script.empty()) {
     scriptFile.open(script);
     if (!scriptFile) {
-      std::cerr << "tapihost: cannot read " << script << '\n';
-      return 2;
+      return BadArgument("cannot read " + script);
     }
   }
   options.tapi32Library = FindTapi32();

@@ -18,7 +18,8 @@
 // counting as their leading decimal number.
 //
 // The file holds the CSTA and application passwords in clear, as the format has them:
-// export creates it readable by its owner only.
+// export writes it whole to a new file readable by its owner only and renames that over the
+// path; a path that names anything but a regular file is refused.
 #pragma once
 
 #include <cstdint>

@@ -46,8 +46,9 @@ class CDlgMain0L : public widgets::Dialog {
   // The station the dialog edits; set before DoModal.
   void SetStationIndex(int index) { stationIndex_ = index; }
 
-  // The help's browser command, as OnHelpButton starts it; empty when no browser is
-  // registered.
+  // The help page below the Windows directory, and the browser's command line for it, as
+  // OnHelpButton starts it; the command is empty when no browser is registered.
+  std::string HelpPage() const;
   std::vector<std::string> HelpCommand() const;
 
  protected:

@@ -51,11 +51,16 @@ class CMainSheet : public widgets::PropertySheet {
   CVersionInfoPage& VersionPage() { return *version_; }
   widgets::CTabCtrlEx& Tabs() { return tabCtrl_; }
 
+  // The selected page's help below the Windows directory, with its context and topic.
+  std::string HelpPage() const;
   // The browser and the address of the selected page's help; empty without a browser.
   std::vector<std::string> HelpCommand() const;
   // The compiled help file for the store's system and the setup language.
   std::filesystem::path ContextHelpFile() const;
-  // Opens the compiled help at the context's low 16 bits.
+  // The HTML page that stands for the compiled help file at the context's low 16 bits (the
+  // page template's topic).
+  static std::string ContextHelpPage(const std::filesystem::path& file, unsigned context);
+  // Opens the compiled help's page at the context, as the Help button opens its page.
   void WinHelp(unsigned context);
 
  protected:
@@ -70,7 +75,7 @@ class CMainSheet : public widgets::PropertySheet {
   bool EnsureOwnAddress();
   void AddInfoButton();
   void OnInfo();
-  const char* TopicOfActivePage() const;
+  static const char* TopicOfTemplate(unsigned pageTemplate);
   unsigned TemplateOfActivePage() const;
 
   CSettings& settings_;

@@ -47,7 +47,7 @@ class CSettings {
   void FillConfigStruct(provider::XELT_CFG_t* cfg) const;
 
   // The configuration file (config_file.h holds its layout): 1 written, -1 the file could
-  // not be created or not be written completely.
+  // not be created or not be written completely, or the path names no regular file.
   int exportConfig(const std::string& path);
   // 1 when the file's values were taken into the store, -1 when it cannot be opened, -2
   // when its form is wrong: *line then holds the number of the offending line (from 1).

@@ -2,9 +2,12 @@
 // one of them as a double click on its icon does.
 //
 // The plug-in directory is the setting KORVANE_PLUGIN_DIR, else the installed plug-in
-// directory. Every "*.so" file there is a candidate; it is loaded only when
-// platform::IsTrustedModulePath accepts it (not writable by group or others, owned by root
-// or the caller, in such a folder), it exports CPlApplet and CPL_INIT answers non-zero.
+// directory beside the platform library (platform/install_layout.h). A "*.so" file there
+// that carries the applet note (platform/file_version.h, read without loading the file) is
+// a candidate; it is loaded only when platform::IsTrustedModulePath accepts it (not
+// writable by group or others, owned by root or the caller, in such a folder), it exports
+// CPlApplet and CPL_INIT answers non-zero. Its name and description are the texts its
+// CPlLoadString gives for the ids of CPL_INQUIRE.
 // Libraries stay loaded for the life of the process (Qt does not survive unloading).
 // Main thread only.
 #pragma once
@@ -25,6 +28,7 @@ struct Applet {
   std::filesystem::path file;
   int index = 0;  // within its plug-in
   applet::CPLINFO info{};
+  std::string name, description;  // the texts info's ids name; empty when it has none
   applet::APPLET_PROC entry = nullptr;
 };
 

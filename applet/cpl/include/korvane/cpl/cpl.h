@@ -34,4 +34,10 @@ using APPLET_PROC = LONG (*)(HWND hwndCPl, UINT uMsg, LPARAM lParam1, LPARAM lPa
 // The name of the entry point.
 inline constexpr const char* kAppletEntryName = "CPlApplet";
 
+// The applet's numbered texts, which CPL_INQUIRE's ids name (a resource string load): copies
+// the UTF-8 text of `id`, cut to size - 1 bytes and ended by a NUL, and returns its length;
+// 0 when there is no such text.
+using LOADSTRING_PROC = int (*)(UINT id, char* buffer, int size);
+inline constexpr const char* kAppletStringsEntryName = "CPlLoadString";
+
 }  // namespace korvane::applet

@@ -47,6 +47,7 @@ enum AppletString : unsigned {
   kStrPortReserved = 186,
   kStrNodeIdRange = 187,
   kStrNodeNameLength = 188,
+  kStrReloadNotDelivered = 189,
 };
 
 // The applet's table, which CQVRUIApp installs as the module's.

@@ -1,6 +1,6 @@
 // CDlgAddNodes (dialog 1008): the PBX nodes of the configuration database ([Box] rows, on a
 // connection of its own) whose node id is not in the node list yet, each with a proposed
-// QVR port counting up from GetNextListenerPort. Insert posts each selected row's node to
+// QVR port counting up from GetNextFreeQvrPort. Insert posts each selected row's node to
 // the page (message 5353, which the page owns) and removes the row; the dialog stays open.
 // A database error while reading shows its text and keeps the rows read so far.
 // User-interface thread only.

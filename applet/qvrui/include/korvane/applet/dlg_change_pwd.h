@@ -35,6 +35,7 @@ class CDlgChangePwd : public widgets::Dialog {
   QLineEdit* password_;
   QLineEdit* confirmation_;
   QLineEdit* user_;
+  QLineEdit* opening_ = nullptr;  // until the user types there or leaves it
 };
 
 }  // namespace korvane::applet

@@ -27,6 +27,8 @@ class CIdsList : public widgets::CSuperGridCtrl {
 
   // The six columns, then Refresh.
   void InitColumns();
+  // Each column's share of the grid's width; again whenever the layout resizes the grid.
+  void FitColumns();
   // All rows again from the node list (not the dispatcher's own entry).
   void Refresh();
   void AddNode(const configdb::CNodeInfo& node, bool makeVisible);
@@ -41,6 +43,9 @@ class CIdsList : public widgets::CSuperGridCtrl {
   bool HandleReturnKey() override;
   bool HandleSpaceKey() override;
   bool CellDoubleClicked(int row, int focusColumn) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   configdb::CQVRConfig& config_;

@@ -22,8 +22,10 @@ class CIPList : public widgets::CSuperGridCtrl {
   ~CIPList() override;
 
   void InitColumns();
+  // The three equal widths from the grid's width; again whenever the layout resizes the grid.
+  void FitColumns();
   // Appends a row for the entry at that client-list index; scrolls to it when asked.
-  void AddIPRow(const configdb::CFwIPInfo& entry, std::ptrdiff_t index, bool makeVisible);
+  void AddIPRow(const configdb::FwIPEntry& entry, std::ptrdiff_t index, bool makeVisible);
   static std::ptrdiff_t IndexOf(const widgets::CTreeItem& item);
 
   // What the Delete key does.
@@ -36,6 +38,9 @@ class CIPList : public widgets::CSuperGridCtrl {
   bool CellDoubleClicked(int row, int focusColumn) override;
   void HandleListKeyDown(widgets::NMLVKEYDOWN* keyDown, widgets::LRESULT* result) override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   std::unique_ptr<widgets::ImageList> images_;
 };
@@ -44,5 +49,9 @@ class CIPList : public widgets::CSuperGridCtrl {
 widgets::COLORREF HighlightColor(const QWidget& widget);
 // The width of each of `count` equal columns of the grid.
 int EqualColumnWidth(const QWidget& grid, int count);
+// The width a header section needs to show its text whole.
+int HeaderTextWidth(widgets::CSuperGridCtrl& grid, const QString& text);
+// What the grid's width leaves to its columns: less a vertical scroll bar and a frame.
+int ColumnSpace(const QWidget& grid);
 
 }  // namespace korvane::applet

@@ -49,7 +49,8 @@ class CQVRSheet : public widgets::PropertySheet {
   // False when the sheet is to close: no address was given, or the one given is no
   // address of this PC's network.
   bool SettleOwnAddress();
-  void SaveAfter(int button);
+  // Apply, then the save question and the reload; false when a page kept the sheet open.
+  bool ApplyAndSave();
 
   configdb::CQVRConfig& config_;
   widgets::CTabCtrlEx tabCtrl_;

@@ -26,9 +26,10 @@ ReloadSend SendConfigChangeCode(std::uint16_t port);
 // entry, else entry 1 (the first PBX node); 0 for an empty list or a port outside 1 to 65535.
 std::uint16_t ReloadPort(const configdb::CQVRConfig& config);
 
-// True when the frame was sent. A service that is not running is left alone (false, no
-// message). When nothing listens (or there is no port), the user is asked whether to
-// restart the service; Yes stops it with its dependents, waits 500 ms and starts it.
+// True when the frame was sent. A dispatcher is found by its listener port answering, however
+// it was started. When nothing answers (or there is no port) while the service is running,
+// the user is asked whether to restart it; Yes stops it with its dependents, waits 500 ms
+// and starts it. Otherwise a frame that could not be delivered is told in a message box.
 bool NotifyDispatcher(const configdb::CQVRConfig& config);
 
 }  // namespace korvane::applet

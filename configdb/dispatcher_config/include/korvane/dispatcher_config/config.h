@@ -40,8 +40,8 @@ class CConfig {
 
   // A value stored as a 4-byte REG_DWORD replaces the variable; anything else (missing
   // key or value, another type or size) leaves it. Returns the variable's value.
-  std::uint32_t ReadRegistryDWORD(std::string_view name, std::uint32_t& value) const;
-  std::uint32_t ReadRegistryDWORD(std::string_view section, std::string_view name,
+  std::uint32_t ReadRegistryDword(std::string_view name, std::uint32_t& value) const;
+  std::uint32_t ReadRegistryDword(std::string_view section, std::string_view name,
                                   std::uint32_t& value) const;
   // The low byte of a 4-byte REG_DWORD value, 0 when there is none.
   std::uint8_t ReadRegistryByte(std::string_view name, std::uint8_t& value) const;

@@ -1,4 +1,4 @@
-// CFwIPInfo: one single-line client, a PC admitted by its address that may monitor only
+// FwIPEntry: one single-line client, a PC admitted by its address that may monitor only
 // the one extension it owns (a [TSP1Line] row and the [Extension] row it links to).
 #pragma once
 
@@ -7,7 +7,7 @@
 
 namespace korvane::configdb {
 
-struct CFwIPInfo {
+struct FwIPEntry {
   std::uint32_t dwAddress = 0;   // the client PC's address
   std::string sExtensionId;      // call number of the client's extension
   std::string sTxt;              // free text of the [TSP1Line] row
@@ -15,7 +15,7 @@ struct CFwIPInfo {
   bool bAdded = false;           // not stored yet
   std::int32_t cntTSP1Line = 0;  // key of the [TSP1Line] row
 
-  friend bool operator==(const CFwIPInfo&, const CFwIPInfo&) = default;
+  friend bool operator==(const FwIPEntry&, const FwIPEntry&) = default;
 };
 
 }  // namespace korvane::configdb

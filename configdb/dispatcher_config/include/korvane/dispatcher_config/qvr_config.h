@@ -6,10 +6,10 @@
 // Load finds the own address, reads the general row (creating it from the defaults when
 // it is missing), the node list, the client address lists and the application logins,
 // and stamps the program version into the general row. It returns true always; the
-// outcome is in bValid, bReadOnly, bRowCreated and bNoAddress. Save writes the node list,
-// the general settings and the single-line clients back. Database errors never leave
+// outcome is in bDatabaseRead, bDatabaseReadOnly, bRowCreated and bNoIPAddress. Save writes the
+// node list, the general settings and the single-line clients back. Database errors never leave
 // these operations: they end them with the debug lines and events of the failure paths.
-// The settings are used only while bValid is set.
+// The settings are used only while bDatabaseRead is set.
 //
 // The editing operations (nodes, single-line clients, own address) prepare what Save
 // writes; the service itself does not call them.
@@ -74,13 +74,13 @@ class CQVRConfig : public CConfig {
   // the node had before.
   void SetNode(const CNodeInfo& node);
   void SetNode(CNodeInfo& node);
-  void RemoveNode(std::int32_t key);
+  void DeleteNode(std::int32_t key);
   void RemoveAllNodes();
-  bool FindNode(std::int32_t key, CNodeInfo& node) const;
-  bool HasNodeNumber(std::int32_t number) const;
+  bool GetNode(std::int32_t key, CNodeInfo& node) const;
+  bool HasNodeId(std::int32_t number) const;
   // 8001 for an empty list, else one more than the larger of 8000 and the highest
   // listener port of the nodes.
-  std::int32_t GetNextListenerPort() const;
+  std::int32_t GetNextFreeQvrPort() const;
   // Writes the node list to the file (node_file.h), creating or emptying it. Throws
   // std::system_error when the file cannot be written; it may then be incomplete.
   void ExportNodes(const std::filesystem::path& file) const;
@@ -91,7 +91,7 @@ class CQVRConfig : public CConfig {
 
   // ---- own address
   // The next Load uses the text as this PC's address.
-  void SetOwnAddress(std::string_view address);
+  void SetManualIPAddress(std::string_view address);
   static std::uint32_t IpStringToNumber(std::string_view text);
   static std::string IpNumberToString(std::uint32_t address);
 
@@ -105,16 +105,16 @@ class CQVRConfig : public CConfig {
   // ---- single-line clients (edited in memory, written by Save)
   // A negative index, and for Set and Remove an index at or past the end, throws
   // std::invalid_argument.
-  std::size_t GetSingleLineClientCount() const { return m_arrSingleLine.size(); }
+  std::size_t GetFirewallCount() const { return m_arrSingleLine.size(); }
   // The entry's address, extension and text; a default record for an index at or past
   // the end.
-  CFwIPInfo GetSingleLineClient(std::ptrdiff_t index) const;
+  FwIPEntry GetFirewallEntry(std::ptrdiff_t index) const;
   // Replaces address, extension and text and marks the entry modified.
-  void SetSingleLineClient(std::ptrdiff_t index, const CFwIPInfo& client);
+  void SetFirewallEntry(std::ptrdiff_t index, const FwIPEntry& client);
   // Appends a new entry; returns its index.
-  std::size_t AddSingleLineClient(const CFwIPInfo& client);
+  std::size_t AddFirewallEntry(const FwIPEntry& client);
   // Removes the entry; a stored one is remembered so that Save deletes its row.
-  void RemoveSingleLineClient(std::ptrdiff_t index);
+  void RemoveFirewallEntry(std::ptrdiff_t index);
 
   // ---- other database operations
   // The [INI] DBVersion text with "." turned into ","; empty when there is none.
@@ -125,8 +125,8 @@ class CQVRConfig : public CConfig {
   static std::string GetFileVersion(std::string_view file);
 
   // ---- settings (the names of the [QVR] columns they hold)
-  bool bNoAddress = false;
-  std::uint32_t nNodes = 0;
+  bool bNoIPAddress = false;
+  std::uint32_t nNodeCount = 0;
   std::int32_t iLineUsage;
   bool bTraceFile = false;
   std::int32_t cntOwnRow = 0;
@@ -144,9 +144,9 @@ class CQVRConfig : public CConfig {
   std::int32_t byCapiController;
   std::string sCapiDll;
   std::int32_t iQVRListenerPort;
-  std::uint32_t dwOwnAddress = 0;
-  bool bValid = false;
-  bool bReadOnly = false;
+  std::uint32_t dwOwnIPAddress = 0;
+  bool bDatabaseRead = false;
+  bool bDatabaseReadOnly = false;
   bool bRowCreated = false;
 
   // Application logins, read from the registry section on every Load (registry values
@@ -157,8 +157,8 @@ class CQVRConfig : public CConfig {
 
   std::map<std::int32_t, CNodeInfo> m_mapNodes;         // by cntQVR
   std::map<std::int32_t, CNodeInfo> m_mapRemovedNodes;  // removed since the last save
-  std::vector<CFwIPInfo> m_arrSingleLine;
-  std::vector<CFwIPInfo> m_arrRemovedSingleLine;
+  std::vector<FwIPEntry> m_arrSingleLine;
+  std::vector<FwIPEntry> m_arrRemovedSingleLine;
   std::map<std::uint32_t, std::string> m_mapTSPAddresses;
   std::map<std::uint32_t, std::string> m_mapCSPAddresses;
   std::map<std::uint32_t, std::string> m_mapSingleLineAddresses;  // address -> extension
@@ -167,12 +167,13 @@ class CQVRConfig : public CConfig {
   // Load steps.
   bool InstallDataSource();
   std::string SelectOwnAddress();
-  void LoadOwnAddress();
+  void ResolveIPAddress();
   void LoadApplicationLogins();
   void LoadOwnRow();
   void LoadNodes(CDatabase& db);
-  bool LoadClientLists(CDatabase& db);
-  void WriteVersion();
+  bool LoadClientLists(CDatabase& db);  // the TSP and CSP addresses, then the firewall list
+  void LoadFirewallList(CDatabase& db);
+  void WriteServiceVersion();
   void ReportLoadError(const std::string& text);
 
   // Save steps.
@@ -180,11 +181,11 @@ class CQVRConfig : public CConfig {
   void CreateGeneralRowIfMissing(CQVRRecordSet& main, CQVRRecordSet* newRowSet);
   void SaveNodes(CQVRRecordSet& main, CDatabase& db);
   void SaveCommonSettings(CQVRRecordSet& main);
-  void SaveSingleLineClients();
+  void SaveFirewallList();
   void SetSharedSettings(CQVRRecordSet& row) const;
 
-  std::string sOverrideAddress;
-  bool bOverrideAddress = false;
+  std::string sManualIPAddress;
+  bool bManualIPAddress = false;
 };
 
 }  // namespace korvane::configdb

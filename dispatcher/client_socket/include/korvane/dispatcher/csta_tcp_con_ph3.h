@@ -56,6 +56,9 @@ class CCstaTcpConPh3 : private platform::StreamHandler {
   static constexpr std::uint32_t kInvalidLength = 31751;
   static constexpr std::size_t kMaxQueuedBytes = std::size_t{1} << 20;
   static constexpr std::chrono::milliseconds kCloseDrainLimit{5000};
+  // The read buffer a connection starts with: an idle client costs little, and the buffer
+  // grows while a frame being read does not fit (a client frame is at most 385 bytes).
+  static constexpr std::size_t kReadBufferStart = 512;
 
   // Last-error values of a refused SendFrame.
   static constexpr std::uint32_t kNotReady = 21;      // ERROR_NOT_READY
@@ -94,6 +97,9 @@ class CCstaTcpConPh3 : private platform::StreamHandler {
   bool AttachWithoutSocketForTest(const asio::ip::tcp::endpoint& peer, FrameSinkForTest sink);
   // Nothing once the connection is closed.
   void ReceiveForTest(std::span<const std::uint8_t> octets);
+  // While set, SendFrame refuses as a full queue does (kQueueFull): a client that stopped
+  // reading, without writing a megabyte first.
+  void RefuseSendsForTest(bool on) { refuseSendsForTest_ = on; }
 
   // From OnConnected to the close.
   bool IsConnected() const { return state_ == State::kConnected; }
@@ -130,6 +136,7 @@ class CCstaTcpConPh3 : private platform::StreamHandler {
   link::ClientFrameReader reader_;
   std::unique_ptr<platform::StreamConnection> connection_;
   FrameSinkForTest sinkForTest_;  // set instead of connection_ without a socket
+  bool refuseSendsForTest_ = false;
   // Last: its posts are dropped first when the object goes.
   platform::MessageTarget target_;
 };

@@ -18,6 +18,8 @@ class INodeLinkEvents {
   virtual void OnNodeLinkLost() = 0;
   // One whole CSTA message from the node; `data` is valid during the call only.
   virtual void OnNodeData(std::uint32_t length, const std::uint8_t* data) = 0;
+  // A message handed over with a request id other than 0 was written to the link.
+  virtual void OnNodeSent(std::uint32_t /*requestId*/) {}
 
  protected:
   ~INodeLinkEvents() = default;

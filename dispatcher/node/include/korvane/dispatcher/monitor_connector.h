@@ -40,7 +40,7 @@ struct CClientMonitor {
   // Two octets: the low and the high byte of the node's cross-reference number.
   std::vector<std::uint8_t> crossRefId;
   std::int32_t connection = 0;
-  // The invoke id of the monitorStart that started the node's monitor for this client.
+  // The invoke id of the client's monitorStart.
   std::int32_t clientInvokeId = 0;
   MonitorMasks masks{};  // 0: nothing of a family is filtered
   // This monitor's monitorStart started the node's monitor; the node's result is its answer.

@@ -12,9 +12,12 @@
 // of attempts is under way. A refusing association response is no association: the link
 // is closed as a heartbeat time-out closes it, and the series goes on.
 //
-// Clients: connections are kept newest first. No connection is destroyed inside its own
-// notification or inside a walk over the node's lists: a connection that ends leaves the
-// list at once and is destroyed by a task posted to the loop.
+// Clients: connections are kept newest first and found by their number. No connection is
+// destroyed inside its own notification or inside a walk over the node's lists: a
+// connection that ends leaves the list at once and is destroyed by a task posted to the
+// loop. A client whose send fails while a walk is open (a unit from the node, a client's
+// request, the per-second step) is closed when that walk ends, so its clean-up never
+// removes the records the walk stands on.
 //
 // Traces: node lines ("\nQVR.Node: <number> <name>: <text>\n") while the trace flag is
 // on; every unit to and from the node as hex (passwords masked) and as text, both made
@@ -36,6 +39,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "korvane/dispatcher/cb3_asn1_connector.h"
@@ -43,6 +47,8 @@
 #include "korvane/dispatcher/invoke_connector.h"
 #include "korvane/dispatcher/monitor_connector.h"
 #include "korvane/dispatcher/node_link_events.h"
+#include "korvane/dispatcher/node_request_queue.h"
+#include "korvane/dispatcher/pending_invokes.h"
 #include "korvane/dispatcher/proto_service.h"
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/message_target.h"
@@ -74,6 +80,13 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   static constexpr std::int32_t kMinInvokeTimeoutSeconds = 5;
   // Link attempts in a series.
   static constexpr std::int32_t kAttemptsPerSeries = 3;
+  // Requests one client may have pending at the node; more are refused as resource busy.
+  static constexpr std::size_t kDefaultMaxPendingPerClient = 300;
+  // The request id of a client's forwarded request at the link: its completion frees its
+  // slot in the link's hands.
+  static constexpr std::uint32_t kClientRequestId = 0xC11E;
+  // How long a close waits for the abort to the node to be written.
+  static constexpr std::uint32_t kAbortDrainLimitMs = 1000;
 
   using ClientList = std::list<std::unique_ptr<CXSocket>>;
 
@@ -107,6 +120,8 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   void SetReestablishPeriod(std::int32_t seconds) override { reestablishPeriod_ = seconds; }
   void SetLinkType(std::int32_t linkType) override { linkType_ = linkType; }
   void SetDispatcher(CQVRProxy* dispatcher) override { dispatcher_ = dispatcher; }
+  // At least 1.
+  void SetMaxPendingPerClient(std::size_t limit) { maxPendingPerClient_ = limit < 1 ? 1 : limit; }
 
   std::int32_t GetListenPort() const override { return listenPort_; }
   std::string GetCalledNumber() const override { return calledNumber_; }
@@ -122,7 +137,8 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // Resets the counters and the link state and opens the listener: 1 when it is open.
   int StartNode() override;
   // Closes the listener, drops the clients (without an abort), aborts the association,
-  // releases the link object and empties the lists: 1.
+  // runs the loop until the abort is written (at most kAbortDrainLimitMs), releases the
+  // link object and empties the lists: 1.
   int StopNode() override;
   // The per-second step: the re-establish countdown and series, then every client's own
   // step under the node lock.
@@ -137,6 +153,8 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // One message from the node: answers go back to the client that asked, event reports
   // to the clients that monitor, the node's own requests are answered here.
   void OnNodeData(std::uint32_t length, const std::uint8_t* data) override;
+  // The abort to the node was written: a close that waited for it goes ahead.
+  void OnNodeSent(std::uint32_t requestId) override;
 
   // ---- the link
   // The listener on 0.0.0.0, address reuse, backlog 5: 1 when it listens, else 0 with an
@@ -150,13 +168,17 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // Encodes and sends; true also when the link is down (nothing is sent then). False
   // when the message does not encode.
   bool SendToNode(const CSTA3V6::CSTAMsg& message);
+  // As SendToNode for a client's forwarded request, which waits behind the ones the link
+  // holds already (CNodeRequestQueue).
+  bool SendClientRequestToNode(const CSTA3V6::CSTAMsg& message);
 
   // ---- client requests (a logged-in client's remote operations)
   // Answers locally, serves from the shared monitors or forwards to the node.
   void OnClientRequest(CXSocket& client, CSTA3V6::CSTAMsg& message);
   // The invoke goes to the node under the node's next invoke id; the pending record
-  // brings the answer back under the client's.
-  void ForwardToNode(CSTA3V6::CSTAMsg& message, std::int32_t connection);
+  // brings the answer back under the client's. A client with the most requests pending
+  // gets resource busy at once and nothing goes to the node: false.
+  bool ForwardToNode(CSTA3V6::CSTAMsg& message, std::int32_t connection);
   // Every client monitor of the connection goes; the node's filter narrows, and a monitor
   // left without clients is stopped at the node.
   void RemoveClientMonitors(std::int32_t connection);
@@ -183,10 +205,28 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   void CheckInvokeTimeouts();
 
   // ---- clients
-  // A connection is waiting at the listener (error 0) or the accept failed.
+  // A connection is waiting at the listener (error 0) or the accept failed: the failure
+  // is logged at most once a minute, and the listener tries again by itself.
   void AcceptClient(std::int32_t error);
-  // The first connection with that number gets the message; false when there is none.
+  static constexpr std::uint32_t kAcceptFailureLogPeriodMs = 60000;
+  // The connection with that number gets the message; false when there is none.
   bool SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message);
+  // The connection with that number; null when none is listed.
+  CXSocket* FindClient(std::int32_t connection) const;
+  // A client whose send failed: closed at once, or when the open walk ends.
+  void CloseAfterFailedSend(CXSocket& client);
+
+  // While one lives, a failed send closes its client only when the outermost one ends.
+  class Walk {
+   public:
+    explicit Walk(CProtoService& node) : node_(node) { ++node_.walkDepth_; }
+    ~Walk();
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+   private:
+    CProtoService& node_;
+  };
   // The connection at `position` ended: it leaves the list (and is destroyed later); when
   // it was the last one, every list is emptied and "All clients disconnected" written.
   void RemoveClient(ClientList::iterator position);
@@ -226,12 +266,13 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // The port the listener is bound to; 0 while it is closed.
   std::uint16_t ListenPortForTest() const;
   std::size_t ClientCountForTest() const { return clients_.size(); }
+  std::size_t HeldRequestCountForTest() const { return clientRequests_.HeldCount(); }
   // The connections, newest first.
   std::vector<CXSocket*> ClientsForTest() const { return Snapshot(); }
   std::int32_t RetriesLeftForTest() const { return retriesLeft_; }
   bool IsReestablishingForTest() const { return reestablishing_; }
   std::int32_t CountdownForTest() const { return countdown_; }
-  const std::list<CInvokeConnector>& PendingRequestsForTest() const { return pendingRequests_; }
+  const std::list<CInvokeConnector>& PendingRequestsForTest() const { return pending_.Records(); }
   const std::list<CMonitorConnector>& SharedMonitorsForTest() const { return sharedMonitors_; }
   // The registration lists, for fixtures that place records.
   std::list<CCDRClients>& CdrClientsForTest() { return cdrClients_; }
@@ -265,6 +306,21 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   platform::HRESULT RequestLink();
   void OnNodeAare(const CSTA3V6::AARE_apdu& aare);
   void CloseLinkAsTimeout();
+  enum class Transmission { kLinkDown, kEncodeFailed, kSendFailed, kHanded };
+  // Encodes and hands the message to the link; a request id other than 0 makes the link
+  // report the send's completion (OnNodeSent).
+  Transmission Transmit(const CSTA3V6::CSTAMsg& message, std::uint32_t requestId);
+  Transmission HandToLink(std::span<const std::uint8_t> unit, std::uint32_t requestId);
+  // Held client requests go to the link while it has room for them.
+  void HandHeldRequests();
+  // Stop: the abort to the node, and the loop run until it is written, at most
+  // kAbortDrainLimitMs.
+  void AbortBeforeRelease();
+  // The abort goes to the node and the link closes (as a time-out closes it) once the
+  // abort is written, or at the per-second step a second later: a close at once would
+  // drop it from the link's queue.
+  void AbortAndCloseLink();
+  void CloseLinkAfterAbort();
 
   // Routing of what the node sends (node_routing.cc).
   void OnNodeAcse(const CSTA3V6::CSTAMsg& message);
@@ -284,8 +340,12 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   void RouteStartDataPath(CSTA3V6::CSTAMsg& message);
   void RouteStopDataPath(CSTA3V6::CSTAMsg& message);
   void SendCdrReport(CSTA3V6::CSTAMsg& message);
-  // The pending record with that node invoke id; end() when none.
-  std::list<CInvokeConnector>::iterator FindPending(std::int32_t nodeInvokeId);
+  // The node's monitor whose monitorStart has that node invoke id; end() when none.
+  std::list<CMonitorConnector>::iterator FindStartingMonitor(std::int32_t nodeInvokeId);
+  // The node's monitor with that cross reference once it is running; null when none.
+  CMonitorConnector* FindRunningMonitor(const asn1::AsnOcts& nodeCrossRef);
+  // The connector leaves the list and the index.
+  std::list<CMonitorConnector>::iterator EraseMonitor(std::list<CMonitorConnector>::iterator at);
 
   // Client requests (request_dispatch.cc).
   void InspectAmhost(privdata::AMHOST& amhost, std::int32_t connection);
@@ -327,7 +387,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::vector<CXSocket*> Snapshot() const;
   // Visits the connections in list order; one that left the list meanwhile is skipped.
   // The visit may end connections.
-  void ForEachClient(const std::function<void(CXSocket&)>& visit) const;
+  void ForEachClient(const std::function<void(CXSocket&)>& visit);
   using AttachClient = std::function<bool(CXSocket&)>;
   CXSocket* Admit(const AttachClient& attach);
   // Out of the list; destroyed by the posted task.
@@ -343,8 +403,10 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::string systemVersion_;
   std::string apsStamp_ = "default";
   std::int32_t heartbeatCounter_ = 0;
-  std::list<CInvokeConnector> pendingRequests_;
+  CPendingInvokes pending_;
   std::list<CMonitorConnector> sharedMonitors_;
+  // The running monitors by the node's cross reference (octets as a string).
+  std::unordered_map<std::string, CMonitorConnector*> monitorsByNodeCrossRef_;
   std::list<CClientHbeat> heartbeatClients_;
   std::list<CCDRClients> cdrClients_;
   std::list<CTDSClients> dataServiceClients_;
@@ -382,13 +444,25 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::vector<std::uint8_t> nodeCdrCrossRef_;
   std::int32_t invokeTimeout_ = 120000;  // ms
   bool tracerStatusReported_ = false;
+  CNodeRequestQueue clientRequests_;
+  bool handingHeld_ = false;
+  // The abort to the node is on its way: written (OnNodeSent) or given up at the deadline.
+  bool abortUnderway_ = false;
+  bool closeAfterAbort_ = false;
+  std::uint32_t abortSentAt_ = 0;                       // tick count
+  std::optional<std::uint32_t> acceptFailureLoggedAt_;  // tick count
   std::unique_ptr<XListenSocket> listener_;
   CCB3_ASN1Connector linkClient_;
   std::int32_t transmissionInterval_ = 0;
 
   // The connections, newest first; those that ended, until the posted task destroys them.
   ClientList clients_;
+  std::unordered_map<std::int32_t, CXSocket*> clientsByNumber_;
   ClientList retiredClients_;
+  // Open walks and the clients to close when the last one ends.
+  int walkDepth_ = 0;
+  std::vector<CXSocket*> closeAfterWalk_;
+  std::size_t maxPendingPerClient_ = kDefaultMaxPendingPerClient;
   bool sweepPosted_ = false;
   std::function<void(std::span<const std::uint8_t>)> nodeSinkForTest_;
   // Last: its posted tasks are dropped first when the node goes.

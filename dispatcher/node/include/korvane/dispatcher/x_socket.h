@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,8 +45,12 @@ class CXSocket final : public CCstaTcpConPh3 {
   ~CXSocket() override;
 
   // Renders (while tracing), encodes and sends one unit; true when the frame was handed to
-  // the socket. A failed send closes the connection (cause 10065).
+  // the socket. A failed send closes the connection (cause 10065), inside a walk of the
+  // node when the walk ends; until then nothing more is sent to it.
   bool SendCsta(const CSTA3V6::CSTAMsg& message);
+  // As SendCsta for a unit encoded already; while tracing, SendCsta (which renders it) is
+  // the one to use.
+  bool SendEncoded(std::span<const std::uint8_t> unit);
   // The positive association response, when the node's association is up, the connection
   // is ready to answer and the response is pending.
   void TryAare();
@@ -62,6 +67,7 @@ class CXSocket final : public CCstaTcpConPh3 {
   std::int32_t ConnectionNumber() const { return connectionNumber_; }
   const std::string& PeerAddress() const { return peerAddress_; }
   void SetTraceSwitch(bool on) { traceSwitch_ = on; }
+  bool IsTracing() const { return traceSwitch_; }
   bool IsLoggedIn() const { return loggedIn_; }
   bool IsApplicationLogin() const { return applicationLogin_; }
   bool IsAarePending() const { return aarePending_; }
@@ -100,6 +106,7 @@ class CXSocket final : public CCstaTcpConPh3 {
   bool aareSent_ = false;
   std::int32_t pollCountdown_ = 3;  // ms
   bool traceSwitch_ = false;
+  bool closeDeferred_ = false;  // a send failed inside a walk: closed when it ends
   std::string peerAddress_;
 };
 

@@ -23,8 +23,11 @@ class TempRoot {
 const std::filesystem::path& CurrentTestRoot();
 
 // Gives every later test case a fresh root: KORVANE_ROOT points at it and
-// KORVANE_INSTALL_DIRS at its "install" folder while the case runs. Call once
-// from a test main, after InitGoogleTest.
+// KORVANE_INSTALL_DIRS at its "install" folder while the case runs. Between and
+// after the cases they point at a temporary root of the program's own, so
+// nothing that outlives a case writes to the machine's root. The traces go to
+// standard error unless KORVANE_TRACE_FILE names a file. Call once from a test
+// main, after InitGoogleTest.
 void InstallTempRootPerTest();
 
 }  // namespace korvane::testing

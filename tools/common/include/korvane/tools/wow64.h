@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace korvane::tools {
 
@@ -14,5 +15,12 @@ struct Wow64Test {
 };
 
 Wow64Test TestWow64();
+
+// Whether the kernel is a 64-bit one: this is a 64-bit build, or a 32-bit one under WOW64.
+bool Is64BitKernel(bool wow64);
+
+// The kernel and machine this runs on, as uname names them ("Linux x86_64"); "an unknown
+// system" when it cannot be asked.
+std::string PlatformName();
 
 }  // namespace korvane::tools

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "korvane/widgets/file_dialogs.h"
-#include "korvane/widgets/help_files.h"
 #include "korvane/widgets/language.h"
 #include "korvane/widgets/message_boxes.h"
 #include "korvane/widgets/process_launcher.h"
@@ -83,26 +82,6 @@ class RecordingProcessLauncher final : public widgets::ProcessLauncher {
  private:
   std::vector<std::vector<std::string>> launches_;
   widgets::Seam<widgets::ProcessLauncher>::Scoped scoped_;
-};
-
-// Records each help request and reports it shown.
-class RecordingHelpFiles final : public widgets::HelpFiles {
- public:
-  struct Request {
-    std::filesystem::path file;
-    unsigned context;
-  };
-  RecordingHelpFiles() : scoped_(*this) {}
-  const std::vector<Request>& requests() const { return requests_; }
-
-  bool ShowContext(const std::filesystem::path& file, unsigned context) override {
-    requests_.push_back({file, context});
-    return true;
-  }
-
- private:
-  std::vector<Request> requests_;
-  widgets::Seam<widgets::HelpFiles>::Scoped scoped_;
 };
 
 // A user-interface language and a system default language id of the test's choice.

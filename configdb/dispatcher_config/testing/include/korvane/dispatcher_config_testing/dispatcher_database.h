@@ -39,7 +39,7 @@ class DispatcherDatabase {
   void SetNodeListenerPort(std::int32_t qvrKey, std::int32_t listenerPort);
   void AddTspAddress(std::uint32_t address);
   void AddCspAddress(std::uint32_t address);
-  void AddSingleLineClient(std::uint32_t address, const std::string& extension);
+  void AddFirewallEntry(std::uint32_t address, const std::string& extension);
 
   configdb::CDatabase& db() { return db_; }
 

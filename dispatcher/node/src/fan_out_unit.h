@@ -1,0 +1,36 @@
+// One event report encoded once for every client monitor it goes to: the clients' units
+// differ only in their two-octet cross reference, which is patched into the one encoding.
+// The place of the cross reference is found by encoding twice with two different values
+// and comparing, so nothing here knows the encoding's layout.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "korvane/codec/entry_points.h"
+
+namespace korvane::asn1 {
+class AsnOcts;
+}  // namespace korvane::asn1
+
+namespace korvane::dispatcher {
+
+class CFanOutUnit {
+ public:
+  // Encodes `message` whose cross reference is `crossRef` (a member of it, left changed);
+  // false when the cross reference cannot be found in the encoding: each client's unit is
+  // then encoded on its own.
+  bool Prepare(const CSTA3V6::CSTAMsg& message, asn1::AsnOcts& crossRef);
+  // The encoding under this cross reference; empty unless it has two octets.
+  std::span<const std::uint8_t> For(const std::vector<std::uint8_t>& crossRef);
+
+ private:
+  std::array<std::uint8_t, codec::kEncodeBlockSize> buffer_{};
+  std::size_t length_ = 0;
+  std::size_t offset_ = 0;
+};
+
+}  // namespace korvane::dispatcher
