@@ -22,8 +22,8 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
-#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_results/answer_handlers.h"
 #include "korvane/provider_testing/call_event_reports.h"
 
@@ -69,6 +69,7 @@ std::vector<Cycle> SetUpLines(DWORD lines, DWORD trace) {
   XeltCfg.dwNumStations = lines;
   XeltCfg.dwTrace = trace;
   ResetLinkState();
+  InstallProviderInterfaces();
   bPhase3Csta = true;
   ASN1ConnectorRef[0] = &ASN1Connector[0];
   std::vector<Cycle> cycles;

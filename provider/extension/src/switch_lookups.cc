@@ -1,9 +1,8 @@
-#include "korvane/provider/switch_lookups.h"
-
 #include <algorithm>
 
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config/config_notification_client.h"
+#include "korvane/provider_extension/configuration_switch_lookups.h"
 
 namespace korvane::provider {
 namespace {
@@ -24,36 +23,33 @@ bool LookupApplies(std::string_view number) {
   return (XeltCfg.dwSystem == 3 || XeltCfg.dwSystem == 5) && !number.empty();
 }
 
+class ConfigurationLookups final : public SwitchLookups {
+ public:
+  int ForStation(std::string_view number) const override {
+    if (!LookupApplies(number)) return -1;
+    return SwitchOfNode(ConfigNotificationClient.FindExtension(number));
+  }
+  int ForACDGrp(std::string_view number) const override {
+    if (!LookupApplies(number)) return -1;
+    return SwitchOfNode(ConfigNotificationClient.FindACDGroup(number));
+  }
+  int ForGroup(std::string_view number) const override {
+    if (!LookupApplies(number)) return -1;
+    return SwitchOfNode(ConfigNotificationClient.FindGroup(number));
+  }
+  int ForTrunk(std::string_view number, bool transportSelected,
+               int transportSelect) const override {
+    if (!LookupApplies(number)) return -1;
+    return SwitchOfNode(
+        ConfigNotificationClient.FindTrunk(number, transportSelect, transportSelected));
+  }
+};
+
 }  // namespace
 
-int fn_xlt_GetMorvaIDForStation(std::string_view number) {
-  if (!LookupApplies(number)) return -1;
-  return SwitchOfNode(ConfigNotificationClient.FindExtension(number));
-}
-
-int fn_xlt_GetMorvaIDForACDGrp(std::string_view number) {
-  if (!LookupApplies(number)) return -1;
-  return SwitchOfNode(ConfigNotificationClient.FindACDGroup(number));
-}
-
-int fn_xlt_GetMorvaIDForGroup(std::string_view number) {
-  if (!LookupApplies(number)) return -1;
-  return SwitchOfNode(ConfigNotificationClient.FindGroup(number));
-}
-
-int fn_xlt_GetMorvaIDForTrunk(std::string_view number, bool transportSelected,
-                              int transportSelect) {
-  if (!LookupApplies(number)) return -1;
-  return SwitchOfNode(
-      ConfigNotificationClient.FindTrunk(number, transportSelect, transportSelected));
-}
-
-int fn_xlt_GetMorvaIDForCallNumber(std::string_view number) {
-  int s = fn_xlt_GetMorvaIDForStation(number);
-  if (s == -1) s = fn_xlt_GetMorvaIDForACDGrp(number);
-  if (s == -1) s = fn_xlt_GetMorvaIDForTrunk(number, false, 0);
-  if (s == -1) s = fn_xlt_GetMorvaIDForGroup(number);
-  return s;
+const SwitchLookups& ConfigurationSwitchLookups() {
+  static const ConfigurationLookups lookups;
+  return lookups;
 }
 
 }  // namespace korvane::provider

@@ -6,8 +6,10 @@
 #include "korvane/provider/provider_key.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config_testing/store_seams.h"
+#include "korvane/provider_extension/configuration_switch_lookups.h"
 #include "korvane/provider_extension/extension_library.h"
 #include "korvane/testing/temp_root.h"
+#include "link_seams_recorder.h"
 
 namespace korvane::provider {
 
@@ -20,9 +22,18 @@ Function ControlOf(void* handle, const char* name) {
   return handle != nullptr ? reinterpret_cast<Function>(::dlsym(handle, name)) : nullptr;
 }
 
+// The link callbacks recorded but the monitor clear, which the bridge runs for real.
+class BridgeLinkCallbacks final : public RecordingLinkCallbacks {
+ public:
+  void ClearMonitors(tapi::DWORD s) override { fn_xlt_MonitorClear(s); }
+};
+
 }  // namespace
 
 ExtensionTest::ExtensionTest() : directory_(korvane::testing::CurrentTestRoot() / "extensions") {
+  static BridgeLinkCallbacks callbacks;
+  InstallLinkCallbacks(&callbacks);
+  InstallSwitchLookups(&ConfigurationSwitchLookups());
   korvane::testing::ResetStoreSeams();
   EXPECT_TRUE(ConfigNotificationClient.GetInstance());
   fs::create_directory(directory_);

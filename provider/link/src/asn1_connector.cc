@@ -8,7 +8,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/link_seams.h"
+#include "korvane/provider_link/link_callbacks.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/send_out.h"
@@ -90,8 +90,8 @@ void CCB3_ASN1Connector::OnConnect() {
     return;
   }
   // A serial line may still carry the previous association.
-  if (XeltCfg.dwPort >= 1 && XeltCfg.dwPort <= 8) C3_Send_CSTA_ABRT_apdu(s);
-  SendAssociationRequest(s);
+  if (XeltCfg.dwPort >= 1 && XeltCfg.dwPort <= 8) InstalledLinkCallbacks().AbortAssociation(s);
+  InstalledLinkCallbacks().RequestAssociation(s);
 }
 
 void CCB3_ASN1Connector::OnDisconnect(HRESULT hCause) {
@@ -156,7 +156,7 @@ void CCB3_ASN1Connector::OnReceive(HRESULT hResult, const unsigned char* data,
   const DWORD size = data != nullptr && length > 0 ? static_cast<DWORD>(length) : 0;
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
   try {
-    GetCsta3Data(size, data, s);
+    InstalledLinkCallbacks().Receive(size, data, s);
   } catch (...) {
     DebugText(
         "\n\nXelt_3rd.TSP: ASN1Connector::OnReceive, exception was catched while "
@@ -191,9 +191,9 @@ void CCB3_ASN1Connector::OnPhase2Login(const std::string& apsStamp,
   LinkEstablishedEvent[s].Set();
   PlainEvent(kInformationEvent, 1, 4002, "2");
   if (XeltCfg.dwEstablishCSTAMode == 2) {
-    Fire_STATE_CONNECTED(s);
+    InstalledLinkCallbacks().LinkUp(s);
     std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-    Reestablish_All_Monitoring();
+    InstalledLinkCallbacks().ReestablishMonitoring();
   }
   m_strApsStamp = apsStamp;
 }

@@ -8,7 +8,7 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/clock_wait.h"
-#include "korvane/provider_link/link_seams.h"
+#include "korvane/provider_link/link_callbacks.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/queue_status.h"
@@ -42,7 +42,7 @@ void PhoneEvent(Phone& phone, DWORD message, DWORD param1) {
 
 void ConsistencyCheck() {
   DeleteThreadTimer(TIMERMSG_GARBAGE);
-  GarbageCollection();
+  InstalledLinkCallbacks().CheckConsistency();
   SetThreadTimer(TIMERMSG_GARBAGE, SecondsToMilliseconds(XeltCfg.dwGarbage));
   const DWORD switches = ExistingSwitchCount();
   for (DWORD s = 0; s < switches; ++s) {
@@ -65,18 +65,18 @@ void Reestablish() {
   if (LinesStayOpen()) {
     {
       std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-      Reestablish_All_CSTA_Links();
+      InstalledLinkCallbacks().ReestablishLinks();
     }
     {
       std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-      Reestablish_All_Monitoring();
+      InstalledLinkCallbacks().ReestablishMonitoring();
     }
     if (XeltCfg.dwGarbage != 0 && !bGarbageTimerArmed.exchange(true)) {
       SetThreadTimer(TIMERMSG_GARBAGE, SecondsToMilliseconds(XeltCfg.dwGarbage));
     }
   } else {
     // The set-ups wait for the link event, which the dispatch thread sets under the lock.
-    Reestablish_All_CSTA_Links();
+    InstalledLinkCallbacks().ReestablishLinks();
   }
   SetThreadTimer(TIMERMSG_REESTABLISH, SecondsToMilliseconds(XeltCfg.dwEstablishCSTA));
 }
@@ -104,7 +104,7 @@ void CallLinkObject(DWORD s, const char* what, HRESULT (*call)(link::IAsn1Connec
 void CloseLink(DWORD s) {
   if (LinkEstablished[s] != 0) {
     if (bPhase3Csta) {
-      C3_Send_CSTA_ABRT_apdu(s);
+      InstalledLinkCallbacks().AbortAssociation(s);
     } else {
       CallLinkObject(s, "ReqPhase2Logoff", [](link::IAsn1Connection& object) {
         return object.ReqPhase2Logoff(ASN1_REQID_PHASE2LOGOFF_TIMEOUT);
@@ -212,7 +212,7 @@ void LinkLoss(DWORD id) {
     std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
     StationsDisconnected(s);
   }
-  if (bExtendedServices) fn_xlt_MonitorClear(s);
+  if (bExtendedServices) InstalledLinkCallbacks().ClearMonitors(s);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-// What the test definitions of the functions of link_seams.h record (link_seams_stubs.cc for
-// programs without the real ones; fn_xlt_MonitorClear apart in monitor_clear_recorder.cc, for
-// programs that link the extension library bridge): each call as a line
-// ("GetCsta3Data(3,0)", "C3_Send_CSTA_ABRT_apdu(0)", ...); GetCsta3Data also runs a test's
-// action, on the thread it is called on.
+// What the recording link callbacks record, which the link layer's fixture installs (a test
+// that wants the provider's own installs those after it): each call as a line named after the
+// provider's function it stands for ("GetCsta3Data(3,0)", "C3_Send_CSTA_ABRT_apdu(0)", ...);
+// the receive also runs a test's action, on the thread it is called on.
 #pragma once
 
 #include <functional>
@@ -10,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "korvane/provider_link/link_callbacks.h"
 #include "korvane/tapi/tapi.h"
 
 namespace korvane::provider {
@@ -25,6 +25,25 @@ struct LinkSeamsRecorder {
   // ReceivedOnThisThread.
   static std::thread::id GetCsta3DataThread();
   static void ReceivedOnThisThread();
+};
+
+// Records every call; a test program overrides what it runs for real.
+class RecordingLinkCallbacks : public LinkCallbacks {
+ public:
+  bool Receive(tapi::DWORD length, const unsigned char* data, tapi::DWORD s) override;
+  void CheckConsistency() override;
+  void RequestAssociation(tapi::DWORD s) override;
+  void AbortAssociation(tapi::DWORD s) override;
+  void LinkUp(tapi::DWORD s) override;
+  void ReestablishMonitoring() override;
+  void ReestablishLinks() override;
+  void ClearMonitors(tapi::DWORD s) override;
+
+  static RecordingLinkCallbacks& Instance();
+
+ protected:
+  // The receive's thread note and test action, without the record.
+  static void ReceiveUnrecorded(tapi::DWORD length, const unsigned char* data, tapi::DWORD s);
 };
 
 }  // namespace korvane::provider

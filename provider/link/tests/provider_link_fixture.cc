@@ -8,6 +8,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider/switch_lookups.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/send_out.h"
@@ -95,6 +96,8 @@ void ResetProvider() {
   bSkivloLoaded = false;
   lpfnCompletionProc = &RecordCompletion;
   LinkSeamsRecorder::Clear();
+  InstallLinkCallbacks(&RecordingLinkCallbacks::Instance());
+  InstallSwitchLookups(nullptr);
   ProviderLinkTest::Completions().clear();
   ProviderLinkTest::DeviceEvents().clear();
 }

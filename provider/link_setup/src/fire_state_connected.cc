@@ -3,7 +3,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/link_seams.h"
+#include "korvane/provider_link_setup/link_establishment.h"
 
 namespace korvane::provider {
 namespace {

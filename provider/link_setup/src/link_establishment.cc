@@ -12,7 +12,6 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/clock_wait.h"
-#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/queue_status.h"

@@ -8,7 +8,6 @@
 #include "korvane/platform/registry.h"
 #include "korvane/provider/provider_key.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link_setup/association.h"
 
 namespace korvane::provider {

@@ -34,6 +34,7 @@
 #include "korvane/testing/temp_root.h"
 #include "link_seams_recorder.h"
 #include "provider_link_fixture.h"
+#include "setup_link_callbacks.h"
 
 namespace korvane::provider {
 namespace {
@@ -55,6 +56,7 @@ bool Eventually(const std::function<bool()>& done,
 
 class AssociationLinkTest : public ProviderLinkTest {
  protected:
+  AssociationLinkTest() { SetupLinkCallbacks::Install(); }
   void SetUp() override {
     ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH));
     LinkSeamsRecorder::OnGetCsta3Data() = [this](DWORD length, const unsigned char* data, DWORD s) {

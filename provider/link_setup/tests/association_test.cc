@@ -14,13 +14,13 @@
 #include "korvane/provider/provider_key.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
-#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/provider_login.h"
 #include "korvane/testing/case_name.h"
 #include "provider_link_fixture.h"
+#include "setup_link_callbacks.h"
 
 namespace korvane::provider {
 namespace {
@@ -56,7 +56,7 @@ SentLogin LoginOf(const FakeLinkObject::Sent& sent) {
 
 class AssociationTest : public ProviderLinkTest {
  protected:
-  AssociationTest() : object_(GiveLinkObject(0)) {}
+  AssociationTest() : object_(GiveLinkObject(0)) { SetupLinkCallbacks::Install(); }
   FakeLinkObject& object_;
 };
 

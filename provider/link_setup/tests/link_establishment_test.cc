@@ -18,12 +18,12 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/testing/case_name.h"
 #include "link_seams_recorder.h"
 #include "provider_link_fixture.h"
+#include "setup_link_callbacks.h"
 
 namespace korvane::provider {
 namespace {
@@ -74,6 +74,7 @@ const TransportCase kTransportCases[] = {
 class EstablishTest : public ProviderLinkTest {
  protected:
   EstablishTest() {
+    SetupLinkCallbacks::Install();
     XeltCfg.dwNumNodes = 1;
     XeltCfg.node_id[0].dwIPAddress = 0x0A000001;
     XeltCfg.node_id[0].dwIPPort = 7001;

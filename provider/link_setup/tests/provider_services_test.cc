@@ -9,6 +9,7 @@
 #include "korvane/platform/service.h"
 #include "korvane/testing/case_name.h"
 #include "provider_link_fixture.h"
+#include "setup_link_callbacks.h"
 
 namespace korvane::provider {
 namespace {
@@ -66,7 +67,10 @@ const ServiceCase kServiceCases[] = {
      {"1029 The specified service does not exist as an installed service."}},
 };
 
-class ServiceTest : public ProviderLinkTest, public ::testing::WithParamInterface<ServiceCase> {};
+class ServiceTest : public ProviderLinkTest, public ::testing::WithParamInterface<ServiceCase> {
+ protected:
+  ServiceTest() { SetupLinkCallbacks::Install(); }
+};
 
 TEST_P(ServiceTest, StartsOnlyWhatItShould) {
   const ServiceCase& c = GetParam();

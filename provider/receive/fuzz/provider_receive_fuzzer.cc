@@ -15,9 +15,10 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
+#include "korvane/provider_receive/get_csta3_data.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_results/answer_handlers.h"
 #include "korvane/tapi/tspi.h"
 
@@ -76,6 +77,7 @@ void SetUpProvider() {
   std::strcpy(XeltCfg.szStationID[0], "4711");
   std::strcpy(XeltCfg.szStationID[1], "4712");
   ResetLinkState();
+  InstallProviderInterfaces();
   AssociationAccepted[0] = 1;
   InvokeIDtable.Clear();
   ThreadTimerTable.fill({});

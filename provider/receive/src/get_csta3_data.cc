@@ -1,5 +1,7 @@
 // GetCsta3Data: every phase-III unit a switch sends, hex-traced, heartbeat re-armed, decoded
 // (or rejected), traced, offered to the extension library and dispatched.
+#include "korvane/provider_receive/get_csta3_data.h"
+
 #include <string>
 
 #include "korvane/codec.h"
@@ -10,7 +12,6 @@
 #include "korvane/provider/unit_hex_trace.h"
 #include "korvane/provider_extension/extension_library.h"
 #include "korvane/provider_link/clock_wait.h"
-#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/thread_timers.h"

@@ -21,6 +21,7 @@
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/link_establishment.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_testing/call_event_reports.h"
 #include "korvane/provider_testing/pbx_script.h"
 #include "provider_link_fixture.h"
@@ -59,6 +60,7 @@ using Report = std::pair<CallControlEvents1::ChoiceIdEnum, CallEventFields>;
 
 class CallEventsLinkTest : public ProviderLinkTest {
  protected:
+  CallEventsLinkTest() { InstallProviderInterfaces(); }
   void SetUp() override {
     ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH));
     Heard().clear();

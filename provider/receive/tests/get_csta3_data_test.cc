@@ -1,5 +1,7 @@
 // Receiving one unit: the hex trace, the heartbeat re-arm, the undecodable unit, and the
 // routing of results, errors, rejects and event reports.
+#include "korvane/provider_receive/get_csta3_data.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_receive/event_steps.h"

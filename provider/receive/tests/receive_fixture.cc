@@ -1,13 +1,14 @@
 #include "receive_fixture.h"
 
 #include "korvane/pbx_node_sim/units.h"
-#include "korvane/provider_link/link_seams.h"
+#include "korvane/provider_receive/get_csta3_data.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 
 namespace korvane::provider {
 
 using namespace CSTA3V6;
 
-ReceiveTest::ReceiveTest() : object_(GiveLinkObject(0)) {}
+ReceiveTest::ReceiveTest() : object_(GiveLinkObject(0)) { InstallProviderInterfaces(); }
 
 bool ReceiveTest::Receive(const codec::CSTAMsg& unit, tapi::DWORD s) {
   const Octets octets = pbx_node_sim::EncodeUnit(unit);

@@ -27,6 +27,7 @@
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/link_establishment.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_testing/pbx_script.h"
 #include "provider_link_fixture.h"
 
@@ -40,6 +41,7 @@ const sim::Octets kReject{0xA4, 0x05, 0x05, 0x00, 0x80, 0x01, 0x02};
 
 class ReceiveLinkTest : public ProviderLinkTest {
  protected:
+  ReceiveLinkTest() { InstallProviderInterfaces(); }
   void SetUp() override { ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH)); }
   void TearDown() override {
     ReleaseTimerThread();

@@ -14,9 +14,10 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
+#include "korvane/provider_receive/get_csta3_data.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_receive/receive_tables.h"
 #include "korvane/tapi/tspi.h"
 
@@ -53,6 +54,7 @@ void SetUpProvider(std::uint8_t selector) {
   std::strcpy(XeltCfg.szStationID[0], "4711");
   StationSwitchID[0] = 0;
   ResetLinkState();
+  InstallProviderInterfaces();
   InvokeIDtable.Clear();
   ThreadTimerTable.fill({});
   lpfnCompletionProc = &Complete;

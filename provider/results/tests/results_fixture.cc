@@ -8,7 +8,8 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_link/link_seams.h"
+#include "korvane/provider_receive/get_csta3_data.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_requests/private_data.h"
 #include "korvane/provider_testing/pbx_script.h"
 
@@ -73,6 +74,7 @@ void RecordPhone(tapi::HTAPIPHONE, tapi::DWORD message, tapi::DWORD_PTR param1, 
 }  // namespace
 
 ResultsTest::ResultsTest() : object_(GiveLinkObject(0)) {
+  InstallProviderInterfaces();
   ClearEvents();
   XeltCfg.dwNumNodes = 1;
 }

@@ -22,6 +22,7 @@
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/link_establishment.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_requests/call_control_requests.h"
 #include "korvane/provider_requests/device_requests.h"
 #include "korvane/provider_testing/pbx_script.h"
@@ -68,6 +69,7 @@ codec::CSTAMsg OneEstablishedCall(std::int32_t invokeId) {
 
 class ResultsLinkTest : public ProviderLinkTest {
  protected:
+  ResultsLinkTest() { InstallProviderInterfaces(); }
   void SetUp() override { ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH)); }
   void TearDown() override {
     ReleaseTimerThread();

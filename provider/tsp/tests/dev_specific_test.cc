@@ -16,8 +16,8 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_extension/extension_library.h"
 #include "korvane/provider_link/asn1_connector.h"
-#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
+#include "korvane/provider_receive/get_csta3_data.h"
 #include "korvane/provider_testing/pbx_script.h"
 #include "tsp_fixture.h"
 

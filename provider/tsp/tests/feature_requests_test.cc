@@ -14,8 +14,8 @@
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_config_testing/store_seams.h"
-#include "korvane/provider_link/link_seams.h"
 #include "korvane/provider_link/link_state.h"
+#include "korvane/provider_receive/get_csta3_data.h"
 #include "korvane/provider_testing/pbx_script.h"
 
 namespace korvane::provider {

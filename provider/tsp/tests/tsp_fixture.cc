@@ -11,6 +11,7 @@
 #include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/thread_timers.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_tsp/line_open.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 
@@ -98,6 +99,7 @@ void ResetLoad() {
 void RecordTapiEvent(const std::string& event) { TspTest::TapiEvents().push_back(event); }
 
 TspTest::TspTest() {
+  InstallProviderInterfaces();
   ResetLoad();
   TapiEvents().clear();
 }

@@ -5,6 +5,7 @@
 
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 #include "korvane/provider_tsp/thread_ids.h"
 
@@ -50,6 +51,8 @@ extern "C" BOOL DllMain(korvane::tapi::HINSTANCE hinstDLL, DWORD fdwReason, korv
     // Traces are on until a configuration is copied in, so the attach itself is traced.
     XeltCfg.dwTrace = 1;
     hModule = hinstDLL;
+    // The lower libraries ask the provider through these from the first entry point on.
+    korvane::provider::InstallProviderInterfaces();
   }
   TraceReason(name != nullptr ? name : "Unknown", hinstDLL);
   return name != nullptr ? 1 : 0;

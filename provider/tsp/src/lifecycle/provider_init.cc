@@ -10,6 +10,7 @@
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/link_state.h"
+#include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_tsp/neutral_lines.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 #include "korvane/provider_tsp/thread_ids.h"
@@ -93,6 +94,8 @@ extern "C" LONG TSPI_providerInit(DWORD dwTSPIVersion, DWORD dwPermanentProvider
     return TspiError(kFunction, 4, korvane::tapi::LINEERR_NOMULTIPLEINSTANCE);
 
   ResetLinkState();
+  // Before any line open starts the link's threads.
+  InstallProviderInterfaces();
   dwPermanentProviderID = dwPermanentProviderID_;
   InvokeIDtable.Clear();
   ClearDeviceTables();

@@ -47,7 +47,7 @@ bool fn_xlt_CSTAfromMorva(tapi::DWORD dwSwitchID, const codec::CSTAMsg& message)
 bool fn_xlt_MonitorStart(tapi::DWORD dwSwitchID, std::string_view deviceNumber,
                          const unsigned char* crossRefIdentifier, std::size_t length);
 bool fn_xlt_MonitorStop(tapi::DWORD dwSwitchID, std::string_view deviceNumber);
-// (Declared for the link-loss handling in link_seams.h too.)
+// The link-loss handling calls it; the result is not used.
 int fn_xlt_MonitorClear(tapi::DWORD dwSwitchID);
 
 }  // namespace korvane::provider

@@ -33,7 +33,7 @@ void C3_Send_CSTA_AARQ_apdu(const unsigned char* name, DWORD nameLength, std::st
                             DWORD dwSwitchID);
 // rlre with reason normal.
 void C3_Send_CSTA_RLRE_apdu(DWORD dwSwitchID);
-// abrt from the ACSE service user, no reason given. (Declared in link_seams.h as well.)
+// abrt from the ACSE service user, no reason given.
 void C3_Send_CSTA_ABRT_apdu(DWORD dwSwitchID);
 // ROSE reject of the null invoke id, general problem badlyStructuredAPDU.
 void C3_Send_CSTA_reject(DWORD dwSwitchID);

@@ -1,8 +1,7 @@
 // Opening and supervising the CSTA link of each switch: the set-up on the switch's link
 // object with the settings of its transport, the re-establishment of links and monitors
 // after a loss, the heartbeat start, and the report to TAPI that a switch's devices are
-// connected again. Reestablish_All_CSTA_Links, Reestablish_All_Monitoring and
-// Fire_STATE_CONNECTED are declared in link_seams.h, which the link layer calls.
+// connected again. The link layer calls the last three through its LinkCallbacks.
 //
 // Thread rules: Establish_CSTA_Link runs on the timer thread, in establish mode 2 under the
 // provider lock, in the other modes without it (it waits for the link event, which the
@@ -35,5 +34,12 @@ bool Establish_CSTA_Link(DWORD dwSwitchID);
 // dwCheckInterval) recorded as {51, request 0, station index = switch, 0x10000}; in both
 // phases the switch's heartbeat timer armed for dwCheckInterval + dwCheckTimeOut seconds.
 void StartHeartbeat(DWORD dwSwitchID);
+
+// The switch's devices are told that the link is up again.
+void Fire_STATE_CONNECTED(DWORD dwSwitchID);
+// Heartbeats and device monitors of every switch that is up; provider lock held.
+void Reestablish_All_Monitoring();
+// The link set-up of every existing switch that is down.
+void Reestablish_All_CSTA_Links();
 
 }  // namespace korvane::provider

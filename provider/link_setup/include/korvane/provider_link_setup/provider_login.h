@@ -36,6 +36,8 @@ ProviderLogin LoginOfNodeType();
 // The TAPIHOST password: "TSPLoginPassword" when it is a non-empty REG_SZ, else the default.
 std::string TapiHostPassword();
 
-// SendAssociationRequest (link_seams.h) sends C3_Send_CSTA_AARQ_apdu with this login.
+// The association request of the switch: C3_Send_CSTA_AARQ_apdu with the login its node type
+// calls for.
+void SendAssociationRequest(tapi::DWORD dwSwitchID);
 
 }  // namespace korvane::provider

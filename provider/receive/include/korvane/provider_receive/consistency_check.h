@@ -1,4 +1,4 @@
-// GarbageCollection (declared in link_seams.h), the consistency check that timer 1 runs every
+// GarbageCollection, the consistency check that timer 1 runs every
 // dwGarbage seconds: it gives up requests that got no answer, releases call slots that never
 // got a state, ages the call data list, repairs or reports the transfer and conference
 // bookkeeping of each line and asks for a snapshot of lines with calls, repeats timed-out
@@ -8,11 +8,13 @@
 // whole loop, 4 and 5 per line or phone).
 #pragma once
 
-#include "korvane/provider_link/link_seams.h"
+#include <cstdint>
 
 namespace korvane::provider {
 
 // Consistency events carry this category; their raw data is the station slot.
 inline constexpr std::uint16_t kConsistencyCategory = 7;
+
+void GarbageCollection();
 
 }  // namespace korvane::provider
