@@ -19,7 +19,8 @@ char* CopyToken(TextDestination destination, const char* source, char start) {
   if (from == std::string_view::npos) return destination.chars;
   // The work copy makes extraction in place safe.
   std::array<char, kMaxSfrLength + 1> work{};
-  const std::string_view rest = text.substr(from);
+  // The bound is the text's own (at most the work copy's size); saying so lets -O3 see it.
+  const std::string_view rest = text.substr(from, work.size());
   std::copy(rest.begin(), rest.end(), work.begin());
 
   const std::string_view copy(work.data(), rest.size());
