@@ -24,7 +24,8 @@ step() { printf '\n== %s\n' "$*"; }
 default_root=/var/lib/korvane
 machine_state() {
   stat -c '%n %f %u:%g' /dev/null /dev/full /dev/zero
-  find "$default_root" 2>/dev/null | sort
+  # No default root at all is the usual state: find's complaint about it is no failure.
+  { find "$default_root" 2>/dev/null || true; } | sort
 }
 machine_before=$(machine_state)
 check_machine_untouched() {

@@ -65,6 +65,12 @@ bool CheckInstall() {
                          std::filesystem::canonical(KORVANE_LINK_SERVER).string() + "\n") !=
                    std::string::npos,
                "the unit registers the installed link server:\n" + unit);
+  ok &= Expect(unit.find("ExecStartPre=-" + (bin / "korvane-help-install").string() + "\n") !=
+                   std::string::npos,
+               "the unit puts the help pages in place:\n" + unit);
+  ok &= Expect(std::filesystem::is_regular_file(
+                   prefix / "share/korvane/help/Palvex TAPI/EN/QuarnMN/index.htm"),
+               "the help pages are installed");
 
   const std::string applets = OutputOf(bin / "korvane-control");
   ok &= Expect(applets.find("qvrui:0\tQVR Relay Service\t") != std::string::npos,

@@ -78,13 +78,19 @@ std::filesystem::path DesktopOpener() {
 
 bool InstallHelpPages(const std::filesystem::path& helpTree) {
   const std::filesystem::path target = platform::WindowsDirectory() / "Help";
+  // Folders through the one helper of the system, so none is wider than 0750.
+  if (platform::CreateDirectories(target)) return false;
   std::error_code error;
-  std::filesystem::create_directories(target, error);
-  if (error) return false;
-  std::filesystem::copy(
-      helpTree, target,
-      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-      error);
+  for (auto entry = std::filesystem::recursive_directory_iterator(helpTree, error);
+       !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+    const std::filesystem::path to = target / entry->path().lexically_relative(helpTree);
+    if (entry->is_directory()) {
+      if (platform::CreateDirectories(to)) return false;
+    } else if (!std::filesystem::copy_file(
+                   entry->path(), to, std::filesystem::copy_options::overwrite_existing, error)) {
+      return false;
+    }
+  }
   return !error;
 }
 
