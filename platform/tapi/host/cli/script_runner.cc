@@ -15,14 +15,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kDefaultWait{5000};
 
-std::optional<DWORD> Number(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
-  if (*end != '\0' || value > 0xFFFFFFFFull) return std::nullopt;
-  return static_cast<DWORD>(value);
-}
-
 bool SameValue(FlagFamily family, const std::string& a, const std::string& b) {
   if (a == b) return true;
   if (family != FlagFamily::kNone) {
@@ -98,7 +90,9 @@ int ScriptRunner::Run(std::istream& in, std::ostream& err, bool stopOnError) {
 std::string ScriptRunner::Execute(const std::vector<std::string>& words, bool* quit) {
   const std::string& command = words[0];
   const std::size_t count = words.size();
-  auto argument = [&](std::size_t i) { return i < count ? Number(words[i]) : std::nullopt; };
+  auto argument = [&](std::size_t i) {
+    return i < count ? NumberArgument(words[i]) : std::nullopt;
+  };
   auto request = [&](const Request& r) {
     if (!r.started()) return Failed(r.returned);
     Print("REQUEST request=" + std::to_string(r.id) +
@@ -201,7 +195,7 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& words, bool* q
 std::string ScriptRunner::Wait(const std::vector<std::string>& words) {
   std::size_t at = 1;
   std::chrono::milliseconds timeout = kDefaultWait;
-  if (std::optional<DWORD> ms = Number(words[at])) {
+  if (std::optional<DWORD> ms = NumberArgument(words[at])) {
     timeout = std::chrono::milliseconds(*ms);
     ++at;
   }

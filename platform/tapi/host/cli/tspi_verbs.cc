@@ -13,14 +13,6 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-std::optional<DWORD> Number(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
-  if (*end != '\0' || value > 0xFFFFFFFFull) return std::nullopt;
-  return static_cast<DWORD>(value);
-}
-
 std::string Hex(DWORD value) {
   std::ostringstream text;
   text << "0x" << std::hex << std::uppercase << value;
@@ -41,7 +33,7 @@ std::string Started(VerbContext& c, const Request& r, const std::string& extra =
 // The numbers of words[1..]; false when one is not a number.
 bool Numbers(const Words& words, std::size_t count, std::vector<DWORD>* out) {
   for (std::size_t i = 1; i <= count; ++i) {
-    std::optional<DWORD> n = Number(words.at(i));
+    std::optional<DWORD> n = NumberArgument(words.at(i));
     if (!n) return false;
     out->push_back(*n);
   }
@@ -167,7 +159,7 @@ std::string Forward(VerbContext& c, const Words& w) {
   if (!Numbers(w, 1, &n)) return "BADNUMBER";
   const bool off = w[2] == "off";
   if (!off && w.size() < 4) return "BADCOMMAND";
-  std::optional<DWORD> mode = off ? std::optional<DWORD>(0) : Number(w[2]);
+  std::optional<DWORD> mode = off ? std::optional<DWORD>(0) : NumberArgument(w[2]);
   if (!mode) return "BADNUMBER";
   const std::u16string dest = off ? u"" : Wide(w[3]);
   const std::size_t fixed = sizeof(LINEFORWARDLIST);
@@ -265,13 +257,13 @@ std::string DevSpecific(VerbContext& c, const Words& w) {
   std::vector<DWORD> n;
   if (!Numbers(w, 1, &n)) return "BADNUMBER";
   const bool withCall = w.size() > 3;
-  std::optional<DWORD> call = withCall ? Number(w[2]) : std::optional<DWORD>(0);
+  std::optional<DWORD> call = withCall ? NumberArgument(w[2]) : std::optional<DWORD>(0);
   if (!call) return "BADNUMBER";
   const std::string& hex = w[withCall ? 3 : 2];
   if (hex.size() % 2 != 0) return "BADNUMBER";
   std::vector<unsigned char> bytes;
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    std::optional<DWORD> byte = Number("0x" + hex.substr(i, 2));
+    std::optional<DWORD> byte = NumberArgument("0x" + hex.substr(i, 2));
     if (!byte) return "BADNUMBER";
     bytes.push_back(static_cast<unsigned char>(*byte));
   }
@@ -363,6 +355,14 @@ std::string LineStatusMessages(VerbContext& c, const Words& w) {
 }
 
 }  // namespace
+
+std::optional<DWORD> NumberArgument(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+  if (*end != '\0' || value > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<DWORD>(value);
+}
 
 const std::vector<Verb>& TspiVerbs() {
   static const std::vector<Verb> verbs = {

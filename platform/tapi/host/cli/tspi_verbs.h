@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct Verb {
   // "" on success, else the error's name.
   std::string (*run)(VerbContext& context, const std::vector<std::string>& words);
 };
+
+// A number argument of a script: decimal, 0x hex or 0 octal, 32 bits at most; nothing else.
+std::optional<DWORD> NumberArgument(const std::string& text);
 
 // The verbs, in the order help lists them.
 const std::vector<Verb>& TspiVerbs();
