@@ -57,6 +57,25 @@ class CAsn1Connection::Engine final : public CCstaAsn1Impl {
       sink.Receive(result, const_cast<unsigned char*>(data), static_cast<std::int32_t>(size));
     });
   }
+  // The sink is found once for the run while this delivery keeps it at hand, and again
+  // only when the object's sink is replaced meanwhile.
+  std::size_t FireReceiveRun(HRESULT result, const std::uint8_t* bodies,
+                             std::span<const MessagePlace> messages,
+                             const CloseWatch& closeSeen) override {
+    if (!KeepsSinkOnThisThread()) {
+      return CCstaAsn1Impl::FireReceiveRun(result, bodies, messages, closeSeen);
+    }
+    std::size_t fired = 0;
+    for (const MessagePlace& place : messages) {
+      if (closeSeen.Seen()) break;
+      ++fired;
+      IAsn1ConnectionEvent* sink = KeptSink();
+      if (sink == nullptr) continue;
+      auto* data = const_cast<unsigned char*>(place.size > 0 ? bodies + place.offset : nullptr);
+      CallSink([&] { sink->Receive(result, data, static_cast<std::int32_t>(place.size)); });
+    }
+    return fired;
+  }
   void FireError(HRESULT code) override {
     ToSink([&](IAsn1ConnectionEvent& sink) { sink.Error(code); });
   }
@@ -86,23 +105,37 @@ class CAsn1Connection::Engine final : public CCstaAsn1Impl {
   void ToSink(const Call& call) {
     platform::ComPtr<IAsn1ConnectionEvent> fresh;
     IAsn1ConnectionEvent* sink = nullptr;
-    if (cacheThread_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
-      std::uint32_t changes = owner_.sinkChanges_.load(std::memory_order_acquire);
-      if (changes != cachedChanges_ || !cachedSink_) {
-        cachedSink_ = owner_.Sink();
-        cachedChanges_ = changes;
-      }
-      sink = cachedSink_.Get();
+    if (KeepsSinkOnThisThread()) {
+      sink = KeptSink();
     } else {
       fresh = owner_.Sink();
       sink = fresh.Get();
     }
-    if (sink == nullptr) return;
+    if (sink != nullptr) CallSink([&] { call(*sink); });
+  }
+
+  template <class Call>
+  static void CallSink(const Call& call) {
     try {
-      call(*sink);
+      call();
     } catch (...) {
       platform::OutputDebugString("Asn1: an event sink threw an exception; the event is lost\n");
     }
+  }
+
+  bool KeepsSinkOnThisThread() const {
+    return cacheThread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  }
+
+  // On the thread whose delivery keeps the sink: the object's sink, looked up again after
+  // a put_EventSink.
+  IAsn1ConnectionEvent* KeptSink() {
+    std::uint32_t changes = owner_.sinkChanges_.load(std::memory_order_acquire);
+    if (changes != cachedChanges_ || !cachedSink_) {
+      cachedSink_ = owner_.Sink();
+      cachedChanges_ = changes;
+    }
+    return cachedSink_.Get();
   }
 
   CAsn1Connection& owner_;

@@ -149,6 +149,7 @@ platform::ComPtr<ICstaLayer> CCstaAsn1Impl::CloseLocked() {
   currentPhase_ = 0;
   connected_ = idle_ = false;
   events_.clear();
+  places_.clear();
   backlog_ = {};  // the held transport goes with its layer
   receiveBurst_ = wakeAtBurstEnd_ = false;
   queue_.clear();
@@ -323,9 +324,10 @@ void CCstaAsn1Impl::OnReceiveMessages(CCstaPooledBuffer bodies,
   if (messages.empty()) return;
   std::size_t octets = 0;
   for (const MessagePlace& place : messages) octets += static_cast<std::size_t>(place.size);
-  std::vector<MessagePlace> places(messages.begin(), messages.end());
   std::lock_guard guard(lock_);
-  events_.push_back({kReceivedRun, S_OK, std::move(bodies), 0, std::move(places), octets});
+  events_.push_back(
+      {kReceivedRun, S_OK, std::move(bodies), 0, places_.size(), messages.size(), octets});
+  places_.insert(places_.end(), messages.begin(), messages.end());
   CountReceivedLocked(messages.size(), octets);
   WakeForReceivedLocked();
 }
@@ -455,6 +457,7 @@ CCstaAsn1Impl::ReceiveBacklog CCstaAsn1Impl::ReceiveBacklogForTest() const {
 // next one is taken.
 void CCstaAsn1Impl::OnDeliver() {
   std::vector<EventRecord> batch;
+  std::vector<MessagePlace> places;
   Delivered delivered;
   std::uint32_t closes = 0;
   for (;;) {
@@ -462,16 +465,20 @@ void CCstaAsn1Impl::OnDeliver() {
       std::lock_guard guard(lock_);
       if (closes_.load() == closes) UncountReceivedLocked(delivered.events, delivered.octets);
       if (batch.capacity() > spareEvents_.capacity()) spareEvents_.swap(batch);
+      if (places.capacity() > sparePlaces_.capacity()) sparePlaces_.swap(places);
       if (events_.empty()) {
         deliveryPosted_ = false;
         return;
       }
       batch.swap(events_);
       events_.swap(spareEvents_);
+      places.swap(places_);
+      places_.swap(sparePlaces_);
       closes = closes_.load();
     }
-    delivered = DeliverBatch(batch, closes);
+    delivered = DeliverBatch(batch, places, closes);
     batch.clear();
+    places.clear();
   }
 }
 
@@ -480,6 +487,7 @@ void CCstaAsn1Impl::OnDeliver() {
 // in the list, never passes the bound. Spent buffers go back to the pool a few dozen at a
 // time, so that the pool's lock is rarely taken against the worker's.
 CCstaAsn1Impl::Delivered CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& batch,
+                                                     std::span<const MessagePlace> places,
                                                      std::uint32_t closes) {
   Delivered delivered;
   std::array<CCstaPooledBuffer, 256> spent;
@@ -487,7 +495,7 @@ CCstaAsn1Impl::Delivered CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& b
   for (EventRecord& record : batch) {
     if (closes_.load() != closes) break;
     if (record.kind == kReceivedRun) {
-      if (!DeliverRun(record, closes, delivered)) break;
+      if (!DeliverRun(record, places, closes, delivered)) break;
     } else {
       if (IsReceivedData(record.kind) && record.buffer) {
         ++delivered.events;
@@ -506,15 +514,32 @@ CCstaAsn1Impl::Delivered CCstaAsn1Impl::DeliverBatch(std::vector<EventRecord>& b
   return delivered;
 }
 
-bool CCstaAsn1Impl::DeliverRun(const EventRecord& run, std::uint32_t closes, Delivered& delivered) {
-  const std::uint8_t* base = run.buffer->GetData();
-  for (const MessagePlace& place : run.places) {
-    if (closes_.load() != closes) return false;
-    ++delivered.events;
-    delivered.octets += static_cast<std::size_t>(place.size);
-    FireReceive(run.value, place.size > 0 ? base + place.offset : nullptr, place.size);
+bool CCstaAsn1Impl::DeliverRun(const EventRecord& run, std::span<const MessagePlace> places,
+                               std::uint32_t closes, Delivered& delivered) {
+  std::span<const MessagePlace> messages = places.subspan(run.firstPlace, run.placeCount);
+  std::size_t fired =
+      FireReceiveRun(run.value, run.buffer->GetData(), messages, {&closes_, closes});
+  delivered.events += fired;
+  if (fired == messages.size()) {
+    delivered.octets += run.octets;
+    return true;
   }
-  return true;
+  for (const MessagePlace& place : messages.first(fired)) {
+    delivered.octets += static_cast<std::size_t>(place.size);
+  }
+  return false;
+}
+
+std::size_t CCstaAsn1Impl::FireReceiveRun(HRESULT result, const std::uint8_t* bodies,
+                                          std::span<const MessagePlace> messages,
+                                          const CloseWatch& closeSeen) {
+  std::size_t fired = 0;
+  for (const MessagePlace& place : messages) {
+    if (closeSeen.Seen()) break;
+    ++fired;
+    FireReceive(result, place.size > 0 ? bodies + place.offset : nullptr, place.size);
+  }
+  return fired;
 }
 
 void CCstaAsn1Impl::LogMissingBuffer() {

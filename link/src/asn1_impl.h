@@ -158,6 +158,17 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   virtual void FireDisconnect(HRESULT cause) = 0;
   virtual void FireSend(HRESULT result, std::uint32_t requestId) = 0;
   virtual void FireReceive(HRESULT result, const std::uint8_t* data, long size) = 0;
+  // The messages of a run, one Receive event each, in order, as long as no Close comes
+  // (`closeSeen` tells); how many were fired. By default FireReceive for each; an owner
+  // may find its sink once for the run.
+  struct CloseWatch {
+    const std::atomic<std::uint32_t>* closes;
+    std::uint32_t atStart;
+    bool Seen() const { return closes->load(std::memory_order_acquire) != atStart; }
+  };
+  virtual std::size_t FireReceiveRun(HRESULT result, const std::uint8_t* bodies,
+                                     std::span<const MessagePlace> messages,
+                                     const CloseWatch& closeSeen);
   virtual void FireError(HRESULT code) = 0;
   // A phase-2 login was accepted; texts in the ANSI code page, dates -1.0 when absent.
   virtual void FirePhase2Login(const std::string& stamp, const std::string& itemNumber,
@@ -193,8 +204,10 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
     HRESULT value;
     CCstaPooledBuffer buffer;
     std::uint32_t requestId;
-    // kReceivedRun: where its messages lie in the buffer, and their octets.
-    std::vector<MessagePlace> places = {};
+    // kReceivedRun: where its messages lie in the buffer (placeCount entries of the
+    // list's places from firstPlace on), and their octets.
+    std::size_t firstPlace = 0;
+    std::size_t placeCount = 0;
     std::size_t octets = 0;
   };
   struct SendRecord {
@@ -240,10 +253,12 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
     std::size_t events = 0;
     std::size_t octets = 0;
   };
-  Delivered DeliverBatch(std::vector<EventRecord>& batch, std::uint32_t closes);
+  Delivered DeliverBatch(std::vector<EventRecord>& batch, std::span<const MessagePlace> places,
+                         std::uint32_t closes);
   // The messages of a run, one Receive event each, as long as no Close comes; false when
   // one came.
-  bool DeliverRun(const EventRecord& run, std::uint32_t closes, Delivered& delivered);
+  bool DeliverRun(const EventRecord& run, std::span<const MessagePlace> places,
+                  std::uint32_t closes, Delivered& delivered);
   void Deliver(const EventRecord& record);
   void DeliverLoginResponse(const CCstaByteBuffer* buffer);
 
@@ -259,6 +274,9 @@ class CCstaAsn1Impl : public ICstaByteBufferAllocator,
   // a steady stream of events allocates no list memory.
   std::vector<EventRecord> events_;
   std::vector<EventRecord> spareEvents_;
+  // The places of the listed runs' messages, taken and kept alike.
+  std::vector<MessagePlace> places_;
+  std::vector<MessagePlace> sparePlaces_;
   std::deque<SendRecord> queue_;
   bool idle_ = false;
   bool opening_ = false;

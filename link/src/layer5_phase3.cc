@@ -158,7 +158,7 @@ namespace {
 
 // The body length of a frame that carries a whole message and holds all of it (the
 // transport's reader measured it by the same header), else -1.
-long WholeMessageBody(const CCstaFrameView& frame) {
+inline long WholeMessageBody(const CCstaFrameView& frame) {
   if (frame.length < phase3::kHeaderSize || frame.data[0] != phase3::kFrameStart ||
       (frame.data[1] & phase3::kWholeMessage) == 0) {
     return -1;

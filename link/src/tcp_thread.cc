@@ -24,7 +24,9 @@ std::shared_ptr<CCstaTcpThread> CCstaTcpThread::StartWorker(long port, const std
 
 CCstaTcpThread::CCstaTcpThread(ICstaLinkSink* sink, ICstaRawBufferTracer* tracer,
                                const ICstaPhaseStrategy& strategy)
-    : CCstaLoopWorker(sink, tracer), strategy_(strategy) {}
+    : CCstaLoopWorker(sink, tracer),
+      strategy_(strategy),
+      phase3Strategy_(dynamic_cast<const CCstaStrategyPhase3*>(&strategy)) {}
 
 HRESULT CCstaTcpThread::OpenOnThread() {
   RaiseThreadPriority();
@@ -118,13 +120,8 @@ platform::DataResult CCstaTcpThread::OnData(std::span<const std::uint8_t> bytes)
   // A few hundred frames at a time, so that delivery can start on the first while the
   // worker cuts the next.
   do {
-    frames_.clear();
-    const std::uint8_t* start = bytes.data() + used;
-    result = CCstaFrameReader::MeasureFrames(
-        strategy_, bytes.subspan(used), kFramesPerHandOver,
-        [&](std::size_t offset, std::size_t size) {
-          frames_.push_back({start + offset, static_cast<long>(size)});
-        });
+    result = phase3Strategy_ != nullptr ? CutFrames(*phase3Strategy_, bytes.subspan(used))
+                                        : CutFrames(strategy_, bytes.subspan(used));
     taken = HandOver();
     used += taken;
   } while (taken == result.used && result.status == CCstaFrameReader::Status::kFrame);
@@ -139,10 +136,22 @@ platform::DataResult CCstaTcpThread::OnData(std::span<const std::uint8_t> bytes)
   return platform::DataResult::Used(used);
 }
 
+template <class Strategy>
+CCstaFrameReader::Result CCstaTcpThread::CutFrames(const Strategy& strategy,
+                                                   std::span<const std::uint8_t> bytes) {
+  frameCount_ = 0;
+  return CCstaFrameReader::MeasureFrames(strategy, bytes, frames_.size(),
+                                         [&](std::size_t offset, std::size_t size) {
+                                           frames_[frameCount_++] = {bytes.data() + offset,
+                                                                     static_cast<long>(size)};
+                                         });
+}
+
 std::size_t CCstaTcpThread::HandOver() {
+  std::span<const CCstaFrameView> frames(frames_.data(), frameCount_);
   std::size_t next = 0;
   std::size_t used = 0;
-  while (next < frames_.size() && running_ && !failed_ && connection_->IsOpen()) {
+  while (next < frames.size() && running_ && !failed_ && connection_->IsOpen()) {
     if (holdWanted_.load(std::memory_order_relaxed)) {
       EndBurst();
       connection_->SuspendReading();
@@ -153,17 +162,17 @@ std::size_t CCstaTcpThread::HandOver() {
       sink_->OnReceiveBegin();
     }
     std::size_t taken = 1;
-    const CCstaFrameView& frame = frames_[next];
+    const CCstaFrameView& frame = frames[next];
     if (tracer_ != nullptr) {
       // Each frame right after its raw-data copy.
       tracer_->TraceRxBuffer(frame.data, frame.length);
       if (sink_ != nullptr) sink_->OnReceive(frame.data, frame.length);
     } else if (sink_ != nullptr) {
-      taken = sink_->OnReceiveFrames(std::span(frames_).subspan(next));
+      taken = sink_->OnReceiveFrames(frames.subspan(next));
     }
-    for (std::size_t end = std::min(next + std::max<std::size_t>(taken, 1), frames_.size());
+    for (std::size_t end = std::min(next + std::max<std::size_t>(taken, 1), frames.size());
          next < end; ++next) {
-      used += static_cast<std::size_t>(frames_[next].length);
+      used += static_cast<std::size_t>(frames[next].length);
     }
   }
   return used;

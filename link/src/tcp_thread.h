@@ -15,6 +15,7 @@
 // connection reads nothing more, so TCP's window holds the peer back.
 #pragma once
 
+#include <array>
 #include <asio/ip/tcp.hpp>
 #include <atomic>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "korvane/link_framing/frame_reader.h"
+#include "korvane/link_framing/phase3_frame.h"
 #include "korvane/platform/stream_connection.h"
 #include "korvane/platform/tcp_connector.h"
 #include "link_interfaces.h"
@@ -82,8 +84,11 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   void EndBurst();
   // The socket holds bytes that the next read will take at once.
   bool BytesWaiting() const;
-  // Hands the whole frames at the front of `frames_` to the sink until it has all or the
-  // receive is held; the bytes they took.
+  // Cuts up to kFramesPerHandOver whole frames off the front of `bytes` into `frames_`.
+  template <class Strategy>
+  CCstaFrameReader::Result CutFrames(const Strategy& strategy, std::span<const std::uint8_t> bytes);
+  // Hands the whole frames in `frames_` to the sink until it has all or the receive is
+  // held; the bytes they took.
   std::size_t HandOver();
   // Worker thread: reading follows the latest HoldReceive.
   void ApplyHold();
@@ -91,6 +96,8 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   long port_ = 0;
   std::string host_;
   const ICstaPhaseStrategy& strategy_;
+  // The same rules when they are phase 3's, read inline; else null.
+  const CCstaStrategyPhase3* phase3Strategy_;
   // Both live on the base's loop, which outlives them.
   std::optional<platform::TcpConnector> connector_;
   std::optional<platform::StreamConnection> connection_;
@@ -99,7 +106,8 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   bool inBurst_ = false;
   std::atomic<bool> holdWanted_{false};
   std::vector<std::uint8_t> output_;    // the frame being written, kept for the tracer
-  std::vector<CCstaFrameView> frames_;  // the whole frames of one offer
+  std::array<CCstaFrameView, kFramesPerHandOver> frames_{};  // the whole frames of one lot
+  std::size_t frameCount_ = 0;
 };
 
 }  // namespace korvane::link

@@ -38,6 +38,7 @@ class AsioStreamSession final : public StreamSession {
                         OnWriteDone(error);
                       });
   }
+  std::size_t ReadNow(asio::mutable_buffer into, std::error_code& error) override;
   bool ShutdownSend() override;
   void CloseStream() override {
     std::error_code ignored;
@@ -46,6 +47,21 @@ class AsioStreamSession final : public StreamSession {
 
   Stream stream_;
 };
+
+template <>
+std::size_t AsioStreamSession<asio::ip::tcp::socket>::ReadNow(asio::mutable_buffer into,
+                                                              std::error_code& error) {
+  std::size_t size = stream_.receive(into, MSG_DONTWAIT, error);
+  return error ? 0 : size;
+}
+
+// A terminal line's bytes come a few at a time: the loop's reads serve it well.
+template <>
+std::size_t AsioStreamSession<asio::posix::stream_descriptor>::ReadNow(asio::mutable_buffer,
+                                                                       std::error_code& error) {
+  error = asio::error::would_block;
+  return 0;
+}
 
 template <>
 bool AsioStreamSession<asio::ip::tcp::socket>::ShutdownSend() {

@@ -51,22 +51,42 @@ void StreamSession::OnReadDone(const std::error_code& error, std::size_t size) {
   reading_ = false;
   if (state_ == State::kClosed) return;
   if (error) {
-    if (state_ == State::kOpen && suspended_) {
-      heldError_ = error;  // reported once the held bytes have been offered
-    } else if (state_ == State::kOpen) {
-      Fail(error);
-    } else if (error == asio::error::eof && !sendShut_) {
-      peerClosed_ = true;  // the peer may still read what is left to send
-    } else {
-      Close();
-    }
+    ReadFailed(error);
     return;
   }
   if (state_ == State::kOpen) {
     end_ += size;
     Feed();
+    ReadArrived();
   }
   StartRead();
+}
+
+void StreamSession::ReadFailed(const std::error_code& error) {
+  if (state_ == State::kOpen && suspended_) {
+    heldError_ = error;  // reported once the held bytes have been offered
+  } else if (state_ == State::kOpen) {
+    Fail(error);
+  } else if (error == asio::error::eof && !sendShut_) {
+    peerClosed_ = true;  // the peer may still read what is left to send
+  } else {
+    Close();
+  }
+}
+
+void StreamSession::ReadArrived() {
+  for (int reads = 0; reads < kReadsAtOnce; ++reads) {
+    if (state_ != State::kOpen || suspended_ || handler_ == nullptr || !MakeRoom()) return;
+    std::error_code error;
+    std::size_t size = ReadNow(asio::buffer(input_.data() + end_, input_.size() - end_), error);
+    if (error == asio::error::would_block || error == asio::error::try_again) return;
+    if (error) {
+      ReadFailed(error);
+      return;
+    }
+    end_ += size;
+    Feed();
+  }
 }
 
 void StreamSession::SuspendReading() {

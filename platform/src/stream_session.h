@@ -49,6 +49,9 @@ class StreamSession : public std::enable_shared_from_this<StreamSession> {
  protected:
   // Each starts one operation that completes with OnReadDone / OnWriteDone.
   virtual void ReadSome(asio::mutable_buffer into) = 0;
+  // Reads what has already arrived, without waiting: would_block when nothing has (or the
+  // stream cannot tell).
+  virtual std::size_t ReadNow(asio::mutable_buffer into, std::error_code& error) = 0;
   virtual void WriteAll(const std::vector<asio::const_buffer>& buffers) = 0;
   // Ends the sending direction; false where the stream has none of its own.
   virtual bool ShutdownSend() = 0;
@@ -61,8 +64,14 @@ class StreamSession : public std::enable_shared_from_this<StreamSession> {
   enum class State { kOpen, kDraining, kClosed };
   // Messages that one write gathers at most.
   static constexpr std::size_t kMaxGather = 64;
+  // Reads one completion makes at once at most; then the loop runs its other work.
+  static constexpr int kReadsAtOnce = 4;
 
   void StartRead();
+  // Reads on at once while bytes have already arrived, up to kReadsAtOnce reads, so that a
+  // burst is not read one turn of the loop per read.
+  void ReadArrived();
+  void ReadFailed(const std::error_code& error);
   bool MakeRoom();
   void Feed();
   // After a resume: offers what is held, then reports a held error or reads on.

@@ -26,10 +26,4 @@ const CCstaStrategyPhase3& CCstaStrategyPhase3::Instance() {
   return instance;
 }
 
-long CCstaStrategyPhase3::GetFrameSize(const std::uint8_t* header, long /*available*/) const {
-  // Every frame starts with 0x26; after anything else the stream cannot be followed.
-  if (header[0] != phase3::kFrameStart) return 0;
-  return phase3::ReadHeader(header).bodyLength + phase3::kHeaderSize;
-}
-
 }  // namespace korvane::link

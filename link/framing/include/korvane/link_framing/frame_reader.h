@@ -47,11 +47,11 @@ class CCstaFrameReader {
 
   // Measure for the frames one after another at the front of `bytes`, at most `limit` of
   // them: onFrame(offset, size) for each. `used` is the octets they take; `status` how the
-  // bytes after them read (kFrame once the limit is reached).
-  template <class OnFrame>
-  static Result MeasureFrames(const ICstaPhaseStrategy& strategy,
-                              std::span<const std::uint8_t> bytes, std::size_t limit,
-                              OnFrame&& onFrame) {
+  // bytes after them read (kFrame once the limit is reached). Given a final strategy class
+  // whose rules are inline, it reads each header without a virtual call.
+  template <class Strategy, class OnFrame>
+  static Result MeasureFrames(const Strategy& strategy, std::span<const std::uint8_t> bytes,
+                              std::size_t limit, OnFrame&& onFrame) {
     const long headerSize = strategy.GetHeaderSize();
     std::size_t at = 0;
     for (std::size_t count = 0; count < limit; ++count) {
@@ -73,7 +73,8 @@ class CCstaFrameReader {
 
  private:
   // The frame size a header announces, or 0 when the reader cannot follow it.
-  static std::size_t FrameSizeOf(const ICstaPhaseStrategy& strategy, const std::uint8_t* header,
+  template <class Strategy>
+  static std::size_t FrameSizeOf(const Strategy& strategy, const std::uint8_t* header,
                                  std::size_t available, long headerSize) {
     long frameSize = strategy.GetFrameSize(header, static_cast<long>(available));
     if (frameSize < headerSize || frameSize - headerSize > kMaxBody) return 0;

@@ -55,7 +55,12 @@ class CCstaStrategyPhase3 final : public ICstaPhaseStrategy {
   static const CCstaStrategyPhase3& Instance();
 
   long GetHeaderSize() const override { return phase3::kHeaderSize; }
-  long GetFrameSize(const std::uint8_t* header, long available) const override;
+  // Inline: the TCP worker reads it for every frame. Every frame starts with 0x26; after
+  // anything else the stream cannot be followed.
+  long GetFrameSize(const std::uint8_t* header, long /*available*/) const override {
+    if (header[0] != phase3::kFrameStart) return 0;
+    return phase3::ReadHeader(header).bodyLength + phase3::kHeaderSize;
+  }
 };
 
 }  // namespace korvane::link
