@@ -140,11 +140,10 @@ template <class Strategy>
 CCstaFrameReader::Result CCstaTcpThread::CutFrames(const Strategy& strategy,
                                                    std::span<const std::uint8_t> bytes) {
   frameCount_ = 0;
-  return CCstaFrameReader::MeasureFrames(strategy, bytes, frames_.size(),
-                                         [&](std::size_t offset, std::size_t size) {
-                                           frames_[frameCount_++] = {bytes.data() + offset,
-                                                                     static_cast<long>(size)};
-                                         });
+  return CCstaFrameReader::MeasureFrames(
+      strategy, bytes, frames_.size(), [&](std::size_t offset, std::size_t size) {
+        frames_[frameCount_++] = {bytes.data() + offset, static_cast<long>(size)};
+      });
 }
 
 std::size_t CCstaTcpThread::HandOver() {

@@ -105,7 +105,7 @@ class CCstaTcpThread final : public CCstaLoopWorker,
   bool failed_ = false;
   bool inBurst_ = false;
   std::atomic<bool> holdWanted_{false};
-  std::vector<std::uint8_t> output_;    // the frame being written, kept for the tracer
+  std::vector<std::uint8_t> output_;  // the frame being written, kept for the tracer
   std::array<CCstaFrameView, kFramesPerHandOver> frames_{};  // the whole frames of one lot
   std::size_t frameCount_ = 0;
 };
