@@ -1,9 +1,11 @@
 #include "korvane/platform/stream_connection.h"
 
+#include <errno.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <asio/error.hpp>
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 #include <utility>
@@ -48,11 +50,20 @@ class AsioStreamSession final : public StreamSession {
   Stream stream_;
 };
 
+// The system's receive itself: Asio's synchronous one waits once nothing has arrived.
 template <>
 std::size_t AsioStreamSession<asio::ip::tcp::socket>::ReadNow(asio::mutable_buffer into,
                                                               std::error_code& error) {
-  std::size_t size = stream_.receive(into, MSG_DONTWAIT, error);
-  return error ? 0 : size;
+  ssize_t size = ::recv(stream_.native_handle(), into.data(), into.size(), MSG_DONTWAIT);
+  if (size > 0) return static_cast<std::size_t>(size);
+  if (size == 0) {
+    error = asio::error::eof;
+  } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+    error = asio::error::would_block;
+  } else {
+    error = std::error_code(errno, asio::error::get_system_category());
+  }
+  return 0;
 }
 
 // A terminal line's bytes come a few at a time: the loop's reads serve it well.

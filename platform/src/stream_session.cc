@@ -79,7 +79,7 @@ void StreamSession::ReadArrived() {
     if (state_ != State::kOpen || suspended_ || handler_ == nullptr || !MakeRoom()) return;
     std::error_code error;
     std::size_t size = ReadNow(asio::buffer(input_.data() + end_, input_.size() - end_), error);
-    if (error == asio::error::would_block || error == asio::error::try_again) return;
+    if (error == asio::error::would_block) return;
     if (error) {
       ReadFailed(error);
       return;
