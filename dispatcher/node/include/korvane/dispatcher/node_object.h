@@ -122,7 +122,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   void SetLinkType(std::int32_t linkType) override { linkType_ = linkType; }
   void SetDispatcher(CQVRProxy* dispatcher) override { dispatcher_ = dispatcher; }
   // At least 1.
-  void SetMaxPendingPerClient(std::size_t limit) { maxPendingPerClient_ = limit < 1 ? 1 : limit; }
+  void SetMaxPendingPerClient(std::size_t limit) override {
+    maxPendingPerClient_ = limit < 1 ? 1 : limit;
+  }
 
   std::int32_t GetListenPort() const override { return listenPort_; }
   std::string GetCalledNumber() const override { return calledNumber_; }
