@@ -16,20 +16,12 @@
 
 #include "korvane/codec_testing/hex.h"
 #include "korvane/dispatcher/message_table.h"
-#include "korvane/dispatcher/node_object.h"
-#include "korvane/dispatcher/qvr_proxy.h"
-#include "korvane/dispatcher_config/qvr_config.h"
-#include "korvane/dispatcher_config_testing/dispatcher_database.h"
-#include "korvane/dispatcher_testing/captured_output.h"
 #include "korvane/dispatcher_testing/client_peer.h"
 #include "korvane/gen/operations.h"
-#include "korvane/link_testing/link_object_test.h"
-#include "korvane/pbx_node_sim/call_control_handler.h"
-#include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/clock.h"
-#include "korvane/platform/event_log.h"
 #include "korvane/platform/event_loop.h"
+#include "linked_dispatcher_fixture.h"
 
 namespace korvane::dispatcher {
 namespace {
@@ -41,15 +33,11 @@ using Octets = std::vector<std::uint8_t>;
 // systemResourceAvailability resourceBusy, as a refused request's error carries it.
 constexpr const char* kResourceBusy = "A3 03 0A 01 02";
 
-class ClientBurstTest : public testing::LinkObjectTest {
+class ClientBurstTest : public LinkedDispatcherTest {
  protected:
   void SetUp() override {
-    LinkObjectTest::SetUp();
-    ReleaseObject();  // the node makes its own; this thread's loop keeps the system clock
-    ASSERT_FALSE(pbx.Start());
-    database.SetSetting("iSystem", std::int64_t{2});
-    database.SetSetting("iLineUsage", std::int64_t{9});
-    database.SetSetting("iCSTAReestablishPeriod", std::int64_t{1});
+    // This thread's loop is made in the fixture's set-up and keeps the system clock.
+    ASSERT_NO_FATAL_FAILURE(LinkedDispatcherTest::SetUp());
     database.AddNode(11, "Alpha", "127.0.0.1", pbx.port(), 0);
     useClock.emplace(clock);
   }
@@ -85,8 +73,6 @@ class ClientBurstTest : public testing::LinkObjectTest {
     loop->Poll();
     loop->RunFor(1ms);
   }
-  CProtoService& Node() { return *nodes.front(); }
-
   ClientPeer& LoggedInClient() {
     clients.push_back(std::make_unique<ClientPeer>(Node().ListenPortForTest(), [this] { Step(); }));
     ClientPeer& client = *clients.back();
@@ -127,19 +113,6 @@ class ClientBurstTest : public testing::LinkObjectTest {
   std::optional<platform::ScopedClockForTest> useClock;
   platform::EventLoop* loop = nullptr;
   std::uint64_t lastSecond = 0;
-  testing::DispatcherDatabase database;
-  platform::EventLogCaptureForTest events;
-  configdb::CQVRConfig config;
-  std::vector<CProtoService*> nodes;
-  CQVRProxy proxy{[this] {
-                    auto node = std::make_unique<CProtoService>();
-                    nodes.push_back(node.get());
-                    return node;
-                  },
-                  [this] { return testing::LoadOnFirstUse(config); }};
-  pbx_node_sim::PbxNode pbx{pbx_node_sim::DefaultPbxNodeSettings(),
-                            {pbx_node_sim::CallControlHandler::Factory()}};
-  std::vector<std::unique_ptr<ClientPeer>> clients;
 };
 
 // 1,000 snapshotDevice invokes at once: the client's share (300 pending) reaches the node,
@@ -189,7 +162,7 @@ TEST_F(ClientBurstTest, ABurstOfAThousandInvokesLeavesTheLinkUpAndAnotherClientC
 
     // A minute more: the heartbeats go out and are answered.
     for (int i = 0; i < 600; ++i) Step(100ms);
-    EXPECT_TRUE(testing::EventTexts(events, kEventHeartbeatTimeout).empty());
+    EXPECT_TRUE(Texts(kEventHeartbeatTimeout).empty());
     EXPECT_TRUE(Node().IsEstablished());
     EXPECT_EQ(pbx.LinksAccepted(), 1u);
     EXPECT_EQ(Node().ClientCountForTest(), 2u);

@@ -25,6 +25,7 @@
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/trace.h"
+#include "linked_dispatcher_fixture.h"
 
 namespace korvane::dispatcher {
 namespace {
@@ -61,15 +62,10 @@ bool IsSystemStatusInvoke(const Octets& octets) {
          unit->rOSE->roiv_apdu->operation_value == CSTA3V6::kSystemStatus;
 }
 
-class NodeLinkTest : public testing::LinkObjectTest {
+class NodeLinkTest : public LinkedDispatcherTest {
  protected:
   void SetUp() override {
-    LinkObjectTest::SetUp();
-    ReleaseObject();  // the nodes make their own
-    ASSERT_FALSE(pbx.Start());
-    database.SetSetting("iSystem", std::int64_t{2});
-    database.SetSetting("iLineUsage", std::int64_t{9});
-    database.SetSetting("iCSTAReestablishPeriod", std::int64_t{1});
+    ASSERT_NO_FATAL_FAILURE(LinkedDispatcherTest::SetUp());
     database.SetSetting("iCSTAInvokeTimeout", std::int64_t{5});
   }
   void TearDown() override {
@@ -84,7 +80,6 @@ class NodeLinkTest : public testing::LinkObjectTest {
     ASSERT_EQ(proxy.Start(), 1);
     ASSERT_EQ(nodes.size(), 1u);
   }
-  CProtoService& Node() { return *nodes.front(); }
 
   ClientPeer& Client() {
     clients.push_back(
@@ -120,23 +115,9 @@ class NodeLinkTest : public testing::LinkObjectTest {
     }
     return false;
   }
-  std::vector<std::string> Texts(std::uint32_t id) const { return testing::EventTexts(events, id); }
   bool Traced(const std::string& text) const { return testing::Traced(trace, text); }
 
-  testing::DispatcherDatabase database;
-  platform::EventLogCaptureForTest events;
   platform::TraceCaptureForTest trace;
-  configdb::CQVRConfig config;
-  std::vector<CProtoService*> nodes;
-  CQVRProxy proxy{[this] {
-                    auto node = std::make_unique<CProtoService>();
-                    nodes.push_back(node.get());
-                    return node;
-                  },
-                  [this] { return testing::LoadOnFirstUse(config); }};
-  pbx_node_sim::PbxNode pbx{pbx_node_sim::DefaultPbxNodeSettings(),
-                            {pbx_node_sim::CallControlHandler::Factory()}};
-  std::vector<std::unique_ptr<ClientPeer>> clients;
 };
 
 TEST_F(NodeLinkTest, ClientsLogInThroughTheNodesAssociationAndALostLinkAbortsThemAll) {
