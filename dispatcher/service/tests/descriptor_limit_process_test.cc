@@ -11,9 +11,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,20 +121,28 @@ class DescriptorLimitProcessTest : public ::testing::Test {
                                std::string(configdb::default_logins::kTSPLoginPassword))));
     return client;
   }
-  // The client's accepting AARE and its poll, answered; false when none came in time.
-  static bool LoggedIn(ClientPeer& client, std::chrono::milliseconds limit = ClientPeer::kWait) {
-    const std::optional<Octets> aare = client.NextMessage(limit);
-    if (!aare) return false;
-    const auto response = pbx_node_sim::DecodeUnit(*aare);
-    const std::optional<Octets> poll = client.NextMessage(limit);
-    if (!response || !poll) return false;
-    const auto invoke = pbx_node_sim::DecodeUnit(*poll);
+  // The AARE accepts the client's login, and the poll that follows it is answered.
+  static bool Associated(ClientPeer& client, const Octets& aare) {
+    static constexpr std::uint8_t kAccepted[] = {0xA2, 0x03, 0x02, 0x01, 0x00};
+    if (std::search(aare.begin(), aare.end(), std::begin(kAccepted), std::end(kAccepted)) ==
+        aare.end()) {
+      return false;
+    }
+    const std::optional<Octets> poll = client.NextMessage();
+    const auto invoke = poll ? pbx_node_sim::DecodeUnit(*poll) : nullptr;
     if (!invoke || invoke->choiceId != CSTA3V6::CSTAMsg::rOSECid ||
         invoke->rOSE->choiceId != CSTA3V6::ROSEapdus::roiv_apduCid) {
       return false;
     }
     return client.Send(pbx_node_sim::EncodeUnit(
         pbx_node_sim::MakeSystemStatusResult(invoke->rOSE->roiv_apdu->invokeID)));
+  }
+  static bool LoggedIn(ClientPeer& client) {
+    const std::optional<Octets> aare = client.NextMessage();
+    return aare && Associated(client, *aare);
+  }
+  bool Logged(const char* text) const {
+    return testing::ReadWholeFile(output).find(text) != std::string::npos;
   }
 
   static constexpr rlim_t kChildHardLimit = 4096;
@@ -155,7 +165,7 @@ TEST_F(DescriptorLimitProcessTest, ElevenHundredClientsLogInUnderASoftLimitOf102
   for (int i = 0; i < kClients; ++i) {
     ASSERT_TRUE(LoggedIn(Connect())) << "client " << i << "\n" << testing::ReadWholeFile(output);
   }
-  EXPECT_EQ(testing::ReadWholeFile(output).find(kAcceptFailed), std::string::npos);
+  EXPECT_FALSE(Logged(kAcceptFailed));
 }
 
 // A limit the service cannot raise: the login that finds no descriptor waits, the failure
@@ -166,12 +176,25 @@ TEST_F(DescriptorLimitProcessTest, AnAcceptFailureIsLoggedAndAcceptingGoesOnOnce
   ClientPeer* waiting = nullptr;
   for (rlim_t i = 0; i < kLimit && waiting == nullptr; ++i) {
     ClientPeer& client = Connect();
-    if (!LoggedIn(client, 2000ms)) waiting = &client;
+    // Until its answer comes or the log shows that it found no descriptor.
+    for (int tries = 0;; ++tries) {
+      ASSERT_LT(tries, 1000) << "client " << i << ": neither\n" << testing::ReadWholeFile(output);
+      if (const std::optional<Octets> aare = client.NextMessage(10ms)) {
+        ASSERT_TRUE(Associated(client, *aare)) << i;
+        break;
+      }
+      if (Logged(kAcceptFailed)) {
+        waiting = &client;
+        break;
+      }
+    }
   }
   ASSERT_NE(waiting, nullptr) << "every client was accepted";
-  ASSERT_TRUE(testing::WaitForText(output, kAcceptFailed)) << testing::ReadWholeFile(output);
-  EXPECT_NE(testing::ReadWholeFile(output).find("QVRService[category"), std::string::npos)
-      << "an event-log line";
+  EXPECT_TRUE(
+      Logged("error id 0xC0000FA5: Listing on listenport failed Node: 11 Alpha: "
+             "Accept on the Listen-Port failed WSAEMFILE"))
+      << "an event-log line\n"
+      << testing::ReadWholeFile(output);
 
   for (std::size_t i = 0; i < 10; ++i) clients[i]->Close();
   EXPECT_TRUE(LoggedIn(*waiting)) << testing::ReadWholeFile(output);
