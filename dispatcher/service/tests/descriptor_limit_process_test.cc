@@ -173,6 +173,11 @@ TEST_F(DescriptorLimitProcessTest, ElevenHundredClientsLogInUnderASoftLimitOf102
 TEST_F(DescriptorLimitProcessTest, AnAcceptFailureIsLoggedAndAcceptingGoesOnOnceClientsLeave) {
   constexpr rlim_t kLimit = 96;
   ASSERT_NO_FATAL_FAILURE(StartDispatcher(kLimit, kLimit));
+  // A client that comes and goes first, so that the dispatcher meets a client's end before
+  // it has no descriptor left: a sanitizer build opens a pipe to check the types of the
+  // first end it handles.
+  ASSERT_TRUE(LoggedIn(Connect()));
+  clients.back()->Close();
   ClientPeer* waiting = nullptr;
   for (rlim_t i = 0; i < kLimit && waiting == nullptr; ++i) {
     ClientPeer& client = Connect();
