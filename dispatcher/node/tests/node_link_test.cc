@@ -546,7 +546,8 @@ TEST_F(NodeLinkFailedSendTest, AClientThatStopsReadingWithTwoHundredMonitorsIsCl
   }
   ASSERT_EQ(Node().ClientCountForTest(), 1u) << calls << " calls and still listed";
   EXPECT_GT(calls, 1) << "the queue holds more than one call's events";
-  EXPECT_TRUE(stalled.WaitClosed());
+  // Its queued frames may take up to the close's own bound (5 s) to leave.
+  EXPECT_TRUE(stalled.WaitClosed(15s));
   EXPECT_EQ(Texts(kEventSendToClientFailed).size(), 1u);
   ASSERT_NO_FATAL_FAILURE(PlaceCall(caller, 10 + calls, "200"));
   ASSERT_EQ(Node().SharedMonitorsForTest().size(), 1u);
