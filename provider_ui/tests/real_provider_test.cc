@@ -5,9 +5,9 @@
 // at the simulated PBX node, and each line's configuration dialog, opened through the host,
 // asks the provider for the line's address through the tapi32 stand-in and shows the
 // station that has it. What the dialog shows is compared with what the provider reports in
-// LINEADDRESSCAPS and LINEDEVCAPS, decoded here from their UTF-16 on its own; the edit
-// dialog of a line finds its station too. One provider start per process: this program
-// holds one case.
+// LINEADDRESSCAPS and LINEDEVCAPS, decoded here from their UTF-16 on its own; a phone's
+// dialog and the edit dialog of a line find their stations too. One provider start per process:
+// this program holds one case.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +52,7 @@ using tapi::LONG;
 constexpr std::uint32_t kOwnAddress = 0xC0A8011E;  // 192.168.1.30
 constexpr std::chrono::milliseconds kWait{10000};
 constexpr DWORD kFirstLine = 10;
+constexpr DWORD kFirstPhone = 20;
 constexpr int kLineGridId = 2537;
 const std::uint8_t kCrossRef[] = {0x0C, 0x07};
 
@@ -232,7 +233,7 @@ TEST(UiBesideTheRealProvider, EachLinesDialogShowsTheStationTheProviderReports) 
   tapi::host::TapiHost::Options options;
   options.provider = InstallModules();
   options.lineDeviceIdBase = kFirstLine;
-  options.phoneDeviceIdBase = 20;
+  options.phoneDeviceIdBase = kFirstPhone;
   options.tapi32Library = KORVANE_TAPI32;
   auto started = tapi::host::TapiHost::Start(options);
   ASSERT_TRUE(started.host) << started.detail;
@@ -265,6 +266,16 @@ TEST(UiBesideTheRealProvider, EachLinesDialogShowsTheStationTheProviderReports) 
     EXPECT_TRUE(reader.gridTexts.contains(reported.name))
         << reader.gridTexts.join(" | ").toStdString();
   }
+  // The phone of the first station: its dialog finds the phone's line and shows its station.
+  {
+    DialogReader reader("phone-200");
+    EXPECT_EQ(host.PhoneConfigDialog(kFirstPhone), 0);
+    EXPECT_TRUE(reader.sawSheet);
+    EXPECT_TRUE(reader.messages.empty()) << reader.messages.front().toStdString();
+    EXPECT_TRUE(reader.gridTexts.contains("200") && reader.gridTexts.contains("Reception"))
+        << reader.gridTexts.join(" | ").toStdString();
+  }
+
   // TAPI's lineConfigDialogEdit of the line with the long number: the whole sheet over the
   // station of the line's address, then the device configuration with the name it got.
   using EditDialog = LONG (*)(tapi::TUISPIDLLCALLBACK, DWORD, tapi::HWND, tapi::LPCWSTR, void*,
