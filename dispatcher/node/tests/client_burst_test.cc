@@ -87,7 +87,8 @@ class ClientBurstTest : public LinkedDispatcherTest {
     std::optional<Octets> poll = client.NextMessage();
     ASSERT_TRUE(poll.has_value());
     auto invoke = pbx_node_sim::DecodeUnit(*poll);
-    ASSERT_TRUE(invoke && invoke->rOSE->choiceId == CSTA3V6::ROSEapdus::roiv_apduCid);
+    ASSERT_TRUE(invoke && invoke->choiceId == CSTA3V6::CSTAMsg::rOSECid &&
+                invoke->rOSE->choiceId == CSTA3V6::ROSEapdus::roiv_apduCid);
     client.Send(pbx_node_sim::EncodeUnit(
         pbx_node_sim::MakeSystemStatusResult(invoke->rOSE->roiv_apdu->invokeID)));
   }
@@ -95,7 +96,7 @@ class ClientBurstTest : public LinkedDispatcherTest {
   // seconds of the clock).
   static void ExpectResult(ClientPeer& client, std::int32_t invokeId) {
     auto unit = pbx_node_sim::DecodeUnit(client.NextMessage(60s).value_or(Octets{}));
-    ASSERT_TRUE(unit) << invokeId;
+    ASSERT_TRUE(unit && unit->choiceId == CSTA3V6::CSTAMsg::rOSECid) << invokeId;
     ASSERT_EQ(unit->rOSE->choiceId, CSTA3V6::ROSEapdus::rors_apduCid) << invokeId;
     EXPECT_EQ(static_cast<std::int32_t>(unit->rOSE->rors_apdu->invokeID), invokeId);
   }
@@ -105,7 +106,9 @@ class ClientBurstTest : public LinkedDispatcherTest {
     ASSERT_NO_FATAL_FAILURE(ExpectResult(caller, invokeId));
     for (int event = 0; event < 4; ++event) {
       auto report = pbx_node_sim::DecodeUnit(caller.NextMessage().value_or(Octets{}));
-      ASSERT_TRUE(report && report->rOSE->choiceId == CSTA3V6::ROSEapdus::roiv_apduCid) << event;
+      ASSERT_TRUE(report && report->choiceId == CSTA3V6::CSTAMsg::rOSECid &&
+                  report->rOSE->choiceId == CSTA3V6::ROSEapdus::roiv_apduCid)
+          << event;
     }
   }
 
@@ -143,12 +146,13 @@ TEST_F(ClientBurstTest, ABurstOfAThousandInvokesLeavesTheLinkUpAndAnotherClientC
       const std::optional<Octets> message = burst.NextMessage(60s);
       ASSERT_TRUE(message.has_value()) << n << " answers";
       auto unit = pbx_node_sim::DecodeUnit(*message);
-      ASSERT_TRUE(unit);
+      ASSERT_TRUE(unit && unit->choiceId == CSTA3V6::CSTAMsg::rOSECid) << testing::ToHex(*message);
       if (unit->rOSE->choiceId == CSTA3V6::ROSEapdus::rors_apduCid) {
         answered.insert(static_cast<std::int32_t>(unit->rOSE->rors_apdu->invokeID));
         lastResult = clock.SteadyMilliseconds();
       } else {
-        ASSERT_EQ(unit->rOSE->choiceId, CSTA3V6::ROSEapdus::roer_apduCid);
+        ASSERT_EQ(unit->rOSE->choiceId, CSTA3V6::ROSEapdus::roer_apduCid)
+            << testing::ToHex(*message);
         EXPECT_NE(testing::ToHex(*message).find(kResourceBusy), std::string::npos);
         answered.insert(static_cast<std::int32_t>(unit->rOSE->roer_apdu->invokeID));
         ++refused;

@@ -480,7 +480,9 @@ class NodeLinkFailedSendTest : public NodeLinkTest {
     ExpectAssociated(client);
     client.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMonitorStart(invokeId, device)));
     auto result = Decoded(client.NextMessage());
-    EXPECT_TRUE(result && result->rOSE->choiceId == CSTA3V6::ROSEapdus::rors_apduCid) << invokeId;
+    EXPECT_TRUE(result && result->choiceId == CSTA3V6::CSTAMsg::rOSECid &&
+                result->rOSE->choiceId == CSTA3V6::ROSEapdus::rors_apduCid)
+        << invokeId;
     return client;
   }
   // A call from the client's monitored device to a device nobody watches: its result and the
@@ -488,12 +490,13 @@ class NodeLinkFailedSendTest : public NodeLinkTest {
   void PlaceCall(ClientPeer& caller, std::int32_t invokeId, const char* from) {
     caller.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMakeCall(invokeId, from, "300")));
     auto placed = Decoded(caller.NextMessage());
-    ASSERT_TRUE(placed);
+    ASSERT_TRUE(placed && placed->choiceId == CSTA3V6::CSTAMsg::rOSECid);
     ASSERT_EQ(placed->rOSE->choiceId, CSTA3V6::ROSEapdus::rors_apduCid) << invokeId;
     EXPECT_EQ(static_cast<std::int32_t>(placed->rOSE->rors_apdu->invokeID), invokeId);
     for (int event = 0; event < 4; ++event) {
       auto report = Decoded(caller.NextMessage());
-      ASSERT_TRUE(report) << invokeId << " event " << event;
+      ASSERT_TRUE(report && report->choiceId == CSTA3V6::CSTAMsg::rOSECid)
+          << invokeId << " event " << event;
       ASSERT_EQ(report->rOSE->choiceId, CSTA3V6::ROSEapdus::roiv_apduCid);
     }
   }
