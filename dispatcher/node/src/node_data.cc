@@ -48,7 +48,7 @@ void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
   Walk walk(*this);
   // Any unit shows the link alive: answers to a burst of forwarded requests that delay
   // the heartbeat's answer must not end the link.
-  if (heartbeatCounter_ != 0) heartbeatCounter_ = 1;
+  supervision_.OnLifeSign();
   try {
     std::string hexText;
     if (traceFlag_) {

@@ -1,7 +1,6 @@
 // The node's CSTA link: attempts, the link's coming up and going down, sending, and the
 // per-second step that drives a series of attempts.
 #include <array>
-#include <chrono>
 #include <vector>
 
 #include "korvane/codec/entry_points.h"
@@ -29,10 +28,6 @@ constexpr std::int32_t kLinkTypeTcp = 9;
 constexpr std::int32_t kNoQueueLimit = -1;
 constexpr short kCstaPhase3 = 3;
 constexpr int kAbortSourceServiceProvider = 1;
-constexpr int kAbortSourceServiceUser = 0;
-// The request id of the abort to the node, whose send completion a close waits for.
-constexpr std::uint32_t kAbortRequestId = 0xAB07;
-constexpr std::chrono::milliseconds kAbortPollInterval{5};
 
 std::string DottedAddress(std::uint32_t address) {
   return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
@@ -117,7 +112,7 @@ void CProtoService::OnNodeLinkLost() {
   LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkInterrupted,
             NodePrefix() + " STATUS: Node CSTA link disconnected");
   associationUp_ = false;
-  heartbeatCounter_ = 0;
+  supervision_.Stop();
   const std::vector<CXSocket*> clients = TakeClients();
   for (CXSocket* client : clients) client->SendCsta(units::Abort(kAbortSourceServiceProvider));
   ClearLists();
@@ -200,21 +195,7 @@ void CProtoService::HandHeldRequests() {
   handingHeld_ = false;
 }
 
-// --- the abort before a close ---------------------------------------------------------------
-
-void CProtoService::AbortAndCloseLink() {
-  abortUnderway_ = true;
-  closeAfterAbort_ = false;  // a completion inside the send only notes it
-  abortSentAt_ = platform::TickCount();
-  const bool handed =
-      Transmit(units::Abort(kAbortSourceServiceUser), kAbortRequestId) == Transmission::kHanded;
-  if (!handed || !abortUnderway_) {
-    abortUnderway_ = false;
-    CloseLinkAsTimeout();
-    return;
-  }
-  closeAfterAbort_ = true;
-}
+// --- send completions ------------------------------------------------------------------------
 
 void CProtoService::OnNodeSent(std::uint32_t requestId) {
   if (requestId == kClientRequestId) {
@@ -222,32 +203,7 @@ void CProtoService::OnNodeSent(std::uint32_t requestId) {
     HandHeldRequests();
     return;
   }
-  if (requestId != kAbortRequestId || !abortUnderway_) return;
-  abortUnderway_ = false;
-  if (closeAfterAbort_) CloseLinkAfterAbort();
-}
-
-void CProtoService::CloseLinkAfterAbort() {
-  closeAfterAbort_ = false;
-  abortUnderway_ = false;
-  CloseLinkAsTimeout();
-}
-
-void CProtoService::AbortBeforeRelease() {
-  closeAfterAbort_ = false;
-  abortUnderway_ = true;
-  const bool handed =
-      Transmit(units::Abort(kAbortSourceServiceProvider), kAbortRequestId) == Transmission::kHanded;
-  // The completion arrives through the loop; from inside one of its handlers there is no
-  // waiting for it.
-  if (handed && !loop_.IsInLoopThread()) {
-    const std::uint32_t start = platform::TickCount();
-    while (abortUnderway_ && platform::TickCount() - start < kAbortDrainLimitMs) {
-      loop_.Poll();
-      if (abortUnderway_) platform::Sleep(kAbortPollInterval);
-    }
-  }
-  abortUnderway_ = false;
+  if (requestId == kAbortRequestId) supervision_.OnAbortWritten();
 }
 
 }  // namespace korvane::dispatcher

@@ -23,7 +23,10 @@ constexpr const char* kSystemVersion = "per QVR-Service";
 }  // namespace
 
 CProtoService::CProtoService(platform::EventLoop& loop)
-    : loop_(loop), listener_(std::make_unique<XListenSocket>(*this, loop)), tasks_(loop) {}
+    : loop_(loop),
+      supervision_(outlet_, loop),
+      listener_(std::make_unique<XListenSocket>(*this, loop)),
+      tasks_(loop) {}
 
 CProtoService::~CProtoService() {
   tasks_.Destroy();
@@ -53,8 +56,8 @@ void CProtoService::SetSerialPort(std::int32_t n) {
 int CProtoService::StartNode() {
   nextConnectionIndex_ = 1;
   invokeIdCounter_ = 1;
-  monitorCrossRefCounter_ = 0;
-  heartbeatCounter_ = 0;
+  monitors_.RestartCrossRefs();
+  supervision_.Stop();
   associationUp_ = false;
   retriesLeft_ = 0;
   reestablishing_ = false;
@@ -67,7 +70,7 @@ int CProtoService::StopNode() {
   listener_->Close();
   CloseClients(TakeClients());
   // Released at once, the link would drop the abort from its queue.
-  AbortBeforeRelease();
+  supervision_.AbortBeforeRelease();
   linkClient_.ReleaseConnection();
   ClearLists();
   return 1;
@@ -76,12 +79,8 @@ int CProtoService::StopNode() {
 void CProtoService::ClearLists() {
   pending_.Clear();
   clientRequests_.Clear();
-  sharedMonitors_.clear();
-  monitorsByNodeCrossRef_.clear();
-  heartbeatClients_.clear();
-  cdrClients_.clear();
-  dataServiceClients_.clear();
-  hcBitRegistrations_.clear();
+  monitors_.Clear();
+  registrations_.Clear();
 }
 
 // --- numbers ----------------------------------------------------------------------------
@@ -90,17 +89,6 @@ std::int32_t CProtoService::GetNextInvokeId() {
   std::int32_t id = invokeIdCounter_;
   invokeIdCounter_ = id >= kMaxInvokeId ? 1 : id + 1;
   return id;
-}
-
-std::int32_t CProtoService::GetNextMonitorCrossRef() {
-  std::int32_t crossRef = monitorCrossRefCounter_;
-  monitorCrossRefCounter_ = crossRef >= kMaxInvokeId ? 1 : crossRef + 1;
-  return crossRef;
-}
-
-std::int32_t CProtoService::GetNextHeartbeatId() {
-  heartbeatIdCounter_ = heartbeatIdCounter_ >= 255 ? 0 : heartbeatIdCounter_ + 1;
-  return heartbeatIdCounter_;
 }
 
 // --- traces -----------------------------------------------------------------------------

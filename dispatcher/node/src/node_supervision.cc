@@ -1,6 +1,6 @@
 // The node's per-second step: overdue requests failed, client heartbeats, the
-// re-establishment of the link, the heartbeat exchange with the node, every client's own
-// step; the link server's queue check and the tracer status report.
+// re-establishment of the link, the link's supervision, every client's own step; the link
+// server's queue check and the tracer status report.
 #include <string>
 
 #include "korvane/codec.h"
@@ -29,8 +29,6 @@ using platform::EVENTLOG_SUCCESS;
 using platform::EVENTLOG_WARNING_TYPE;
 
 constexpr int kAbortSourceServiceProvider = 1;
-// The invoke id of every client heartbeat escape.
-constexpr std::int32_t kClientHeartbeatInvokeId = 0x7FFF;
 
 struct QueueThresholds {
   int current;
@@ -64,7 +62,7 @@ const privdata::PrivTracerStatusInfo* TracerStatusOf(const CSTAMsg& message) {
 void CProtoService::OnTimer(std::uint32_t /*tick*/) {
   Walk walk(*this);
   CheckInvokeTimeouts();
-  SendClientHeartbeats();
+  registrations_.SendClientHeartbeats();
   if (countdown_ > 0) --countdown_;
   if (countdown_ == 0) {
     const std::string node = std::to_string(nodeNumber_) + " " + nodeName_;
@@ -85,55 +83,14 @@ void CProtoService::OnTimer(std::uint32_t /*tick*/) {
     }
     countdown_ = reestablishPeriod_;
   }
-  if (closeAfterAbort_ && platform::TickCount() - abortSentAt_ >= kAbortDrainLimitMs) {
-    CloseLinkAfterAbort();
-  }
+  supervision_.CloseOverdueAbort();
   std::lock_guard lock(lock_);
-  SuperviseHeartbeat();
+  supervision_.Supervise();
   ForEachClient([](CXSocket& client) { client.ClientTick(); });
 }
 
-void CProtoService::SuperviseHeartbeat() {
-  if (heartbeatCounter_ == 0) return;
-  ++heartbeatCounter_;
-  if (!heartbeatOutstanding_) {
-    if (heartbeatCounter_ > heartbeatPeriod_) SendHeartbeat();
-    return;
-  }
-  if (heartbeatCounter_ <= heartbeatPeriod_ + heartbeatTimeout_) return;
-  LogServiceEvent(EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventHeartbeatTimeout,
-                  "HeartbeatTimeout");
-  NodeTrace("HeartbeatTimeout");
-  heartbeatCounter_ = 0;
-  OnNodeLinkLost();
-  // Once the abort is written, the link client's disconnect runs the link-lost handling
-  // once more.
-  AbortAndCloseLink();
-}
-
-void CProtoService::SendHeartbeat() {
-  heartbeatInvokeId_ = GetNextInvokeId();
-  heartbeatOutstanding_ = true;
-  heartbeatCounter_ = 1;
-  SendToNode(units::SystemStatusInvoke(heartbeatInvokeId_));
-}
-
-void CProtoService::SendClientHeartbeats() {
-  if (heartbeatClients_.empty()) return;
-  const platform::SystemTime now = platform::CurrentClock().LocalTime();
-  CSTAMsg escape = units::AclEscape(kClientHeartbeatInvokeId, units::HeartbeatFrame(0, now));
-  privdata::MAINT& maint = *dynamic_cast<EscapeArgument*>(escape.rOSE->roiv_apdu->argument)
-                                ->privateData->private1->comPrivateData->pnPrivateData.aclFrame
-                                ->PayloadAs<privdata::MAINT>();
-  for (CClientHbeat& client : heartbeatClients_) {
-    if (!client.Due()) continue;
-    maint.CrossRef = client.heartbeatId;
-    SendToClient(client.connection, escape);
-  }
-}
-
 void CProtoService::CheckQueueFill(std::int32_t /*value*/) {
-  heartbeatCounter_ = 1;
+  supervision_.OnNodeHeartbeat();
   link::IAsn1Connection* connection = linkClient_.GetConnection();
   if (connection == nullptr) return;
   link::IQueueInfo* queue = nullptr;

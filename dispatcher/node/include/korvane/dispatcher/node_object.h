@@ -19,6 +19,12 @@
 // request, the per-second step) is closed when that walk ends, so its clean-up never
 // removes the records the walk stands on.
 //
+// Parts: the pending requests (CPendingInvokes), the shared monitors (CSharedMonitors),
+// the client registrations (CClientRegistrations) and the link's supervision
+// (CLinkSupervision) own their state; the node keeps the link, the clients, the settings,
+// the two dispatch switches (what the node sends, what a client asks) and gives its parts
+// their sends through INodeOutlet.
+//
 // Traces: node lines ("\nQVR.Node: <number> <name>: <text>\n") while the trace flag is
 // on; every unit to and from the node as hex (passwords masked) and as text, both made
 // only while the flag is on. Events go to the "QVRService" log.
@@ -46,11 +52,14 @@
 #include "korvane/dispatcher/client_door.h"
 #include "korvane/dispatcher/client_registrations.h"
 #include "korvane/dispatcher/invoke_connector.h"
+#include "korvane/dispatcher/link_supervision.h"
 #include "korvane/dispatcher/monitor_connector.h"
 #include "korvane/dispatcher/node_link_events.h"
+#include "korvane/dispatcher/node_outlet.h"
 #include "korvane/dispatcher/node_request_queue.h"
 #include "korvane/dispatcher/pending_invokes.h"
 #include "korvane/dispatcher/proto_service.h"
+#include "korvane/dispatcher/shared_monitors.h"
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/message_target.h"
 #include "korvane/platform/tcp_acceptor.h"
@@ -60,14 +69,6 @@ class CSTAMsg;
 class AARE_apdu;
 class ROSEapdus;
 }  // namespace CSTA3V6
-
-namespace korvane::asn1 {
-class AsnOcts;
-}  // namespace korvane::asn1
-namespace korvane::privdata {
-struct AMHOST;
-struct MAINT;
-}  // namespace korvane::privdata
 
 namespace korvane::dispatcher {
 
@@ -87,7 +88,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // slot in the link's hands.
   static constexpr std::uint32_t kClientRequestId = 0xC11E;
   // How long a close waits for the abort to the node to be written.
-  static constexpr std::uint32_t kAbortDrainLimitMs = 1000;
+  static constexpr std::uint32_t kAbortDrainLimitMs = CLinkSupervision::kAbortDrainLimitMs;
 
   using ClientList = std::list<std::unique_ptr<CXSocket>>;
 
@@ -116,8 +117,12 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   void SetV24AckTimeout(std::int32_t ms) override { v24AckTimeout_ = ms; }
   void SetCstaUser(const std::string& user) override { cstaUser_ = user; }
   void SetCstaPassword(const std::string& password) override { cstaPassword_ = password; }
-  void SetHeartbeatPeriod(std::uint8_t seconds) override { heartbeatPeriod_ = seconds; }
-  void SetHeartbeatTimeout(std::uint8_t seconds) override { heartbeatTimeout_ = seconds; }
+  void SetHeartbeatPeriod(std::uint8_t seconds) override {
+    supervision_.SetHeartbeatPeriod(seconds);
+  }
+  void SetHeartbeatTimeout(std::uint8_t seconds) override {
+    supervision_.SetHeartbeatTimeout(seconds);
+  }
   void SetReestablishPeriod(std::int32_t seconds) override { reestablishPeriod_ = seconds; }
   void SetLinkType(std::int32_t linkType) override { linkType_ = linkType; }
   void SetDispatcher(CQVRProxy* dispatcher) override { dispatcher_ = dispatcher; }
@@ -180,26 +185,11 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // brings the answer back under the client's. A client with the most requests pending
   // gets resource busy at once and nothing goes to the node: false.
   bool ForwardToNode(CSTA3V6::CSTAMsg& message, std::int32_t connection);
-  // Every client monitor of the connection goes; the node's filter narrows, and a monitor
-  // left without clients is stopped at the node.
-  void RemoveClientMonitors(std::int32_t connection);
-  // The AMHOST escape that takes the host-controlled bit from the device; not awaited.
-  void SendHCBitDelete(std::string_view device);
-  // The first registration of a device's host-controlled bit is kept; a delete removes
-  // every registration of the device.
-  void AddHCBit(const std::string& device, std::int32_t connection);
-  void DelHCBit(const std::string& device);
-  // The node's sendData to the clients of the data path it names.
-  void SendToDataPathClients(CSTA3V6::CSTAMsg& message);
   // A connection ended: its heartbeats, monitors, first pending request, call-detail,
   // data-path and host-controlled bit registrations go.
   void RemoveClientRegistrations(std::int32_t connection);
 
   // ---- supervision (node_supervision.cc)
-  // One systemStatus heartbeat to the node.
-  void SendHeartbeat();
-  // The heartbeat escapes of the due heartbeat clients.
-  void SendClientHeartbeats();
   // A MAINT heartbeat of the node: a life sign, and the link server's queue is checked.
   void CheckQueueFill(std::int32_t value);
   // Every request overdue by the invoke time-out is failed to its client.
@@ -246,9 +236,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // 1 to 32767, then 1 again.
   std::int32_t GetNextInvokeId();
   // 0 to 32767, then 1 again.
-  std::int32_t GetNextMonitorCrossRef();
+  std::int32_t GetNextMonitorCrossRef() { return monitors_.GetNextCrossRef(); }
   // Advances first: 1 to 255, then 0.
-  std::int32_t GetNextHeartbeatId();
+  std::int32_t GetNextHeartbeatId() { return registrations_.GetNextHeartbeatId(); }
 
   // ---- traces
   void NodeTrace(std::string_view text) const;
@@ -279,15 +269,21 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   bool IsReestablishingForTest() const { return reestablishing_; }
   std::int32_t CountdownForTest() const { return countdown_; }
   const std::list<CInvokeConnector>& PendingRequestsForTest() const { return pending_.Records(); }
-  const std::list<CMonitorConnector>& SharedMonitorsForTest() const { return sharedMonitors_; }
+  const std::list<CMonitorConnector>& SharedMonitorsForTest() const { return monitors_.Records(); }
   // The registration lists, for fixtures that place records.
-  std::list<CCDRClients>& CdrClientsForTest() { return cdrClients_; }
-  std::list<CTDSClients>& DataServiceClientsForTest() { return dataServiceClients_; }
-  const std::vector<std::uint8_t>& NodeCdrCrossRefForTest() const { return nodeCdrCrossRef_; }
-  const std::list<CClientHbeat>& HeartbeatClientsForTest() const { return heartbeatClients_; }
-  const std::list<CHCBit>& HCBitsForTest() const { return hcBitRegistrations_; }
-  std::int32_t HeartbeatCounterForTest() const { return heartbeatCounter_; }
-  bool IsHeartbeatOutstandingForTest() const { return heartbeatOutstanding_; }
+  std::list<CCDRClients>& CdrClientsForTest() { return registrations_.CdrClients(); }
+  std::list<CTDSClients>& DataServiceClientsForTest() {
+    return registrations_.DataServiceClients();
+  }
+  const std::vector<std::uint8_t>& NodeCdrCrossRefForTest() const {
+    return registrations_.NodeCdrCrossRef();
+  }
+  const std::list<CClientHbeat>& HeartbeatClientsForTest() const {
+    return registrations_.HeartbeatClients();
+  }
+  const std::list<CHCBit>& HCBitsForTest() const { return registrations_.HCBits(); }
+  std::int32_t HeartbeatCounterForTest() const { return supervision_.HeartbeatCounter(); }
+  bool IsHeartbeatOutstandingForTest() const { return supervision_.IsHeartbeatOutstanding(); }
   void SetNextConnectionIndexForTest(std::int32_t index) { nextConnectionIndex_ = index; }
   // While set, the node's units go to `sink` as if the link were up (encoded, traced),
   // never to the link object; the node's messages come in through OnNodeData.
@@ -301,6 +297,23 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
 
  private:
   class XListenSocket;
+  // The node as its parts see it.
+  class Outlet final : public INodeOutlet {
+   public:
+    explicit Outlet(CProtoService& node) : node_(node) {}
+    bool SendToNode(const CSTA3V6::CSTAMsg& message) override;
+    bool SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message) override;
+    bool ForwardToNode(CSTA3V6::CSTAMsg& message, std::int32_t connection) override;
+    void AwaitAnswer(std::int32_t clientInvokeId, std::int32_t nodeInvokeId,
+                     std::int32_t connection) override;
+    std::int32_t GetNextInvokeId() override;
+    bool HandAbort(int source) override;
+    void CloseLinkAsTimeout() override;
+    void OnHeartbeatTimeout() override;
+
+   private:
+    CProtoService& node_;
+  };
 
   // "Node <number> <name>" followed by the text.
   std::string LinkText(std::string_view text) const;
@@ -312,6 +325,8 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   platform::HRESULT RequestLink();
   void OnNodeAare(const CSTA3V6::AARE_apdu& aare);
   void CloseLinkAsTimeout();
+  // The request id of the abort to the node, whose send completion a close waits for.
+  static constexpr std::uint32_t kAbortRequestId = 0xAB07;
   enum class Transmission { kLinkDown, kEncodeFailed, kSendFailed, kHanded };
   // Encodes and hands the message to the link; a request id other than 0 makes the link
   // report the send's completion (OnNodeSent).
@@ -319,14 +334,6 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   Transmission HandToLink(std::span<const std::uint8_t> unit, std::uint32_t requestId);
   // Held client requests go to the link while it has room for them.
   void HandHeldRequests();
-  // Stop: the abort to the node, and the loop run until it is written, at most
-  // kAbortDrainLimitMs.
-  void AbortBeforeRelease();
-  // The abort goes to the node and the link closes (as a time-out closes it) once the
-  // abort is written, or at the per-second step a second later: a close at once would
-  // drop it from the link's queue.
-  void AbortAndCloseLink();
-  void CloseLinkAfterAbort();
 
   // Routing of what the node sends (node_routing.cc).
   void OnNodeAcse(const CSTA3V6::CSTAMsg& message);
@@ -337,57 +344,22 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   bool RouteResult(CSTA3V6::CSTAMsg& message);
   bool RouteError(CSTA3V6::CSTAMsg& message);
   bool RouteReject(CSTA3V6::CSTAMsg& message);
-  bool RouteMonitorStartResult(CSTA3V6::CSTAMsg& message);
   bool RouteEvent(CSTA3V6::CSTAMsg& message);
-  void FailMonitorStart(CSTA3V6::CSTAMsg& message);
   bool RouteStartCDRResult(CSTA3V6::CSTAMsg& message);
   bool RouteStopCDRResult(CSTA3V6::CSTAMsg& message);
-  bool RouteDataServiceResult(CSTA3V6::CSTAMsg& message);
-  void RouteStartDataPath(CSTA3V6::CSTAMsg& message);
-  void RouteStopDataPath(CSTA3V6::CSTAMsg& message);
-  void SendCdrReport(CSTA3V6::CSTAMsg& message);
-  // The node's monitor whose monitorStart has that node invoke id; end() when none.
-  std::list<CMonitorConnector>::iterator FindStartingMonitor(std::int32_t nodeInvokeId);
-  // The node's monitor with that cross reference once it is running; null when none.
-  CMonitorConnector* FindRunningMonitor(const asn1::AsnOcts& nodeCrossRef);
-  // The connector leaves the list and the index.
-  std::list<CMonitorConnector>::iterator EraseMonitor(std::list<CMonitorConnector>::iterator at);
+  bool RouteDataServiceResult(CSTA3V6::CSTAMsg& message, std::uint32_t action);
 
   // Client requests (request_dispatch.cc).
-  void InspectAmhost(privdata::AMHOST& amhost, std::int32_t connection);
   void OnClientInvoke(CXSocket& client, CSTA3V6::CSTAMsg& message);
   void OnClientEscape(CXSocket& client, CSTA3V6::CSTAMsg& message);
   void OnClientResult(CXSocket& client, CSTA3V6::CSTAMsg& message);
-
-  // Client registrations (client_registrations.cc).
-  void StartCdr(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  // The stop rules for a client's request and for the clean-up's own request.
-  void StopCdr(std::int32_t connection, CSTA3V6::CSTAMsg& message);
-  void SwitchHeartbeatOn(CXSocket& client, std::int32_t invokeId, const privdata::MAINT& maint);
-  void SwitchHeartbeatOff(CXSocket& client, std::int32_t invokeId, const privdata::MAINT& maint);
-  void StartDataService(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  void StopDataService(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  void ClientStartDataPathResult(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  void ClientStopDataPath(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  // A client without an application login monitors only its own single-line devices;
+  // the refusal is answered and logged.
+  bool MayMonitor(CXSocket& client, const CSTA3V6::CSTAMsg& monitorStart);
 
   // Supervision (node_supervision.cc).
-  void SuperviseHeartbeat();
   // The node's queue statistics, reported once per established link; true when taken.
   bool ReportTracerStatus(const CSTA3V6::CSTAMsg& message);
-
-  // Shared monitors (shared_monitors.cc).
-  void MonitorStart(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  void ChangeMonitorFilter(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  void MonitorStop(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  // The combined filter to the node; deferred while its monitorStart is pending.
-  void SendFilterChange(CMonitorConnector& connector);
-  struct MonitorPosition {
-    std::list<CMonitorConnector>::iterator connector;
-    std::list<CClientMonitor>::iterator monitor;
-  };
-  // The connection's client monitor with that cross reference.
-  std::optional<MonitorPosition> FindClientMonitor(std::int32_t connection,
-                                                   const asn1::AsnOcts& crossRef);
 
   // Connections in list order.
   std::vector<CXSocket*> Snapshot() const;
@@ -406,28 +378,19 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
 
   platform::EventLoop& loop_;
 
+  Outlet outlet_{*this};
+  CPendingInvokes pending_;
+  CSharedMonitors monitors_{outlet_};
+  CClientRegistrations registrations_{outlet_};
+  CLinkSupervision supervision_;
+
   std::string systemVersion_;
   std::string apsStamp_ = "default";
-  std::int32_t heartbeatCounter_ = 0;
-  CPendingInvokes pending_;
-  std::list<CMonitorConnector> sharedMonitors_;
-  // The running monitors by the node's cross reference (octets as a string).
-  std::unordered_map<std::string, CMonitorConnector*> monitorsByNodeCrossRef_;
-  std::list<CClientHbeat> heartbeatClients_;
-  std::list<CCDRClients> cdrClients_;
-  std::list<CTDSClients> dataServiceClients_;
-  std::list<CHCBit> hcBitRegistrations_;
   std::int32_t invokeIdCounter_ = 1;
-  std::int32_t monitorCrossRefCounter_ = 0;
-  std::int32_t heartbeatIdCounter_ = 0;
-  std::uint8_t heartbeatPeriod_ = 0;
-  std::uint8_t heartbeatTimeout_ = 0;
-  std::int32_t heartbeatInvokeId_ = 0;
   bool traceFlag_ = true;
   std::int32_t retriesLeft_ = 0;
   bool reestablishing_ = false;
   bool associationUp_ = false;
-  bool heartbeatOutstanding_ = false;
   std::int32_t reestablishPeriod_ = 0;
   std::int32_t countdown_ = 0;
   std::string cstaPassword_;
@@ -446,16 +409,11 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::string calledNumber_;
   std::int32_t nextConnectionIndex_ = 1;
   CQVRProxy* dispatcher_ = nullptr;
-  std::mutex lock_;  // held by the per-second step
-  std::vector<std::uint8_t> nodeCdrCrossRef_;
+  std::mutex lock_;                      // held by the per-second step
   std::int32_t invokeTimeout_ = 120000;  // ms
   bool tracerStatusReported_ = false;
   CNodeRequestQueue clientRequests_;
   bool handingHeld_ = false;
-  // The abort to the node is on its way: written (OnNodeSent) or given up at the deadline.
-  bool abortUnderway_ = false;
-  bool closeAfterAbort_ = false;
-  std::uint32_t abortSentAt_ = 0;                       // tick count
   std::optional<std::uint32_t> acceptFailureLoggedAt_;  // tick count
   std::unique_ptr<XListenSocket> listener_;
   CCB3_ASN1Connector linkClient_;
