@@ -51,7 +51,9 @@ bool CProtoService::OpenNodeLink() {
 
   // Transport errors come as positive Winsock numbers: only S_OK is a started attempt.
   const platform::HRESULT hr = RequestLink();
-  const char* kind = linkType_ == kLinkTypeS0 ? "S0" : linkType_ == kLinkTypeTcp ? "IP" : "RS232";
+  const char* kind = settings_.linkType == kLinkTypeS0    ? "S0"
+                     : settings_.linkType == kLinkTypeTcp ? "IP"
+                                                          : "RS232";
   if (hr == platform::S_OK) {
     LinkEvent(EVENTLOG_SUCCESS, kEventLinkEstablishing,
               LinkText(std::string(" SUCCESS: Create ") + kind +
@@ -59,10 +61,10 @@ bool CProtoService::OpenNodeLink() {
     return true;
   }
   linkClient_.ReleaseConnection();
-  if (linkType_ == kLinkTypeS0) {
+  if (settings_.linkType == kLinkTypeS0) {
     LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkEstablishFailed,
               LinkText(" FAILED: Create S0-CSTA link to node"));
-  } else if (linkType_ == kLinkTypeTcp) {
+  } else if (settings_.linkType == kLinkTypeTcp) {
     LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkEstablishFailed,
               LinkText(" FAILED: Create IP-CSTA link to node, Errorcode: " + std::to_string(hr)));
   } else {
@@ -73,32 +75,32 @@ bool CProtoService::OpenNodeLink() {
 }
 
 platform::HRESULT CProtoService::RequestLink() {
-  if (linkType_ == kLinkTypeS0) {
-    platform::UniqueBstr library(platform::BstrFromAnsi(capiDllName_));
+  if (settings_.linkType == kLinkTypeS0) {
+    platform::UniqueBstr library(platform::BstrFromAnsi(settings_.capiDllName));
     linkClient_.put_CapiDllName(library.get());
   }
-  linkClient_.put_TransmissionInterval(transmissionInterval_);
-  if (linkType_ != kLinkTypeS0 && linkType_ != kLinkTypeTcp) {
-    linkClient_.put_V24AckTimeout(static_cast<std::uint32_t>(v24AckTimeout_));
+  linkClient_.put_TransmissionInterval(settings_.transmissionInterval);
+  if (settings_.linkType != kLinkTypeS0 && settings_.linkType != kLinkTypeTcp) {
+    linkClient_.put_V24AckTimeout(static_cast<std::uint32_t>(settings_.v24AckTimeout));
   }
   linkClient_.put_OutputQueueSize(kNoQueueLimit);
   linkClient_.put_CstaPhase(kCstaPhase3);
-  if (linkType_ == kLinkTypeS0) {
-    platform::UniqueBstr number(platform::BstrFromAnsi(calledNumber_));
-    return linkClient_.ReqS0Connection(capiController_, number.get());
+  if (settings_.linkType == kLinkTypeS0) {
+    platform::UniqueBstr number(platform::BstrFromAnsi(settings_.calledNumber));
+    return linkClient_.ReqS0Connection(settings_.capiController, number.get());
   }
-  if (linkType_ == kLinkTypeTcp) {
-    const std::string address = DottedAddress(nodeAddress_);
+  if (settings_.linkType == kLinkTypeTcp) {
+    const std::string address = DottedAddress(settings_.nodeAddress);
     NodeTrace(LinkText(" " + address));
-    return linkClient_.ReqTcpConnection(static_cast<std::int32_t>(nodeIpPort_), address);
+    return linkClient_.ReqTcpConnection(static_cast<std::int32_t>(settings_.nodeIpPort), address);
   }
-  platform::UniqueBstr port(platform::BstrFromAnsi(serialPortName_));
-  return linkClient_.ReqV24Connection(port.get(), baudrate_);
+  platform::UniqueBstr port(platform::BstrFromAnsi(settings_.serialPortName));
+  return linkClient_.ReqV24Connection(port.get(), settings_.baudrate);
 }
 
 void CProtoService::OnNodeConnected() {
   NodeTrace(" STATUS: Node connected");
-  SendToNode(units::Aarq(cstaUser_, cstaPassword_));
+  SendToNode(units::Aarq(settings_.cstaUser, settings_.cstaPassword));
 }
 
 void CProtoService::OnNodeLinkLost() {

@@ -44,11 +44,11 @@ void CProtoService::SetInvokeTimeout(std::int32_t seconds) {
     NodeTrace(": ERROR: CSTA-Timeout < 5 sec");
     seconds = kMinInvokeTimeoutSeconds;
   }
-  invokeTimeout_ = seconds * 1000;
+  settings_.invokeTimeoutMs = seconds * 1000;
 }
 
 void CProtoService::SetSerialPort(std::int32_t n) {
-  if (n >= 1 && n <= 8) serialPortName_ = "COM" + std::to_string(n);
+  if (n >= 1 && n <= 8) settings_.serialPortName = "COM" + std::to_string(n);
 }
 
 // --- life -------------------------------------------------------------------------------
@@ -63,7 +63,7 @@ int CProtoService::StartNode() {
   reestablishing_ = false;
   apsStamp_ = "default";
   systemVersion_ = kSystemVersion;
-  return CreateListPort(listenPort_);
+  return CreateListPort(settings_.listenPort);
 }
 
 int CProtoService::StopNode() {
@@ -95,7 +95,8 @@ std::int32_t CProtoService::GetNextInvokeId() {
 
 void CProtoService::NodeTrace(std::string_view text) const {
   if (!traceFlag_) return;
-  WriteTraceLine({"\nQVR.Node: ", std::to_string(nodeNumber_), " ", nodeName_, ": ", text, "\n"});
+  WriteTraceLine({"\nQVR.Node: ", std::to_string(settings_.nodeNumber), " ", settings_.nodeName,
+                  ": ", text, "\n"});
 }
 
 void CProtoService::AppendHex(std::string& text, const std::uint8_t* bytes, std::size_t length) {
@@ -117,13 +118,13 @@ std::string CProtoService::MaskedHex(const std::uint8_t* data, std::size_t lengt
 }
 
 std::string CProtoService::LinkText(std::string_view text) const {
-  std::string line = "Node " + std::to_string(nodeNumber_) + " " + nodeName_;
+  std::string line = "Node " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName;
   line += text;
   return line;
 }
 
 std::string CProtoService::NodePrefix() const {
-  return "Node: " + std::to_string(nodeNumber_) + " " + nodeName_ + ": ";
+  return "Node: " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName + ": ";
 }
 
 void CProtoService::LinkEvent(std::uint16_t type, std::uint32_t id, const std::string& text) const {

@@ -65,7 +65,7 @@ void CProtoService::OnTimer(std::uint32_t /*tick*/) {
   registrations_.SendClientHeartbeats();
   if (countdown_ > 0) --countdown_;
   if (countdown_ == 0) {
-    const std::string node = std::to_string(nodeNumber_) + " " + nodeName_;
+    const std::string node = std::to_string(settings_.nodeNumber) + " " + settings_.nodeName;
     if (retriesLeft_ == 0 && reestablishing_) {
       // The clients stay connected: the next client or series may bring the link.
       NodeTrace(": Did not get NodeConnect, Close() all Clients");
@@ -81,7 +81,7 @@ void CProtoService::OnTimer(std::uint32_t /*tick*/) {
                       ": CSTA-Link to node  " + node + " could not be established, " +
                           std::to_string(retriesLeft_) + " Retries left");
     }
-    countdown_ = reestablishPeriod_;
+    countdown_ = settings_.reestablishPeriod;
   }
   supervision_.CloseOverdueAbort();
   std::lock_guard lock(lock_);
@@ -99,8 +99,9 @@ void CProtoService::CheckQueueFill(std::int32_t /*value*/) {
       queue == nullptr) {
     return;
   }
-  const std::optional<QueueThresholds> thresholds = ThresholdsOf(linkType_);
-  const std::string node = "Node: " + std::to_string(nodeNumber_) + " " + nodeName_;
+  const std::optional<QueueThresholds> thresholds = ThresholdsOf(settings_.linkType);
+  const std::string node =
+      "Node: " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName;
   int level = 0;
   if (queue->GetQueueCurrentStatus(&level) == platform::S_OK && thresholds &&
       level > thresholds->current) {
@@ -120,7 +121,7 @@ void CProtoService::CheckInvokeTimeouts() {
   const std::uint32_t now = platform::TickCount();
   // Taken first: a client that goes while it is told takes its other records with it.
   const std::vector<CInvokeConnector> overdue =
-      pending_.TakeOverdue(now, static_cast<std::uint32_t>(invokeTimeout_));
+      pending_.TakeOverdue(now, static_cast<std::uint32_t>(settings_.invokeTimeoutMs));
   Walk walk(*this);
   for (const CInvokeConnector& failed : overdue) {
     SendToClient(failed.m_iConnection, units::UniversalError(failed.m_oClientInvokeID,
@@ -135,7 +136,7 @@ void CProtoService::CheckInvokeTimeouts() {
     NodeTrace(": ERROR: CstaTimeout " + ids);
     const std::string ticks = ": ERROR: CstaTimeout TickCount = " + std::to_string(now) +
                               ", InvokeTickCount = " + std::to_string(failed.m_dwTickCount) +
-                              ", CSTATimeOut [msec] = " + std::to_string(invokeTimeout_);
+                              ", CSTATimeOut [msec] = " + std::to_string(settings_.invokeTimeoutMs);
     NodeTrace(ticks);
     LogServiceEvent(EVENTLOG_INFORMATION_TYPE, kCategoryPerformance, kEventMessageLost, ticks);
   }
@@ -145,7 +146,7 @@ bool CProtoService::ReportTracerStatus(const CSTAMsg& message) {
   const privdata::PrivTracerStatusInfo* status = TracerStatusOf(message);
   if (status == nullptr || tracerStatusReported_) return false;
   LogServiceEvent(EVENTLOG_SUCCESS, kCategoryLink, kEventLinkEstablished,
-                  "Node: " + std::to_string(nodeNumber_) + " " + nodeName_ +
+                  "Node: " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName +
                       ": Tracer Status Info: Max Queued Messages = " +
                       std::to_string(status->maxQueuedMessages) + " Present Queued Messages = " +
                       std::to_string(status->presentQueuedMessages) +

@@ -57,6 +57,7 @@
 #include "korvane/dispatcher/node_link_events.h"
 #include "korvane/dispatcher/node_outlet.h"
 #include "korvane/dispatcher/node_request_queue.h"
+#include "korvane/dispatcher/node_settings.h"
 #include "korvane/dispatcher/pending_invokes.h"
 #include "korvane/dispatcher/proto_service.h"
 #include "korvane/dispatcher/shared_monitors.h"
@@ -100,44 +101,48 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
 
   // ---- IProtoService: filling and reload
   void SetTraceFlag(bool on) override { traceFlag_ = on; }
-  void SetListenPort(std::int32_t port) override { listenPort_ = port; }
-  void SetNodeNumber(std::int32_t number) override { nodeNumber_ = number; }
-  void SetNodeName(const std::string& name) override { nodeName_ = name; }
-  void SetNodeAddress(std::uint32_t address) override { nodeAddress_ = address; }
-  void SetNodeIpPort(std::uint32_t port) override { nodeIpPort_ = port; }
-  void SetTransmissionInterval(std::int32_t ms) override { transmissionInterval_ = ms; }
+  void SetListenPort(std::int32_t port) override { settings_.listenPort = port; }
+  void SetNodeNumber(std::int32_t number) override { settings_.nodeNumber = number; }
+  void SetNodeName(const std::string& name) override { settings_.nodeName = name; }
+  void SetNodeAddress(std::uint32_t address) override { settings_.nodeAddress = address; }
+  void SetNodeIpPort(std::uint32_t port) override { settings_.nodeIpPort = port; }
+  void SetTransmissionInterval(std::int32_t ms) override { settings_.transmissionInterval = ms; }
   // Below 5 s: the trace ": ERROR: CSTA-Timeout < 5 sec" and 5 s.
   void SetInvokeTimeout(std::int32_t seconds) override;
-  void SetCapiController(std::int32_t controller) override { capiController_ = controller; }
-  void SetCapiDllName(const std::string& name) override { capiDllName_ = name; }
-  void SetCalledNumber(const std::string& number) override { calledNumber_ = number; }
-  void SetBaudrate(std::int32_t baudrate) override { baudrate_ = baudrate; }
+  void SetCapiController(std::int32_t controller) override {
+    settings_.capiController = controller;
+  }
+  void SetCapiDllName(const std::string& name) override { settings_.capiDllName = name; }
+  void SetCalledNumber(const std::string& number) override { settings_.calledNumber = number; }
+  void SetBaudrate(std::int32_t baudrate) override { settings_.baudrate = baudrate; }
   // "COM1" to "COM8"; another number leaves the port name as it was.
   void SetSerialPort(std::int32_t n) override;
-  void SetV24AckTimeout(std::int32_t ms) override { v24AckTimeout_ = ms; }
-  void SetCstaUser(const std::string& user) override { cstaUser_ = user; }
-  void SetCstaPassword(const std::string& password) override { cstaPassword_ = password; }
+  void SetV24AckTimeout(std::int32_t ms) override { settings_.v24AckTimeout = ms; }
+  void SetCstaUser(const std::string& user) override { settings_.cstaUser = user; }
+  void SetCstaPassword(const std::string& password) override { settings_.cstaPassword = password; }
   void SetHeartbeatPeriod(std::uint8_t seconds) override {
     supervision_.SetHeartbeatPeriod(seconds);
   }
   void SetHeartbeatTimeout(std::uint8_t seconds) override {
     supervision_.SetHeartbeatTimeout(seconds);
   }
-  void SetReestablishPeriod(std::int32_t seconds) override { reestablishPeriod_ = seconds; }
-  void SetLinkType(std::int32_t linkType) override { linkType_ = linkType; }
+  void SetReestablishPeriod(std::int32_t seconds) override {
+    settings_.reestablishPeriod = seconds;
+  }
+  void SetLinkType(std::int32_t linkType) override { settings_.linkType = linkType; }
   void SetDispatcher(CQVRProxy* dispatcher) override { dispatcher_ = dispatcher; }
   // At least 1.
   void SetMaxPendingPerClient(std::size_t limit) { maxPendingPerClient_ = limit < 1 ? 1 : limit; }
 
-  std::int32_t GetListenPort() const override { return listenPort_; }
-  std::string GetCalledNumber() const override { return calledNumber_; }
-  std::string GetCstaUser() const override { return cstaUser_; }
-  std::string GetCstaPassword() const override { return cstaPassword_; }
-  std::int32_t GetCapiController() const override { return capiController_; }
-  std::string GetCapiDllName() const override { return capiDllName_; }
-  std::uint32_t GetNodeAddress() const override { return nodeAddress_; }
-  std::uint32_t GetNodeIpPort() const override { return nodeIpPort_; }
-  std::int32_t GetBaudrate() const override { return baudrate_; }
+  std::int32_t GetListenPort() const override { return settings_.listenPort; }
+  std::string GetCalledNumber() const override { return settings_.calledNumber; }
+  std::string GetCstaUser() const override { return settings_.cstaUser; }
+  std::string GetCstaPassword() const override { return settings_.cstaPassword; }
+  std::int32_t GetCapiController() const override { return settings_.capiController; }
+  std::string GetCapiDllName() const override { return settings_.capiDllName; }
+  std::uint32_t GetNodeAddress() const override { return settings_.nodeAddress; }
+  std::uint32_t GetNodeIpPort() const override { return settings_.nodeIpPort; }
+  std::int32_t GetBaudrate() const override { return settings_.baudrate; }
 
   // ---- IProtoService: life
   // Resets the counters and the link state and opens the listener: 1 when it is open.
@@ -254,9 +259,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   bool IsEstablished() const { return linkClient_.IsEstablished(); }
   const std::string& ApsStamp() const { return apsStamp_; }
   const std::string& SystemVersion() const { return systemVersion_; }
-  std::int32_t InvokeTimeoutMs() const { return invokeTimeout_; }
-  std::int32_t NodeNumber() const { return nodeNumber_; }
-  const std::string& NodeName() const { return nodeName_; }
+  std::int32_t InvokeTimeoutMs() const { return settings_.invokeTimeoutMs; }
+  std::int32_t NodeNumber() const { return settings_.nodeNumber; }
+  const std::string& NodeName() const { return settings_.nodeName; }
 
   // ---- tests
   // The port the listener is bound to; 0 while it is closed.
@@ -377,6 +382,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   void ClearLists();
 
   platform::EventLoop& loop_;
+  NodeSettings settings_;
 
   Outlet outlet_{*this};
   CPendingInvokes pending_;
@@ -391,33 +397,16 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::int32_t retriesLeft_ = 0;
   bool reestablishing_ = false;
   bool associationUp_ = false;
-  std::int32_t reestablishPeriod_ = 0;
   std::int32_t countdown_ = 0;
-  std::string cstaPassword_;
-  std::string cstaUser_;
-  std::int32_t capiController_ = 0;
-  std::string capiDllName_;
-  std::int32_t nodeNumber_ = 0;
-  std::string nodeName_;
-  std::int32_t linkType_ = 0;
-  std::uint32_t nodeAddress_ = 0;
-  std::uint32_t nodeIpPort_ = 0;
-  std::int32_t listenPort_ = 0;
-  std::int32_t v24AckTimeout_ = -1;
-  std::string serialPortName_;
-  std::int32_t baudrate_ = 0;
-  std::string calledNumber_;
   std::int32_t nextConnectionIndex_ = 1;
   CQVRProxy* dispatcher_ = nullptr;
-  std::mutex lock_;                      // held by the per-second step
-  std::int32_t invokeTimeout_ = 120000;  // ms
+  std::mutex lock_;  // held by the per-second step
   bool tracerStatusReported_ = false;
   CNodeRequestQueue clientRequests_;
   bool handingHeld_ = false;
   std::optional<std::uint32_t> acceptFailureLoggedAt_;  // tick count
   std::unique_ptr<XListenSocket> listener_;
   CCB3_ASN1Connector linkClient_;
-  std::int32_t transmissionInterval_ = 0;
 
   // The connections, newest first; those that ended, until the posted task destroys them.
   ClientList clients_;
