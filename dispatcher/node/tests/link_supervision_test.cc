@@ -33,9 +33,11 @@ class LinkSupervisionTest : public ::testing::Test {
     }
   }
 
+  // Made before the fake clock is the process clock: the thread's loop outlives the test
+  // and must not keep a clock that goes with it.
+  platform::EventLoop& loop = platform::EventLoop::OfCurrentThread();
   platform::FakeClock clock;
   platform::ScopedClockForTest useClock{clock};
-  platform::EventLoop& loop = platform::EventLoop::OfCurrentThread();
   testing::RecordingOutlet node;
   CLinkSupervision supervision{node, loop};
 };
