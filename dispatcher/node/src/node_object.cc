@@ -55,7 +55,7 @@ void CProtoService::SetSerialPort(std::int32_t n) {
 
 int CProtoService::StartNode() {
   nextConnectionIndex_ = 1;
-  invokeIdCounter_ = 1;
+  pending_.RestartInvokeIds();
   monitors_.RestartCrossRefs();
   supervision_.Stop();
   associationUp_ = false;
@@ -81,14 +81,6 @@ void CProtoService::ClearLists() {
   clientRequests_.Clear();
   monitors_.Clear();
   registrations_.Clear();
-}
-
-// --- numbers ----------------------------------------------------------------------------
-
-std::int32_t CProtoService::GetNextInvokeId() {
-  std::int32_t id = invokeIdCounter_;
-  invokeIdCounter_ = id >= kMaxInvokeId ? 1 : id + 1;
-  return id;
 }
 
 // --- traces -----------------------------------------------------------------------------

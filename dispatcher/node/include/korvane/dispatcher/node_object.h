@@ -78,7 +78,7 @@ class CXSocket;
 class CProtoService final : public IProtoService, public INodeLinkEvents {
  public:
   // Node invoke ids and monitor cross references end at this value, then start at 1.
-  static constexpr std::int32_t kMaxInvokeId = 32767;
+  static constexpr std::int32_t kMaxInvokeId = CPendingInvokes::kMaxInvokeId;
   static constexpr std::int32_t kMaxConnectionIndex = 0x7FFFFFFF;
   static constexpr std::int32_t kMinInvokeTimeoutSeconds = 5;
   // Link attempts in a series.
@@ -239,7 +239,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
 
   // ---- numbers
   // 1 to 32767, then 1 again.
-  std::int32_t GetNextInvokeId();
+  std::int32_t GetNextInvokeId() { return pending_.NextInvokeId(); }
   // 0 to 32767, then 1 again.
   std::int32_t GetNextMonitorCrossRef() { return monitors_.GetNextCrossRef(); }
   // Advances first: 1 to 255, then 0.
@@ -392,7 +392,6 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
 
   std::string systemVersion_;
   std::string apsStamp_ = "default";
-  std::int32_t invokeIdCounter_ = 1;
   bool traceFlag_ = true;
   std::int32_t retriesLeft_ = 0;
   bool reestablishing_ = false;
