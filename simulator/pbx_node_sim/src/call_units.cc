@@ -186,7 +186,7 @@ CallControlEvents1* KeptCallEvent(int event, const ConnectionEventFields& f) {
       break;
     case CallControlEvents1::heldCid:
       family->held = ConnectionEvent(&HeldEvent::heldConnection, &HeldEvent::holdingDevice, f,
-                                     EventCause::newCall);
+                                     f.consultation ? EventCause::consultation : EventCause::newCall);
       break;
     case CallControlEvents1::retrievedCid:
       family->retrieved =
