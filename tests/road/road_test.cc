@@ -69,7 +69,7 @@ std::vector<Family> Families() {
        "conference.tapi",
        Road::kThroughTheDispatcher,
        {"consultationCall", "makeCall", "conferenceCall", "clearConnection"},
-       {}},
+       {"CALL call=3 line=0 state=CONNECTED ", "CALL call=4 line=0 state=CONFERENCED "}},
       {"SingleStepTransfer",
        "blind-transfer.tapi",
        Road::kThroughTheDispatcher,
