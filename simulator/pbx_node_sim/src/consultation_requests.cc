@@ -174,7 +174,14 @@ void CallControlHandler::Join(const Request& request) {
     auto* result = new TransferCallResult;
     result->transferredCall = NewPartyConnection(heldId, added);
     link.Send(MakeResult(request.invokeId, request.operation, result));
-    model_.TellParties(link, CallControlEvents1::transferredCid, heldId, call, device, extra);
+    // The transferred call's connections are those of the parties left: the transferring
+    // device is not among them, though its monitors still hear of the transfer.
+    const std::vector<Party> told = call.parties;
+    std::erase_if(call.parties, [&](const Party& p) { return p.device == device; });
+    for (const Party& party : told) {
+      model_.Tell(link, party.device, CallControlEvents1::transferredCid, heldId, call, device,
+                  extra);
+    }
     model_.Leave(heldId, device);
     return;
   }
