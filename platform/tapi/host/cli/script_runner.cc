@@ -7,8 +7,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "korvane/tapi/host/names.h"
 #include "extension_verbs.h"
+#include "korvane/tapi/host/names.h"
 #include "tspi_verbs.h"
 
 namespace korvane::tapi::host {
