@@ -9,6 +9,9 @@
 // take one frame per call. Used(0) means it needs more: the bytes are kept and
 // offered again together with the next ones. A handler that needs more than
 // kMaxHeldBytes at once, or returns DataResult::Bad(), ends the connection.
+// After the bytes of a read have been offered, a socket reads on at once (a few
+// times at most before the loop runs its other work) while bytes have already
+// arrived, so that a burst is not read one turn of the loop per read.
 //
 // Holding back: SuspendReading stops the offers and the reading until
 // ResumeReading, so a peer that sends faster than the owner can take its bytes
