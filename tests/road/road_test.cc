@@ -40,7 +40,7 @@ struct Family {
   const char* name;
   const char* script;  // in scripts/
   Road road;
-  std::vector<std::string> nodeUnits;  // operation names the node must have logged
+  std::vector<std::string> nodeUnits;  // operation or event names the node must have logged
   std::vector<std::string> printed;    // lines (their beginnings) tapihost must have printed
 };
 
