@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
-#include <sstream>
 
 #include "korvane/tapi/host/flag_names.h"
 #include "verb_support.h"
