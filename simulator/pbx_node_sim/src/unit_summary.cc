@@ -77,7 +77,17 @@ std::string RoseSummary(const ROSEapdus& rose) {
       }
       break;
     case ROSEapdus::rorj_apduCid:
-      return "reject";
+      if (rose.rorj_apdu != nullptr && rose.rorj_apdu->problem != nullptr) {
+        const RORJapduChoice* id = rose.rorj_apdu->invokeID;
+        const bool numbered =
+            id != nullptr && id->choiceId == RORJapduChoice::asnIntCid && id->asnInt != nullptr;
+        // The problem's alternatives have no names: it prints as "= 1 (mistypedAPDU)".
+        const std::string problem = PrintedLine(*rose.rorj_apdu->problem);
+        return "reject " +
+               (numbered ? std::to_string(static_cast<std::int32_t>(*id->asnInt)) + " " : "") +
+               "problem " + problem.substr(problem.rfind("= ", 0) == 0 ? 2 : 0);
+      }
+      break;
   }
   return PrintedPath(rose);
 }

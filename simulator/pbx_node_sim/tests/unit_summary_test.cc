@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "korvane/codec/link_units.h"
 #include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/units.h"
 
@@ -36,6 +37,7 @@ TEST(UnitSummaryTest, NamesEachUnitByWhatItCarries) {
       {MakeError(6, UniversalFailure::operationCid, OperationErrors::invalidDeviceID),
        "error 6 operation = 12 (invalidDeviceID)"},
       {MakeNodeHeartbeat(3, 1), "escape invoke 3"},
+      {codec::GeneralProblemReject(1), "reject problem 1 (mistypedAPDU)"},
   };
   for (const Case& c : cases) EXPECT_EQ(UnitSummary(c.unit), c.summary);
 }
