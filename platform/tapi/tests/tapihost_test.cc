@@ -13,6 +13,7 @@
 
 #include "cli/script_runner.h"
 #include "cli/tspi_verbs.h"
+#include "cli/ui_dialog_verbs.h"
 #include "korvane/testing/temp_root.h"
 
 namespace korvane::tapi::host {
@@ -162,6 +163,7 @@ TEST(Tapihost, HelpAndTheUsageListEveryVerb) {
   EXPECT_NE(usage.find("one command per line"), std::string::npos) << usage;
   std::vector<std::string> verbs = {"makecall", "answer", "hold", "transfer", "dial", "wait"};
   for (const Verb& verb : TspiVerbs()) verbs.emplace_back(verb.name);
+  for (const Verb& verb : UiDialogVerbs()) verbs.emplace_back(verb.name);
   for (const std::string& verb : verbs) {
     EXPECT_NE(("\n" + outcome.out).find("\n" + verb + " "), std::string::npos) << verb;
     EXPECT_NE(usage.find("\n  " + verb + " "), std::string::npos) << verb;

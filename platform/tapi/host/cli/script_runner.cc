@@ -10,10 +10,14 @@
 
 #include "korvane/tapi/host/names.h"
 #include "tspi_verbs.h"
+#include "ui_dialog_verbs.h"
 #include "verb_support.h"
 
 namespace korvane::tapi::host {
 namespace {
+
+// The verbs of the TSPI functions and of the UI library's dialogs.
+std::vector<const std::vector<Verb>*> VerbTables() { return {&TspiVerbs(), &UiDialogVerbs()}; }
 
 constexpr std::chrono::milliseconds kDefaultWait{5000};
 
@@ -177,11 +181,13 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& words, bool* q
     for (const std::string& line : HelpLines()) Print(line);
     return "";
   }
-  for (const Verb& verb : TspiVerbs()) {
-    if (command != verb.name) continue;
-    if (count < verb.arguments + 1) return "BADCOMMAND";
-    VerbContext context{host_, [this](const std::string& line) { Print(line); }};
-    return verb.run(context, words);
+  for (const std::vector<Verb>* verbs : VerbTables()) {
+    for (const Verb& verb : *verbs) {
+      if (command != verb.name) continue;
+      if (count < verb.arguments + 1) return "BADCOMMAND";
+      VerbContext context{host_, [this](const std::string& line) { Print(line); }};
+      return verb.run(context, words);
+    }
   }
   return "BADCOMMAND";
 }
@@ -268,7 +274,9 @@ std::string FirstWord(const char* help) { return Split(help).at(0); }
 std::vector<std::string> HelpLines() {
   std::vector<std::string> lines;
   for (const Builtin& b : kBuiltins) lines.emplace_back(b.help);
-  for (const Verb& verb : TspiVerbs()) lines.push_back(std::string(verb.name) + " " + verb.usage);
+  for (const std::vector<Verb>* verbs : VerbTables()) {
+    for (const Verb& verb : *verbs) lines.push_back(std::string(verb.name) + " " + verb.usage);
+  }
   for (const Builtin& b : kLastBuiltins) lines.emplace_back(b.help);
   lines.push_back(std::string("(the host calls at start: ") + kHostStart + ")");
   lines.push_back(std::string("(on LINE_CREATE and PHONE_CREATE: ") + kHostOnCreate + ")");
@@ -281,8 +289,10 @@ std::vector<std::string> CommandsCalling(std::string_view function) {
   for (const Builtin& b : kBuiltins) {
     if (Names(b.functions, function)) commands.push_back(FirstWord(b.help));
   }
-  for (const Verb& verb : TspiVerbs()) {
-    if (Names(verb.functions, function)) commands.emplace_back(verb.name);
+  for (const std::vector<Verb>* verbs : VerbTables()) {
+    for (const Verb& verb : *verbs) {
+      if (Names(verb.functions, function)) commands.emplace_back(verb.name);
+    }
   }
   if (Names(kHostStart, function) || Names(kHostOnCreate, function) || Names(kHostEnd, function)) {
     commands.emplace_back("(the host)");
@@ -294,8 +304,10 @@ std::vector<std::string> FunctionsOf(std::string_view command) {
   for (const Builtin& b : kBuiltins) {
     if (FirstWord(b.help) == command) return Split(b.functions);
   }
-  for (const Verb& verb : TspiVerbs()) {
-    if (verb.name == command) return Split(verb.functions);
+  for (const std::vector<Verb>* verbs : VerbTables()) {
+    for (const Verb& verb : *verbs) {
+      if (verb.name == command) return Split(verb.functions);
+    }
   }
   return {};
 }
@@ -306,7 +318,9 @@ std::vector<std::string> NamedFunctions() {
     for (std::string& name : Split(functions)) names.push_back(std::move(name));
   };
   for (const Builtin& b : kBuiltins) add(b.functions);
-  for (const Verb& verb : TspiVerbs()) add(verb.functions);
+  for (const std::vector<Verb>* verbs : VerbTables()) {
+    for (const Verb& verb : *verbs) add(verb.functions);
+  }
   for (const char* host : {kHostStart, kHostOnCreate, kHostEnd}) add(host);
   return names;
 }
