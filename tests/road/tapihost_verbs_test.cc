@@ -71,11 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "phonedevspecific: PHONEERR_INVALPHONEHANDLE", "phoneDevSpecific"},
                       Refusal{"dialogdata provider 1 00", "dialogdata: LINEERR_INVALPARAM",
                               "providerGenericDialogData"},
-                      Refusal{"devspecificfeature 0 0 01000000",
-                              "devspecificfeature: LINEERR_INVALLINEHANDLE",
+                      Refusal{"devfeature 0 0 01000000", "devfeature: LINEERR_INVALLINEHANDLE",
                               "lineDevSpecificFeature"},
-                      Refusal{"selectextversion line 0 0x18000",
-                              "selectextversion: LINEERR_INVALLINEHANDLE", "lineSelectExtVersion"}),
+                      Refusal{"extversion 0 0x18000", "extversion: LINEERR_INVALLINEHANDLE",
+                              "lineSelectExtVersion"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.function); });
 
 }  // namespace

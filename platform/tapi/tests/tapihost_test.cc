@@ -172,7 +172,7 @@ TEST(Tapihost, HelpAndTheUsageListEveryVerb) {
 
 TEST(Tapihost, AnUnknownVerbAndAShortOneFail) {
   for (const char* script :
-       {"frobnicate 1\n", "setuptransfer\n", "lamp 0 1\n", "extversion line 0 1\n",
+       {"frobnicate 1\n", "setuptransfer\n", "lamp 0 1\n", "negotiateextversion line 0 1\n",
         "provider frobnicate\n", "dialogdata card 1 00\n", "setlinestatus 0 2 maybe\n"}) {
     const Outcome outcome = RunTapihost(script);
     EXPECT_EQ(outcome.status, 1) << script;

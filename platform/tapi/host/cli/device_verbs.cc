@@ -112,7 +112,7 @@ std::string ExtensionId(VerbContext& c, const Words& w) {
   return "";
 }
 
-// extversion line|phone N LOW HIGH
+// negotiateextversion line|phone N LOW HIGH
 std::string ExtVersion(VerbContext& c, const Words& w) {
   std::optional<Device> d = DeviceOf(w);
   std::optional<DWORD> low = NumberArgument(w[3]);
@@ -129,14 +129,18 @@ std::string ExtVersion(VerbContext& c, const Words& w) {
   return "";
 }
 
-// selectextversion line|phone N VERSION (of an open device)
-std::string SelectExtVersion(VerbContext& c, const Words& w) {
-  std::optional<Device> d = DeviceOf(w);
-  std::optional<DWORD> version = NumberArgument(w[3]);
-  if (!d || !version) return "BADNUMBER";
-  return Failed(d->kind == Kind::kPhone
-                    ? c.host.tspi().phoneSelectExtVersion(c.host.PhoneHandle(d->id), *version)
-                    : c.host.tspi().lineSelectExtVersion(c.host.LineHandle(d->id), *version));
+// extversion LINE VERSION, phoneextversion PHONE VERSION: the extension version an open
+// device works with (0: none); the line's device-specific requests need the station's.
+std::string SelectLineExtVersion(VerbContext& c, const Words& w) {
+  std::vector<DWORD> n;
+  if (!Numbers(w, 2, &n)) return "BADNUMBER";
+  return Failed(c.host.tspi().lineSelectExtVersion(c.host.LineHandle(n[0]), n[1]));
+}
+
+std::string SelectPhoneExtVersion(VerbContext& c, const Words& w) {
+  std::vector<DWORD> n;
+  if (!Numbers(w, 2, &n)) return "BADNUMBER";
+  return Failed(c.host.tspi().phoneSelectExtVersion(c.host.PhoneHandle(n[0]), n[1]));
 }
 
 // configdialog line|phone N [CLASS]: the provider's own dialog (the host has no window).
@@ -281,15 +285,16 @@ std::string SetLineStatus(VerbContext& c, const Words& w) {
   }));
 }
 
-// devspecificfeature LINE FEATURE HEXBYTES
+// devfeature LINE FEATURE [HEXBYTES]: the feature's parameters as bytes, none when left out.
 std::string DevSpecificFeature(VerbContext& c, const Words& w) {
   std::vector<DWORD> n;
   if (!Numbers(w, 2, &n)) return "BADNUMBER";
-  std::optional<std::vector<unsigned char>> bytes = HexBytes(w[3]);
+  std::optional<std::vector<unsigned char>> bytes = HexBytes(w.size() > 3 ? w[3] : "");
   if (!bytes) return "BADNUMBER";
   const HDRVLINE hdLine = c.host.LineHandle(n[0]);
   return Started(c, c.host.Async("lineDevSpecificFeature", [&](DRV_REQUESTID id) {
-    return c.host.tspi().lineDevSpecificFeature(id, hdLine, n[1], bytes->data(),
+    return c.host.tspi().lineDevSpecificFeature(id, hdLine, n[1],
+                                                bytes->empty() ? nullptr : bytes->data(),
                                                 static_cast<DWORD>(bytes->size()));
   }));
 }
@@ -473,10 +478,10 @@ const std::vector<Verb>& DeviceVerbs() {
       {"deviceid", "line|phone|call N CLASS", 3, &DeviceId, "lineGetID phoneGetID"},
       {"icon", "line|phone N [CLASS]", 2, &Icon, "lineGetIcon phoneGetIcon"},
       {"extensionid", "line|phone N", 2, &ExtensionId, "lineGetExtensionID phoneGetExtensionID"},
-      {"extversion", "line|phone N LOW HIGH", 4, &ExtVersion,
+      {"negotiateextversion", "line|phone N LOW HIGH", 4, &ExtVersion,
        "lineNegotiateExtVersion phoneNegotiateExtVersion"},
-      {"selectextversion", "line|phone N VERSION", 3, &SelectExtVersion,
-       "lineSelectExtVersion phoneSelectExtVersion"},
+      {"extversion", "LINE VERSION", 2, &SelectLineExtVersion, "lineSelectExtVersion"},
+      {"phoneextversion", "PHONE VERSION", 2, &SelectPhoneExtVersion, "phoneSelectExtVersion"},
       {"configdialog", "line|phone N [CLASS]", 2, &ConfigDialog,
        "lineConfigDialog phoneConfigDialog"},
       {"addresscaps", "LINE", 1, &AddressCaps, "lineGetAddressCaps"},
@@ -489,8 +494,7 @@ const std::vector<Verb>& DeviceVerbs() {
        "lineConditionalMediaDetection"},
       {"defaultmedia", "LINE MEDIAMODES", 2, &DefaultMedia, "lineSetDefaultMediaDetection"},
       {"setlinestatus", "LINE STATUS on|off", 3, &SetLineStatus, "lineSetLineDevStatus"},
-      {"devspecificfeature", "LINE FEATURE HEXBYTES", 3, &DevSpecificFeature,
-       "lineDevSpecificFeature"},
+      {"devfeature", "LINE FEATURE [HEXBYTES]", 2, &DevSpecificFeature, "lineDevSpecificFeature"},
       {"calladdressid", "CALL", 1, &CallAddressId, "lineGetCallAddressID"},
       {"appspecific", "CALL VALUE", 2, &AppSpecific, "lineSetAppSpecific"},
       {"calldata", "CALL HEXBYTES", 2, &CallData, "lineSetCallData"},
