@@ -5,6 +5,7 @@
 // later row wins.
 #include <mutex>
 
+#include "database_back_end.h"
 #include "db_trace.h"
 #include "korvane/configdb/object_tables.h"
 #include "korvane/provider_config/xelt_reg.h"
@@ -110,35 +111,40 @@ void CXeltReg::FillVirtualGroupMembersMap() {
   config_db::Trace("Xelt_3rd DBA: <FillVirtualGroupMembersMap\n");
 }
 
-int CXeltReg::FindExtensionNode(std::string_view deviceNumber) {
-  std::lock_guard lock(m_csLock);
-  return Lookup(m_mapExtensionNode, deviceNumber);
+namespace config_db {
+
+int DatabaseStoreBackEnd::FindExtensionNode(CXeltReg& store, std::string_view deviceNumber) {
+  std::lock_guard lock(store.m_csLock);
+  return Lookup(store.m_mapExtensionNode, deviceNumber);
 }
 
-int CXeltReg::FindGroupNode(std::string_view groupNumber) {
-  std::lock_guard lock(m_csLock);
-  return Lookup(m_mapGroupNode, groupNumber);
+int DatabaseStoreBackEnd::FindGroupNode(CXeltReg& store, std::string_view groupNumber) {
+  std::lock_guard lock(store.m_csLock);
+  return Lookup(store.m_mapGroupNode, groupNumber);
 }
 
-int CXeltReg::FindACDGroupNode(std::string_view acdGroupNumber) {
-  std::lock_guard lock(m_csLock);
-  return Lookup(m_mapACDGroupNode, acdGroupNumber);
+int DatabaseStoreBackEnd::FindACDGroupNode(CXeltReg& store, std::string_view acdGroupNumber) {
+  std::lock_guard lock(store.m_csLock);
+  return Lookup(store.m_mapACDGroupNode, acdGroupNumber);
 }
 
-int CXeltReg::FindTrunkNode(std::string_view trunkNumber, std::int32_t nTransportSelect,
-                            bool bTransportSelected) {
-  std::lock_guard lock(m_csLock);
-  const auto found = m_mapTrunk.find(trunkNumber);
-  if (found == m_mapTrunk.end()) return -1;
+int DatabaseStoreBackEnd::FindTrunkNode(CXeltReg& store, std::string_view trunkNumber,
+                                        std::int32_t nTransportSelect, bool bTransportSelected) {
+  std::lock_guard lock(store.m_csLock);
+  const auto found = store.m_mapTrunk.find(trunkNumber);
+  if (found == store.m_mapTrunk.end()) return -1;
   if (bTransportSelected && found->second.iTransport != nTransportSelect) return -1;
   return found->second.nVNodeID;
 }
 
-std::string CXeltReg::GetVirtualGroupMember(std::string_view groupNumber) {
+std::string DatabaseStoreBackEnd::GetVirtualGroupMember(CXeltReg& store,
+                                                        std::string_view groupNumber) {
   // Under the lock: the change listener reloads the maps while provider threads ask.
-  std::lock_guard lock(m_csLock);
-  const auto found = m_mapVirtualGroupMembers.find(groupNumber);
-  return found == m_mapVirtualGroupMembers.end() ? std::string() : found->second;
+  std::lock_guard lock(store.m_csLock);
+  const auto found = store.m_mapVirtualGroupMembers.find(groupNumber);
+  return found == store.m_mapVirtualGroupMembers.end() ? std::string() : found->second;
 }
+
+}  // namespace config_db
 
 }  // namespace korvane::provider
