@@ -36,10 +36,6 @@ int CXeltReg::FindTrunkNode(std::string_view trunkNumber, std::int32_t nTranspor
                                                bTransportSelected);
 }
 
-std::string CXeltReg::GetVirtualGroupMember(std::string_view groupNumber) {
-  return InstalledStoreBackEnd().GetVirtualGroupMember(*this, groupNumber);
-}
-
 int CXeltReg::FindAllGroupMembers(std::string_view groupNumber, std::vector<std::string>* members) {
   return InstalledStoreBackEnd().FindAllGroupMembers(*this, groupNumber, members);
 }

@@ -18,7 +18,6 @@ class NoBackEnd final : public StoreBackEnd {
   int FindGroupNode(CXeltReg&, std::string_view) override { return -1; }
   int FindACDGroupNode(CXeltReg&, std::string_view) override { return -1; }
   int FindTrunkNode(CXeltReg&, std::string_view, std::int32_t, bool) override { return -1; }
-  std::string GetVirtualGroupMember(CXeltReg&, std::string_view) override { return {}; }
   int FindAllGroupMembers(CXeltReg&, std::string_view, std::vector<std::string>*) override {
     return 0;
   }

@@ -70,10 +70,6 @@ int StoreRecorder::FindTrunkNode(provider::CXeltReg&, std::string_view number,
                       " " + std::to_string(bTransportSelected ? 1 : 0));
 }
 
-std::string StoreRecorder::GetVirtualGroupMember(provider::CXeltReg&, std::string_view) {
-  return {};
-}
-
 int StoreRecorder::FindAllGroupMembers(provider::CXeltReg&, std::string_view,
                                        std::vector<std::string>*) {
   return 0;

@@ -20,7 +20,6 @@ class DatabaseStoreBackEnd final : public StoreBackEnd {
   int FindACDGroupNode(CXeltReg& store, std::string_view acdGroupNumber) override;
   int FindTrunkNode(CXeltReg& store, std::string_view trunkNumber, std::int32_t nTransportSelect,
                     bool bTransportSelected) override;
-  std::string GetVirtualGroupMember(CXeltReg& store, std::string_view groupNumber) override;
   int FindAllGroupMembers(CXeltReg& store, std::string_view groupNumber,
                           std::vector<std::string>* members) override;
   void NotifyProvider(CXeltReg& store) override;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "database_back_end.h"
+#include "database_steps.h"
 #include "db_trace.h"
 #include "korvane/configdb/node_tables.h"
 #include "korvane/provider_config/xelt_reg.h"
@@ -33,8 +34,8 @@ bool LoadOwnRow(CXeltReg& store) {
   if (!tsp.IsEOF()) {
     Trace("Xelt_3rd DBA: TSP found in the database - Loading data.\n");
     config_db::CopyOwnRow(tsp, store);
-    store.LoadStations();
-    store.LoadQVRNodes();
+    LoadStations(store);
+    LoadQVRNodes(store);
     return true;
   }
   tsp.Close();
@@ -84,17 +85,17 @@ bool config_db::DatabaseStoreBackEnd::Load(CXeltReg& store) {
     config_db::ChooseLocalIPAddress(store);
     config_db::LoadBoxNodes(store);
     if (bConfigUIActive == 0) config_db::LoadAnnouncements(store);
-    store.FillACDGroupsMap();
-    store.FillGroupsMap();
-    store.FillTrunksMap();
-    store.FillExtensionsMap();
-    store.FillVirtualGroupMembersMap();
+    FillACDGroupsMap(store);
+    FillGroupsMap(store);
+    FillTrunksMap(store);
+    FillExtensionsMap(store);
+    FillVirtualGroupMembersMap(store);
     if (!LoadOwnRow(store)) {
       store.m_bLoadFailed = 1;
       store.CloseDatabase();
       return false;
     }
-    store.WriteVersionToDatabase(CXeltReg::GetFileVersionString(kProviderModule));
+    WriteVersionToDatabase(store, GetFileVersionString(kProviderModule));
     store.m_bLoaded = 1;
   } catch (const configdb::CDBException& e) {
     ReportDatabaseError(DatabaseExceptionText("Xelt_3rd DBA: ", e));
@@ -112,9 +113,9 @@ bool config_db::DatabaseStoreBackEnd::Load(CXeltReg& store) {
   return true;
 }
 
-void CXeltReg::WriteVersionToDatabase(const std::string& version) {
+void WriteVersionToDatabase(CXeltReg& store, const std::string& version) {
   configdb::CTSPRecordSet tsp;  // a connection of its own
-  tsp.SetFilter("cntTSP = ?", m_cntTSP);
+  tsp.SetFilter("cntTSP = ?", store.m_cntTSP);
   tsp.Open();
   if (tsp.IsEOF() || tsp.sVersion.value() == version) return;
   tsp.Edit();

@@ -7,6 +7,7 @@
 
 #include "connection.h"
 #include "database_back_end.h"
+#include "database_steps.h"
 #include "db_trace.h"
 #include "korvane/configdb/file_version.h"
 #include "korvane/configdb/node_tables.h"
@@ -34,7 +35,7 @@ void SaveOwnRow(CXeltReg& store) {
     tsp.Edit();
   }
   config_db::WriteOwnRow(store, tsp);
-  tsp.sVersion = CXeltReg::GetFileVersionString(kProviderModule);
+  tsp.sVersion = GetFileVersionString(kProviderModule);
   tsp.dtLastLocalModified = configdb::DateTime::Now();
   tsp.Update();
   tsp.Requery();
@@ -52,8 +53,8 @@ bool config_db::DatabaseStoreBackEnd::Save(CXeltReg& store, int bCloseDatabase) 
     store.m_pDatabase->OpenEx(config_db::ConnectString(), configdb::CDatabase::noOdbcDialog);
   }
   SaveOwnRow(store);
-  store.SaveStations();
-  store.SaveNodes();
+  SaveStations(store);
+  SaveNodes(store);
   if (bCloseDatabase == 1) store.CloseDatabase();
   store.NotifyProvider();
   config_db::Trace("Xelt_3rd DBA: < Save\n");
@@ -82,7 +83,7 @@ void config_db::DatabaseStoreBackEnd::NotifyProvider(CXeltReg& store) {
   }
 }
 
-std::string CXeltReg::GetFileVersionString(std::string_view moduleFile) {
+std::string GetFileVersionString(std::string_view moduleFile) {
   const std::string version = configdb::GetFileVersionText(moduleFile);
   std::string text;
   for (char c : version) {

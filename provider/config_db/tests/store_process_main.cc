@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "korvane/configdb/configdb.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/provider_config/xelt_reg.h"
@@ -21,8 +22,8 @@
 namespace {
 
 int WriteSnapshot(const std::string& address, const std::string& file) {
-  korvane::platform::FakeHostAddresses host(
-      "provider-pc", {korvane::provider::CXeltReg::IPStringToNumber(address)});
+  korvane::platform::FakeHostAddresses host("provider-pc",
+                                            {korvane::configdb::IpStringToNumber(address)});
   const korvane::platform::ScopedHostAddressesForTest useHost(host);
   korvane::provider::InstallDatabaseBackEnd();
   korvane::provider::CXeltReg store;

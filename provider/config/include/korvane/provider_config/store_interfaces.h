@@ -44,7 +44,6 @@ class StoreBackEnd {
   virtual int FindACDGroupNode(CXeltReg& store, std::string_view acdGroupNumber) = 0;
   virtual int FindTrunkNode(CXeltReg& store, std::string_view trunkNumber,
                             std::int32_t nTransportSelect, bool bTransportSelected) = 0;
-  virtual std::string GetVirtualGroupMember(CXeltReg& store, std::string_view groupNumber) = 0;
   virtual int FindAllGroupMembers(CXeltReg& store, std::string_view groupNumber,
                                   std::vector<std::string>* members) = 0;
   // CXeltReg::NotifyProvider, which both stores' Save end with.

@@ -63,8 +63,6 @@ class StoreRecorder : public provider::StoreBackEnd, public provider::StoreChang
   int FindACDGroupNode(provider::CXeltReg& store, std::string_view acdGroupNumber) override;
   int FindTrunkNode(provider::CXeltReg& store, std::string_view trunkNumber,
                     std::int32_t nTransportSelect, bool bTransportSelected) override;
-  std::string GetVirtualGroupMember(provider::CXeltReg& store,
-                                    std::string_view groupNumber) override;
   int FindAllGroupMembers(provider::CXeltReg& store, std::string_view groupNumber,
                           std::vector<std::string>* members) override;
   void NotifyProvider(provider::CXeltReg& store) override;
