@@ -37,8 +37,9 @@ class AsioStreamSession final : public StreamSession {
     WriteRest();
   }
   void WriteRest() {
+    // A span: the operation keeps a copy of the sequence it is given.
     stream_.async_write_some(
-        unwritten_, [this, self = shared_from_this()](const std::error_code& error,
+        std::span<const asio::const_buffer>(unwritten_), [this, self = shared_from_this()](const std::error_code& error,
                                                       std::size_t written) {
           if (!error && DropWritten(written)) {
             WriteRest();
@@ -115,7 +116,7 @@ StreamConnection::~StreamConnection() { session_->Abandon(); }
 
 bool StreamConnection::Write(std::span<const std::uint8_t> bytes) {
   if (!session_->IsOpen()) return false;
-  return session_->Write(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  return session_->Write(bytes);
 }
 
 bool StreamConnection::Write(std::vector<std::uint8_t>&& bytes) {
