@@ -146,6 +146,23 @@ struct LineSession {
   }
 };
 
+// The station of a line device: the one whose call number is the line's address, as the
+// provider reports it. The provider's permanent line id is no station index: it is made from
+// the call number's last digits. 0, or the failure after the message.
+LONG StationOfLine(QWidget* owner, DWORD deviceId, int* station) {
+  {
+    LineSession session;
+    if (const LONG result = session.Open(owner, deviceId); result != 0) return result;
+    *station = StationOfLineAddress(*session.tapi, session.app->handle(), deviceId,
+                                    session.app->version());
+  }
+  if (*station == -1 || *station > kMaxStationIndex) {
+    msgErrorNoOP(owner);
+    return tapi::LINEERR_OPERATIONUNAVAIL;
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace korvane::provider_ui
 
@@ -163,24 +180,9 @@ KORVANE_TUISPI TUISPI_lineConfigDialogEdit(KT::TUISPIDLLCALLBACK lpfnUIDLLCallba
     UiTrace("TUISPI_lineConfigDialogEdit, dwDeviceID = " + std::to_string(dwDeviceID));
     CSettings& settings = EnterEntryPoint(lpfnUIDLLCallback, dwDeviceID);
     QWidget* owner = CTAPI_Quarn_UIApp::OwnerOf(hwndOwner);
-    int station = 0;
-    {
-      LineSession session;
-      if (const KT::LONG result = session.Open(owner, dwDeviceID); result != 0) return result;
-      std::vector<std::uint8_t> caps(sizeof(KT::LINEDEVCAPS), 0);
-      auto* devCaps = reinterpret_cast<KT::LINEDEVCAPS*>(caps.data());
-      devCaps->dwTotalSize = sizeof(KT::LINEDEVCAPS);
-      const KT::LONG result = session.tapi->lineGetDevCaps(session.app->handle(), dwDeviceID,
-                                                           session.app->version(), 0, devCaps);
-      if (result != 0) {
-        msgErrorNoOP(owner);
-        return result;
-      }
-      station = static_cast<int>(devCaps->dwPermanentLineID & 0xFFFF);
-    }
-    if (station > kMaxStationIndex) {
-      msgErrorNoOP(owner);
-      return KT::LINEERR_OPERATIONUNAVAIL;
+    int station = -1;
+    if (const KT::LONG result = StationOfLine(owner, dwDeviceID, &station); result != 0) {
+      return result;
     }
     if (!AcceptedDeviceClass(lpszDeviceClass)) return KT::LINEERR_INVALDEVICECLASS;
     if (dwSize != kDeviceConfigSize || lpDeviceConfigIn == nullptr ||
@@ -205,15 +207,8 @@ KORVANE_TUISPI TUISPI_lineConfigDialog(KT::TUISPIDLLCALLBACK lpfnUIDLLCallback,
     CSettings& settings = EnterEntryPoint(lpfnUIDLLCallback, dwDeviceID);
     QWidget* owner = CTAPI_Quarn_UIApp::OwnerOf(hwndOwner);
     int station = -1;
-    {
-      LineSession session;
-      if (const KT::LONG result = session.Open(owner, dwDeviceID); result != 0) return result;
-      station = StationOfLineAddress(*session.tapi, session.app->handle(), dwDeviceID,
-                                     session.app->version());
-    }
-    if (station == -1 || station > kMaxStationIndex) {
-      msgErrorNoOP(owner);
-      return KT::LINEERR_OPERATIONUNAVAIL;
+    if (const KT::LONG result = StationOfLine(owner, dwDeviceID, &station); result != 0) {
+      return result;
     }
     OpenDialogForStation(settings, owner, station, station);
     return KT::LONG{0};

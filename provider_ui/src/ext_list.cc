@@ -1,5 +1,7 @@
 #include "korvane/provider_ui/ext_list.h"
 
+#include <algorithm>
+
 #include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_ui/line_list.h"
 #include "korvane/provider_ui/ui_strings.h"
@@ -14,6 +16,10 @@ using widgets::CTreeItem;
 constexpr std::int32_t kTrunk = 1;
 constexpr std::uint32_t kAcdFlag = 2;
 constexpr std::uint32_t kAcdSecondState = 4;
+// The longest call number a station has, and the room column 0 keeps beside its text: the
+// row image's place and the label's margins.
+constexpr int kCallNumberDigits = 12;
+constexpr int kCallNumberLabelRoom = 24;
 
 bool IsCheckColumn(const CItemInfo& info, int column) {
   CItemInfo::CONTROLTYPE type = CItemInfo::CT_EDIT;
@@ -34,7 +40,11 @@ CExtList::CExtList(provider::CXeltReg& store, QWidget* parent)
 void CExtList::SetupColumnsAndFill() {
   while (GetColumnCount() > 0) DeleteColumn(0);
   const int width = ColumnShare(1);
-  InsertColumn(0, widgets::LoadString(IDS_COL_CALLNUMBER), widgets::LVCFMT_LEFT, width / 5);
+  // A fifth of the width, or what the longest call number needs in the grid's font.
+  const int callNumberWidth =
+      std::max(width / 5, fontMetrics().horizontalAdvance(QString(kCallNumberDigits, u'0')) +
+                              kCallNumberLabelRoom);
+  InsertColumn(0, widgets::LoadString(IDS_COL_CALLNUMBER), widgets::LVCFMT_LEFT, callNumberWidth);
   InsertColumn(1, widgets::LoadString(IDS_COL_NAME), widgets::LVCFMT_LEFT, width / 4);
   InsertColumn(kAcdColumn, widgets::LoadString(IDS_COL_ACD), widgets::LVCFMT_LEFT, width / 7);
   SetRedraw(false);

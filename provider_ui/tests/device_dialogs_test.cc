@@ -57,7 +57,7 @@ TEST_F(DeviceDialogsTest, EditFillsTheDeviceConfigurationAfterTheDialog) {
   };
   VarString out(100);
   EXPECT_EQ(Edit(kLineClass, 54, out), 0);
-  EXPECT_EQ(dialogs.opened, std::vector<std::string>{"registry 2"}) << "low 16 bits of 2";
+  EXPECT_EQ(dialogs.opened, std::vector<std::string>{"registry 2"}) << "the station of 202";
   const tapi::VARSTRING& v = *out.get();
   EXPECT_EQ(v.dwNeededSize, 78u);
   EXPECT_EQ(v.dwUsedSize, 78u);
@@ -68,6 +68,16 @@ TEST_F(DeviceDialogsTest, EditFillsTheDeviceConfigurationAfterTheDialog) {
   EXPECT_EQ(written, DeviceConfig("123456789012", std::string(40, 'n'))) << "cut, with its NUL";
   EXPECT_EQ(std::vector<std::uint8_t>(out.bytes() + 78, out.bytes() + 100),
             std::vector<std::uint8_t>(22, 0));
+}
+
+// The provider makes a permanent line id from the call number's last digits (a long number
+// with the top bit of the low word); the station is the one of the line's address.
+TEST_F(DeviceDialogsTest, EditFindsTheStationByTheAddressNotByThePermanentId) {
+  tapi32->lines[0] = {0x18000 | 2, "203"};
+  VarString out(78);
+  EXPECT_EQ(Edit(kLineClass, 54, out), 0);
+  EXPECT_EQ(dialogs.opened, std::vector<std::string>{"registry 3"});
+  EXPECT_TRUE(boxes.boxes().empty());
 }
 
 TEST_F(DeviceDialogsTest, EditRefusesWhatDoesNotFit) {

@@ -12,6 +12,7 @@
 #include "korvane/provider_ui/dlg_lines.h"
 #include "korvane/provider_ui/dlg_sep.h"
 #include "korvane/provider_ui/tsp_ui_page2.h"
+#include "korvane/ui_testing/painted_texts.h"
 #include "korvane/ui_testing/ui_controls.h"
 #include "korvane/widgets/grid/list_edit_ctrl.h"
 #include "pages_fixture.h"
@@ -96,6 +97,18 @@ TEST_F(LineDevicesPageTest, APreselectedLineShowsAloneAndOnlyItsNameCanBeEdited)
     EXPECT_EQ(Numbers(page), std::vector<std::string>{"200"}) << "the Delete key keeps it";
   });
   EXPECT_EQ(Store().FindStation("200"), 2);
+}
+
+// The longest call number a station has is shown whole, not cut to "49170123...".
+TEST_F(LineDevicesPageTest, ATwelveDigitCallNumberIsShownWhole) {
+  Add("491701234567", "Zentrale Nord");
+  widgets::PropertySheet sheet("Lines");
+  CTspUiPage2 page(*settings);
+  sheet.AddPage(page);
+  Show(sheet, [&] {
+    const QStringList texts = testing::PaintedTexts(page.Grid());
+    EXPECT_TRUE(texts.contains("491701234567")) << texts.join(" | ").toStdString();
+  });
 }
 
 TEST_F(LineDevicesPageTest, DeletingASelectionWithTheNeutralLineOnlyDeselectsIt) {

@@ -152,3 +152,20 @@ KORVANE_EXPORT LONG TUISPI_providerInstall(TUISPIDLLCALLBACK lpfnUIDLLCallback, 
 }
 
 KORVANE_EXPORT LONG TUISPI_providerRemove(TUISPIDLLCALLBACK, HWND, DWORD) { return 0; }
+
+// The device dialogs report their device and class.
+KORVANE_EXPORT LONG TUISPI_lineConfigDialog(TUISPIDLLCALLBACK lpfnUIDLLCallback, DWORD dwDeviceID,
+                                            HWND, LPCWSTR lpszDeviceClass) {
+  const std::u16string wide = lpszDeviceClass != nullptr ? lpszDeviceClass : u"";
+  return Report(
+      lpfnUIDLLCallback, dwDeviceID,
+      "lineconfig " + std::to_string(dwDeviceID) + " " + std::string(wide.begin(), wide.end()));
+}
+
+KORVANE_EXPORT LONG TUISPI_phoneConfigDialog(TUISPIDLLCALLBACK lpfnUIDLLCallback, DWORD dwDeviceID,
+                                             HWND, LPCWSTR lpszDeviceClass) {
+  const std::u16string wide = lpszDeviceClass != nullptr ? lpszDeviceClass : u"";
+  return Report(
+      lpfnUIDLLCallback, dwDeviceID,
+      "phoneconfig " + std::to_string(dwDeviceID) + " " + std::string(wide.begin(), wide.end()));
+}

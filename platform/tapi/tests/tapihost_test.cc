@@ -12,6 +12,7 @@
 
 #include "../host/cli/script_runner.h"
 #include "../host/cli/tspi_verbs.h"
+#include "../host/cli/ui_dialog_verbs.h"
 #include "korvane/testing/temp_root.h"
 
 namespace korvane::tapi::host {
@@ -161,6 +162,7 @@ TEST(Tapihost, HelpAndTheUsageListEveryVerb) {
   EXPECT_NE(usage.find("one command per line"), std::string::npos) << usage;
   std::vector<std::string> verbs = {"makecall", "answer", "hold", "transfer", "dial", "wait"};
   for (const Verb& verb : TspiVerbs()) verbs.emplace_back(verb.name);
+  for (const Verb& verb : UiDialogVerbs()) verbs.emplace_back(verb.name);
   for (const std::string& verb : verbs) {
     EXPECT_NE(("\n" + outcome.out).find("\n" + verb + " "), std::string::npos) << verb;
     EXPECT_NE(usage.find("\n  " + verb + " "), std::string::npos) << verb;

@@ -65,6 +65,14 @@ TEST_F(UiRoute, TheUiLibraryReachesTheProviderThroughTheHost) {
   EXPECT_FALSE(host().Phones()[0].open);
 }
 
+// lineConfigDialog and phoneConfigDialog: the device and its class reach the library.
+TEST_F(UiRoute, TheDeviceDialogsGetTheirDeviceAndClass) {
+  ASSERT_EQ(host().LineConfigDialog(1), 0);
+  EXPECT_TRUE(ProviderSaw("TSPI_providerGenericDialogData 1 3 lineconfig 1 tapi/line"));
+  ASSERT_EQ(host().PhoneConfigDialog(0, u""), 0);
+  EXPECT_TRUE(ProviderSaw("TSPI_providerGenericDialogData 0 3 phoneconfig 0 "));
+}
+
 TEST_F(UiRoute, FramesUpTo1MiBAreDeliveredLongerOnesEndTheConnection) {
   const std::string params(client::kMaxFrameBody - 12, 'x');
   EXPECT_EQ(client::UiCallbackToHost(5, TUISPIDLL_OBJECT_LINEID, const_cast<char*>(params.data()),

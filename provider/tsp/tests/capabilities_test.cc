@@ -96,6 +96,27 @@ TEST_F(CapabilitiesTest, AFortyCharacterNameIsAnEightyTwoBytePart) {
   EXPECT_EQ(caps->dwUsedSize, caps->dwNeededSize);
 }
 
+// The configuration keeps its texts in UTF-8; TAPI gets them as UTF-16, one character for
+// each, not one for each byte.
+TEST_F(CapabilitiesTest, TheStationsNameAndNumberReachTapiAsTheirUtf16) {
+  std::strcpy(XeltCfg.szStationName[1], "Müller");
+  std::strcpy(XeltCfg.szStationID[1], "491701234567");
+  LONG result = 0;
+  const std::vector<unsigned char> devCaps = DevCaps(1, 2000, &result);
+  ASSERT_EQ(result, 0);
+  const auto* caps = reinterpret_cast<const tapi::LINEDEVCAPS*>(devCaps.data());
+  ASSERT_EQ(caps->dwLineNameSize, 14u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(&devCaps[caps->dwLineNameOffset])),
+            u"Müller");
+  const std::vector<unsigned char> addressCaps = AddressCaps(1, 4000, &result);
+  ASSERT_EQ(result, 0);
+  const auto* address = reinterpret_cast<const tapi::LINEADDRESSCAPS*>(addressCaps.data());
+  ASSERT_EQ(address->dwAddressSize, 26u);
+  EXPECT_EQ(
+      std::u16string(reinterpret_cast<const char16_t*>(&addressCaps[address->dwAddressOffset])),
+      u"491701234567");
+}
+
 TEST_F(CapabilitiesTest, RcaIndexWithoutARangeGivesSeventeenTreatments) {
   XeltCfg.dwRCAByIndex = 1;
   LONG result = 0;

@@ -9,6 +9,7 @@
 
 #include "korvane/tapi/host/names.h"
 #include "tspi_verbs.h"
+#include "ui_dialog_verbs.h"
 
 namespace korvane::tapi::host {
 namespace {
@@ -183,11 +184,13 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& words, bool* q
     for (const std::string& line : HelpLines()) Print(line);
     return "";
   }
-  for (const Verb& verb : TspiVerbs()) {
-    if (command != verb.name) continue;
-    if (count < verb.arguments + 1) return "BADCOMMAND";
-    VerbContext context{host_, [this](const std::string& line) { Print(line); }};
-    return verb.run(context, words);
+  for (const std::vector<Verb>* verbs : {&TspiVerbs(), &UiDialogVerbs()}) {
+    for (const Verb& verb : *verbs) {
+      if (command != verb.name) continue;
+      if (count < verb.arguments + 1) return "BADCOMMAND";
+      VerbContext context{host_, [this](const std::string& line) { Print(line); }};
+      return verb.run(context, words);
+    }
   }
   return "BADCOMMAND";
 }
@@ -230,7 +233,9 @@ std::vector<std::string> HelpLines() {
       "dial CALL DESTINATION",
       "transfer CALL DESTINATION          (blind transfer)",
   };
-  for (const Verb& verb : TspiVerbs()) lines.push_back(std::string(verb.name) + " " + verb.usage);
+  for (const std::vector<Verb>* verbs : {&TspiVerbs(), &UiDialogVerbs()}) {
+    for (const Verb& verb : *verbs) lines.push_back(std::string(verb.name) + " " + verb.usage);
+  }
   for (const char* line : {
            "install | remove | config         (the provider's UI library)",
            "echo TEXT ...",

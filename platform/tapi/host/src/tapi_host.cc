@@ -1,7 +1,5 @@
 #include "korvane/tapi/host/tapi_host.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 
 #include "host_core.h"
@@ -9,7 +7,6 @@
 #include "korvane/platform/clock.h"
 #include "korvane/platform/registry.h"
 #include "korvane/tapi/client/host_connection.h"
-#include "korvane/tapi/client/ui_callback.h"
 #include "korvane/tapi/host/names.h"
 
 namespace korvane::tapi::host {
@@ -484,33 +481,6 @@ LONG TapiHost::CallInfo(CallId call, LineCallInfoView* info) {
   for (const std::string& fault : info->faults) core_->RecordFault(fault);
   return 0;
 }
-
-// ---- The UI library ----------------------------------------------------------------
-
-namespace {
-
-using ProviderDialog = LONG (*)(TUISPIDLLCALLBACK, HWND, DWORD);
-
-LONG CallUiLibrary(TapiHost::Core& core, const char* exportName) {
-  if (core.uiName.empty()) return LINEERR_OPERATIONUNAVAIL;
-  std::filesystem::path path(platform::Utf16ToAnsi(core.uiName));
-  if (!path.is_absolute()) path = core.library.path.parent_path() / path;
-  std::string error;
-  void* handle = LoadTrustedLibrary(path, &error);
-  if (handle == nullptr) {
-    core.RecordFault(error);
-    return LINEERR_OPERATIONUNAVAIL;
-  }
-  auto dialog = reinterpret_cast<ProviderDialog>(::dlsym(handle, exportName));
-  if (dialog == nullptr) return LINEERR_OPERATIONUNAVAIL;
-  return dialog(&client::UiCallbackToHost, nullptr, core.options.permanentProviderId);
-}
-
-}  // namespace
-
-LONG TapiHost::ProviderInstall() { return CallUiLibrary(*core_, "TUISPI_providerInstall"); }
-LONG TapiHost::ProviderRemove() { return CallUiLibrary(*core_, "TUISPI_providerRemove"); }
-LONG TapiHost::ProviderConfig() { return CallUiLibrary(*core_, "TUISPI_providerConfig"); }
 
 // ---- Events ------------------------------------------------------------------------
 

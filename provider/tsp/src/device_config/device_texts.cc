@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "korvane/platform/bstr.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/switch_lookups.h"
@@ -17,6 +18,9 @@ namespace {
 std::string_view Text(const char* field, std::size_t size) {
   return {field, ::strnlen(field, size)};
 }
+
+// A text of the configuration: UTF-8, as the configuration store and its UI keep it.
+std::u16string ConfigText(std::string_view text) { return platform::AnsiToUtf16(text); }
 
 void CopyText(char* destination, std::string_view text) {
   std::memset(destination, 0, kDevSpecificTextSize);
@@ -43,7 +47,7 @@ std::u16string SwitchInfoText(tapi::DWORD dwSystem) {
 
 std::u16string LineNameOf(const LineDevice& device) {
   if (device.extended) return WideOf(kExtendedServicesLineName);
-  return WideOf(Text(XeltCfg.szStationName[device.index], kStationNameSize));
+  return ConfigText(Text(XeltCfg.szStationName[device.index], kStationNameSize));
 }
 
 std::u16string AddressOf(const LineDevice& device) {
@@ -51,8 +55,8 @@ std::u16string AddressOf(const LineDevice& device) {
     return IsMultiNodeSystem() ? WideOf(std::to_string(device.index)) : u"0";
   }
   const std::string_view group = StationGroupNumber[device.index].View();
-  if (!group.empty() && fn_xlt_GetMorvaIDForGroup(group) != -1) return WideOf(group);
-  return WideOf(Text(XeltCfg.szStationID[device.index], kStationIdSize));
+  if (!group.empty() && fn_xlt_GetMorvaIDForGroup(group) != -1) return ConfigText(group);
+  return ConfigText(Text(XeltCfg.szStationID[device.index], kStationIdSize));
 }
 
 DWORD NeutralFlagsOf(const LineDevice& device) {

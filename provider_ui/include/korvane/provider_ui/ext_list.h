@@ -2,8 +2,9 @@
 // "Call Number", "Name" and "ACD" (a three-state check box: flag value 2 checked, else 4
 // grey); the neutral line shows as "---" with the text "neutral line". Each row's user data
 // is its store station entry, which the store owns. With a station filter the grid shows
-// only that station index. Rows cannot be dragged; only ordinary stations may be deleted,
-// and only while every line is shown.
+// only that station index. The call number column holds a 12-digit number whole. Rows
+// cannot be dragged; only ordinary stations may be deleted, and only while every line is
+// shown.
 // User-interface thread only.
 #pragma once
 

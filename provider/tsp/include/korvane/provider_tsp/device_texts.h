@@ -16,7 +16,7 @@ inline constexpr char kExtendedServicesLineName[] = "Morva CTI TAPI 3P Extended 
 
 // By node type (dwSystem); empty for another type.
 std::u16string SwitchInfoText(tapi::DWORD dwSystem);
-// The device's line name and address text.
+// The device's line name and address text; a station's from its UTF-8 configuration.
 std::u16string LineNameOf(const LineDevice& device);
 std::u16string AddressOf(const LineDevice& device);
 // NeutralLineFlags of a station, 0 for an extended-services device.

@@ -170,6 +170,11 @@ class TapiHost {
   LONG ProviderInstall();
   LONG ProviderRemove();
   LONG ProviderConfig();
+  // The configuration dialog of one device, as lineConfigDialog and phoneConfigDialog of an
+  // application open it (the class "tapi/line", "tapi/phone" or empty for none); runs the
+  // library's dialogs on the calling thread until they close.
+  LONG LineConfigDialog(DWORD lineId, std::u16string_view deviceClass = u"tapi/line");
+  LONG PhoneConfigDialog(DWORD phoneId, std::u16string_view deviceClass = u"tapi/phone");
 
   // ---- Events ----
   std::vector<HostEvent> Events() const;
