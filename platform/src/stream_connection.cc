@@ -39,8 +39,8 @@ class AsioStreamSession final : public StreamSession {
   void WriteRest() {
     // A span: the operation keeps a copy of the sequence it is given.
     stream_.async_write_some(
-        std::span<const asio::const_buffer>(unwritten_), [this, self = shared_from_this()](const std::error_code& error,
-                                                      std::size_t written) {
+        std::span<const asio::const_buffer>(unwritten_),
+        [this, self = shared_from_this()](const std::error_code& error, std::size_t written) {
           if (!error && DropWritten(written)) {
             WriteRest();
           } else {

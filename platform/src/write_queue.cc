@@ -68,8 +68,7 @@ void WriteQueue::Push(std::vector<std::uint8_t>&& bytes) {
   chunks_.push_back({std::move(bytes), false});
 }
 
-std::size_t WriteQueue::Gather(std::size_t writes,
-                               std::vector<asio::const_buffer>& gather) const {
+std::size_t WriteQueue::Gather(std::size_t writes, std::vector<asio::const_buffer>& gather) const {
   gather.clear();
   writes = std::min(writes, sizes_.size() - head_);
   std::size_t left = 0;

@@ -22,11 +22,10 @@ bool CFanOutUnit::Prepare(const CSTA3V6::CSTAMsg& message, asn1::AsnOcts& crossR
   if (length_ == 0) return false;
   const auto encoded = buffer_.begin() + static_cast<std::ptrdiff_t>(length_);
   // Found once, the element is the cross reference: no second encoding is needed.
-  const auto element = std::search(buffer_.begin(), encoded, std::begin(kHighElement),
-                                   std::end(kHighElement));
-  if (element != encoded &&
-      std::search(element + 1, encoded, std::begin(kHighElement), std::end(kHighElement)) ==
-          encoded) {
+  const auto element =
+      std::search(buffer_.begin(), encoded, std::begin(kHighElement), std::end(kHighElement));
+  if (element != encoded && std::search(element + 1, encoded, std::begin(kHighElement),
+                                        std::end(kHighElement)) == encoded) {
     offset_ = static_cast<std::size_t>(element - buffer_.begin()) + 2;
     return true;
   }

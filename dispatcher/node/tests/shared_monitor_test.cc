@@ -264,14 +264,14 @@ TEST_F(SharedMonitorTest, AnEventEncodedOnceReachesEachClientUnderItsOwnCrossRef
   }
   const std::string holdingDevices[] = {"200", std::string("2U\x02\xFF\xFF", 5)};
   for (std::size_t k = 0; k < std::size(holdingDevices); ++k) {
-    FromNode(pbx_node_sim::MakeCallEvent(77, kNodeCrossRef, CallControlEvents1::heldCid,
-                                         Octets{1}, holdingDevices[k], "300"));
+    FromNode(pbx_node_sim::MakeCallEvent(77, kNodeCrossRef, CallControlEvents1::heldCid, Octets{1},
+                                         holdingDevices[k], "300"));
     for (std::size_t i = 0; i < peers.size(); ++i) {
       ASSERT_EQ(peers[i]->frames.size(), 2u + k) << i;
-      EXPECT_EQ(ToHex(peers[i]->Body(1 + k)),
-                ToHex(Encode(pbx_node_sim::MakeCallEvent(77, crossRefs[i],
-                                                         CallControlEvents1::heldCid, Octets{1},
-                                                         holdingDevices[k], "300"))))
+      EXPECT_EQ(
+          ToHex(peers[i]->Body(1 + k)),
+          ToHex(Encode(pbx_node_sim::MakeCallEvent(77, crossRefs[i], CallControlEvents1::heldCid,
+                                                   Octets{1}, holdingDevices[k], "300"))))
           << i << " " << k;
     }
   }
