@@ -1,14 +1,17 @@
 // The registrations of clients besides their monitors: call-detail clients, heartbeat
-// clients, host-controlled bits and data-path clients; their requests and the clean-up
-// after a client's disconnect.
+// clients, host-controlled bits and data-path clients; their requests, the node's answers
+// and requests that concern them, and the clean-up after a client's disconnect.
+#include "korvane/dispatcher/client_registrations.h"
+
 #include <algorithm>
+#include <optional>
 
 #include "korvane/codec.h"
 #include "korvane/codec_units/csta_units.h"
-#include "korvane/dispatcher/node_object.h"
 #include "korvane/dispatcher/x_socket.h"
 #include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
+#include "korvane/privdata_items/vendor_private_data.h"
 
 namespace korvane::dispatcher {
 
@@ -18,7 +21,23 @@ namespace {
 
 using namespace CSTA3V6;
 using privdata::ACL2;
+using privdata::AMHOST;
 using privdata::MAINT;
+
+// The invoke id of every client heartbeat escape.
+constexpr std::int32_t kClientHeartbeatInvokeId = 0x7FFF;
+
+constexpr std::uint32_t kGroupDefinition = 6;
+constexpr std::uint32_t kChange = 1;
+constexpr std::uint32_t kRegister = 1;
+constexpr std::uint32_t kDeviceIdCode = 211;
+constexpr std::uint32_t kFeaturesCode = 230;
+constexpr std::uint32_t kNameCode = 163;
+// Features values: the host controls the device's bit, or no longer.
+constexpr std::uint32_t kHostControlledBit = 16;
+constexpr std::uint32_t kNoHostControl = 0;
+// The element a Name element makes the node reject.
+constexpr int kElementRemovedWithName = 2;
 
 std::vector<std::uint8_t> OctetsOf(const IOCrossRefID* id) {
   if (id == nullptr) return {};
@@ -26,6 +45,21 @@ std::vector<std::uint8_t> OctetsOf(const IOCrossRefID* id) {
       id->choiceId == IOCrossRefID::switchProvidedCid ? id->switchProvided : id->computerProvided;
   if (octets == nullptr) return {};
   return {octets->Octets(), octets->Octets() + octets->Length()};
+}
+
+// The application of a node's startDataPath: its PrivTDS element, first in the first
+// private-data item.
+std::optional<std::int32_t> ApplicationOf(const CSTAMsg& message) {
+  const auto* argument =
+      dynamic_cast<const StartDataPathArgument*>(message.rOSE->roiv_apdu->argument);
+  if (argument == nullptr) return std::nullopt;
+  const auto* elements = privdata::FirstVendorElements(argument->extensions);
+  if (elements == nullptr) return std::nullopt;
+  const auto* first = (*elements)[0];
+  const auto* tds =
+      first != nullptr ? first->Get<privdata::OfficePrivateDataElement::PrivTDSCid>() : nullptr;
+  if (tds == nullptr) return std::nullopt;
+  return tds->ApplSubId;
 }
 
 ACL2 DataServiceFrame(std::uint32_t action) {
@@ -57,11 +91,11 @@ bool CClientHbeat::Due() {
 
 // --- call-detail clients -------------------------------------------------------------------
 
-void CProtoService::StartCdr(CXSocket& client, CSTAMsg& message) {
+void CClientRegistrations::StartCdr(CXSocket& client, CSTAMsg& message) {
   const std::int32_t connection = client.ConnectionNumber();
   const std::int32_t invokeId = message.rOSE->roiv_apdu->invokeID;
   if (cdrClients_.empty()) {
-    if (ForwardToNode(message, connection)) cdrClients_.push_back({connection});
+    if (node_.ForwardToNode(message, connection)) cdrClients_.push_back({connection});
     return;
   }
   if (std::any_of(cdrClients_.begin(), cdrClients_.end(),
@@ -77,10 +111,10 @@ void CProtoService::StartCdr(CXSocket& client, CSTAMsg& message) {
   client.SendCsta(units::Result(invokeId, CSTA3V6::kStartCDRTransmission, result));
 }
 
-void CProtoService::StopCdr(std::int32_t connection, CSTAMsg& message) {
+void CClientRegistrations::StopCdr(std::int32_t connection, CSTAMsg& message) {
   if (cdrClients_.size() == 1 && cdrClients_.front().connection == connection) {
     // The last client: the node stops sending call-detail records.
-    ForwardToNode(message, connection);
+    node_.ForwardToNode(message, connection);
     cdrClients_.clear();
     return;
   }
@@ -92,13 +126,20 @@ void CProtoService::StopCdr(std::int32_t connection, CSTAMsg& message) {
       continue;
     }
     it = cdrClients_.erase(it);
-    SendToClient(connection, units::Result(invokeId, CSTA3V6::kStopCDRTransmission, nullptr));
+    node_.SendToClient(connection, units::Result(invokeId, CSTA3V6::kStopCDRTransmission, nullptr));
   }
+}
+
+void CClientRegistrations::SendCdrReport(CSTAMsg& message) {
+  for (const CCDRClients& client : cdrClients_) node_.SendToClient(client.connection, message);
+  node_.SendToNode(
+      units::CdrReportResult(static_cast<std::int32_t>(message.rOSE->roiv_apdu->invokeID)));
 }
 
 // --- heartbeat clients ---------------------------------------------------------------------
 
-void CProtoService::SwitchHeartbeatOn(CXSocket& client, std::int32_t invokeId, const MAINT& maint) {
+void CClientRegistrations::SwitchHeartbeatOn(CXSocket& client, std::int32_t invokeId,
+                                             const MAINT& maint) {
   if (!maint.RepetitionTime || *maint.RepetitionTime < 1) {
     client.SendCsta(OperationError(invokeId, OperationErrors::valueOutOfRange));
     return;
@@ -112,8 +153,8 @@ void CProtoService::SwitchHeartbeatOn(CXSocket& client, std::int32_t invokeId, c
       units::HeartbeatFrame(registration.heartbeatId, platform::CurrentClock().LocalTime())));
 }
 
-void CProtoService::SwitchHeartbeatOff(CXSocket& client, std::int32_t invokeId,
-                                       const MAINT& maint) {
+void CClientRegistrations::SwitchHeartbeatOff(CXSocket& client, std::int32_t invokeId,
+                                              const MAINT& maint) {
   if (heartbeatClients_.empty()) {
     client.SendCsta(OperationError(invokeId, OperationErrors::requestIncompatibleWithObject));
     return;
@@ -130,25 +171,69 @@ void CProtoService::SwitchHeartbeatOff(CXSocket& client, std::int32_t invokeId,
   client.SendCsta(BareResult(invokeId));
 }
 
+void CClientRegistrations::SendClientHeartbeats() {
+  if (heartbeatClients_.empty()) return;
+  const platform::SystemTime now = platform::CurrentClock().LocalTime();
+  CSTAMsg escape = units::AclEscape(kClientHeartbeatInvokeId, units::HeartbeatFrame(0, now));
+  MAINT& maint =
+      *dynamic_cast<EscapeArgument*>(escape.rOSE->roiv_apdu->argument)
+           ->privateData->private1->comPrivateData->pnPrivateData.aclFrame->PayloadAs<MAINT>();
+  for (CClientHbeat& client : heartbeatClients_) {
+    if (!client.Due()) continue;
+    maint.CrossRef = client.heartbeatId;
+    node_.SendToClient(client.connection, escape);
+  }
+}
+
+std::int32_t CClientRegistrations::GetNextHeartbeatId() {
+  heartbeatIdCounter_ = heartbeatIdCounter_ >= 255 ? 0 : heartbeatIdCounter_ + 1;
+  return heartbeatIdCounter_;
+}
+
 // --- host-controlled bits ------------------------------------------------------------------
 
-void CProtoService::AddHCBit(const std::string& device, std::int32_t connection) {
+void CClientRegistrations::InspectAmhost(AMHOST& amhost, std::int32_t connection) {
+  if (amhost.NounNr != kGroupDefinition || amhost.VerbNr != kChange ||
+      amhost.MessageType != kRegister || amhost.Elements.Count() <= 1) {
+    return;
+  }
+  std::string device;
+  bool named = false;
+  for (const privdata::AMHOST_Element& element : amhost.Elements) {
+    if (element.code == kDeviceIdCode) {
+      device.assign(element.octets.begin(), element.octets.end());
+    } else if (element.code == kFeaturesCode && element.value == kHostControlledBit) {
+      AddHCBit(device, connection);
+    } else if (element.code == kFeaturesCode && element.value == kNoHostControl) {
+      DelHCBit(device);
+    } else if (element.code == kNameCode) {
+      named = true;
+    }
+  }
+  if (named) amhost.Elements.RemoveAt(kElementRemovedWithName);
+}
+
+void CClientRegistrations::AddHCBit(const std::string& device, std::int32_t connection) {
   if (std::none_of(hcBitRegistrations_.begin(), hcBitRegistrations_.end(),
                    [&](const CHCBit& bit) { return bit.device == device; })) {
     hcBitRegistrations_.push_back({device, connection});
   }
 }
 
-void CProtoService::DelHCBit(const std::string& device) {
+void CClientRegistrations::DelHCBit(const std::string& device) {
   hcBitRegistrations_.remove_if([&](const CHCBit& bit) { return bit.device == device; });
+}
+
+void CClientRegistrations::SendHCBitDelete(std::string_view device) {
+  node_.SendToNode(units::HostControlledBitDelete(node_.GetNextInvokeId(), device));
 }
 
 // --- data-path clients ---------------------------------------------------------------------
 
-void CProtoService::StartDataService(CXSocket& client, CSTAMsg& message) {
+void CClientRegistrations::StartDataService(CXSocket& client, CSTAMsg& message) {
   if (dataServiceClients_.empty()) {
     // The node's answer registers the client.
-    ForwardToNode(message, client.ConnectionNumber());
+    node_.ForwardToNode(message, client.ConnectionNumber());
     return;
   }
   client.SendCsta(
@@ -156,7 +241,7 @@ void CProtoService::StartDataService(CXSocket& client, CSTAMsg& message) {
   dataServiceClients_.push_back(CTDSClients{client.ConnectionNumber(), {}, {}});
 }
 
-void CProtoService::StopDataService(CXSocket& client, CSTAMsg& message) {
+void CClientRegistrations::StopDataService(CXSocket& client, CSTAMsg& message) {
   const std::int32_t invokeId = message.rOSE->roiv_apdu->invokeID;
   if (dataServiceClients_.empty()) {
     client.SendCsta(units::AclEscapeResult(invokeId, DataServiceFrame(ACL2::STARTNACK)));
@@ -168,11 +253,11 @@ void CProtoService::StopDataService(CXSocket& client, CSTAMsg& message) {
       [&](const CTDSClients& c) { return c.connection == client.ConnectionNumber(); });
   for (std::ptrdiff_t i = 0; i < registrations; ++i) {
     message.rOSE->roiv_apdu->invokeID = invokeId;
-    ForwardToNode(message, client.ConnectionNumber());
+    node_.ForwardToNode(message, client.ConnectionNumber());
   }
 }
 
-void CProtoService::ClientStartDataPathResult(CXSocket& client, CSTAMsg& message) {
+void CClientRegistrations::ClientStartDataPathResult(CXSocket& client, CSTAMsg& message) {
   const std::int32_t nodeInvokeId = message.rOSE->rors_apdu->invokeID;
   const auto* result =
       message.rOSE->rors_apdu->rORSapduSeq != nullptr
@@ -198,12 +283,12 @@ void CProtoService::ClientStartDataPathResult(CXSocket& client, CSTAMsg& message
     stop->ioCrossRefID->choiceId = IOCrossRefID::computerProvidedCid;
     stop->ioCrossRefID->computerProvided =
         new asn1::AsnOcts(reinterpret_cast<const char*>(crossRef.data()), crossRef.size());
-    client.SendCsta(units::Invoke(GetNextInvokeId(), CSTA3V6::kStopDataPath, stop));
+    client.SendCsta(units::Invoke(node_.GetNextInvokeId(), CSTA3V6::kStopDataPath, stop));
     return;
   }
   taken->ioCrossRefId = crossRef;
   const std::int32_t application = taken->applSubId;
-  SendToNode(message);
+  node_.SendToNode(message);
   // The other clients offered the same path lose it, and the application with it.
   for (CTDSClients& registration : dataServiceClients_) {
     if (registration.connection == client.ConnectionNumber()) continue;
@@ -218,7 +303,7 @@ void CProtoService::ClientStartDataPathResult(CXSocket& client, CSTAMsg& message
   }
 }
 
-void CProtoService::ClientStopDataPath(CXSocket& client, CSTAMsg& message) {
+void CClientRegistrations::ClientStopDataPath(CXSocket& client, CSTAMsg& message) {
   const auto* argument =
       dynamic_cast<const StopDataPathArgument*>(message.rOSE->roiv_apdu->argument);
   if (argument == nullptr || argument->ioCrossRefID == nullptr) return;
@@ -232,34 +317,92 @@ void CProtoService::ClientStopDataPath(CXSocket& client, CSTAMsg& message) {
         continue;
       }
       message.rOSE->roiv_apdu->invokeID = invokeId;
-      ForwardToNode(message, client.ConnectionNumber());
+      node_.ForwardToNode(message, client.ConnectionNumber());
       path = registration.dataPaths.erase(path);
     }
   }
 }
 
-void CProtoService::SendToDataPathClients(CSTAMsg& message) {
+void CClientRegistrations::SendToDataPathClients(CSTAMsg& message) {
   const auto* argument = dynamic_cast<const SendDataArgument*>(message.rOSE->roiv_apdu->argument);
   if (argument == nullptr || argument->ioCrossRefID == nullptr) return;
   const std::vector<std::uint8_t> crossRef = OctetsOf(argument->ioCrossRefID);
   for (const CTDSClients& registration : dataServiceClients_) {
     for (const CTDSClients::AppInvoke& path : registration.dataPaths) {
-      if (path.ioCrossRefId == crossRef) SendToClient(registration.connection, message);
+      if (path.ioCrossRefId == crossRef) node_.SendToClient(registration.connection, message);
     }
+  }
+}
+
+void CClientRegistrations::OnDataServiceResult(const CInvokeConnector& request,
+                                               std::uint32_t action, CSTAMsg& message) {
+  if (action == ACL2::STARTNACK) {
+    // The stop is confirmed: the client gets no more data-path requests.
+    const auto registration =
+        std::find_if(dataServiceClients_.begin(), dataServiceClients_.end(),
+                     [&](const CTDSClients& c) { return c.connection == request.m_iConnection; });
+    if (registration != dataServiceClients_.end()) dataServiceClients_.erase(registration);
+    node_.SendToClient(
+        request.m_iConnection,
+        units::AclEscapeResult(request.m_oClientInvokeID, DataServiceFrame(ACL2::STARTNACK)));
+    return;
+  }
+  if (action == ACL2::STARTACK) {
+    dataServiceClients_.push_back(CTDSClients{request.m_iConnection, {}, {}});
+  }
+  message.rOSE->rors_apdu->invokeID = request.m_oClientInvokeID;
+  node_.SendToClient(request.m_iConnection, message);
+}
+
+void CClientRegistrations::RouteStartDataPath(CSTAMsg& message) {
+  if (dataServiceClients_.empty()) return;
+  const std::optional<std::int32_t> application = ApplicationOf(message);
+  CTDSClients::AppInvoke path;
+  path.applSubId = application.value_or(0);
+  path.nodeInvokeId = message.rOSE->roiv_apdu->invokeID;
+  bool matched = false;
+  for (CTDSClients& client : dataServiceClients_) {
+    const bool serves =
+        application &&
+        std::any_of(client.identities.begin(), client.identities.end(),
+                    [&](const auto& identity) { return identity.applSubId == *application; });
+    if (!serves) continue;
+    matched = true;
+    client.dataPaths.push_back(path);
+    node_.SendToClient(client.connection, message);
+  }
+  if (matched) return;
+  // A new application: every data-service client takes it on.
+  for (CTDSClients& client : dataServiceClients_) {
+    client.dataPaths.push_back(path);
+    if (application) client.identities.push_back({*application});
+    node_.SendToClient(client.connection, message);
+  }
+}
+
+void CClientRegistrations::RouteStopDataPath(CSTAMsg& message) {
+  const auto* argument =
+      dynamic_cast<const StopDataPathArgument*>(message.rOSE->roiv_apdu->argument);
+  const std::vector<std::uint8_t> crossRef =
+      OctetsOf(argument != nullptr ? argument->ioCrossRefID : nullptr);
+  for (CTDSClients& client : dataServiceClients_) {
+    const auto path = std::find_if(client.dataPaths.begin(), client.dataPaths.end(),
+                                   [&](const auto& p) { return p.ioCrossRefId == crossRef; });
+    if (path == client.dataPaths.end()) continue;
+    node_.SendToClient(client.connection, message);
+    client.dataPaths.erase(path);
   }
 }
 
 // --- clean-up ------------------------------------------------------------------------------
 
-void CProtoService::RemoveClientRegistrations(std::int32_t connection) {
+void CClientRegistrations::RemoveClient(std::int32_t connection) {
   heartbeatClients_.remove_if([&](const CClientHbeat& h) { return h.connection == connection; });
-  RemoveClientMonitors(connection);
-  pending_.DropFirstOf(connection);
   if (!cdrClients_.empty()) {
     auto* argument = new StopCDRTransmissionArgument;
     argument->cdrRrossRefID.Init(reinterpret_cast<const char*>(nodeCdrCrossRef_.data()),
                                  nodeCdrCrossRef_.size());
-    CSTAMsg stop = units::Invoke(GetNextInvokeId(), CSTA3V6::kStopCDRTransmission, argument);
+    CSTAMsg stop = units::Invoke(node_.GetNextInvokeId(), CSTA3V6::kStopCDRTransmission, argument);
     StopCdr(connection, stop);
   }
   dataServiceClients_.remove_if([&](const CTDSClients& c) { return c.connection == connection; });
@@ -275,6 +418,13 @@ void CProtoService::RemoveClientRegistrations(std::int32_t connection) {
       SendHCBitDelete(device);
     }
   }
+}
+
+void CClientRegistrations::Clear() {
+  heartbeatClients_.clear();
+  cdrClients_.clear();
+  dataServiceClients_.clear();
+  hcBitRegistrations_.clear();
 }
 
 }  // namespace korvane::dispatcher

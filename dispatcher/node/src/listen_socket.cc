@@ -85,7 +85,7 @@ void CProtoService::XListenSocket::OnAcceptError(std::error_code error) {
 
 int CProtoService::CreateListPort(std::int32_t port) {
   platform::OutputDebugString("CreateListPort " + std::to_string(port) + "\n");
-  const std::string node = std::to_string(nodeNumber_) + " " + nodeName_;
+  const std::string node = std::to_string(settings_.nodeNumber) + " " + settings_.nodeName;
   platform::ListenStage stage = platform::ListenStage::kBind;
   if (std::error_code error = listener_->Listen(port, stage)) {
     if (stage == platform::ListenStage::kBind) {

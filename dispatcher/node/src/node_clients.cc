@@ -91,6 +91,14 @@ void CProtoService::RemoveClient(ClientList::iterator position) {
                   kEventAllClientsDisconnected, NodePrefix());
 }
 
+// Monitors first: their stops and the node's filter take node invoke ids before the
+// call-detail stop does, and the dropped pending request frees the client's count.
+void CProtoService::RemoveClientRegistrations(std::int32_t connection) {
+  monitors_.RemoveClient(connection);
+  pending_.DropFirstOf(connection);
+  registrations_.RemoveClient(connection);
+}
+
 bool CProtoService::SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message) {
   CXSocket* client = FindClient(connection);
   if (client == nullptr) return false;

@@ -48,7 +48,7 @@ void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
   Walk walk(*this);
   // Any unit shows the link alive: answers to a burst of forwarded requests that delay
   // the heartbeat's answer must not end the link.
-  if (heartbeatCounter_ != 0) heartbeatCounter_ = 1;
+  supervision_.OnLifeSign();
   try {
     std::string hexText;
     if (traceFlag_) {
@@ -59,8 +59,9 @@ void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
     if (!codec::DecodeMessage(message, data, length)) {
       platform::OutputDebugString("\n Decoding-Error with Message from Node");
       if (hexText.empty()) hexText = " R_from_N: " + MaskedHex(data, length);
-      LogServiceEvent(platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventCstaError,
-                      "Node " + std::to_string(nodeNumber_) + " " + nodeName_ + hexText);
+      LogServiceEvent(
+          platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventCstaError,
+          "Node " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName + hexText);
       return;
     }
     if (traceFlag_) NodeTrace(TextOf(message));
@@ -126,8 +127,9 @@ void CProtoService::OnNodeAare(const AARE_apdu& aare) {
 void CProtoService::OnNodeEstablished() {
   NodeTrace(" STATUS: Node CSTA established");
   if (!linkClient_.IsEstablished()) {
-    LogServiceEvent(platform::EVENTLOG_INFORMATION_TYPE, kCategoryLink, kEventLinkEstablished,
-                    "to Node " + nodeName_ + " ID " + std::to_string(nodeNumber_));
+    LogServiceEvent(
+        platform::EVENTLOG_INFORMATION_TYPE, kCategoryLink, kEventLinkEstablished,
+        "to Node " + settings_.nodeName + " ID " + std::to_string(settings_.nodeNumber));
   }
   linkClient_.SetEstablished(true);
   reestablishing_ = false;

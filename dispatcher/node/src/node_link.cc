@@ -1,7 +1,6 @@
 // The node's CSTA link: attempts, the link's coming up and going down, sending, and the
 // per-second step that drives a series of attempts.
 #include <array>
-#include <chrono>
 #include <vector>
 
 #include "korvane/codec/entry_points.h"
@@ -29,10 +28,6 @@ constexpr std::int32_t kLinkTypeTcp = 9;
 constexpr std::int32_t kNoQueueLimit = -1;
 constexpr short kCstaPhase3 = 3;
 constexpr int kAbortSourceServiceProvider = 1;
-constexpr int kAbortSourceServiceUser = 0;
-// The request id of the abort to the node, whose send completion a close waits for.
-constexpr std::uint32_t kAbortRequestId = 0xAB07;
-constexpr std::chrono::milliseconds kAbortPollInterval{5};
 
 std::string DottedAddress(std::uint32_t address) {
   return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
@@ -56,7 +51,9 @@ bool CProtoService::OpenNodeLink() {
 
   // Transport errors come as positive Winsock numbers: only S_OK is a started attempt.
   const platform::HRESULT hr = RequestLink();
-  const char* kind = linkType_ == kLinkTypeS0 ? "S0" : linkType_ == kLinkTypeTcp ? "IP" : "RS232";
+  const char* kind = settings_.linkType == kLinkTypeS0    ? "S0"
+                     : settings_.linkType == kLinkTypeTcp ? "IP"
+                                                          : "RS232";
   if (hr == platform::S_OK) {
     LinkEvent(EVENTLOG_SUCCESS, kEventLinkEstablishing,
               LinkText(std::string(" SUCCESS: Create ") + kind +
@@ -64,10 +61,10 @@ bool CProtoService::OpenNodeLink() {
     return true;
   }
   linkClient_.ReleaseConnection();
-  if (linkType_ == kLinkTypeS0) {
+  if (settings_.linkType == kLinkTypeS0) {
     LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkEstablishFailed,
               LinkText(" FAILED: Create S0-CSTA link to node"));
-  } else if (linkType_ == kLinkTypeTcp) {
+  } else if (settings_.linkType == kLinkTypeTcp) {
     LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkEstablishFailed,
               LinkText(" FAILED: Create IP-CSTA link to node, Errorcode: " + std::to_string(hr)));
   } else {
@@ -78,32 +75,32 @@ bool CProtoService::OpenNodeLink() {
 }
 
 platform::HRESULT CProtoService::RequestLink() {
-  if (linkType_ == kLinkTypeS0) {
-    platform::UniqueBstr library(platform::BstrFromAnsi(capiDllName_));
+  if (settings_.linkType == kLinkTypeS0) {
+    platform::UniqueBstr library(platform::BstrFromAnsi(settings_.capiDllName));
     linkClient_.put_CapiDllName(library.get());
   }
-  linkClient_.put_TransmissionInterval(transmissionInterval_);
-  if (linkType_ != kLinkTypeS0 && linkType_ != kLinkTypeTcp) {
-    linkClient_.put_V24AckTimeout(static_cast<std::uint32_t>(v24AckTimeout_));
+  linkClient_.put_TransmissionInterval(settings_.transmissionInterval);
+  if (settings_.linkType != kLinkTypeS0 && settings_.linkType != kLinkTypeTcp) {
+    linkClient_.put_V24AckTimeout(static_cast<std::uint32_t>(settings_.v24AckTimeout));
   }
   linkClient_.put_OutputQueueSize(kNoQueueLimit);
   linkClient_.put_CstaPhase(kCstaPhase3);
-  if (linkType_ == kLinkTypeS0) {
-    platform::UniqueBstr number(platform::BstrFromAnsi(calledNumber_));
-    return linkClient_.ReqS0Connection(capiController_, number.get());
+  if (settings_.linkType == kLinkTypeS0) {
+    platform::UniqueBstr number(platform::BstrFromAnsi(settings_.calledNumber));
+    return linkClient_.ReqS0Connection(settings_.capiController, number.get());
   }
-  if (linkType_ == kLinkTypeTcp) {
-    const std::string address = DottedAddress(nodeAddress_);
+  if (settings_.linkType == kLinkTypeTcp) {
+    const std::string address = DottedAddress(settings_.nodeAddress);
     NodeTrace(LinkText(" " + address));
-    return linkClient_.ReqTcpConnection(static_cast<std::int32_t>(nodeIpPort_), address);
+    return linkClient_.ReqTcpConnection(static_cast<std::int32_t>(settings_.nodeIpPort), address);
   }
-  platform::UniqueBstr port(platform::BstrFromAnsi(serialPortName_));
-  return linkClient_.ReqV24Connection(port.get(), baudrate_);
+  platform::UniqueBstr port(platform::BstrFromAnsi(settings_.serialPortName));
+  return linkClient_.ReqV24Connection(port.get(), settings_.baudrate);
 }
 
 void CProtoService::OnNodeConnected() {
   NodeTrace(" STATUS: Node connected");
-  SendToNode(units::Aarq(cstaUser_, cstaPassword_));
+  SendToNode(units::Aarq(settings_.cstaUser, settings_.cstaPassword));
 }
 
 void CProtoService::OnNodeLinkLost() {
@@ -117,7 +114,7 @@ void CProtoService::OnNodeLinkLost() {
   LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkInterrupted,
             NodePrefix() + " STATUS: Node CSTA link disconnected");
   associationUp_ = false;
-  heartbeatCounter_ = 0;
+  supervision_.Stop();
   const std::vector<CXSocket*> clients = TakeClients();
   for (CXSocket* client : clients) client->SendCsta(units::Abort(kAbortSourceServiceProvider));
   ClearLists();
@@ -200,21 +197,7 @@ void CProtoService::HandHeldRequests() {
   handingHeld_ = false;
 }
 
-// --- the abort before a close ---------------------------------------------------------------
-
-void CProtoService::AbortAndCloseLink() {
-  abortUnderway_ = true;
-  closeAfterAbort_ = false;  // a completion inside the send only notes it
-  abortSentAt_ = platform::TickCount();
-  const bool handed =
-      Transmit(units::Abort(kAbortSourceServiceUser), kAbortRequestId) == Transmission::kHanded;
-  if (!handed || !abortUnderway_) {
-    abortUnderway_ = false;
-    CloseLinkAsTimeout();
-    return;
-  }
-  closeAfterAbort_ = true;
-}
+// --- send completions ------------------------------------------------------------------------
 
 void CProtoService::OnNodeSent(std::uint32_t requestId) {
   if (requestId == kClientRequestId) {
@@ -222,32 +205,7 @@ void CProtoService::OnNodeSent(std::uint32_t requestId) {
     HandHeldRequests();
     return;
   }
-  if (requestId != kAbortRequestId || !abortUnderway_) return;
-  abortUnderway_ = false;
-  if (closeAfterAbort_) CloseLinkAfterAbort();
-}
-
-void CProtoService::CloseLinkAfterAbort() {
-  closeAfterAbort_ = false;
-  abortUnderway_ = false;
-  CloseLinkAsTimeout();
-}
-
-void CProtoService::AbortBeforeRelease() {
-  closeAfterAbort_ = false;
-  abortUnderway_ = true;
-  const bool handed =
-      Transmit(units::Abort(kAbortSourceServiceProvider), kAbortRequestId) == Transmission::kHanded;
-  // The completion arrives through the loop; from inside one of its handlers there is no
-  // waiting for it.
-  if (handed && !loop_.IsInLoopThread()) {
-    const std::uint32_t start = platform::TickCount();
-    while (abortUnderway_ && platform::TickCount() - start < kAbortDrainLimitMs) {
-      loop_.Poll();
-      if (abortUnderway_) platform::Sleep(kAbortPollInterval);
-    }
-  }
-  abortUnderway_ = false;
+  if (requestId == kAbortRequestId) supervision_.OnAbortWritten();
 }
 
 }  // namespace korvane::dispatcher

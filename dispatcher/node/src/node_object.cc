@@ -23,7 +23,10 @@ constexpr const char* kSystemVersion = "per QVR-Service";
 }  // namespace
 
 CProtoService::CProtoService(platform::EventLoop& loop)
-    : loop_(loop), listener_(std::make_unique<XListenSocket>(*this, loop)), tasks_(loop) {}
+    : loop_(loop),
+      supervision_(outlet_, loop),
+      listener_(std::make_unique<XListenSocket>(*this, loop)),
+      tasks_(loop) {}
 
 CProtoService::~CProtoService() {
   tasks_.Destroy();
@@ -41,33 +44,33 @@ void CProtoService::SetInvokeTimeout(std::int32_t seconds) {
     NodeTrace(": ERROR: CSTA-Timeout < 5 sec");
     seconds = kMinInvokeTimeoutSeconds;
   }
-  invokeTimeout_ = seconds * 1000;
+  settings_.invokeTimeoutMs = seconds * 1000;
 }
 
 void CProtoService::SetSerialPort(std::int32_t n) {
-  if (n >= 1 && n <= 8) serialPortName_ = "COM" + std::to_string(n);
+  if (n >= 1 && n <= 8) settings_.serialPortName = "COM" + std::to_string(n);
 }
 
 // --- life -------------------------------------------------------------------------------
 
 int CProtoService::StartNode() {
   nextConnectionIndex_ = 1;
-  invokeIdCounter_ = 1;
-  monitorCrossRefCounter_ = 0;
-  heartbeatCounter_ = 0;
+  pending_.RestartInvokeIds();
+  monitors_.RestartCrossRefs();
+  supervision_.Stop();
   associationUp_ = false;
   retriesLeft_ = 0;
   reestablishing_ = false;
   apsStamp_ = "default";
   systemVersion_ = kSystemVersion;
-  return CreateListPort(listenPort_);
+  return CreateListPort(settings_.listenPort);
 }
 
 int CProtoService::StopNode() {
   listener_->Close();
   CloseClients(TakeClients());
   // Released at once, the link would drop the abort from its queue.
-  AbortBeforeRelease();
+  supervision_.AbortBeforeRelease();
   linkClient_.ReleaseConnection();
   ClearLists();
   return 1;
@@ -76,38 +79,16 @@ int CProtoService::StopNode() {
 void CProtoService::ClearLists() {
   pending_.Clear();
   clientRequests_.Clear();
-  sharedMonitors_.clear();
-  monitorsByNodeCrossRef_.clear();
-  heartbeatClients_.clear();
-  cdrClients_.clear();
-  dataServiceClients_.clear();
-  hcBitRegistrations_.clear();
-}
-
-// --- numbers ----------------------------------------------------------------------------
-
-std::int32_t CProtoService::GetNextInvokeId() {
-  std::int32_t id = invokeIdCounter_;
-  invokeIdCounter_ = id >= kMaxInvokeId ? 1 : id + 1;
-  return id;
-}
-
-std::int32_t CProtoService::GetNextMonitorCrossRef() {
-  std::int32_t crossRef = monitorCrossRefCounter_;
-  monitorCrossRefCounter_ = crossRef >= kMaxInvokeId ? 1 : crossRef + 1;
-  return crossRef;
-}
-
-std::int32_t CProtoService::GetNextHeartbeatId() {
-  heartbeatIdCounter_ = heartbeatIdCounter_ >= 255 ? 0 : heartbeatIdCounter_ + 1;
-  return heartbeatIdCounter_;
+  monitors_.Clear();
+  registrations_.Clear();
 }
 
 // --- traces -----------------------------------------------------------------------------
 
 void CProtoService::NodeTrace(std::string_view text) const {
   if (!traceFlag_) return;
-  WriteTraceLine({"\nQVR.Node: ", std::to_string(nodeNumber_), " ", nodeName_, ": ", text, "\n"});
+  WriteTraceLine({"\nQVR.Node: ", std::to_string(settings_.nodeNumber), " ", settings_.nodeName,
+                  ": ", text, "\n"});
 }
 
 void CProtoService::AppendHex(std::string& text, const std::uint8_t* bytes, std::size_t length) {
@@ -129,13 +110,13 @@ std::string CProtoService::MaskedHex(const std::uint8_t* data, std::size_t lengt
 }
 
 std::string CProtoService::LinkText(std::string_view text) const {
-  std::string line = "Node " + std::to_string(nodeNumber_) + " " + nodeName_;
+  std::string line = "Node " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName;
   line += text;
   return line;
 }
 
 std::string CProtoService::NodePrefix() const {
-  return "Node: " + std::to_string(nodeNumber_) + " " + nodeName_ + ": ";
+  return "Node: " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName + ": ";
 }
 
 void CProtoService::LinkEvent(std::uint16_t type, std::uint32_t id, const std::string& text) const {

@@ -1,6 +1,6 @@
 // The node's per-second step: overdue requests failed, client heartbeats, the
-// re-establishment of the link, the heartbeat exchange with the node, every client's own
-// step; the link server's queue check and the tracer status report.
+// re-establishment of the link, the link's supervision, every client's own step; the link
+// server's queue check and the tracer status report.
 #include <string>
 
 #include "korvane/codec.h"
@@ -29,8 +29,6 @@ using platform::EVENTLOG_SUCCESS;
 using platform::EVENTLOG_WARNING_TYPE;
 
 constexpr int kAbortSourceServiceProvider = 1;
-// The invoke id of every client heartbeat escape.
-constexpr std::int32_t kClientHeartbeatInvokeId = 0x7FFF;
 
 struct QueueThresholds {
   int current;
@@ -64,10 +62,10 @@ const privdata::PrivTracerStatusInfo* TracerStatusOf(const CSTAMsg& message) {
 void CProtoService::OnTimer(std::uint32_t /*tick*/) {
   Walk walk(*this);
   CheckInvokeTimeouts();
-  SendClientHeartbeats();
+  registrations_.SendClientHeartbeats();
   if (countdown_ > 0) --countdown_;
   if (countdown_ == 0) {
-    const std::string node = std::to_string(nodeNumber_) + " " + nodeName_;
+    const std::string node = std::to_string(settings_.nodeNumber) + " " + settings_.nodeName;
     if (retriesLeft_ == 0 && reestablishing_) {
       // The clients stay connected: the next client or series may bring the link.
       NodeTrace(": Did not get NodeConnect, Close() all Clients");
@@ -83,57 +81,16 @@ void CProtoService::OnTimer(std::uint32_t /*tick*/) {
                       ": CSTA-Link to node  " + node + " could not be established, " +
                           std::to_string(retriesLeft_) + " Retries left");
     }
-    countdown_ = reestablishPeriod_;
+    countdown_ = settings_.reestablishPeriod;
   }
-  if (closeAfterAbort_ && platform::TickCount() - abortSentAt_ >= kAbortDrainLimitMs) {
-    CloseLinkAfterAbort();
-  }
+  supervision_.CloseOverdueAbort();
   std::lock_guard lock(lock_);
-  SuperviseHeartbeat();
+  supervision_.Supervise();
   ForEachClient([](CXSocket& client) { client.ClientTick(); });
 }
 
-void CProtoService::SuperviseHeartbeat() {
-  if (heartbeatCounter_ == 0) return;
-  ++heartbeatCounter_;
-  if (!heartbeatOutstanding_) {
-    if (heartbeatCounter_ > heartbeatPeriod_) SendHeartbeat();
-    return;
-  }
-  if (heartbeatCounter_ <= heartbeatPeriod_ + heartbeatTimeout_) return;
-  LogServiceEvent(EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventHeartbeatTimeout,
-                  "HeartbeatTimeout");
-  NodeTrace("HeartbeatTimeout");
-  heartbeatCounter_ = 0;
-  OnNodeLinkLost();
-  // Once the abort is written, the link client's disconnect runs the link-lost handling
-  // once more.
-  AbortAndCloseLink();
-}
-
-void CProtoService::SendHeartbeat() {
-  heartbeatInvokeId_ = GetNextInvokeId();
-  heartbeatOutstanding_ = true;
-  heartbeatCounter_ = 1;
-  SendToNode(units::SystemStatusInvoke(heartbeatInvokeId_));
-}
-
-void CProtoService::SendClientHeartbeats() {
-  if (heartbeatClients_.empty()) return;
-  const platform::SystemTime now = platform::CurrentClock().LocalTime();
-  CSTAMsg escape = units::AclEscape(kClientHeartbeatInvokeId, units::HeartbeatFrame(0, now));
-  privdata::MAINT& maint = *dynamic_cast<EscapeArgument*>(escape.rOSE->roiv_apdu->argument)
-                                ->privateData->private1->comPrivateData->pnPrivateData.aclFrame
-                                ->PayloadAs<privdata::MAINT>();
-  for (CClientHbeat& client : heartbeatClients_) {
-    if (!client.Due()) continue;
-    maint.CrossRef = client.heartbeatId;
-    SendToClient(client.connection, escape);
-  }
-}
-
 void CProtoService::CheckQueueFill(std::int32_t /*value*/) {
-  heartbeatCounter_ = 1;
+  supervision_.OnNodeHeartbeat();
   link::IAsn1Connection* connection = linkClient_.GetConnection();
   if (connection == nullptr) return;
   link::IQueueInfo* queue = nullptr;
@@ -142,8 +99,9 @@ void CProtoService::CheckQueueFill(std::int32_t /*value*/) {
       queue == nullptr) {
     return;
   }
-  const std::optional<QueueThresholds> thresholds = ThresholdsOf(linkType_);
-  const std::string node = "Node: " + std::to_string(nodeNumber_) + " " + nodeName_;
+  const std::optional<QueueThresholds> thresholds = ThresholdsOf(settings_.linkType);
+  const std::string node =
+      "Node: " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName;
   int level = 0;
   if (queue->GetQueueCurrentStatus(&level) == platform::S_OK && thresholds &&
       level > thresholds->current) {
@@ -163,7 +121,7 @@ void CProtoService::CheckInvokeTimeouts() {
   const std::uint32_t now = platform::TickCount();
   // Taken first: a client that goes while it is told takes its other records with it.
   const std::vector<CInvokeConnector> overdue =
-      pending_.TakeOverdue(now, static_cast<std::uint32_t>(invokeTimeout_));
+      pending_.TakeOverdue(now, static_cast<std::uint32_t>(settings_.invokeTimeoutMs));
   Walk walk(*this);
   for (const CInvokeConnector& failed : overdue) {
     SendToClient(failed.m_iConnection, units::UniversalError(failed.m_oClientInvokeID,
@@ -178,7 +136,7 @@ void CProtoService::CheckInvokeTimeouts() {
     NodeTrace(": ERROR: CstaTimeout " + ids);
     const std::string ticks = ": ERROR: CstaTimeout TickCount = " + std::to_string(now) +
                               ", InvokeTickCount = " + std::to_string(failed.m_dwTickCount) +
-                              ", CSTATimeOut [msec] = " + std::to_string(invokeTimeout_);
+                              ", CSTATimeOut [msec] = " + std::to_string(settings_.invokeTimeoutMs);
     NodeTrace(ticks);
     LogServiceEvent(EVENTLOG_INFORMATION_TYPE, kCategoryPerformance, kEventMessageLost, ticks);
   }
@@ -188,7 +146,7 @@ bool CProtoService::ReportTracerStatus(const CSTAMsg& message) {
   const privdata::PrivTracerStatusInfo* status = TracerStatusOf(message);
   if (status == nullptr || tracerStatusReported_) return false;
   LogServiceEvent(EVENTLOG_SUCCESS, kCategoryLink, kEventLinkEstablished,
-                  "Node: " + std::to_string(nodeNumber_) + " " + nodeName_ +
+                  "Node: " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName +
                       ": Tracer Status Info: Max Queued Messages = " +
                       std::to_string(status->maxQueuedMessages) + " Present Queued Messages = " +
                       std::to_string(status->presentQueuedMessages) +

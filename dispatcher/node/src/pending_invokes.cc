@@ -5,6 +5,12 @@
 
 namespace korvane::dispatcher {
 
+std::int32_t CPendingInvokes::NextInvokeId() {
+  const std::int32_t id = invokeIdCounter_;
+  invokeIdCounter_ = id >= kMaxInvokeId ? 1 : id + 1;
+  return id;
+}
+
 void CPendingInvokes::Add(std::int32_t clientInvokeId, std::int32_t nodeInvokeId,
                           std::int32_t connection) {
   records_.emplace_back(clientInvokeId, nodeInvokeId, connection);

@@ -2,9 +2,14 @@
 // monitors, or forwarded to the node under a node invoke id.
 #include "korvane/codec.h"
 #include "korvane/codec_units/csta_units.h"
+#include "korvane/configdb/ip_address_text.h"
+#include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/node_object.h"
+#include "korvane/dispatcher/qvr_proxy.h"
+#include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher/x_socket.h"
 #include "korvane/gen/operations.h"
+#include "korvane/platform/event_log.h"
 #include "korvane/privdata_items/vendor_private_data.h"
 
 namespace korvane::dispatcher {
@@ -18,17 +23,6 @@ using privdata::ACL2;
 using privdata::AMHOST;
 using privdata::MAINT;
 
-constexpr std::uint32_t kGroupDefinition = 6;
-constexpr std::uint32_t kChange = 1;
-constexpr std::uint32_t kRegister = 1;
-constexpr std::uint32_t kDeviceIdCode = 211;
-constexpr std::uint32_t kFeaturesCode = 230;
-constexpr std::uint32_t kNameCode = 163;
-// Features values: the host controls the device's bit, or no longer.
-constexpr std::uint32_t kHostControlledBit = 16;
-constexpr std::uint32_t kNoHostControl = 0;
-// The element a Name element makes the node reject.
-constexpr int kElementRemovedWithName = 2;
 // Vendor private data the node must not see in a deflectCall.
 constexpr std::uint8_t kDeflectPrivateDataStart = 0xB5;
 
@@ -44,29 +38,6 @@ void EmptyDeflectPrivateData(DeflectCallArgument& argument) {
 }
 
 }  // namespace
-
-// A group registration: Features elements register or drop the host-controlled bit of the
-// device named before them; a Name element makes the third element go.
-void CProtoService::InspectAmhost(AMHOST& amhost, std::int32_t connection) {
-  if (amhost.NounNr != kGroupDefinition || amhost.VerbNr != kChange ||
-      amhost.MessageType != kRegister || amhost.Elements.Count() <= 1) {
-    return;
-  }
-  std::string device;
-  bool named = false;
-  for (const privdata::AMHOST_Element& element : amhost.Elements) {
-    if (element.code == kDeviceIdCode) {
-      device.assign(element.octets.begin(), element.octets.end());
-    } else if (element.code == kFeaturesCode && element.value == kHostControlledBit) {
-      AddHCBit(device, connection);
-    } else if (element.code == kFeaturesCode && element.value == kNoHostControl) {
-      DelHCBit(device);
-    } else if (element.code == kNameCode) {
-      named = true;
-    }
-  }
-  if (named) amhost.Elements.RemoveAt(kElementRemovedWithName);
-}
 
 void CProtoService::OnClientRequest(CXSocket& client, CSTAMsg& message) {
   const ROSEapdus& rose = *message.rOSE;
@@ -86,13 +57,13 @@ void CProtoService::OnClientInvoke(CXSocket& client, CSTAMsg& message) {
       OnClientEscape(client, message);
       return;
     case CSTA3V6::kMonitorStart:
-      MonitorStart(client, message);
+      if (MayMonitor(client, message)) monitors_.Start(client, message);
       return;
     case CSTA3V6::kChangeMonitorFilter:
-      ChangeMonitorFilter(client, message);
+      monitors_.ChangeFilter(client, message);
       return;
     case CSTA3V6::kMonitorStop:
-      MonitorStop(client, message);
+      monitors_.Stop(client, message);
       return;
     case CSTA3V6::kStartDataPath:
       client.SendCsta(units::UniversalError(invokeId, UniversalFailure::operationCid,
@@ -108,13 +79,13 @@ void CProtoService::OnClientInvoke(CXSocket& client, CSTAMsg& message) {
       ForwardToNode(message, client.ConnectionNumber());
       return;
     case CSTA3V6::kStopDataPath:
-      ClientStopDataPath(client, message);
+      registrations_.ClientStopDataPath(client, message);
       return;
     case CSTA3V6::kStartCDRTransmission:
-      StartCdr(client, message);
+      registrations_.StartCdr(client, message);
       return;
     case CSTA3V6::kStopCDRTransmission:
-      StopCdr(client.ConnectionNumber(), message);
+      registrations_.StopCdr(client.ConnectionNumber(), message);
       return;
     default:
       ForwardToNode(message, client.ConnectionNumber());
@@ -141,9 +112,9 @@ void CProtoService::OnClientEscape(CXSocket& client, CSTAMsg& message) {
       const std::int32_t invokeId = message.rOSE->roiv_apdu->invokeID;
       if (maint != nullptr && maint->MessageType == MAINT::LoopBackMessage) break;
       if (maint != nullptr && maint->MessageType == MAINT::SwitchHeartbeatOn) {
-        SwitchHeartbeatOn(client, invokeId, *maint);
+        registrations_.SwitchHeartbeatOn(client, invokeId, *maint);
       } else if (maint != nullptr && maint->MessageType == MAINT::SwitchHeartbeatOff) {
-        SwitchHeartbeatOff(client, invokeId, *maint);
+        registrations_.SwitchHeartbeatOff(client, invokeId, *maint);
       } else {
         // A node heartbeat from a client and unknown types are nobody's business.
         NodeTrace(" MAINT escape of a client dropped");
@@ -151,8 +122,8 @@ void CProtoService::OnClientEscape(CXSocket& client, CSTAMsg& message) {
       return;
     }
     case ACL2::TDS:
-      if (frame->Action == ACL2::START) return StartDataService(client, message);
-      if (frame->Action == ACL2::STOP) return StopDataService(client, message);
+      if (frame->Action == ACL2::START) return registrations_.StartDataService(client, message);
+      if (frame->Action == ACL2::STOP) return registrations_.StopDataService(client, message);
       break;
     case ACL2::AMHOSTApplication: {
       AMHOST* amhost = frame->PayloadAs<AMHOST>();
@@ -160,7 +131,7 @@ void CProtoService::OnClientEscape(CXSocket& client, CSTAMsg& message) {
         NodeTrace(" AMHOST escape without payload dropped");
         return;
       }
-      InspectAmhost(*amhost, client.ConnectionNumber());
+      registrations_.InspectAmhost(*amhost, client.ConnectionNumber());
       break;
     }
     default:
@@ -183,11 +154,25 @@ void CProtoService::OnClientResult(CXSocket& client, CSTAMsg& message) {
       SendToNode(message);
       return;
     case CSTA3V6::kStartDataPath:
-      ClientStartDataPathResult(client, message);
+      registrations_.ClientStartDataPathResult(client, message);
       return;
     default:
       return;
   }
+}
+
+bool CProtoService::MayMonitor(CXSocket& client, const CSTAMsg& monitorStart) {
+  if (client.IsApplicationLogin()) return true;
+  const std::string device = CSharedMonitors::DeviceOf(monitorStart);
+  const std::uint32_t address = configdb::IpStringToNumber(client.PeerAddress());
+  if (dispatcher_ != nullptr && dispatcher_->IsTSP1LineDevice(device, address)) return true;
+  client.SendCsta(
+      units::UniversalError(static_cast<std::int32_t>(monitorStart.rOSE->roiv_apdu->invokeID),
+                            UniversalFailure::securityCid, SecurityErrors::generic));
+  LogServiceEvent(platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventLoginRefused,
+                  "Attempt to monitor device " + device + " from IP " +
+                      configdb::IpNumberToString(address) + " detected");
+  return false;
 }
 
 bool CProtoService::ForwardToNode(CSTAMsg& message, std::int32_t connection) {

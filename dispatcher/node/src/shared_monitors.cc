@@ -1,17 +1,14 @@
 // monitorStart, changeMonitorFilter and monitorStop of clients over the node's shared
-// monitors: one node monitor per device, one client monitor per client request.
+// monitors: one node monitor per device, one client monitor per client request; the
+// node's monitorStart answers.
+#include "korvane/dispatcher/shared_monitors.h"
+
 #include <algorithm>
 #include <string>
 
 #include "korvane/codec.h"
 #include "korvane/codec_units/csta_units.h"
-#include "korvane/configdb/ip_address_text.h"
-#include "korvane/dispatcher/message_table.h"
-#include "korvane/dispatcher/node_object.h"
-#include "korvane/dispatcher/qvr_proxy.h"
-#include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher/x_socket.h"
-#include "korvane/platform/event_log.h"
 
 namespace korvane::dispatcher {
 
@@ -20,19 +17,6 @@ namespace units = codec::units;
 namespace {
 
 using namespace CSTA3V6;
-
-// The dialling number by which the request names the device; empty when it names none.
-std::string DeviceTextOf(const MonitorStartArgument* argument) {
-  if (argument == nullptr || argument->monitorObject == nullptr) return {};
-  const CSTAObject& object = *argument->monitorObject;
-  if (object.choiceId != CSTAObject::deviceObjectCid || object.deviceObject == nullptr) return {};
-  const DeviceIDChoice* id = object.deviceObject->deviceIdentifier;
-  if (id == nullptr || id->choiceId != DeviceIDChoice::dialingNumberCid ||
-      id->dialingNumber == nullptr) {
-    return {};
-  }
-  return std::string(id->dialingNumber->View());
-}
 
 // Low byte first.
 std::vector<std::uint8_t> CrossRefOctets(std::int32_t number) {
@@ -44,6 +28,18 @@ bool SameOctets(const asn1::AsnOcts& octets, const std::vector<std::uint8_t>& ot
   return octets.Length() == other.size() && std::equal(other.begin(), other.end(), octets.Octets());
 }
 
+std::vector<std::uint8_t> OctetsOf(const asn1::AsnOcts& octets) {
+  return {octets.Octets(), octets.Octets() + octets.Length()};
+}
+
+void SetOctets(asn1::AsnOcts& octets, const std::vector<std::uint8_t>& value) {
+  octets.Init(reinterpret_cast<const char*>(value.data()), value.size());
+}
+
+std::string KeyOf(const std::vector<std::uint8_t>& octets) {
+  return std::string(octets.begin(), octets.end());
+}
+
 MonitorFilter FilterOf(const MonitorMasks& masks) {
   MonitorFilter filter;
   FillFilter(filter, masks);
@@ -52,44 +48,48 @@ MonitorFilter FilterOf(const MonitorMasks& masks) {
 
 }  // namespace
 
-void CProtoService::MonitorStart(CXSocket& client, CSTAMsg& message) {
+std::string CSharedMonitors::DeviceOf(const CSTAMsg& monitorStart) {
+  const auto* argument =
+      dynamic_cast<const MonitorStartArgument*>(monitorStart.rOSE->roiv_apdu->argument);
+  if (argument == nullptr || argument->monitorObject == nullptr) return {};
+  const CSTAObject& object = *argument->monitorObject;
+  if (object.choiceId != CSTAObject::deviceObjectCid || object.deviceObject == nullptr) return {};
+  const DeviceIDChoice* id = object.deviceObject->deviceIdentifier;
+  if (id == nullptr || id->choiceId != DeviceIDChoice::dialingNumberCid ||
+      id->dialingNumber == nullptr) {
+    return {};
+  }
+  return std::string(id->dialingNumber->View());
+}
+
+// --- a client's requests -----------------------------------------------------------------
+
+void CSharedMonitors::Start(CXSocket& client, CSTAMsg& message) {
   ROIVapdu& invoke = *message.rOSE->roiv_apdu;
   const std::int32_t clientInvokeId = invoke.invokeID;
   const auto* argument = dynamic_cast<const MonitorStartArgument*>(invoke.argument);
-  const std::string device = DeviceTextOf(argument);
-
-  if (!client.IsApplicationLogin()) {
-    const std::uint32_t address = configdb::IpStringToNumber(client.PeerAddress());
-    if (dispatcher_ == nullptr || !dispatcher_->IsTSP1LineDevice(device, address)) {
-      client.SendCsta(units::UniversalError(clientInvokeId, UniversalFailure::securityCid,
-                                            SecurityErrors::generic));
-      LogServiceEvent(platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventLoginRefused,
-                      "Attempt to monitor device " + device + " from IP " +
-                          configdb::IpNumberToString(address) + " detected");
-      return;
-    }
-  }
+  const std::string device = DeviceOf(message);
 
   CClientMonitor monitor;
-  monitor.crossRefId = CrossRefOctets(GetNextMonitorCrossRef());
+  monitor.crossRefId = CrossRefOctets(GetNextCrossRef());
   monitor.connection = client.ConnectionNumber();
   monitor.clientInvokeId = clientInvokeId;
   monitor.SetMasks(argument != nullptr ? argument->requestedMonitorFilter : nullptr);
 
   // No device text names no device: such monitors never share.
   auto connector =
-      device.empty() ? sharedMonitors_.end()
-                     : std::find_if(sharedMonitors_.begin(), sharedMonitors_.end(),
+      device.empty() ? connectors_.end()
+                     : std::find_if(connectors_.begin(), connectors_.end(),
                                     [&](const CMonitorConnector& c) { return c.device == device; });
-  if (connector == sharedMonitors_.end()) {
-    CMonitorConnector& created = sharedMonitors_.emplace_back();
+  if (connector == connectors_.end()) {
+    CMonitorConnector& created = connectors_.emplace_back();
     created.device = device;
     created.Merge(monitor.masks);
     monitor.awaitsNodeResult = true;
     created.clientMonitors.push_back(std::move(monitor));
-    created.pendingNodeInvokeId = GetNextInvokeId();
+    created.pendingNodeInvokeId = node_.GetNextInvokeId();
     invoke.invokeID = created.pendingNodeInvokeId;
-    SendToNode(message);
+    node_.SendToNode(message);
     return;
   }
   const bool widened = connector->Merge(monitor.masks);
@@ -99,7 +99,7 @@ void CProtoService::MonitorStart(CXSocket& client, CSTAMsg& message) {
   client.SendCsta(units::MonitorStartResult(clientInvokeId, crossRef));
 }
 
-void CProtoService::ChangeMonitorFilter(CXSocket& client, CSTAMsg& message) {
+void CSharedMonitors::ChangeFilter(CXSocket& client, CSTAMsg& message) {
   ROIVapdu& invoke = *message.rOSE->roiv_apdu;
   const std::int32_t clientInvokeId = invoke.invokeID;
   const auto* argument = dynamic_cast<const ChangeMonitorFilterArgument*>(invoke.argument);
@@ -119,7 +119,7 @@ void CProtoService::ChangeMonitorFilter(CXSocket& client, CSTAMsg& message) {
   if (found->connector->Recompute()) SendFilterChange(*found->connector);
 }
 
-void CProtoService::MonitorStop(CXSocket& client, CSTAMsg& message) {
+void CSharedMonitors::Stop(CXSocket& client, CSTAMsg& message) {
   ROIVapdu& invoke = *message.rOSE->roiv_apdu;
   const std::int32_t clientInvokeId = invoke.invokeID;
   auto* argument = dynamic_cast<MonitorStopArgument*>(invoke.argument);
@@ -139,17 +139,16 @@ void CProtoService::MonitorStop(CXSocket& client, CSTAMsg& message) {
     return;
   }
   // The last client: the node's monitor stops, and the node's answer is the client's.
-  const std::int32_t nodeInvokeId = GetNextInvokeId();
-  pending_.Add(clientInvokeId, nodeInvokeId, client.ConnectionNumber());
+  const std::int32_t nodeInvokeId = node_.GetNextInvokeId();
+  node_.AwaitAnswer(clientInvokeId, nodeInvokeId, client.ConnectionNumber());
   invoke.invokeID = nodeInvokeId;
-  argument->crossRefIdentifier.Init(reinterpret_cast<const char*>(connector.nodeCrossRefId.data()),
-                                    connector.nodeCrossRefId.size());
-  SendToNode(message);
-  EraseMonitor(found->connector);
+  SetOctets(argument->crossRefIdentifier, connector.nodeCrossRefId);
+  node_.SendToNode(message);
+  Erase(found->connector);
 }
 
-void CProtoService::RemoveClientMonitors(std::int32_t connection) {
-  for (auto connector = sharedMonitors_.begin(); connector != sharedMonitors_.end();) {
+void CSharedMonitors::RemoveClient(std::int32_t connection) {
+  for (auto connector = connectors_.begin(); connector != connectors_.end();) {
     bool removed = false;
     for (auto monitor = connector->clientMonitors.begin();
          monitor != connector->clientMonitors.end();) {
@@ -165,36 +164,103 @@ void CProtoService::RemoveClientMonitors(std::int32_t connection) {
       }
     }
     if (removed && connector->clientMonitors.empty()) {
-      SendToNode(units::MonitorStop(GetNextInvokeId(), connector->nodeCrossRefId));
-      connector = EraseMonitor(connector);
+      node_.SendToNode(units::MonitorStop(node_.GetNextInvokeId(), connector->nodeCrossRefId));
+      connector = Erase(connector);
     } else {
       ++connector;
     }
   }
 }
 
-void CProtoService::SendFilterChange(CMonitorConnector& connector) {
+// --- the node's answers --------------------------------------------------------------------
+
+bool CSharedMonitors::OnStartResult(CSTAMsg& message) {
+  RORSapduSeq* part = message.rOSE->rors_apdu->rORSapduSeq;
+  auto* result =
+      part != nullptr ? dynamic_cast<CSTA3V6::MonitorStartResult*>(part->result) : nullptr;
+  const auto connector = FindStarting(message.rOSE->rors_apdu->invokeID);
+  if (connector == connectors_.end() || result == nullptr) return false;
+  connector->nodeCrossRefId = OctetsOf(result->crossRefIdentifier);
+  connector->pendingNodeInvokeId = 0;
+  // The first running monitor of a cross reference keeps it.
+  byNodeCrossRef_.emplace(KeyOf(connector->nodeCrossRefId), &*connector);
+  // The clients that joined meanwhile were answered at once: the result is the starter's.
+  for (CClientMonitor& monitor : connector->clientMonitors) {
+    if (!monitor.awaitsNodeResult) continue;
+    monitor.awaitsNodeResult = false;
+    message.rOSE->rors_apdu->invokeID = monitor.clientInvokeId;
+    SetOctets(result->crossRefIdentifier, monitor.crossRefId);
+    node_.SendToClient(monitor.connection, message);
+  }
+  if (connector->filterChangeDeferred) SendFilterChange(*connector);
+  return true;
+}
+
+void CSharedMonitors::FailStart(CSTAMsg& message) {
+  const auto connector = FindStarting(message.rOSE->roer_apdu->invokeID);
+  if (connector == connectors_.end()) return;
+  // The joiners were answered at once: each is told its monitor is gone, under its own
+  // monitorStart's invoke id, as the starter is.
+  for (const CClientMonitor& monitor : connector->clientMonitors) {
+    message.rOSE->roer_apdu->invokeID = monitor.clientInvokeId;
+    node_.SendToClient(monitor.connection, message);
+  }
+  Erase(connector);
+}
+
+CMonitorConnector* CSharedMonitors::FindRunning(const asn1::AsnOcts& nodeCrossRef) {
+  const auto found = byNodeCrossRef_.find(
+      std::string(reinterpret_cast<const char*>(nodeCrossRef.Octets()), nodeCrossRef.Length()));
+  return found != byNodeCrossRef_.end() ? found->second : nullptr;
+}
+
+// --- bookkeeping ---------------------------------------------------------------------------
+
+std::int32_t CSharedMonitors::GetNextCrossRef() {
+  const std::int32_t crossRef = crossRefCounter_;
+  crossRefCounter_ = crossRef >= kMaxCrossRef ? 1 : crossRef + 1;
+  return crossRef;
+}
+
+void CSharedMonitors::Clear() {
+  connectors_.clear();
+  byNodeCrossRef_.clear();
+}
+
+void CSharedMonitors::SendFilterChange(CMonitorConnector& connector) {
   if (connector.pendingNodeInvokeId != 0) {
     // Without the node's cross reference the change would name no monitor.
     connector.filterChangeDeferred = true;
     return;
   }
   connector.filterChangeDeferred = false;
-  SendToNode(units::ChangeMonitorFilter(GetNextInvokeId(), connector.nodeCrossRefId,
-                                        FilterOf(connector.combinedMasks)));
+  node_.SendToNode(units::ChangeMonitorFilter(node_.GetNextInvokeId(), connector.nodeCrossRefId,
+                                              FilterOf(connector.combinedMasks)));
 }
 
-std::optional<CProtoService::MonitorPosition> CProtoService::FindClientMonitor(
+std::optional<CSharedMonitors::Position> CSharedMonitors::FindClientMonitor(
     std::int32_t connection, const asn1::AsnOcts& crossRef) {
-  for (auto connector = sharedMonitors_.begin(); connector != sharedMonitors_.end(); ++connector) {
+  for (auto connector = connectors_.begin(); connector != connectors_.end(); ++connector) {
     for (auto monitor = connector->clientMonitors.begin();
          monitor != connector->clientMonitors.end(); ++monitor) {
       if (monitor->connection == connection && SameOctets(crossRef, monitor->crossRefId)) {
-        return MonitorPosition{connector, monitor};
+        return Position{connector, monitor};
       }
     }
   }
   return std::nullopt;
+}
+
+CSharedMonitors::List::iterator CSharedMonitors::FindStarting(std::int32_t nodeInvokeId) {
+  return std::find_if(connectors_.begin(), connectors_.end(), [&](const CMonitorConnector& c) {
+    return nodeInvokeId != 0 && c.pendingNodeInvokeId == nodeInvokeId;
+  });
+}
+
+CSharedMonitors::List::iterator CSharedMonitors::Erase(List::iterator at) {
+  const auto indexed = byNodeCrossRef_.find(KeyOf(at->nodeCrossRefId));
+  if (indexed != byNodeCrossRef_.end() && indexed->second == &*at) byNodeCrossRef_.erase(indexed);
+  return connectors_.erase(at);
 }
 
 }  // namespace korvane::dispatcher

@@ -19,6 +19,12 @@
 // request, the per-second step) is closed when that walk ends, so its clean-up never
 // removes the records the walk stands on.
 //
+// Parts: the pending requests (CPendingInvokes), the shared monitors (CSharedMonitors),
+// the client registrations (CClientRegistrations) and the link's supervision
+// (CLinkSupervision) own their state; the node keeps the link, the clients, the settings,
+// the two dispatch switches (what the node sends, what a client asks) and gives its parts
+// their sends through INodeOutlet.
+//
 // Traces: node lines ("\nQVR.Node: <number> <name>: <text>\n") while the trace flag is
 // on; every unit to and from the node as hex (passwords masked) and as text, both made
 // only while the flag is on. Events go to the "QVRService" log.
@@ -46,11 +52,15 @@
 #include "korvane/dispatcher/client_door.h"
 #include "korvane/dispatcher/client_registrations.h"
 #include "korvane/dispatcher/invoke_connector.h"
+#include "korvane/dispatcher/link_supervision.h"
 #include "korvane/dispatcher/monitor_connector.h"
 #include "korvane/dispatcher/node_link_events.h"
+#include "korvane/dispatcher/node_outlet.h"
 #include "korvane/dispatcher/node_request_queue.h"
+#include "korvane/dispatcher/node_settings.h"
 #include "korvane/dispatcher/pending_invokes.h"
 #include "korvane/dispatcher/proto_service.h"
+#include "korvane/dispatcher/shared_monitors.h"
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/message_target.h"
 #include "korvane/platform/tcp_acceptor.h"
@@ -61,14 +71,6 @@ class AARE_apdu;
 class ROSEapdus;
 }  // namespace CSTA3V6
 
-namespace korvane::asn1 {
-class AsnOcts;
-}  // namespace korvane::asn1
-namespace korvane::privdata {
-struct AMHOST;
-struct MAINT;
-}  // namespace korvane::privdata
-
 namespace korvane::dispatcher {
 
 class CXSocket;
@@ -76,7 +78,7 @@ class CXSocket;
 class CProtoService final : public IProtoService, public INodeLinkEvents {
  public:
   // Node invoke ids and monitor cross references end at this value, then start at 1.
-  static constexpr std::int32_t kMaxInvokeId = 32767;
+  static constexpr std::int32_t kMaxInvokeId = CPendingInvokes::kMaxInvokeId;
   static constexpr std::int32_t kMaxConnectionIndex = 0x7FFFFFFF;
   static constexpr std::int32_t kMinInvokeTimeoutSeconds = 5;
   // Link attempts in a series.
@@ -87,7 +89,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // slot in the link's hands.
   static constexpr std::uint32_t kClientRequestId = 0xC11E;
   // How long a close waits for the abort to the node to be written.
-  static constexpr std::uint32_t kAbortDrainLimitMs = 1000;
+  static constexpr std::uint32_t kAbortDrainLimitMs = CLinkSupervision::kAbortDrainLimitMs;
 
   using ClientList = std::list<std::unique_ptr<CXSocket>>;
 
@@ -99,40 +101,48 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
 
   // ---- IProtoService: filling and reload
   void SetTraceFlag(bool on) override { traceFlag_ = on; }
-  void SetListenPort(std::int32_t port) override { listenPort_ = port; }
-  void SetNodeNumber(std::int32_t number) override { nodeNumber_ = number; }
-  void SetNodeName(const std::string& name) override { nodeName_ = name; }
-  void SetNodeAddress(std::uint32_t address) override { nodeAddress_ = address; }
-  void SetNodeIpPort(std::uint32_t port) override { nodeIpPort_ = port; }
-  void SetTransmissionInterval(std::int32_t ms) override { transmissionInterval_ = ms; }
+  void SetListenPort(std::int32_t port) override { settings_.listenPort = port; }
+  void SetNodeNumber(std::int32_t number) override { settings_.nodeNumber = number; }
+  void SetNodeName(const std::string& name) override { settings_.nodeName = name; }
+  void SetNodeAddress(std::uint32_t address) override { settings_.nodeAddress = address; }
+  void SetNodeIpPort(std::uint32_t port) override { settings_.nodeIpPort = port; }
+  void SetTransmissionInterval(std::int32_t ms) override { settings_.transmissionInterval = ms; }
   // Below 5 s: the trace ": ERROR: CSTA-Timeout < 5 sec" and 5 s.
   void SetInvokeTimeout(std::int32_t seconds) override;
-  void SetCapiController(std::int32_t controller) override { capiController_ = controller; }
-  void SetCapiDllName(const std::string& name) override { capiDllName_ = name; }
-  void SetCalledNumber(const std::string& number) override { calledNumber_ = number; }
-  void SetBaudrate(std::int32_t baudrate) override { baudrate_ = baudrate; }
+  void SetCapiController(std::int32_t controller) override {
+    settings_.capiController = controller;
+  }
+  void SetCapiDllName(const std::string& name) override { settings_.capiDllName = name; }
+  void SetCalledNumber(const std::string& number) override { settings_.calledNumber = number; }
+  void SetBaudrate(std::int32_t baudrate) override { settings_.baudrate = baudrate; }
   // "COM1" to "COM8"; another number leaves the port name as it was.
   void SetSerialPort(std::int32_t n) override;
-  void SetV24AckTimeout(std::int32_t ms) override { v24AckTimeout_ = ms; }
-  void SetCstaUser(const std::string& user) override { cstaUser_ = user; }
-  void SetCstaPassword(const std::string& password) override { cstaPassword_ = password; }
-  void SetHeartbeatPeriod(std::uint8_t seconds) override { heartbeatPeriod_ = seconds; }
-  void SetHeartbeatTimeout(std::uint8_t seconds) override { heartbeatTimeout_ = seconds; }
-  void SetReestablishPeriod(std::int32_t seconds) override { reestablishPeriod_ = seconds; }
-  void SetLinkType(std::int32_t linkType) override { linkType_ = linkType; }
+  void SetV24AckTimeout(std::int32_t ms) override { settings_.v24AckTimeout = ms; }
+  void SetCstaUser(const std::string& user) override { settings_.cstaUser = user; }
+  void SetCstaPassword(const std::string& password) override { settings_.cstaPassword = password; }
+  void SetHeartbeatPeriod(std::uint8_t seconds) override {
+    supervision_.SetHeartbeatPeriod(seconds);
+  }
+  void SetHeartbeatTimeout(std::uint8_t seconds) override {
+    supervision_.SetHeartbeatTimeout(seconds);
+  }
+  void SetReestablishPeriod(std::int32_t seconds) override {
+    settings_.reestablishPeriod = seconds;
+  }
+  void SetLinkType(std::int32_t linkType) override { settings_.linkType = linkType; }
   void SetDispatcher(CQVRProxy* dispatcher) override { dispatcher_ = dispatcher; }
   // At least 1.
   void SetMaxPendingPerClient(std::size_t limit) { maxPendingPerClient_ = limit < 1 ? 1 : limit; }
 
-  std::int32_t GetListenPort() const override { return listenPort_; }
-  std::string GetCalledNumber() const override { return calledNumber_; }
-  std::string GetCstaUser() const override { return cstaUser_; }
-  std::string GetCstaPassword() const override { return cstaPassword_; }
-  std::int32_t GetCapiController() const override { return capiController_; }
-  std::string GetCapiDllName() const override { return capiDllName_; }
-  std::uint32_t GetNodeAddress() const override { return nodeAddress_; }
-  std::uint32_t GetNodeIpPort() const override { return nodeIpPort_; }
-  std::int32_t GetBaudrate() const override { return baudrate_; }
+  std::int32_t GetListenPort() const override { return settings_.listenPort; }
+  std::string GetCalledNumber() const override { return settings_.calledNumber; }
+  std::string GetCstaUser() const override { return settings_.cstaUser; }
+  std::string GetCstaPassword() const override { return settings_.cstaPassword; }
+  std::int32_t GetCapiController() const override { return settings_.capiController; }
+  std::string GetCapiDllName() const override { return settings_.capiDllName; }
+  std::uint32_t GetNodeAddress() const override { return settings_.nodeAddress; }
+  std::uint32_t GetNodeIpPort() const override { return settings_.nodeIpPort; }
+  std::int32_t GetBaudrate() const override { return settings_.baudrate; }
 
   // ---- IProtoService: life
   // Resets the counters and the link state and opens the listener: 1 when it is open.
@@ -180,26 +190,11 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // brings the answer back under the client's. A client with the most requests pending
   // gets resource busy at once and nothing goes to the node: false.
   bool ForwardToNode(CSTA3V6::CSTAMsg& message, std::int32_t connection);
-  // Every client monitor of the connection goes; the node's filter narrows, and a monitor
-  // left without clients is stopped at the node.
-  void RemoveClientMonitors(std::int32_t connection);
-  // The AMHOST escape that takes the host-controlled bit from the device; not awaited.
-  void SendHCBitDelete(std::string_view device);
-  // The first registration of a device's host-controlled bit is kept; a delete removes
-  // every registration of the device.
-  void AddHCBit(const std::string& device, std::int32_t connection);
-  void DelHCBit(const std::string& device);
-  // The node's sendData to the clients of the data path it names.
-  void SendToDataPathClients(CSTA3V6::CSTAMsg& message);
   // A connection ended: its heartbeats, monitors, first pending request, call-detail,
   // data-path and host-controlled bit registrations go.
   void RemoveClientRegistrations(std::int32_t connection);
 
   // ---- supervision (node_supervision.cc)
-  // One systemStatus heartbeat to the node.
-  void SendHeartbeat();
-  // The heartbeat escapes of the due heartbeat clients.
-  void SendClientHeartbeats();
   // A MAINT heartbeat of the node: a life sign, and the link server's queue is checked.
   void CheckQueueFill(std::int32_t value);
   // Every request overdue by the invoke time-out is failed to its client.
@@ -244,11 +239,11 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
 
   // ---- numbers
   // 1 to 32767, then 1 again.
-  std::int32_t GetNextInvokeId();
+  std::int32_t GetNextInvokeId() { return pending_.NextInvokeId(); }
   // 0 to 32767, then 1 again.
-  std::int32_t GetNextMonitorCrossRef();
+  std::int32_t GetNextMonitorCrossRef() { return monitors_.GetNextCrossRef(); }
   // Advances first: 1 to 255, then 0.
-  std::int32_t GetNextHeartbeatId();
+  std::int32_t GetNextHeartbeatId() { return registrations_.GetNextHeartbeatId(); }
 
   // ---- traces
   void NodeTrace(std::string_view text) const;
@@ -264,9 +259,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   bool IsEstablished() const { return linkClient_.IsEstablished(); }
   const std::string& ApsStamp() const { return apsStamp_; }
   const std::string& SystemVersion() const { return systemVersion_; }
-  std::int32_t InvokeTimeoutMs() const { return invokeTimeout_; }
-  std::int32_t NodeNumber() const { return nodeNumber_; }
-  const std::string& NodeName() const { return nodeName_; }
+  std::int32_t InvokeTimeoutMs() const { return settings_.invokeTimeoutMs; }
+  std::int32_t NodeNumber() const { return settings_.nodeNumber; }
+  const std::string& NodeName() const { return settings_.nodeName; }
 
   // ---- tests
   // The port the listener is bound to; 0 while it is closed.
@@ -279,15 +274,21 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   bool IsReestablishingForTest() const { return reestablishing_; }
   std::int32_t CountdownForTest() const { return countdown_; }
   const std::list<CInvokeConnector>& PendingRequestsForTest() const { return pending_.Records(); }
-  const std::list<CMonitorConnector>& SharedMonitorsForTest() const { return sharedMonitors_; }
+  const std::list<CMonitorConnector>& SharedMonitorsForTest() const { return monitors_.Records(); }
   // The registration lists, for fixtures that place records.
-  std::list<CCDRClients>& CdrClientsForTest() { return cdrClients_; }
-  std::list<CTDSClients>& DataServiceClientsForTest() { return dataServiceClients_; }
-  const std::vector<std::uint8_t>& NodeCdrCrossRefForTest() const { return nodeCdrCrossRef_; }
-  const std::list<CClientHbeat>& HeartbeatClientsForTest() const { return heartbeatClients_; }
-  const std::list<CHCBit>& HCBitsForTest() const { return hcBitRegistrations_; }
-  std::int32_t HeartbeatCounterForTest() const { return heartbeatCounter_; }
-  bool IsHeartbeatOutstandingForTest() const { return heartbeatOutstanding_; }
+  std::list<CCDRClients>& CdrClientsForTest() { return registrations_.CdrClients(); }
+  std::list<CTDSClients>& DataServiceClientsForTest() {
+    return registrations_.DataServiceClients();
+  }
+  const std::vector<std::uint8_t>& NodeCdrCrossRefForTest() const {
+    return registrations_.NodeCdrCrossRef();
+  }
+  const std::list<CClientHbeat>& HeartbeatClientsForTest() const {
+    return registrations_.HeartbeatClients();
+  }
+  const std::list<CHCBit>& HCBitsForTest() const { return registrations_.HCBits(); }
+  std::int32_t HeartbeatCounterForTest() const { return supervision_.HeartbeatCounter(); }
+  bool IsHeartbeatOutstandingForTest() const { return supervision_.IsHeartbeatOutstanding(); }
   void SetNextConnectionIndexForTest(std::int32_t index) { nextConnectionIndex_ = index; }
   // While set, the node's units go to `sink` as if the link were up (encoded, traced),
   // never to the link object; the node's messages come in through OnNodeData.
@@ -301,6 +302,23 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
 
  private:
   class XListenSocket;
+  // The node as its parts see it.
+  class Outlet final : public INodeOutlet {
+   public:
+    explicit Outlet(CProtoService& node) : node_(node) {}
+    bool SendToNode(const CSTA3V6::CSTAMsg& message) override;
+    bool SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message) override;
+    bool ForwardToNode(CSTA3V6::CSTAMsg& message, std::int32_t connection) override;
+    void AwaitAnswer(std::int32_t clientInvokeId, std::int32_t nodeInvokeId,
+                     std::int32_t connection) override;
+    std::int32_t GetNextInvokeId() override;
+    bool HandAbort(int source) override;
+    void CloseLinkAsTimeout() override;
+    void OnHeartbeatTimeout() override;
+
+   private:
+    CProtoService& node_;
+  };
 
   // "Node <number> <name>" followed by the text.
   std::string LinkText(std::string_view text) const;
@@ -312,6 +330,8 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   platform::HRESULT RequestLink();
   void OnNodeAare(const CSTA3V6::AARE_apdu& aare);
   void CloseLinkAsTimeout();
+  // The request id of the abort to the node, whose send completion a close waits for.
+  static constexpr std::uint32_t kAbortRequestId = 0xAB07;
   enum class Transmission { kLinkDown, kEncodeFailed, kSendFailed, kHanded };
   // Encodes and hands the message to the link; a request id other than 0 makes the link
   // report the send's completion (OnNodeSent).
@@ -319,14 +339,6 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   Transmission HandToLink(std::span<const std::uint8_t> unit, std::uint32_t requestId);
   // Held client requests go to the link while it has room for them.
   void HandHeldRequests();
-  // Stop: the abort to the node, and the loop run until it is written, at most
-  // kAbortDrainLimitMs.
-  void AbortBeforeRelease();
-  // The abort goes to the node and the link closes (as a time-out closes it) once the
-  // abort is written, or at the per-second step a second later: a close at once would
-  // drop it from the link's queue.
-  void AbortAndCloseLink();
-  void CloseLinkAfterAbort();
 
   // Routing of what the node sends (node_routing.cc).
   void OnNodeAcse(const CSTA3V6::CSTAMsg& message);
@@ -337,57 +349,22 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   bool RouteResult(CSTA3V6::CSTAMsg& message);
   bool RouteError(CSTA3V6::CSTAMsg& message);
   bool RouteReject(CSTA3V6::CSTAMsg& message);
-  bool RouteMonitorStartResult(CSTA3V6::CSTAMsg& message);
   bool RouteEvent(CSTA3V6::CSTAMsg& message);
-  void FailMonitorStart(CSTA3V6::CSTAMsg& message);
   bool RouteStartCDRResult(CSTA3V6::CSTAMsg& message);
   bool RouteStopCDRResult(CSTA3V6::CSTAMsg& message);
-  bool RouteDataServiceResult(CSTA3V6::CSTAMsg& message);
-  void RouteStartDataPath(CSTA3V6::CSTAMsg& message);
-  void RouteStopDataPath(CSTA3V6::CSTAMsg& message);
-  void SendCdrReport(CSTA3V6::CSTAMsg& message);
-  // The node's monitor whose monitorStart has that node invoke id; end() when none.
-  std::list<CMonitorConnector>::iterator FindStartingMonitor(std::int32_t nodeInvokeId);
-  // The node's monitor with that cross reference once it is running; null when none.
-  CMonitorConnector* FindRunningMonitor(const asn1::AsnOcts& nodeCrossRef);
-  // The connector leaves the list and the index.
-  std::list<CMonitorConnector>::iterator EraseMonitor(std::list<CMonitorConnector>::iterator at);
+  bool RouteDataServiceResult(CSTA3V6::CSTAMsg& message, std::uint32_t action);
 
   // Client requests (request_dispatch.cc).
-  void InspectAmhost(privdata::AMHOST& amhost, std::int32_t connection);
   void OnClientInvoke(CXSocket& client, CSTA3V6::CSTAMsg& message);
   void OnClientEscape(CXSocket& client, CSTA3V6::CSTAMsg& message);
   void OnClientResult(CXSocket& client, CSTA3V6::CSTAMsg& message);
-
-  // Client registrations (client_registrations.cc).
-  void StartCdr(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  // The stop rules for a client's request and for the clean-up's own request.
-  void StopCdr(std::int32_t connection, CSTA3V6::CSTAMsg& message);
-  void SwitchHeartbeatOn(CXSocket& client, std::int32_t invokeId, const privdata::MAINT& maint);
-  void SwitchHeartbeatOff(CXSocket& client, std::int32_t invokeId, const privdata::MAINT& maint);
-  void StartDataService(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  void StopDataService(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  void ClientStartDataPathResult(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  void ClientStopDataPath(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  // A client without an application login monitors only its own single-line devices;
+  // the refusal is answered and logged.
+  bool MayMonitor(CXSocket& client, const CSTA3V6::CSTAMsg& monitorStart);
 
   // Supervision (node_supervision.cc).
-  void SuperviseHeartbeat();
   // The node's queue statistics, reported once per established link; true when taken.
   bool ReportTracerStatus(const CSTA3V6::CSTAMsg& message);
-
-  // Shared monitors (shared_monitors.cc).
-  void MonitorStart(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  void ChangeMonitorFilter(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  void MonitorStop(CXSocket& client, CSTA3V6::CSTAMsg& message);
-  // The combined filter to the node; deferred while its monitorStart is pending.
-  void SendFilterChange(CMonitorConnector& connector);
-  struct MonitorPosition {
-    std::list<CMonitorConnector>::iterator connector;
-    std::list<CClientMonitor>::iterator monitor;
-  };
-  // The connection's client monitor with that cross reference.
-  std::optional<MonitorPosition> FindClientMonitor(std::int32_t connection,
-                                                   const asn1::AsnOcts& crossRef);
 
   // Connections in list order.
   std::vector<CXSocket*> Snapshot() const;
@@ -405,61 +382,30 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   void ClearLists();
 
   platform::EventLoop& loop_;
+  NodeSettings settings_;
+
+  Outlet outlet_{*this};
+  CPendingInvokes pending_;
+  CSharedMonitors monitors_{outlet_};
+  CClientRegistrations registrations_{outlet_};
+  CLinkSupervision supervision_;
 
   std::string systemVersion_;
   std::string apsStamp_ = "default";
-  std::int32_t heartbeatCounter_ = 0;
-  CPendingInvokes pending_;
-  std::list<CMonitorConnector> sharedMonitors_;
-  // The running monitors by the node's cross reference (octets as a string).
-  std::unordered_map<std::string, CMonitorConnector*> monitorsByNodeCrossRef_;
-  std::list<CClientHbeat> heartbeatClients_;
-  std::list<CCDRClients> cdrClients_;
-  std::list<CTDSClients> dataServiceClients_;
-  std::list<CHCBit> hcBitRegistrations_;
-  std::int32_t invokeIdCounter_ = 1;
-  std::int32_t monitorCrossRefCounter_ = 0;
-  std::int32_t heartbeatIdCounter_ = 0;
-  std::uint8_t heartbeatPeriod_ = 0;
-  std::uint8_t heartbeatTimeout_ = 0;
-  std::int32_t heartbeatInvokeId_ = 0;
   bool traceFlag_ = true;
   std::int32_t retriesLeft_ = 0;
   bool reestablishing_ = false;
   bool associationUp_ = false;
-  bool heartbeatOutstanding_ = false;
-  std::int32_t reestablishPeriod_ = 0;
   std::int32_t countdown_ = 0;
-  std::string cstaPassword_;
-  std::string cstaUser_;
-  std::int32_t capiController_ = 0;
-  std::string capiDllName_;
-  std::int32_t nodeNumber_ = 0;
-  std::string nodeName_;
-  std::int32_t linkType_ = 0;
-  std::uint32_t nodeAddress_ = 0;
-  std::uint32_t nodeIpPort_ = 0;
-  std::int32_t listenPort_ = 0;
-  std::int32_t v24AckTimeout_ = -1;
-  std::string serialPortName_;
-  std::int32_t baudrate_ = 0;
-  std::string calledNumber_;
   std::int32_t nextConnectionIndex_ = 1;
   CQVRProxy* dispatcher_ = nullptr;
   std::mutex lock_;  // held by the per-second step
-  std::vector<std::uint8_t> nodeCdrCrossRef_;
-  std::int32_t invokeTimeout_ = 120000;  // ms
   bool tracerStatusReported_ = false;
   CNodeRequestQueue clientRequests_;
   bool handingHeld_ = false;
-  // The abort to the node is on its way: written (OnNodeSent) or given up at the deadline.
-  bool abortUnderway_ = false;
-  bool closeAfterAbort_ = false;
-  std::uint32_t abortSentAt_ = 0;                       // tick count
   std::optional<std::uint32_t> acceptFailureLoggedAt_;  // tick count
   std::unique_ptr<XListenSocket> listener_;
   CCB3_ASN1Connector linkClient_;
-  std::int32_t transmissionInterval_ = 0;
 
   // The connections, newest first; those that ended, until the posted task destroys them.
   ClientList clients_;

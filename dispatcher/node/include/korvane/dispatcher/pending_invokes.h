@@ -1,5 +1,6 @@
 // CPendingInvokes: the client requests a node object forwarded to its PBX node and still
-// waits for, in forwarding order (CInvokeConnector records). The node's answer finds its
+// waits for, in forwarding order (CInvokeConnector records), and the node invoke ids the
+// node object gives its units. The node's answer finds its
 // record by the node invoke id without a walk; each client's count is kept so that one
 // client cannot fill the node link with requests.
 //
@@ -23,6 +24,13 @@ namespace korvane::dispatcher {
 class CPendingInvokes {
  public:
   using List = std::list<CInvokeConnector>;
+  // Node invoke ids end at this value, then start at 1.
+  static constexpr std::int32_t kMaxInvokeId = 32767;
+
+  // 1 to kMaxInvokeId, then 1 again.
+  std::int32_t NextInvokeId();
+  // The next invoke id is 1 again.
+  void RestartInvokeIds() { invokeIdCounter_ = 1; }
 
   void Add(std::int32_t clientInvokeId, std::int32_t nodeInvokeId, std::int32_t connection);
   // The oldest record with that node invoke id; null when none.
@@ -50,6 +58,7 @@ class CPendingInvokes {
   // Per node invoke id its records, oldest first (one, but after a wrap of the ids).
   std::unordered_map<std::int32_t, std::vector<List::iterator>> byNodeInvokeId_;
   std::unordered_map<std::int32_t, std::size_t> countByConnection_;
+  std::int32_t invokeIdCounter_ = 1;
 };
 
 }  // namespace korvane::dispatcher

@@ -1,0 +1,96 @@
+// CSharedMonitors: a node object's shared device monitors. The PBX node runs one monitor
+// per device (CMonitorConnector); every client monitoring the device shares it with a
+// client monitor of its own (CClientMonitor: its cross reference, its filter). The first
+// client's monitorStart goes to the node; joiners are answered at once and widen the
+// node's filter; the last client's monitorStop goes to the node. Running monitors are
+// found by the node's cross reference without a walk.
+//
+// Sends go through the node (INodeOutlet); a client's request is answered on its own
+// connection. The node's walks cover every send: a client that goes meanwhile is closed
+// when the walk ends, so no record here goes away under a loop over it.
+//
+// Thread rules: the node's loop thread only.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "korvane/dispatcher/monitor_connector.h"
+#include "korvane/dispatcher/node_outlet.h"
+
+namespace CSTA3V6 {
+class CSTAMsg;
+}  // namespace CSTA3V6
+
+namespace korvane::asn1 {
+class AsnOcts;
+}  // namespace korvane::asn1
+
+namespace korvane::dispatcher {
+
+class CXSocket;
+
+class CSharedMonitors {
+ public:
+  using List = std::list<CMonitorConnector>;
+  // Cross references end at this value, then start at 1.
+  static constexpr std::int32_t kMaxCrossRef = 32767;
+
+  explicit CSharedMonitors(INodeOutlet& node) : node_(node) {}
+  CSharedMonitors(const CSharedMonitors&) = delete;
+  CSharedMonitors& operator=(const CSharedMonitors&) = delete;
+
+  // The dialling number by which a monitorStart names its device; empty when it names none.
+  static std::string DeviceOf(const CSTA3V6::CSTAMsg& monitorStart);
+
+  // ---- a client's requests (the invoke of `message` is the client's)
+  void Start(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  void ChangeFilter(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  void Stop(CXSocket& client, CSTA3V6::CSTAMsg& message);
+  // Every client monitor of the connection goes; the node's filter narrows, and a monitor
+  // left without clients is stopped at the node.
+  void RemoveClient(std::int32_t connection);
+
+  // ---- the node's answers
+  // The node's monitorStart result goes to the starting client under its own invoke id and
+  // cross reference; false when no monitor waits for it.
+  bool OnStartResult(CSTA3V6::CSTAMsg& message);
+  // The node's error to a monitorStart goes to every client monitor of the shared monitor,
+  // each under its own invoke id, and the shared monitor goes; nothing when none waits.
+  void FailStart(CSTA3V6::CSTAMsg& message);
+  // The running monitor with that node cross reference; null when none.
+  CMonitorConnector* FindRunning(const asn1::AsnOcts& nodeCrossRef);
+
+  // 0 to 32767, then 1 again.
+  std::int32_t GetNextCrossRef();
+  // The next cross reference is 0 again.
+  void RestartCrossRefs() { crossRefCounter_ = 0; }
+  void Clear();
+
+  const List& Records() const { return connectors_; }
+
+ private:
+  struct Position {
+    List::iterator connector;
+    std::list<CClientMonitor>::iterator monitor;
+  };
+  // The connection's client monitor with that cross reference.
+  std::optional<Position> FindClientMonitor(std::int32_t connection, const asn1::AsnOcts& crossRef);
+  // The monitor whose monitorStart has that node invoke id; end() when none.
+  List::iterator FindStarting(std::int32_t nodeInvokeId);
+  // The combined filter to the node; deferred while its monitorStart is pending.
+  void SendFilterChange(CMonitorConnector& connector);
+  // The connector leaves the list and the index.
+  List::iterator Erase(List::iterator at);
+
+  INodeOutlet& node_;
+  List connectors_;
+  // The running monitors by the node's cross reference (octets as a string).
+  std::unordered_map<std::string, CMonitorConnector*> byNodeCrossRef_;
+  std::int32_t crossRefCounter_ = 0;
+};
+
+}  // namespace korvane::dispatcher
