@@ -185,8 +185,9 @@ CallControlEvents1* KeptCallEvent(int event, const ConnectionEventFields& f) {
                           &ConnectionClearedEvent::releasingDevice, f, EventCause::normalClearing);
       break;
     case CallControlEvents1::heldCid:
-      family->held = ConnectionEvent(&HeldEvent::heldConnection, &HeldEvent::holdingDevice, f,
-                                     EventCause::newCall);
+      family->held =
+          ConnectionEvent(&HeldEvent::heldConnection, &HeldEvent::holdingDevice, f,
+                          f.consultation ? EventCause::consultation : EventCause::newCall);
       break;
     case CallControlEvents1::retrievedCid:
       family->retrieved =

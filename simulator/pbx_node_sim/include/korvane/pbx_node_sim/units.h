@@ -88,6 +88,9 @@ struct ConnectionEventFields {
   std::span<const std::uint8_t> secondaryOldCallId = {};
   std::span<const std::string> parties = {};
   bool singleStep = false;
+  // Held: the call waits for a consultation (its cause says so, and the client's transfer
+  // and conference start from it).
+  bool consultation = false;
 };
 // A call event of a call the node keeps, by the CallControlEvents1 alternative:
 // serviceInitiated, originated, delivered, established, connectionCleared, held, retrieved,
