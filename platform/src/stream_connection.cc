@@ -41,7 +41,7 @@ class AsioStreamSession final : public StreamSession {
     stream_.async_write_some(
         std::span<const asio::const_buffer>(unwritten_),
         [this, self = shared_from_this()](const std::error_code& error, std::size_t written) {
-          if (!error && DropWritten(written)) {
+          if (!error && !IsClosed() && DropWritten(written)) {
             WriteRest();
           } else {
             OnWriteDone(error);

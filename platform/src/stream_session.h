@@ -56,6 +56,8 @@ class StreamSession : public std::enable_shared_from_this<StreamSession> {
   virtual bool ShutdownSend() = 0;
   virtual void CloseStream() = 0;
 
+  // Closed: the buffers of the write under way are gone.
+  bool IsClosed() const { return state_ == State::kClosed; }
   void OnReadDone(const std::error_code& error, std::size_t size);
   void OnWriteDone(const std::error_code& error);
 
