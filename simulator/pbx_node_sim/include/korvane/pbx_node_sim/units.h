@@ -107,7 +107,8 @@ CSTAMsg MakeError(std::int32_t invokeId, CSTA3V6::UniversalFailure::ChoiceIdEnum
 // The dialing number of a device; empty when it has none.
 std::string DialingNumberOf(const CSTA3V6::DeviceID* device);
 
-// The snapshot of a device without calls.
+// snapshotDevice of a device, and the snapshot of a device without calls.
+CSTAMsg MakeSnapshotDevice(std::int32_t invokeId, std::string_view device);
 CSTAMsg MakeEmptySnapshotResult(std::int32_t invokeId);
 
 // A device feature event of a station: which one, and the button, lamp or display text
@@ -152,6 +153,9 @@ Octets EncodeUnit(const CSTAMsg& unit);
 std::unique_ptr<CSTAMsg> DecodeUnit(std::span<const std::uint8_t> octets);
 // The unit as PrintMessage renders it.
 std::string UnitText(const CSTAMsg& unit);
+// The unit in a few words: "makeCall invoke 5", "makeCall result 5", "deliveredEvent xref
+// 0100", "error 5 operation = 1 (generic)", "reject problem 1 (mistypedAPDU)", "aarq".
+std::string UnitSummary(const CSTAMsg& unit);
 // The octets as hex ("60 2F A1 ..."), with every password inside masked.
 std::string MaskedHex(std::span<const std::uint8_t> octets);
 
