@@ -43,11 +43,18 @@ bool LinkSession::Send(const codec::CSTAMsg& unit) {
 }
 
 bool LinkSession::SendOctets(std::span<const std::uint8_t> octets) {
+  return SendOctetsRepeated(octets, 1);
+}
+
+bool LinkSession::SendOctetsRepeated(std::span<const std::uint8_t> octets, std::size_t count) {
   if (ended_) return false;
-  std::vector<std::uint8_t> frame(link::client_frame::kHeaderSize + octets.size());
-  if (!link::client_frame::WriteHeader(octets.size(), frame.data())) return false;
-  std::copy(octets.begin(), octets.end(), frame.begin() + link::client_frame::kHeaderSize);
-  return connection_->Write(std::move(frame));
+  const std::size_t frameSize = link::client_frame::kHeaderSize + octets.size();
+  std::vector<std::uint8_t> frames(frameSize * count);
+  for (std::size_t at = 0; at < frames.size(); at += frameSize) {
+    if (!link::client_frame::WriteHeader(octets.size(), frames.data() + at)) return false;
+    std::copy(octets.begin(), octets.end(), frames.begin() + at + link::client_frame::kHeaderSize);
+  }
+  return connection_->Write(std::move(frames));
 }
 
 void LinkSession::Close() {
