@@ -1,4 +1,5 @@
-// A consultation transfer and a conference as a TAPI application makes them: the TAPI host
+// A consultation transfer and a conference as a TAPI application makes them, and the
+// requests whose call waits in a reserved slot for the switch's first event: the TAPI host
 // runs the provider module from a real database file (node type 3, one node, establish mode
 // 3), the real link server carries the link to the simulated PBX node on loopback TCP, and
 // the node's script answers the requests with the events and results a switch sends. What
@@ -6,6 +7,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "korvane/configdb/configdb.h"
 #include "korvane/csta/dialing_number.h"
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/fake_host_addresses.h"
@@ -41,6 +44,8 @@ const std::string kCrossRef("\x0C\x08", 2);
 const std::string kHeldCall("\x05\x01", 2);
 const std::string kConsultCall("\x05\x02", 2);
 const std::string kConferenceCall("\x05\x09", 2);
+const std::string kIdleCall("\x05\x07", 2);
+const std::string kPickedCall("\x05\x08", 2);
 
 constexpr auto kHeld = CallControlEvents1::heldCid;
 constexpr auto kServiceInitiated = CallControlEvents1::serviceInitiatedCid;
@@ -151,6 +156,51 @@ class TransferConferenceHostTest : public ::testing::Test {
         kWait);
     EXPECT_TRUE(connected && connected->call);
     return connected && connected->call ? *connected->call : 0;
+  }
+
+  // The line's call in slot 0 gone idle and kept: 203 called and hung up unanswered. Its host
+  // call id.
+  host::CallId IdleCall() {
+    const testing::CallEventFields call{
+        .callId = kIdleCall, .device = "200", .subject = "200", .calling = "203", .called = "200"};
+    EXPECT_TRUE(node_->Send(Event(kDelivered, call)));
+    EXPECT_TRUE(
+        node_->Send(Event(kCleared, {.callId = kIdleCall, .device = "200", .subject = "200"})));
+    const auto idle = host_->WaitForEvent(
+        [](const host::HostEvent& e) {
+          return e.name == "LINE_CALLSTATE" && e.param1 == tapi::LINECALLSTATE_IDLE;
+        },
+        kWait);
+    EXPECT_TRUE(idle && idle->call);
+    return idle && idle->call ? *idle->call : 0;
+  }
+
+  // A request reserves the lowest free slot for its call (slot 1, above the idle call); TAPI
+  // closes the idle call before the switch's first event of the request's call, which then
+  // must reach the request's call, not come as a new call in the freed slot.
+  void ExpectFirstEventReachesTheReservedCall(std::int64_t operation,
+                                              host::Request (*start)(host::TapiHost&),
+                                              codec::CSTAMsg first, DWORD state) {
+    const host::CallId idle = IdleCall();
+    ASSERT_NE(idle, 0u);
+    script_.Add({testing::InvokeOf(operation),
+                 [operation](const codec::CSTAMsg& invoke) {
+                   std::vector<codec::CSTAMsg> units;
+                   units.push_back(
+                       testing::ResultOf(testing::InvokeIdOf(invoke), operation, nullptr));
+                   return units;
+                 },
+                 true});
+    const host::Request request = start(*host_);
+    ASSERT_NO_FATAL_FAILURE(ExpectCompletes(request));
+    ASSERT_EQ(host_->CloseCall(idle), 0);
+    ASSERT_TRUE(node_->Send(first));
+    EXPECT_TRUE(WaitForState(request.call, state));
+    const std::vector<host::HostEvent> events = host_->Events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const host::HostEvent& e) { return e.name == "LINE_NEWCALL"; }),
+              1)
+        << "the idle call's only";
   }
 
   // The consultation's answer: the held event of the call it starts from and the new call's
@@ -409,6 +459,25 @@ TEST_F(TransferConferenceHostTest, AnIncomingCallDuringAMakeCallTakesASlotOfItsO
   EXPECT_EQ(TapiWasTold({{made.call, "made"}, {incoming, "incoming"}}),
             (Told{State("incoming", tapi::LINECALLSTATE_OFFERING),
                   State("made", tapi::LINECALLSTATE_DIALTONE), "done 0"}));
+}
+
+TEST_F(TransferConferenceHostTest, APickupsCallIsConnectedWhenTheIdleCallBelowWasClosedFirst) {
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstEventReachesTheReservedCall(
+      kDirectedPickupCall, [](host::TapiHost& h) { return h.Pickup(kLine, "300"); },
+      Event(kEstablished, {.callId = kPickedCall,
+                           .device = "200",
+                           .subject = "200",
+                           .calling = "203",
+                           .called = "300",
+                           .cause = 11}),
+      tapi::LINECALLSTATE_CONNECTED));
+}
+
+TEST_F(TransferConferenceHostTest, AMadeCallGetsItsDialToneWhenTheIdleCallBelowWasClosedFirst) {
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstEventReachesTheReservedCall(
+      kMakeCall, [](host::TapiHost& h) { return h.MakeCall(kLine, "201"); },
+      Event(kServiceInitiated, {.callId = kHeldCall, .device = "200", .subject = "200"}),
+      tapi::LINECALLSTATE_DIALTONE));
 }
 
 }  // namespace
