@@ -310,6 +310,12 @@ CSTAMsg MakeConnectionEvent(std::int32_t invokeId, std::span<const std::uint8_t>
   return EventReport(invokeId, crossRef, KeptCallEvent(event, fields));
 }
 
+CSTAMsg MakeSnapshotDevice(std::int32_t invokeId, std::string_view device) {
+  auto* argument = new SnapshotDeviceArgument;
+  argument->snapshotObject = csta::NewDialingNumber(device);
+  return units::Invoke(invokeId, CSTA3V6::kSnapshotDevice, argument);
+}
+
 CSTAMsg MakeEmptySnapshotResult(std::int32_t invokeId) {
   auto* result = new SnapshotDeviceResult;
   result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
