@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,6 +67,13 @@ ConnectionID* Connection(const std::string& callId, std::string_view device) {
 
 codec::CSTAMsg Event(CallControlEvents1::ChoiceIdEnum which, testing::CallEventFields fields) {
   return testing::CallControlReport(kCrossRef, which, fields);
+}
+
+template <typename... Unit>
+std::vector<codec::CSTAMsg> Units(Unit... units) {
+  std::vector<codec::CSTAMsg> all;
+  (all.push_back(std::move(units)), ...);
+  return all;
 }
 
 // The node and the host with station 200's line open and monitored.
@@ -175,14 +183,12 @@ class TransferConferenceHostTest : public ::testing::Test {
     return idle && idle->call ? *idle->call : 0;
   }
 
-  // A request reserves the lowest free slot for its call (slot 1, above the idle call); TAPI
-  // closes the idle call before the switch's first event of the request's call, which then
-  // must reach the request's call, not come as a new call in the freed slot.
-  void ExpectFirstEventReachesTheReservedCall(std::int64_t operation,
-                                              host::Request (*start)(host::TapiHost&),
-                                              codec::CSTAMsg first, DWORD state) {
-    const host::CallId idle = IdleCall();
-    ASSERT_NE(idle, 0u);
+  // A request reserves the lowest free slot above the idle call for its call; TAPI closes the
+  // idle call before the switch's first events of the request's call, which then must reach
+  // the request's call, not come as a new call in the freed slot.
+  void ExpectFirstEventsReachTheReservedCall(host::CallId idle, std::int64_t operation,
+                                             const std::function<host::Request()>& start,
+                                             std::vector<codec::CSTAMsg> first, DWORD state) {
     script_.Add({testing::InvokeOf(operation),
                  [operation](const codec::CSTAMsg& invoke) {
                    std::vector<codec::CSTAMsg> units;
@@ -191,16 +197,18 @@ class TransferConferenceHostTest : public ::testing::Test {
                    return units;
                  },
                  true});
-    const host::Request request = start(*host_);
+    const std::size_t newCalls = NewCallCount();
+    const host::Request request = start();
     ASSERT_NO_FATAL_FAILURE(ExpectCompletes(request));
     ASSERT_EQ(host_->CloseCall(idle), 0);
-    ASSERT_TRUE(node_->Send(first));
+    for (const codec::CSTAMsg& unit : first) ASSERT_TRUE(node_->Send(unit));
     EXPECT_TRUE(WaitForState(request.call, state));
+    EXPECT_EQ(NewCallCount(), newCalls);
+  }
+  std::size_t NewCallCount() const {
     const std::vector<host::HostEvent> events = host_->Events();
-    EXPECT_EQ(std::count_if(events.begin(), events.end(),
-                            [](const host::HostEvent& e) { return e.name == "LINE_NEWCALL"; }),
-              1)
-        << "the idle call's only";
+    return std::count_if(events.begin(), events.end(),
+                         [](const host::HostEvent& e) { return e.name == "LINE_NEWCALL"; });
   }
 
   // The consultation's answer: the held event of the call it starts from and the new call's
@@ -462,22 +470,50 @@ TEST_F(TransferConferenceHostTest, AnIncomingCallDuringAMakeCallTakesASlotOfItsO
 }
 
 TEST_F(TransferConferenceHostTest, APickupsCallIsConnectedWhenTheIdleCallBelowWasClosedFirst) {
-  ASSERT_NO_FATAL_FAILURE(ExpectFirstEventReachesTheReservedCall(
-      kDirectedPickupCall, [](host::TapiHost& h) { return h.Pickup(kLine, "300"); },
-      Event(kEstablished, {.callId = kPickedCall,
-                           .device = "200",
-                           .subject = "200",
-                           .calling = "203",
-                           .called = "300",
-                           .cause = 11}),
+  const host::CallId idle = IdleCall();
+  ASSERT_NE(idle, 0u);
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstEventsReachTheReservedCall(
+      idle, kDirectedPickupCall, [&] { return host_->Pickup(kLine, "300"); },
+      Units(Event(kEstablished, {.callId = kPickedCall,
+                                 .device = "200",
+                                 .subject = "200",
+                                 .calling = "203",
+                                 .called = "300",
+                                 .cause = 11})),
       tapi::LINECALLSTATE_CONNECTED));
 }
 
 TEST_F(TransferConferenceHostTest, AMadeCallGetsItsDialToneWhenTheIdleCallBelowWasClosedFirst) {
-  ASSERT_NO_FATAL_FAILURE(ExpectFirstEventReachesTheReservedCall(
-      kMakeCall, [](host::TapiHost& h) { return h.MakeCall(kLine, "201"); },
-      Event(kServiceInitiated, {.callId = kHeldCall, .device = "200", .subject = "200"}),
+  const host::CallId idle = IdleCall();
+  ASSERT_NE(idle, 0u);
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstEventsReachTheReservedCall(
+      idle, kMakeCall, [&] { return host_->MakeCall(kLine, "201"); },
+      Units(Event(kServiceInitiated, {.callId = kHeldCall, .device = "200", .subject = "200"})),
       tapi::LINECALLSTATE_DIALTONE));
+}
+
+TEST_F(TransferConferenceHostTest, AConsultationGetsItsDialToneWhenTheIdleCallBelowWasClosedFirst) {
+  const host::CallId idle = IdleCall();
+  ASSERT_NE(idle, 0u);
+  const host::CallId held = ConnectedCall();
+  ASSERT_NE(held, 0u);
+  const auto consult = host_->NewCall(kLine);
+  ASSERT_TRUE(consult);
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstEventsReachTheReservedCall(
+      idle, kConsultationCall,
+      [&] {
+        return Start("TSPI_lineSetupTransfer",
+                     [&](DRV_REQUESTID id) {
+                       return host_->tspi().lineSetupTransfer(id, host_->CallHandle(held),
+                                                              consult->htCall, consult->hdCallOut,
+                                                              nullptr);
+                     },
+                     {consult->id});
+      },
+      Units(Event(kHeld, {.callId = kHeldCall, .device = "200", .subject = "200", .cause = 37}),
+            Event(kServiceInitiated, {.callId = kConsultCall, .device = "200", .subject = "200"})),
+      tapi::LINECALLSTATE_DIALTONE));
+  EXPECT_TRUE(WaitForState(held, tapi::LINECALLSTATE_ONHOLDPENDTRANSFER));
 }
 
 }  // namespace
