@@ -44,6 +44,9 @@ class LinkSession final : public PbxLink, private platform::StreamHandler {
   void OnDisconnect(std::error_code error) override;
 
   void OnMessage(std::span<const std::uint8_t> octets);
+  // The unit's line of the verbose output, built only when it is on.
+  void ReportUnit(const char* direction, std::span<const std::uint8_t> octets,
+                  const codec::CSTAMsg* unit);
   void End(const char* how);
 
   const int number_;
