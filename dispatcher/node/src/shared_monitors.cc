@@ -239,6 +239,12 @@ void CSharedMonitors::Clear() {
   byNodeCrossRef_.clear();
 }
 
+void CSharedMonitors::ClearKeepingStops() {
+  for (auto connector = connectors_.begin(); connector != connectors_.end();) {
+    connector = connector->stopOnceStarted ? std::next(connector) : Erase(connector);
+  }
+}
+
 void CSharedMonitors::SendFilterChange(CMonitorConnector& connector) {
   if (connector.pendingNodeInvokeId != 0) {
     // Without the node's cross reference the change would name no monitor.

@@ -70,7 +70,11 @@ class CSharedMonitors {
   std::int32_t GetNextCrossRef();
   // The next cross reference is 0 again.
   void RestartCrossRefs() { crossRefCounter_ = 0; }
+  // Every record goes (the link's end: the node's monitors end with it).
   void Clear();
+  // Every record goes but those marked to stop once started, whose stops the node's
+  // results still send (the node's last client went; the link stays).
+  void ClearKeepingStops();
 
   const List& Records() const { return connectors_; }
 
