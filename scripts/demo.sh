@@ -6,10 +6,11 @@
 # dispatcher in the foreground and runs the demo CSTA client, then two of them at once on
 # the same station, each waiting for the events of its own call. Then the TAPI host runs the
 # provider through the running dispatcher with scripts/demo-calls.tapi: 200 calls 201, 201
-# answers, 200 holds and retrieves the call, both drop it; every TAPI event is printed with
-# its call state's name, beside the CSTA units the simulator exchanges meanwhile. Both
-# daemons stop with SIGTERM at the end. Its status is 0 when the client and the host
-# succeeded.
+# answers, 200 holds and retrieves the call, consults an outside number and transfers 201 to
+# it, and 201 makes a conference of three with a second outside number and drops it; every
+# TAPI event is printed with its call state's name, beside the CSTA units the simulator
+# exchanges meanwhile. Both daemons stop with SIGTERM at the end. Its status is 0 when the
+# client and the host succeeded.
 #
 # usage: scripts/demo.sh TREE
 # TREE is a build tree or an installed one (cmake --install ... --prefix TREE). The demo's
@@ -132,7 +133,7 @@ for client in 1 2; do
   if [ "$client_status" != 0 ] && [ "$status" = 0 ]; then status=$client_status; fi
 done
 
-step "the TAPI provider in tapihost through the dispatcher: a call placed, answered, held, retrieved and dropped"
+step "the TAPI provider in tapihost through the dispatcher: a call placed, answered, held and retrieved, a consultation transfer and a conference of three"
 # The simulator's units of this step, as they pass ("pbx:" lines), beside the host's events.
 tail --pid=$$ -s 0.1 -n 0 -f "$logs/pbx.log" | sed -u 's/^/    pbx: /' &
 units_pid=$!

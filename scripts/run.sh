@@ -3,8 +3,9 @@
 # on it (scripts/demo.sh): in KORVANE_ROOT or a fresh temporary root, the simulated PBX node
 # and the dispatcher in the foreground, a CSTA client that logs in, starts a monitor, places
 # a call, receives its events and releases, every unit printed; then the TAPI host with the
-# provider through the running dispatcher places, answers, holds, retrieves and drops a
-# call, each call state shown beside the CSTA units behind it. Both daemons stop on
+# provider through the running dispatcher places, answers, holds and retrieves a call, then
+# transfers it after a consultation and makes a conference of three, each call state shown
+# beside the CSTA units behind it. Both daemons stop on
 # SIGTERM; the status is 0 when both parts succeeded. The benchmarks are scripts/bench.sh.
 set -euo pipefail
 

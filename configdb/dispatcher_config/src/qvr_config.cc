@@ -37,7 +37,8 @@ CQVRConfig::CQVRConfig()
       loginCSP{std::string(default_logins::kCSPLoginUser),
                std::string(default_logins::kCSPLoginPassword)},
       loginTSP1Line{std::string(default_logins::kTSP1LineLoginUser),
-                    std::string(default_logins::kTSP1LineLoginPassword)} {
+                    std::string(default_logins::kTSP1LineLoginPassword)},
+      dwMaxPendingPerClient(qvr_defaults::kMaxPendingPerClient) {
   RegisterInstance(this);
 }
 

@@ -54,6 +54,7 @@ bool CQVRConfig::Load() {
   try {
     ResolveIPAddress();
     LoadApplicationLogins();
+    LoadPendingLimit();
     LoadOwnRow();
 
     CDatabase db;
@@ -108,6 +109,11 @@ void CQVRConfig::LoadApplicationLogins() {
     ReadRegistryString(setting.userValue, setting.login.sUser);
     ReadRegistryString(setting.passwordValue, setting.login.sPassword);
   }
+}
+
+void CQVRConfig::LoadPendingLimit() {
+  dwMaxPendingPerClient = qvr_defaults::kMaxPendingPerClient;
+  ReadRegistryDword("MaxPendingPerClient", dwMaxPendingPerClient);
 }
 
 void CQVRConfig::LoadOwnRow() {

@@ -6,6 +6,13 @@
 
 namespace korvane::testing {
 
+std::uint32_t DispatcherProcessAddress() {
+  for (std::uint32_t address : platform::CurrentHostAddresses().IPv4Addresses()) {
+    if (address != Ipv4(127, 0, 0, 1)) return address;
+  }
+  return DispatcherDatabase::kOwnAddress;
+}
+
 configdb::CQVRConfig* LoadOnFirstUse(configdb::CQVRConfig& config) {
   if (!config.bLoaded) {
     config.Load();

@@ -129,6 +129,22 @@ TEST_F(LoadTest, ApplicationLoginsAreSettingsWithTheirDefaults) {
   EXPECT_EQ(config.loginTSP.sPassword, "5mxQuile");
 }
 
+TEST_F(LoadTest, ThePendingLimitPerClientIsARegistrySettingWithItsDefault) {
+  CQVRConfig config;
+  config.Load();
+  EXPECT_EQ(config.dwMaxPendingPerClient, 300u);
+
+  ASSERT_TRUE(config.WriteRegistryDWORD("MaxPendingPerClient", 40));
+  config.Load();
+  EXPECT_EQ(config.dwMaxPendingPerClient, 40u);
+  ASSERT_TRUE(config.WriteRegistryString("MaxPendingPerClient", "40"));
+  config.Load();
+  EXPECT_EQ(config.dwMaxPendingPerClient, 300u) << "only a DWORD counts";
+  ASSERT_TRUE(config.DeleteRegistryValue("MaxPendingPerClient"));
+  config.Load();
+  EXPECT_EQ(config.dwMaxPendingPerClient, 300u);
+}
+
 TEST_F(LoadTest, VersionIsStampedOnlyWhenItDiffers) {
   const std::int32_t general = AddQvrRow(kOwnAddress, 0, 7700, ", sVersion", ", '1.0'");
   db.Execute("UPDATE QVR SET dtLastLocalModified = 0");

@@ -25,6 +25,7 @@
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/trace.h"
+#include "linked_dispatcher_fixture.h"
 
 namespace korvane::dispatcher {
 namespace {
@@ -61,15 +62,10 @@ bool IsSystemStatusInvoke(const Octets& octets) {
          unit->rOSE->roiv_apdu->operation_value == CSTA3V6::kSystemStatus;
 }
 
-class NodeLinkTest : public testing::LinkObjectTest {
+class NodeLinkTest : public LinkedDispatcherTest {
  protected:
   void SetUp() override {
-    LinkObjectTest::SetUp();
-    ReleaseObject();  // the nodes make their own
-    ASSERT_FALSE(pbx.Start());
-    database.SetSetting("iSystem", std::int64_t{2});
-    database.SetSetting("iLineUsage", std::int64_t{9});
-    database.SetSetting("iCSTAReestablishPeriod", std::int64_t{1});
+    ASSERT_NO_FATAL_FAILURE(LinkedDispatcherTest::SetUp());
     database.SetSetting("iCSTAInvokeTimeout", std::int64_t{5});
   }
   void TearDown() override {
@@ -84,7 +80,6 @@ class NodeLinkTest : public testing::LinkObjectTest {
     ASSERT_EQ(proxy.Start(), 1);
     ASSERT_EQ(nodes.size(), 1u);
   }
-  CProtoService& Node() { return *nodes.front(); }
 
   ClientPeer& Client() {
     clients.push_back(
@@ -120,23 +115,9 @@ class NodeLinkTest : public testing::LinkObjectTest {
     }
     return false;
   }
-  std::vector<std::string> Texts(std::uint32_t id) const { return testing::EventTexts(events, id); }
   bool Traced(const std::string& text) const { return testing::Traced(trace, text); }
 
-  testing::DispatcherDatabase database;
-  platform::EventLogCaptureForTest events;
   platform::TraceCaptureForTest trace;
-  configdb::CQVRConfig config;
-  std::vector<CProtoService*> nodes;
-  CQVRProxy proxy{[this] {
-                    auto node = std::make_unique<CProtoService>();
-                    nodes.push_back(node.get());
-                    return node;
-                  },
-                  [this] { return testing::LoadOnFirstUse(config); }};
-  pbx_node_sim::PbxNode pbx{pbx_node_sim::DefaultPbxNodeSettings(),
-                            {pbx_node_sim::CallControlHandler::Factory()}};
-  std::vector<std::unique_ptr<ClientPeer>> clients;
 };
 
 TEST_F(NodeLinkTest, ClientsLogInThroughTheNodesAssociationAndALostLinkAbortsThemAll) {
@@ -521,6 +502,94 @@ TEST_F(NodeLinkTest, ClientsThatComeAndGoLeaveTheStayersServedAndTheFilterTheirU
   for (std::size_t bit = 0; bit < 18; ++bit) {
     EXPECT_EQ(union_.GetBit(bit), bit == CallControlEvents::delivered) << bit;
   }
+}
+
+// Clients whose sends fail while units flow from the node: the dispatcher closes them and
+// serves the others.
+class NodeLinkFailedSendTest : public NodeLinkTest {
+ protected:
+  // A logged-in client with a monitor of the device, its result read.
+  ClientPeer& Watching(const char* device, std::int32_t invokeId = 1) {
+    ClientPeer& client = LoggedInClient();
+    ExpectAssociated(client);
+    client.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMonitorStart(invokeId, device)));
+    auto result = Decoded(client.NextMessage());
+    EXPECT_TRUE(result && result->choiceId == CSTA3V6::CSTAMsg::rOSECid &&
+                result->rOSE->choiceId == CSTA3V6::ROSEapdus::rors_apduCid)
+        << invokeId;
+    return client;
+  }
+  // A call from the client's monitored device to a device nobody watches: its result and the
+  // four events of a call that plays through.
+  void PlaceCall(ClientPeer& caller, std::int32_t invokeId, const char* from) {
+    caller.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMakeCall(invokeId, from, "300")));
+    auto placed = Decoded(caller.NextMessage());
+    ASSERT_TRUE(placed && placed->choiceId == CSTA3V6::CSTAMsg::rOSECid);
+    ASSERT_EQ(placed->rOSE->choiceId, CSTA3V6::ROSEapdus::rors_apduCid) << invokeId;
+    EXPECT_EQ(static_cast<std::int32_t>(placed->rOSE->rors_apdu->invokeID), invokeId);
+    for (int event = 0; event < 4; ++event) {
+      auto report = Decoded(caller.NextMessage());
+      ASSERT_TRUE(report && report->choiceId == CSTA3V6::CSTAMsg::rOSECid)
+          << invokeId << " event " << event;
+      ASSERT_EQ(report->rOSE->choiceId, CSTA3V6::ROSEapdus::roiv_apduCid);
+    }
+  }
+};
+
+// One client monitors 200; the node's held event on that monitor carries 3,000 octets of
+// correlator data, more than a client frame may: the client is closed once the event's walk
+// has ended, its monitor ends at the node, and another client goes on calling.
+TEST_F(NodeLinkFailedSendTest, AHeldEventTooLongForTheClientClosesItAndTheOthersCallOn) {
+  StartDispatcher(pbx.port());
+  ClientPeer& watcher = Watching("200");
+  ClientPeer& other = Watching("201");
+  // The simulator numbers a link's monitors from 0x0100: the first is the one of 200.
+  const Octets crossRef = {0x01, 0x00};
+  CSTA3V6::CSTAMsg held = pbx_node_sim::MakeCallEvent(
+      900, crossRef, CSTA3V6::CallControlEvents1::heldCid, Octets{1}, "200", "300");
+  auto& argument = dynamic_cast<CSTA3V6::CSTAEventReportArgument&>(*held.rOSE->roiv_apdu->argument);
+  const std::string correlator(3000, 'c');
+  argument.eventSpecificInfo->callControlEvents->held->correlatorData =
+      new asn1::AsnOcts(correlator.data(), correlator.size());
+  ASSERT_TRUE(pbx.Send(held));
+
+  EXPECT_TRUE(watcher.WaitClosed());
+  ASSERT_TRUE(PumpUntil([&] {
+    return pbx.WaitForUnit(pbx_node_sim::Invoke(CSTA3V6::kMonitorStop), 0ms).has_value();
+  })) << "the monitor of 200 ends at the node";
+  EXPECT_EQ(Texts(kEventSendToClientFailed).size(), 1u);
+  EXPECT_EQ(Node().ClientCountForTest(), 1u);
+  ASSERT_NO_FATAL_FAILURE(PlaceCall(other, 22, "201"));
+}
+
+// A client that stops reading while it holds 200 monitors of the device whose calls flow:
+// each event goes to it 200 times until its queue passes its bound and it is closed; the
+// caller's calls go on before and after.
+TEST_F(NodeLinkFailedSendTest, AClientThatStopsReadingWithTwoHundredMonitorsIsClosedAlone) {
+  constexpr int kMonitors = 200;
+  constexpr int kMaxCalls = 2000;
+  database.SetSetting("iTransmissionInterval", std::int64_t{1});
+  StartDispatcher(pbx.port());
+  ClientPeer& stalled = Watching("200");
+  for (std::int32_t id = 2; id <= kMonitors; ++id) {
+    stalled.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMonitorStart(id, "200")));
+    ASSERT_TRUE(stalled.NextMessage().has_value()) << id;
+  }
+  ClientPeer& caller = Watching("200");
+  int calls = 0;
+  while (calls < kMaxCalls && Node().ClientCountForTest() == 2) {
+    ASSERT_NO_FATAL_FAILURE(PlaceCall(caller, 10 + calls, "200")) << "call " << calls;
+    ++calls;
+  }
+  ASSERT_EQ(Node().ClientCountForTest(), 1u) << calls << " calls and still listed";
+  EXPECT_GT(calls, 1) << "the queue holds more than one call's events";
+  // Its queued frames may take up to the close's own bound (5 s) to leave.
+  EXPECT_TRUE(stalled.WaitClosed(15s));
+  EXPECT_EQ(Texts(kEventSendToClientFailed).size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(PlaceCall(caller, 10 + calls, "200"));
+  ASSERT_EQ(Node().SharedMonitorsForTest().size(), 1u);
+  EXPECT_EQ(Node().SharedMonitorsForTest().front().clientMonitors.size(), 1u)
+      << "the stalled client's 200 monitors are gone";
 }
 
 }  // namespace

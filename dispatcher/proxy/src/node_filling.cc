@@ -25,6 +25,7 @@ void ApplyImmediateValues(IProtoService& node, const configdb::CQVRConfig& confi
   node.SetHeartbeatPeriod(config.iHeartbeatPeriod);
   node.SetHeartbeatTimeout(config.iHeartbeatTimeout);
   node.SetReestablishPeriod(config.iCSTAReestablishPeriod);
+  node.SetMaxPendingPerClient(config.dwMaxPendingPerClient);
 }
 
 void FillNode(IProtoService& node, const configdb::CQVRConfig& config,

@@ -155,6 +155,18 @@ TEST_F(ProxyTest, TcpNodesTakeTheirOwnEntries) {
   EXPECT_EQ(beta.traceFlag, false);
 }
 
+// Not a column: a value under the dispatcher's registry key, taken at once on a reload.
+TEST_F(ProxyTest, ThePendingLimitPerClientIsTheRegistrySettingOrItsDefault) {
+  database.AddNode(12, "Alpha", "10.0.0.1", 7001, 8001);
+  ASSERT_EQ(proxy.Start(), 1);
+  EXPECT_EQ(Node(0).maxPendingPerClient, 300u);
+
+  ASSERT_TRUE(config.WriteRegistryDWORD("MaxPendingPerClient", 40));
+  proxy.ReloadConfiguration();
+  EXPECT_EQ(Node(0).maxPendingPerClient, 40u);
+  EXPECT_TRUE(Texts(kEventNeedsRestart).empty());
+}
+
 TEST_F(ProxyTest, SerialNodeRunsOnComNWithoutAcknowledgementTimeout) {
   database.SetSetting("iLineUsage", std::int64_t{3});
   database.SetSetting("iBaudrate", std::int64_t{19200});

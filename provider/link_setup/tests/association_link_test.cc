@@ -22,7 +22,6 @@
 #include "korvane/dispatcher_config_testing/dispatcher_database.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
-#include "korvane/platform/host_addresses.h"
 #include "korvane/process_testing/child_process.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
@@ -136,22 +135,12 @@ std::uint16_t FreePort() {
   return ntohs(address.sin_port);
 }
 
-// The address the dispatcher process takes for its own, as it resolves the host name: the
-// first that is not the loopback address; with none such it takes the one its registry keeps,
-// which the database's first load writes.
-std::uint32_t DispatchersOwnAddress() {
-  for (std::uint32_t address : platform::CurrentHostAddresses().IPv4Addresses()) {
-    if (address != testing::Ipv4(127, 0, 0, 1)) return address;
-  }
-  return testing::DispatcherDatabase::kOwnAddress;
-}
-
 TEST_F(AssociationLinkTest, ThroughTheDispatcherTheTapiHostLoginIsAccepted) {
   sim::PbxNode node(sim::DefaultPbxNodeSettings());
   ASSERT_FALSE(node.Start());
   const std::uint16_t listenerPort = FreePort();
   {
-    testing::DispatcherDatabase database(DispatchersOwnAddress());
+    testing::DispatcherDatabase database(testing::DispatcherProcessAddress());
     database.SetSetting("iSystem", std::int64_t{5});
     database.SetSetting("iLineUsage", std::int64_t{9});
     database.SetSetting("iCSTAReestablishPeriod", std::int64_t{1});

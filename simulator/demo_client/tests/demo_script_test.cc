@@ -51,8 +51,9 @@ TEST(DemoScript, RelaysALoginAMonitorAndACallAndStopsBothDaemons) {
       // Two clients at once on the same station: each reports its own call.
       "client 1: demo: released; login, monitor, call 0x",
       "client 2: demo: released; login, monitor, call 0x",
-      // The TAPI provider through the running dispatcher: a call placed, answered, held,
-      // retrieved and dropped, each state named, with the node's units behind them.
+      // The TAPI provider through the running dispatcher: a call placed, answered, held and
+      // retrieved, transferred after a consultation, then a conference of three, each state
+      // named, with the node's units behind them.
       "LINE line=0 version=0x20002 open=1",
       "LINE line=1 version=0x20002 open=1",
       "ASYNC_COMPLETION call=1 request=1 result=0",
@@ -65,9 +66,17 @@ TEST(DemoScript, RelaysALoginAMonitorAndACallAndStopsBothDaemons) {
       "LINE_CALLSTATE line=0 call=1 state=ONHOLD ",
       "== station 200 takes the call back",
       "LINE_CALLSTATE line=0 call=1 state=CONNECTED ",
-      "== station 200 drops the call, then 201 does",
+      "LINE_CALLSTATE line=0 call=1 state=ONHOLDPENDTRANSFER ",
+      "LINE_CALLSTATE line=0 call=3 state=DIALTONE ",
+      "LINE_CALLSTATE line=0 call=3 state=CONNECTED ",
       "LINE_CALLSTATE line=0 call=1 state=IDLE ",
-      "LINE_CALLSTATE line=1 call=2 state=IDLE ",
+      "LINE_CALLSTATE line=0 call=3 state=IDLE ",
+      "LINE_CALLSTATE line=1 call=4 state=ONHOLDPENDCONF ",
+      "LINE_CALLSTATE line=1 call=5 state=DIALTONE ",
+      "LINE_CALLSTATE line=1 call=5 state=CONNECTED ",
+      "LINE_CALLSTATE line=1 call=4 state=CONNECTED ",
+      "LINE_CALLSTATE line=1 call=5 state=CONFERENCED ",
+      "LINE_CALLSTATE line=1 call=4 state=IDLE ",
       "Service stopped",
       "pbx_node_sim: stopped",
   };
@@ -78,12 +87,17 @@ TEST(DemoScript, RelaysALoginAMonitorAndACallAndStopsBothDaemons) {
                                         << run.output;
     at = found + text.size();
   }
+  // After the transfer 201 talks to the outside party, no longer held.
+  EXPECT_NE(run.output.find("CALL call=2 line=1 state=CONNECTED mode=0x10 called=0123 "),
+            std::string::npos)
+      << run.output;
   // The CSTA units behind the TAPI call, as the node exchanged them.
   const std::size_t tapiStep = run.output.find("== the TAPI provider in tapihost");
   ASSERT_NE(tapiStep, std::string::npos);
   for (const char* unit : {"operation-value = 10 (makeCall)", "operation-value = 2 (answerCall)",
                            "operation-value = 9 (holdCall)", "operation-value = 14 (retrieveCall)",
-                           "operation-value = 5 (clearConnection)", "callControlEvents.held"}) {
+                           "operation-value = 5 (clearConnection)", "callControlEvents.held",
+                           "consultationCall", "transferCall", "conferenceCall"}) {
     EXPECT_NE(run.output.find(unit, tapiStep), std::string::npos) << unit;
   }
 }

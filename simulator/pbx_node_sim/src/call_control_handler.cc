@@ -162,6 +162,11 @@ void CallControlHandler::PlaceCall(const Request& request) {
                         OperationErrors::invalidDeviceID));
     return;
   }
+  CallId dialTone;
+  if (Call* waiting = model_.CallWith(calling, PartyState::kInitiated, &dialTone)) {
+    DialOn(link, request.invokeId, dialTone, *waiting, called);
+    return;
+  }
   const CallId id = model_.NewCallId();
   link.Send(MakeMakeCallResult(request.invokeId, id));
   const CallBehaviour behaviour = link.behaviour().calls;

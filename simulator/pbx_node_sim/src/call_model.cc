@@ -101,6 +101,7 @@ void CallModel::Tell(PbxLink& link, std::string_view to, int event, const CallId
   for (const Party& party : call.parties) parties.push_back(party.device);
   fields.parties = parties;
   fields.singleStep = extra.singleStep;
+  fields.consultation = extra.consultation;
   for (const auto& [crossRef, watched] : monitors_) {
     if (watched == to) link.Send(MakeConnectionEvent(link.NextInvokeId(), crossRef, event, fields));
   }

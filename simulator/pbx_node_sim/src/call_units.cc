@@ -185,8 +185,9 @@ CallControlEvents1* KeptCallEvent(int event, const ConnectionEventFields& f) {
                           &ConnectionClearedEvent::releasingDevice, f, EventCause::normalClearing);
       break;
     case CallControlEvents1::heldCid:
-      family->held = ConnectionEvent(&HeldEvent::heldConnection, &HeldEvent::holdingDevice, f,
-                                     EventCause::newCall);
+      family->held =
+          ConnectionEvent(&HeldEvent::heldConnection, &HeldEvent::holdingDevice, f,
+                          f.consultation ? EventCause::consultation : EventCause::newCall);
       break;
     case CallControlEvents1::retrievedCid:
       family->retrieved =
@@ -307,6 +308,12 @@ CSTAMsg MakeCallEvent(std::int32_t invokeId, std::span<const std::uint8_t> cross
 CSTAMsg MakeConnectionEvent(std::int32_t invokeId, std::span<const std::uint8_t> crossRef,
                             int event, const ConnectionEventFields& fields) {
   return EventReport(invokeId, crossRef, KeptCallEvent(event, fields));
+}
+
+CSTAMsg MakeSnapshotDevice(std::int32_t invokeId, std::string_view device) {
+  auto* argument = new SnapshotDeviceArgument;
+  argument->snapshotObject = csta::NewDialingNumber(device);
+  return units::Invoke(invokeId, CSTA3V6::kSnapshotDevice, argument);
 }
 
 CSTAMsg MakeEmptySnapshotResult(std::int32_t invokeId) {

@@ -15,6 +15,19 @@ CSTAMsg InvalidState(std::int32_t invokeId) {
                    StateIncompatibilityErrors::invalidObjectState);
 }
 
+// Whether the active call can join the held one: a transfer needs a consulted party that
+// rings or talks, a conference every party talking.
+bool Joinable(const Call& active, std::string_view device, bool transfer) {
+  bool reached = false;
+  for (const Party& party : active.parties) {
+    if (party.device == device) continue;
+    const bool talking = party.state == PartyState::kConnected;
+    if (!talking && (!transfer || party.state != PartyState::kAlerting)) return false;
+    reached = true;
+  }
+  return reached;
+}
+
 }  // namespace
 
 bool CallControlHandler::AnswerConsultation(const Request& request) {
@@ -47,26 +60,37 @@ void CallControlHandler::Consult(const Request& request) {
   std::string device;
   Call* held = CallOrError(request, argument ? argument->existingCall : nullptr, &heldId, &device);
   if (held == nullptr) return;
-  const std::string consulted = DialingNumberOf(argument->consultedDevice);
-  if (consulted.empty()) {
-    link.Send(MakeError(request.invokeId, UniversalFailure::operationCid,
-                        OperationErrors::invalidDestination));
-    return;
-  }
   Party& holder = *held->Find(device);
   if (holder.state != PartyState::kConnected) {
     link.Send(InvalidState(request.invokeId));
     return;
   }
+  const std::string consulted = DialingNumberOf(argument->consultedDevice);
   const CallId id = model_.NewCallId();
   auto* result = new ConsultationCallResult;
   result->initiatedCall = NewPartyConnection(id, device);
   link.Send(MakeResult(request.invokeId, CSTA3V6::kConsultationCall, result));
   holder.state = PartyState::kHeld;
-  model_.TellParties(link, CallControlEvents1::heldCid, heldId, *held, device);
+  model_.TellParties(link, CallControlEvents1::heldCid, heldId, *held, device,
+                     EventExtra{.consultation = true});
+  if (consulted.empty()) {
+    // No one to consult yet: the device hears dial tone until a makeCall dials on.
+    Call& call = model_.Keep(id, Call{device, "", {{device, PartyState::kInitiated}}});
+    model_.Tell(link, device, CallControlEvents1::serviceInitiatedCid, id, call, device);
+    return;
+  }
   Call& call = model_.Keep(id, Call{device, consulted, {{device, PartyState::kConnected}}});
   model_.Tell(link, device, CallControlEvents1::originatedCid, id, call, device);
   Deliver(link, id, call, consulted);
+}
+
+void CallControlHandler::DialOn(PbxLink& link, std::int32_t invokeId, const CallId& id, Call& call,
+                                const std::string& called) {
+  call.called = called;
+  call.Find(call.calling)->state = PartyState::kConnected;
+  link.Send(MakeMakeCallResult(invokeId, id));
+  model_.Tell(link, call.calling, CallControlEvents1::originatedCid, id, call, call.calling);
+  Deliver(link, id, call, called);
 }
 
 void CallControlHandler::Alternate(const Request& request) {
@@ -133,7 +157,7 @@ void CallControlHandler::Join(const Request& request) {
   if (active == nullptr) return;
   const bool transfer = request.operation == CSTA3V6::kTransferCall;
   if (activeDevice != device || heldId == activeId ||
-      held->Find(device)->state != PartyState::kHeld ||
+      held->Find(device)->state != PartyState::kHeld || !Joinable(*active, device, transfer) ||
       (!transfer && held->parties.size() + active->parties.size() - 1 > kMaxParties)) {
     link.Send(InvalidState(request.invokeId));
     return;
@@ -150,7 +174,14 @@ void CallControlHandler::Join(const Request& request) {
     auto* result = new TransferCallResult;
     result->transferredCall = NewPartyConnection(heldId, added);
     link.Send(MakeResult(request.invokeId, request.operation, result));
-    model_.TellParties(link, CallControlEvents1::transferredCid, heldId, call, device, extra);
+    // The transferred call's connections are those of the parties left: the transferring
+    // device is not among them, though its monitors still hear of the transfer.
+    const std::vector<Party> told = call.parties;
+    std::erase_if(call.parties, [&](const Party& p) { return p.device == device; });
+    for (const Party& party : told) {
+      model_.Tell(link, party.device, CallControlEvents1::transferredCid, heldId, call, device,
+                  extra);
+    }
     model_.Leave(heldId, device);
     return;
   }

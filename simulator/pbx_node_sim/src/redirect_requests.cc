@@ -19,6 +19,17 @@ CSTAMsg PickupResult(const Request& request, const CallId& id, const std::string
   return MakeResult(request.invokeId, request.operation, result);
 }
 
+// The device of a connection that names a device only, as a directed pickup may; empty
+// for any other form.
+std::string DeviceOnlyOf(const ConnectionID* connection) {
+  if (connection == nullptr || connection->choiceId != ConnectionID::deviceIDCid ||
+      connection->deviceID == nullptr ||
+      connection->deviceID->choiceId != LocalDeviceID::staticIDCid) {
+    return "";
+  }
+  return DialingNumberOf(connection->deviceID->staticID);
+}
+
 }  // namespace
 
 bool CallControlHandler::AnswerRedirect(const Request& request) {
@@ -64,6 +75,11 @@ void CallControlHandler::Pickup(const Request& request) {
   Call* call = nullptr;
   if (const auto* directed = dynamic_cast<const DirectedPickupCallArgument*>(request.argument)) {
     call = model_.CallOf(directed->callToBePickedUp, &id, &ringing);
+    if (call == nullptr) {
+      // Only the ringing device named: the call that rings there.
+      ringing = DeviceOnlyOf(directed->callToBePickedUp);
+      if (!ringing.empty()) call = model_.CallWith(ringing, PartyState::kAlerting, &id);
+    }
     requester = DialingNumberOf(directed->requestingDevice);
   } else if (const auto* group = dynamic_cast<const GroupPickupCallArgument*>(request.argument)) {
     requester = DialingNumberOf(group->newDestination);

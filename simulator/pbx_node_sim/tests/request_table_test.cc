@@ -57,7 +57,8 @@ std::string CallEventText(const CallControlEvents1& e) {
     case CallControlEvents1::establishedCid:
       return "established:" + DeviceOf(e.established->establishedConnection);
     case CallControlEvents1::heldCid:
-      return "held:" + DeviceOf(e.held->heldConnection);
+      return "held:" + DeviceOf(e.held->heldConnection) +
+             (e.held->cause == EventCause::consultation ? " for consultation" : "");
     case CallControlEvents1::retrievedCid:
       return "retrieved:" + DeviceOf(e.retrieved->retrievedConnection);
     case CallControlEvents1::connectionClearedCid:
@@ -302,6 +303,18 @@ CSTAMsg DirectedPickup(const CallId& id, std::string_view device, std::string_vi
   return Request(kDirectedPickupCall, argument);
 }
 
+// The provider's form: the ringing device without its call.
+CSTAMsg DevicePickup(std::string_view ringing, std::string_view requester) {
+  auto* argument = new DirectedPickupCallArgument;
+  argument->callToBePickedUp = new ConnectionID;
+  argument->callToBePickedUp->choiceId = ConnectionID::deviceIDCid;
+  argument->callToBePickedUp->deviceID = new LocalDeviceID;
+  argument->callToBePickedUp->deviceID->choiceId = LocalDeviceID::staticIDCid;
+  argument->callToBePickedUp->deviceID->staticID = csta::NewDialingNumber(ringing);
+  argument->requestingDevice = csta::NewDialingNumber(requester);
+  return Request(kDirectedPickupCall, argument);
+}
+
 CSTAMsg GroupPickup(std::string_view requester) {
   auto* argument = new GroupPickupCallArgument;
   argument->newDestination = csta::NewDialingNumber(requester);
@@ -450,8 +463,8 @@ TEST_F(RequestTableTest, ConsultationAlternateAndTransfer) {
          "delivered@1:201"}},
       {"answerCall", Answer(kCall1, "201"), V{"result", "established@0:201", "established@1:201"}},
       {"consultationCall", Consult(kCall1, "200", "202"),
-       V{"result:call 200", "held@0:200", "held@1:200", "originated@0:200", "delivered@0:202",
-         "delivered@2:202"}},
+       V{"result:call 200", "held@0:200 for consultation", "held@1:200 for consultation",
+         "originated@0:200", "delivered@0:202", "delivered@2:202"}},
       {"consultationCall from a held connection", Consult(kCall1, "200", "203"),
        V{"error:invalidObjectState"}},
       {"answerCall of the consulted", Answer(kCall2, "202"),
@@ -464,12 +477,62 @@ TEST_F(RequestTableTest, ConsultationAlternateAndTransfer) {
        TwoCalls<TransferCallArgument>(kTransferCall, kCall2, kCall1, "200"),
        V{"error:invalidObjectState"}},
       {"transferCall", TwoCalls<TransferCallArgument>(kTransferCall, kCall1, kCall2, "200"),
-       V{"result:call 202", "transferred@0:200>202 of 3 own", "transferred@1:200>202 of 3",
-         "transferred@2:200>202 of 3"}},
+       V{"result:call 202", "transferred@0:200>202 of 2 own", "transferred@1:200>202 of 2",
+         "transferred@2:200>202 of 2"}},
       // The transferring station has left; the two others talk on the held call's id.
       {"holdCall of the transferring station", Hold(kCall1, "200"), V{"error:invalidConnectionID"}},
       {"holdCall of the transferred", Hold(kCall1, "201"), V{"result", "held@1:201", "held@2:201"}},
       {"the consultation call is gone", Clear(kCall2, "202"), V{"error:invalidConnectionID"}},
+  });
+}
+
+// A consultation without a consulted device, as the provider's transfer and conference
+// set-ups send it: dial tone at the consulting station, then its makeCall dials on.
+TEST_F(RequestTableTest, ConsultationAtDialToneDialsOnToConferenceAndTransfer) {
+  WatchThreeStations();
+  AnswerOf(MakeMakeCall(2, "200", "201"));
+  AnswerOf(Answer(kCall1, "201"));
+  const CallId call3 = {0, 3};
+  const CallId call4 = {0, 4};
+  Play({
+      {"consultationCall to no one", Consult(kCall1, "200", ""),
+       V{"result:call 200", "held@0:200 for consultation", "held@1:200 for consultation",
+         "serviceInitiated@0:200"}},
+      {"transferCall at dial tone",
+       TwoCalls<TransferCallArgument>(kTransferCall, kCall1, kCall2, "200"),
+       V{"error:invalidObjectState"}},
+      {"reconnectCall at dial tone",
+       TwoCalls<ReconnectCallArgument>(kReconnectCall, kCall1, kCall2, "200"),
+       V{"result", "connectionCleared@0:200", "retrieved@0:200", "retrieved@1:200"}},
+      {"consultationCall to no one again", Consult(kCall1, "200", ""),
+       V{"result:call 200", "held@0:200 for consultation", "held@1:200 for consultation",
+         "serviceInitiated@0:200"}},
+      {"makeCall dials on the consultation", MakeMakeCall(3, "200", "202"),
+       V{"result", "originated@0:200", "delivered@0:202", "delivered@2:202"}},
+      {"conferenceCall while the consulted rings",
+       TwoCalls<ConferenceCallArgument>(kConferenceCall, kCall1, call3, "200"),
+       V{"error:invalidObjectState"}},
+      {"answerCall of the consulted", Answer(call3, "202"),
+       V{"result", "established@0:202", "established@2:202"}},
+      {"conferenceCall", TwoCalls<ConferenceCallArgument>(kConferenceCall, kCall1, call3, "200"),
+       V{"result:call 200", "conferenced@0:200>202 of 3 own", "conferenced@1:200>202 of 3",
+         "conferenced@2:200>202 of 3"}},
+      {"a party leaves the conference", Clear(kCall1, "201"),
+       V{"result", "connectionCleared@0:201", "connectionCleared@1:201",
+         "connectionCleared@2:201"}},
+      {"transferCall with no held call",
+       TwoCalls<TransferCallArgument>(kTransferCall, kCall1, kCall1, "200"),
+       V{"error:invalidObjectState"}},
+      {"consultationCall from the conference", Consult(kCall1, "200", ""),
+       V{"result:call 200", "held@0:200 for consultation", "held@2:200 for consultation",
+         "serviceInitiated@0:200"}},
+      {"makeCall dials on to an outside party that answers", MakeMakeCall(4, "200", "0123"),
+       V{"result", "originated@0:200", "delivered@0:0123", "established@0:0123"}},
+      {"transferCall", TwoCalls<TransferCallArgument>(kTransferCall, kCall1, call4, "200"),
+       V{"result:call 0123", "transferred@0:200>0123 of 2 own", "transferred@2:200>0123 of 2"}},
+      {"a makeCall after the transfer starts a call of its own", MakeMakeCall(5, "200", "201"),
+       V{"result", "serviceInitiated@0:200", "originated@0:200", "delivered@0:201",
+         "delivered@1:201"}},
   });
 }
 
@@ -480,8 +543,8 @@ TEST_F(RequestTableTest, ReconnectConferenceAPartyLeavingAndSingleStepTransfer) 
   AnswerOf(Answer(kCall1, "201"));
   Play({
       {"consultationCall to a station that rings", Consult(kCall1, "200", "202"),
-       V{"result:call 200", "held@0:200", "held@1:200", "originated@0:200", "delivered@0:202",
-         "delivered@2:202"}},
+       V{"result:call 200", "held@0:200 for consultation", "held@1:200 for consultation",
+         "originated@0:200", "delivered@0:202", "delivered@2:202"}},
       {"reconnectCall", TwoCalls<ReconnectCallArgument>(kReconnectCall, kCall1, kCall2, "200"),
        V{"result", "connectionCleared@0:200", "connectionCleared@2:200", "retrieved@0:200",
          "retrieved@1:200"}},
@@ -493,8 +556,8 @@ TEST_F(RequestTableTest, ReconnectConferenceAPartyLeavingAndSingleStepTransfer) 
   const CallId call3 = {0, 3};
   Play({
       {"consultationCall", Consult(kCall1, "200", "202"),
-       V{"result:call 200", "held@0:200", "held@1:200", "originated@0:200", "delivered@0:202",
-         "delivered@2:202"}},
+       V{"result:call 200", "held@0:200 for consultation", "held@1:200 for consultation",
+         "originated@0:200", "delivered@0:202", "delivered@2:202"}},
       {"answerCall", Answer(call3, "202"), V{"result", "established@0:202", "established@2:202"}},
       {"conferenceCall", TwoCalls<ConferenceCallArgument>(kConferenceCall, kCall1, call3, "200"),
        V{"result:call 200", "conferenced@0:200>202 of 3 own", "conferenced@1:200>202 of 3",
@@ -520,6 +583,8 @@ TEST_F(RequestTableTest, DeflectPickupDigitsAndMessages) {
       {"directedPickupCall", DirectedPickup(kCall1, "202", "201"),
        V{"result:call 201", "diverted@0:202>201", "diverted@2:202>201", "established@0:201",
          "established@1:201"}},
+      {"directedPickupCall of no ringing call", DirectedPickup(kCall1, "202", "201"),
+       V{"error:noCallToAnswer"}},
       {"deflectCall of a connected party", Deflect(kCall1, "201", "202"),
        V{"error:invalidObjectState"}},
       {"generateDigits", Digits(kCall1, "201"), V{"result"}},
@@ -530,6 +595,12 @@ TEST_F(RequestTableTest, DeflectPickupDigitsAndMessages) {
          "delivered@1:201"}},
       {"playMessage on a ringing connection", Message(kCall2, "201"),
        V{"error:invalidConnectionIDForActiveCall"}},
+      {"directedPickupCall naming the ringing device only", DevicePickup("201", "200"),
+       V{"result:call 200", "diverted@2:201>200", "diverted@1:201>200", "established@2:200",
+         "established@0:200"}},
+      {"makeCall that rings at 201 again", MakeMakeCall(4, "202", "201"),
+       V{"result", "serviceInitiated@2:202", "originated@2:202", "delivered@2:201",
+         "delivered@1:201"}},
       {"groupPickupCall", GroupPickup("200"),
        V{"result:call 200", "diverted@2:201>200", "diverted@1:201>200", "established@2:200",
          "established@0:200"}},

@@ -1,5 +1,6 @@
 #include "script_runner.h"
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <istream>
@@ -7,12 +8,18 @@
 #include <ostream>
 #include <sstream>
 
+#include "extension_verbs.h"
 #include "korvane/tapi/host/names.h"
 #include "tspi_verbs.h"
 #include "ui_dialog_verbs.h"
 
 namespace korvane::tapi::host {
 namespace {
+
+// The verb tables beside the runner's own commands, in the order help lists them.
+std::array<const std::vector<Verb>*, 3> VerbTables() {
+  return {&TspiVerbs(), &ExtensionVerbs(), &UiDialogVerbs()};
+}
 
 constexpr std::chrono::milliseconds kDefaultWait{5000};
 
@@ -184,7 +191,7 @@ std::string ScriptRunner::Execute(const std::vector<std::string>& words, bool* q
     for (const std::string& line : HelpLines()) Print(line);
     return "";
   }
-  for (const std::vector<Verb>* verbs : {&TspiVerbs(), &UiDialogVerbs()}) {
+  for (const std::vector<Verb>* verbs : VerbTables()) {
     for (const Verb& verb : *verbs) {
       if (command != verb.name) continue;
       if (count < verb.arguments + 1) return "BADCOMMAND";
@@ -233,7 +240,7 @@ std::vector<std::string> HelpLines() {
       "dial CALL DESTINATION",
       "transfer CALL DESTINATION          (blind transfer)",
   };
-  for (const std::vector<Verb>* verbs : {&TspiVerbs(), &UiDialogVerbs()}) {
+  for (const std::vector<Verb>* verbs : VerbTables()) {
     for (const Verb& verb : *verbs) lines.push_back(std::string(verb.name) + " " + verb.usage);
   }
   for (const char* line : {

@@ -6,6 +6,7 @@
 //   dial CALL DESTINATION | transfer CALL DESTINATION | closecall CALL
 //   the verbs of the other TSPI functions (tspi_verbs.h): setuptransfer, completetransfer,
 //   setupconference, addconference, redirect, pickup, forward, digits, callstatus, ...
+//   and of the device extension (extension_verbs.h): extversion, devfeature
 //   echo TEXT ...                        (prints the text, for a reader of the output)
 //   install | remove | config            (the provider's UI library)
 //   wait [MILLISECONDS] NAME [key=value ...]

@@ -92,11 +92,11 @@ std::string SetupConference(VerbContext& c, const Words& w) {
   std::optional<NewCallSlot> consult = c.host.NewCall(state->line);
   if (!conference || !consult) return "LINEERR_NOMEM";
   const HDRVCALL hdCall = c.host.CallHandle(n[0]);
-  const HDRVLINE hdLine = c.host.LineHandle(state->line);
+  // From an existing call the line is not given: TAPI passes it only without a call.
   Request r = c.host.Async("lineSetupConference",
                            [&](DRV_REQUESTID id) {
                              return c.host.tspi().lineSetupConference(
-                                 id, hdCall, hdLine, conference->htCall, conference->hdCallOut,
+                                 id, hdCall, nullptr, conference->htCall, conference->hdCallOut,
                                  consult->htCall, consult->hdCallOut, 3, nullptr);
                            },
                            {conference->id, consult->id});

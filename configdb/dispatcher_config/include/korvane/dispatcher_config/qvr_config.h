@@ -154,6 +154,10 @@ class CQVRConfig : public CConfig {
   CApplicationLogin loginTSP;
   CApplicationLogin loginCSP;
   CApplicationLogin loginTSP1Line;
+  // Requests one client may have pending at the node before the next are refused as
+  // resource busy: registry value MaxPendingPerClient (REG_DWORD) in the section, read on
+  // every Load, the default otherwise; no [QVR] column.
+  std::uint32_t dwMaxPendingPerClient;
 
   std::map<std::int32_t, CNodeInfo> m_mapNodes;         // by cntQVR
   std::map<std::int32_t, CNodeInfo> m_mapRemovedNodes;  // removed since the last save
@@ -169,6 +173,7 @@ class CQVRConfig : public CConfig {
   std::string SelectOwnAddress();
   void ResolveIPAddress();
   void LoadApplicationLogins();
+  void LoadPendingLimit();
   void LoadOwnRow();
   void LoadNodes(CDatabase& db);
   bool LoadClientLists(CDatabase& db);  // the TSP and CSP addresses, then the firewall list

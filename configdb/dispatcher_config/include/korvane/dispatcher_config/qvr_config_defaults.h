@@ -21,5 +21,7 @@ inline constexpr std::int32_t kCSTAInvokeTimeout = 120;
 inline constexpr std::int32_t kCapiController = 1;
 inline constexpr std::string_view kCapiDll = "CAPI2032.DLL";
 inline constexpr std::int32_t kQVRListenerPort = 7700;
+// Requests one client may have pending at the node (registry value MaxPendingPerClient).
+inline constexpr std::uint32_t kMaxPendingPerClient = 300;
 
 }  // namespace korvane::configdb::qvr_defaults

@@ -132,7 +132,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   void SetLinkType(std::int32_t linkType) override { settings_.linkType = linkType; }
   void SetDispatcher(CQVRProxy* dispatcher) override { dispatcher_ = dispatcher; }
   // At least 1.
-  void SetMaxPendingPerClient(std::size_t limit) { maxPendingPerClient_ = limit < 1 ? 1 : limit; }
+  void SetMaxPendingPerClient(std::size_t limit) override {
+    maxPendingPerClient_ = limit < 1 ? 1 : limit;
+  }
 
   std::int32_t GetListenPort() const override { return settings_.listenPort; }
   std::string GetCalledNumber() const override { return settings_.calledNumber; }

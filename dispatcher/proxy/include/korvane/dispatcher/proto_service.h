@@ -6,6 +6,7 @@
 // Thread rules: every call is made on the dispatcher's loop thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,9 @@ class IProtoService {
   virtual void SetReestablishPeriod(std::int32_t seconds) = 0;
   // 0 ISDN S0, 1 to 8 serial port COM1 to COM8, 9 TCP/IP.
   virtual void SetLinkType(std::int32_t linkType) = 0;
+  // Requests one client may have pending at the node; beyond them its invokes are
+  // refused as resource busy.
+  virtual void SetMaxPendingPerClient(std::size_t limit) = 0;
   // The root object outlives the node; the node calls its login check and reload.
   virtual void SetDispatcher(CQVRProxy* dispatcher) = 0;
 

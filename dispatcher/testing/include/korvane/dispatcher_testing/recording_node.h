@@ -2,6 +2,7 @@
 // given and every call it gets, into a record that outlives the node.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,7 @@ struct NodeRecord {
   std::optional<std::uint8_t> heartbeatTimeout;
   std::optional<std::int32_t> reestablishPeriod;
   std::optional<std::int32_t> linkType;
+  std::optional<std::size_t> maxPendingPerClient;
   dispatcher::CQVRProxy* dispatcher = nullptr;
 
   int setterCalls = 0;
@@ -81,6 +83,9 @@ class RecordingNode final : public dispatcher::IProtoService {
     Set(record_->reestablishPeriod, seconds);
   }
   void SetLinkType(std::int32_t linkType) override { Set(record_->linkType, linkType); }
+  void SetMaxPendingPerClient(std::size_t limit) override {
+    Set(record_->maxPendingPerClient, limit);
+  }
   void SetDispatcher(dispatcher::CQVRProxy* dispatcher) override {
     ++record_->setterCalls;
     record_->dispatcher = dispatcher;

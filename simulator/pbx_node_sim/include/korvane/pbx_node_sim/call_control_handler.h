@@ -15,6 +15,8 @@
 //   - any other number is a station that answers and hangs up at once (unless told
 //     otherwise, then it stays like an outside party): the caller's monitors get originated,
 //     delivered, established and connectionCleared, and the call is over;
+//   a makeCall from a device that hears dial tone (a consultation without a consulted
+//   device) dials on that call instead of starting one;
 //   answerCall, holdCall, retrieveCall and clearConnection of a party's connection get their
 //   results and established, held, retrieved or connectionCleared on every party's monitors;
 //   snapshotDevice gets a snapshot without calls;
@@ -74,7 +76,13 @@ class CallControlHandler final : public IUnitHandler {
 
   // consultation_requests.cc
   bool AnswerConsultation(const Request& request);
+  // With a consulted device the consultation rings there; without one the device hears dial
+  // tone (serviceInitiated) and its next makeCall dials on (DialOn).
   void Consult(const Request& request);
+  // The dial-tone call of `call.calling` goes on to `called`: the makeCall's result, originated,
+  // then as any new call.
+  void DialOn(PbxLink& link, std::int32_t invokeId, const CallId& id, Call& call,
+              const std::string& called);
   void Alternate(const Request& request);
   void Reconnect(const Request& request);
   // transferCall and conferenceCall: the active call's parties join the held call.

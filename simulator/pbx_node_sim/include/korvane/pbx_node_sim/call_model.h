@@ -44,9 +44,10 @@ struct Call {
 // What an event says besides its call and its own device: the other device it names
 // (added party, new destination, transferred-to) and the call it came from.
 struct EventExtra {
-  std::string_view other;
-  CallId oldCall;
+  std::string_view other = {};
+  CallId oldCall = {};
   bool singleStep = false;
+  bool consultation = false;  // held for a consultation
 };
 
 class CallModel {

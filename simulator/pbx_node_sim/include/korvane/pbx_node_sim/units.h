@@ -88,6 +88,9 @@ struct ConnectionEventFields {
   std::span<const std::uint8_t> secondaryOldCallId = {};
   std::span<const std::string> parties = {};
   bool singleStep = false;
+  // Held: the call waits for a consultation (its cause says so, and the client's transfer
+  // and conference start from it).
+  bool consultation = false;
 };
 // A call event of a call the node keeps, by the CallControlEvents1 alternative:
 // serviceInitiated, originated, delivered, established, connectionCleared, held, retrieved,
@@ -104,7 +107,8 @@ CSTAMsg MakeError(std::int32_t invokeId, CSTA3V6::UniversalFailure::ChoiceIdEnum
 // The dialing number of a device; empty when it has none.
 std::string DialingNumberOf(const CSTA3V6::DeviceID* device);
 
-// The snapshot of a device without calls.
+// snapshotDevice of a device, and the snapshot of a device without calls.
+CSTAMsg MakeSnapshotDevice(std::int32_t invokeId, std::string_view device);
 CSTAMsg MakeEmptySnapshotResult(std::int32_t invokeId);
 
 // A device feature event of a station: which one, and the button, lamp or display text

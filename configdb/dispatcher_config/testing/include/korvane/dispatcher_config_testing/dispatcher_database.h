@@ -19,6 +19,11 @@ inline constexpr std::uint32_t Ipv4(unsigned a, unsigned b, unsigned c, unsigned
   return a << 24 | b << 16 | c << 8 | d;
 }
 
+// The address a dispatcher run as a process of its own takes for this PC, as it resolves the
+// host name: the first that is not the loopback address; with none such the one its registry
+// keeps, which DispatcherDatabase's first load writes.
+std::uint32_t DispatcherProcessAddress();
+
 // The configuration as the service gets it: loaded on its first use.
 configdb::CQVRConfig* LoadOnFirstUse(configdb::CQVRConfig& config);
 
