@@ -16,6 +16,7 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config/xelt_reg.h"
+#include "korvane/provider_config_db/database_back_end.h"
 
 namespace korvane::provider {
 namespace {
@@ -35,6 +36,7 @@ void PrepareDatabase() {
     std::atexit([] { std::filesystem::remove_all(removeAtExit); });
     static platform::FakeHostAddresses host{"provider-pc", {kOwnAddress}};
     static platform::ScopedHostAddressesForTest useHost(host);
+    InstallDatabaseBackEnd();
 
     configdb::CDatabase db;
     db.OpenEx(configdb::DefaultConnectString());

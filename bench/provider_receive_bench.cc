@@ -21,19 +21,12 @@
 #include "korvane/provider/call_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_receive/provider_interfaces.h"
-#include "korvane/provider_results/answer_handlers.h"
+#include "korvane/provider_receive/refusal_handlers.h"
 #include "korvane/provider_testing/call_event_reports.h"
-
-namespace korvane::provider {
-
-// Errors and rejects are the result handlers'; none arrive here.
-void C3_OnROSE_error(const codec::CSTAMsg&, tapi::DWORD) {}
-void C3_OnROSE_reject(const codec::CSTAMsg&, tapi::DWORD) {}
-
-}  // namespace korvane::provider
 
 namespace {
 
@@ -41,6 +34,13 @@ using namespace korvane;
 using namespace korvane::provider;
 using CSTA3V6::CallControlEvents1;
 using Octets = std::vector<std::uint8_t>;
+
+// Errors and rejects are the result handlers'; none arrive here.
+class IgnoredRefusals final : public RefusalHandlers {
+ public:
+  void OnError(const codec::CSTAMsg&, tapi::DWORD) override {}
+  void OnReject(const codec::CSTAMsg&, tapi::DWORD) override {}
+};
 
 std::uint64_t told = 0;
 std::uintptr_t nextHandle = 1;
@@ -70,6 +70,9 @@ std::vector<Cycle> SetUpLines(DWORD lines, DWORD trace) {
   XeltCfg.dwTrace = trace;
   ResetLinkState();
   InstallProviderInterfaces();
+  static IgnoredRefusals ignoredRefusals;
+  InstallRefusalHandlers(&ignoredRefusals);
+  korvane::testing::ResetStoreSeams();  // the store's recorder in place of its database
   bPhase3Csta = true;
   ASN1ConnectorRef[0] = &ASN1Connector[0];
   std::vector<Cycle> cycles;

@@ -12,6 +12,9 @@
 # exchanges meanwhile. Both daemons stop with SIGTERM at the end. Its status is 0 when the
 # client and the host succeeded.
 #
+# The simulator prints one line a unit ("link 1 <- makeCall invoke 5"); KORVANE_DEMO_HEX=1
+# starts it with --hex, which adds each unit's octets and decoded text.
+#
 # usage: scripts/demo.sh TREE
 # TREE is a build tree or an installed one (cmake --install ... --prefix TREE). The demo's
 # registry and configuration database stay in $KORVANE_ROOT; a root the demo made itself is
@@ -97,7 +100,9 @@ step "register the link server and the dispatcher in $KORVANE_ROOT"
 "$dispatcher" -RegServer
 
 step "start the simulated PBX node (every unit it exchanges in $logs/pbx.log)"
-"$simulator" --verbose >"$logs/pbx.log" 2>&1 &
+sim_output=--verbose
+if [ "${KORVANE_DEMO_HEX:-0}" = 1 ]; then sim_output=--hex; fi
+"$simulator" "$sim_output" >"$logs/pbx.log" 2>&1 &
 sim_pid=$!
 wait_for_line "$logs/pbx.log" "listening on"
 pbx_port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$logs/pbx.log")

@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 
 #include <asio/post.hpp>
-#include <asio/write.hpp>
 #include <utility>
 
 #include "stream_session.h"
@@ -31,12 +30,32 @@ class AsioStreamSession final : public StreamSession {
           OnReadDone(error, size);
         });
   }
+  // Asio's composed write hands the system at most 16 buffers a call: the gather list goes
+  // out in calls of its own, each taking all that is left, until it is through.
   void WriteAll(const std::vector<asio::const_buffer>& buffers) override {
-    // The span refers to the session's gather list, which lives until the completion.
-    asio::async_write(stream_, std::span<const asio::const_buffer>(buffers),
-                      [this, self = shared_from_this()](const std::error_code& error, std::size_t) {
-                        OnWriteDone(error);
-                      });
+    unwritten_.assign(buffers.begin(), buffers.end());
+    WriteRest();
+  }
+  void WriteRest() {
+    // A span: the operation keeps a copy of the sequence it is given.
+    stream_.async_write_some(
+        std::span<const asio::const_buffer>(unwritten_),
+        [this, self = shared_from_this()](const std::error_code& error, std::size_t written) {
+          if (!error && !IsClosed() && DropWritten(written)) {
+            WriteRest();
+          } else {
+            OnWriteDone(error);
+          }
+        });
+  }
+  // Takes the octets written off the front; true while some are left.
+  bool DropWritten(std::size_t written) {
+    auto first = unwritten_.begin();
+    while (first != unwritten_.end() && written >= first->size()) written -= (first++)->size();
+    unwritten_.erase(unwritten_.begin(), first);
+    if (unwritten_.empty()) return false;
+    unwritten_.front() += written;
+    return true;
   }
   bool ShutdownSend() override;
   void CloseStream() override {
@@ -45,6 +64,7 @@ class AsioStreamSession final : public StreamSession {
   }
 
   Stream stream_;
+  std::vector<asio::const_buffer> unwritten_;  // of the write under way
 };
 
 template <>
@@ -96,7 +116,7 @@ StreamConnection::~StreamConnection() { session_->Abandon(); }
 
 bool StreamConnection::Write(std::span<const std::uint8_t> bytes) {
   if (!session_->IsOpen()) return false;
-  return session_->Write(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  return session_->Write(bytes);
 }
 
 bool StreamConnection::Write(std::vector<std::uint8_t>&& bytes) {

@@ -106,16 +106,20 @@ void StreamSession::Feed() {
 
 bool StreamSession::Write(std::vector<std::uint8_t>&& bytes) {
   if (state_ != State::kOpen) return false;
-  queuedBytes_ += bytes.size();
-  queue_.push_back(std::move(bytes));
+  queue_.Push(std::move(bytes));
+  if (!writing_) StartWrite();
+  return true;
+}
+
+bool StreamSession::Write(std::span<const std::uint8_t> bytes) {
+  if (state_ != State::kOpen) return false;
+  queue_.Push(bytes);
   if (!writing_) StartWrite();
   return true;
 }
 
 void StreamSession::StartWrite() {
-  inFlight_ = std::min(queue_.size(), kMaxGather);
-  gather_.clear();
-  for (std::size_t i = 0; i < inFlight_; ++i) gather_.push_back(asio::buffer(queue_[i]));
+  inFlight_ = queue_.Gather(kMaxGather, gather_);
   writing_ = true;
   WriteAll(gather_);
 }
@@ -133,14 +137,10 @@ void StreamSession::OnWriteDone(const std::error_code& error) {
   }
   // Take the written messages off the queue before anyone can write again.
   std::array<std::size_t, kMaxGather> sent;
-  std::size_t count = inFlight_;
-  for (std::size_t i = 0; i < count; ++i) {
-    sent[i] = queue_.front().size();
-    queuedBytes_ -= sent[i];
-    queue_.pop_front();
-  }
+  const std::size_t count = inFlight_;
+  queue_.Pop(std::span(sent.data(), count));
   inFlight_ = 0;
-  if (!queue_.empty()) {
+  if (!queue_.Empty()) {
     StartWrite();
   } else if (state_ == State::kDraining) {
     SendingDone();
@@ -175,9 +175,8 @@ void StreamSession::Close() {
   handler_ = nullptr;
   drainDeadline_.Cancel();
   CloseStream();  // the operations under way end aborted; their buffers are free from here
-  queue_.clear();
+  queue_.Clear();
   gather_.clear();
-  queuedBytes_ = 0;
 }
 
 void StreamSession::Abandon() {

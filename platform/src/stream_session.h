@@ -12,14 +12,15 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <span>
 #include <system_error>
 #include <vector>
 
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/stream_connection.h"
 #include "loop_deadline.h"
+#include "write_queue.h"
 
 namespace korvane::platform {
 
@@ -33,7 +34,8 @@ class StreamSession : public std::enable_shared_from_this<StreamSession> {
 
   void Start(StreamHandler& handler);
   bool Write(std::vector<std::uint8_t>&& bytes);
-  std::size_t QueuedBytes() const { return queuedBytes_; }
+  bool Write(std::span<const std::uint8_t> bytes);
+  std::size_t QueuedBytes() const { return queue_.Octets(); }
   void SuspendReading();
   void ResumeReading();
   bool IsReadingSuspended() const { return suspended_; }
@@ -54,6 +56,8 @@ class StreamSession : public std::enable_shared_from_this<StreamSession> {
   virtual bool ShutdownSend() = 0;
   virtual void CloseStream() = 0;
 
+  // Closed: the buffers of the write under way are gone.
+  bool IsClosed() const { return state_ == State::kClosed; }
   void OnReadDone(const std::error_code& error, std::size_t size);
   void OnWriteDone(const std::error_code& error);
 
@@ -85,10 +89,9 @@ class StreamSession : public std::enable_shared_from_this<StreamSession> {
   bool suspended_ = false;
   std::error_code heldError_;  // a read's error that came while suspended
 
-  std::deque<std::vector<std::uint8_t>> queue_;  // the first inFlight_ are being written
+  WriteQueue queue_;  // the first inFlight_ writes are being written
   std::vector<asio::const_buffer> gather_;
   std::size_t inFlight_ = 0;
-  std::size_t queuedBytes_ = 0;
   bool writing_ = false;
   bool sendShut_ = false;
 };

@@ -130,6 +130,34 @@ TEST_F(SlowPeer, WritesArriveWholeAndInOrderAndEachIsReportedSent) {
   EXPECT_TRUE(handler_.disconnects.empty());
 }
 
+// Many small writes share the queue's chunks and leave 64 to a system call: across chunk
+// ends, writes of exactly a chunk and just over one, and whole chunks left half sent.
+TEST_F(SlowPeer, ManySmallWritesArriveWholeAndInOrderAndEachIsReportedSent) {
+  std::vector<std::size_t> sizes;
+  for (std::size_t i = 0; i < 3000; ++i) sizes.push_back(1 + (i * 37) % 401);
+  sizes.insert(sizes.begin() + 70, {4096, 4097, 0, 4095});
+  sizes.insert(sizes.begin() + 1500, {4097, 4096});
+  std::vector<Bytes> pieces;
+  for (std::size_t i = 0; i < sizes.size(); ++i)
+    pieces.push_back(Pattern(sizes[i], static_cast<unsigned>(i)));
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i % 3 == 0) {
+      ASSERT_TRUE(connection_->Write(Bytes(pieces[i])));
+    } else {
+      ASSERT_TRUE(connection_->Write(std::span<const std::uint8_t>(pieces[i])));
+    }
+  }
+  const Bytes expected = Concatenated(pieces);
+  EXPECT_EQ(connection_->QueuedBytes(), expected.size());
+
+  const Bytes received = ReadSlowly(loop_, pair_, expected.size(), 4999);
+  ASSERT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
+  ASSERT_TRUE(RunUntil(loop_, [&] { return handler_.sent.size() == sizes.size(); }));
+  EXPECT_EQ(handler_.sent, sizes);
+  EXPECT_EQ(connection_->QueuedBytes(), 0u);
+}
+
 TEST_F(SlowPeer, AWriteFromInsideOnSentGoesOutAfterTheOnesQueuedBefore) {
   Bytes first = Pattern(200000, 1), second = Pattern(10, 2), third = Pattern(300, 3);
   handler_.onSent = [&] {

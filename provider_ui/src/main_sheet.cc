@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <exception>
 
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/locations.h"
 #include "korvane/platform/trace.h"
+#include "korvane/provider_config_db/database_back_end.h"
 #include "korvane/provider_ui/about_dlg.h"
 #include "korvane/provider_ui/drask_ui_page.h"
 #include "korvane/provider_ui/gen_funcs.h"
@@ -35,7 +37,7 @@ constexpr unsigned kLineDevicesTemplate = 131, kNodesTemplate = 2006;
 
 // An address that names no PC of its own.
 bool NamesNoPc(const std::string& address) {
-  return !platform::IsUsableOwnAddress(provider::CXeltReg::IPStringToNumber(address));
+  return !platform::IsUsableOwnAddress(configdb::IpStringToNumber(address));
 }
 
 bool Multinode(std::int32_t system) { return system == 5 || system == 3; }
@@ -131,7 +133,7 @@ bool CMainSheet::EnsureOwnAddress() {
     // A blank control gives 0.0.0.0: the rows of no PC are to be chosen by it.
     if (NamesNoPc(address)) return false;
   }
-  store.SetPresetIPAddress(address);
+  provider::SetPresetIPAddress(store, address);
   store.Load();
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "korvane/provider_config_db/database_back_end.h"
+
 namespace korvane::provider_ui {
 namespace {
 
@@ -17,6 +19,9 @@ CSettings* CSettings::GetInstance() {
   auto& settings = TheSettings();
   if (!settings) settings.reset(new CSettings);
   if (settings->m_bStoreBound == 0) {
+    // The database back end, and no change sink: the user interface hands its snapshots to
+    // the running provider through TAPI and runs neither listener nor evaluation.
+    provider::InstallDatabaseBackEnd();
     settings->store_ = provider::CXeltReg::GetInstance();
     settings->m_bStoreBound = 1;
   }

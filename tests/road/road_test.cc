@@ -2,8 +2,8 @@
 // simulated PBX node (pbx_node_sim), the dispatcher (qvrservice, node type 5) or none (node
 // type 3, the provider straight on the node), and tapihost with the provider running one
 // script of scripts/ per TSPI family. A script's waits check the TAPI events (tapihost fails
-// on the first that does not come); the test checks what it printed and the units the node
-// logged.
+// on the first that does not come); the test checks what it printed, the units the node
+// logged, and that the provider's trace shows each command's TSPI function entered.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/script_runner.h"
 #include "korvane/configdb/configdb.h"
 #include "korvane/configdb/ip_address_text.h"
 #include "korvane/pbx_node_sim/settings.h"
@@ -24,6 +27,7 @@
 #include "korvane/platform/registry.h"
 #include "korvane/process_testing/child_process.h"
 #include "korvane/testing/temp_root.h"
+#include "trace_to.h"
 
 namespace korvane::testing {
 namespace {
@@ -36,7 +40,7 @@ struct Family {
   const char* name;
   const char* script;  // in scripts/
   Road road;
-  std::vector<std::string> nodeUnits;  // operation names the node must have logged
+  std::vector<std::string> nodeUnits;  // operation or event names the node must have logged
   std::vector<std::string> printed;    // lines (their beginnings) tapihost must have printed
 };
 
@@ -73,7 +77,7 @@ std::vector<Family> Families() {
       {"SingleStepTransfer",
        "blind-transfer.tapi",
        Road::kThroughTheDispatcher,
-       {"singleStepTransfer"},
+       {"singleStepTrans"},  // the operation's name in the table
        {"CALL call=1 line=0 state=CONNECTED "}},
       {"DeflectAndPickup",
        "redirect-and-pickup.tapi",
@@ -108,6 +112,13 @@ std::vector<Family> Families() {
        {"getHookswitchStatus", "getButtonInformation", "setDisplay", "setLampMode",
         "setMicrophoneMute", "setSpeakerVolume"},
        {"PHONESTATUS phone=0 flags=0x1 handset=0x1 speaker=0x10 volume=0x8000 "}},
+      {"DeviceQueriesAndSettings",
+       "device-queries-and-settings.tapi",
+       Road::kThroughTheDispatcher,
+       {"setMessageWaitingIndicator", "buttonPress", "playMessage"},
+       {"ADDRESSCAPS line=0 address=\"200\" ", "PHONECAPS phone=0 name=\"Station 200\" ",
+        "EXTVERSION line=0 version=0x18000",
+        "DEVCONFIG line=0 size=", "ADDRESSCOUNT line=0 count=1", "CALLADDRESSID call=1 address=0"}},
   };
 }
 
@@ -127,6 +138,24 @@ std::uint16_t FreePort() {
 
 bool HasLineStartingWith(const std::string& text, const std::string& start) {
   return ("\n" + text).find("\n" + start) != std::string::npos;
+}
+
+// The script's lines whose command calls a TSPI function but the provider's trace shows
+// none of its functions entered (it traces "> TSPI_name" on entering each).
+std::string CommandsNotTraced(const std::filesystem::path& script, const std::string& trace) {
+  std::string missing;
+  std::ifstream in(script);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string command;
+    if (!(words >> command)) continue;
+    const std::vector<std::string> functions = tapi::host::FunctionsOf(command);
+    const bool traced = std::any_of(functions.begin(), functions.end(), [&](const std::string& f) {
+      return trace.find("> TSPI_" + f + "\n") != std::string::npos;
+    });
+    if (!functions.empty() && !traced) missing += line + "\n";
+  }
+  return missing;
 }
 
 class RoadTest : public ::testing::TestWithParam<Family> {
@@ -214,14 +243,19 @@ class RoadTest : public ::testing::TestWithParam<Family> {
     const std::filesystem::path err = root_ / "tapihost.err";
     ProgramRun run;
     {
-      ChildProcess host({KORVANE_TAPIHOST, "--provider", KORVANE_XELT3RD_MODULE, "--script",
-                         std::string(KORVANE_ROAD_SCRIPTS) + "/" + script},
-                        out, err);
+      const TraceTo trace(root_ / "provider.trace");
+      ChildProcess host(
+          {KORVANE_TAPIHOST, "--provider", KORVANE_XELT3RD_MODULE, "--script", ScriptPath(script)},
+          out, err);
       run.status = host.Wait(kScriptLimit);
     }
     run.out = ReadWholeFile(out);
     run.err = ReadWholeFile(err);
     return run;
+  }
+
+  static std::string ScriptPath(const std::string& script) {
+    return std::string(KORVANE_ROAD_SCRIPTS) + "/" + script;
   }
 
   const std::filesystem::path root_ = CurrentTestRoot();
@@ -249,6 +283,9 @@ TEST_P(RoadTest, TheScriptsEventsComeAndTheNodeLoggedItsUnits) {
     EXPECT_NE(nodeLog.find(unit), std::string::npos) << unit;
   }
   EXPECT_EQ(run.out.find("FAULT"), std::string::npos) << run.out;
+  EXPECT_EQ(CommandsNotTraced(ScriptPath(family.script), ReadWholeFile(root_ / "provider.trace")),
+            "")
+      << "commands that reached no TSPI function";
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, RoadTest, ::testing::ValuesIn(Families()),

@@ -1,6 +1,7 @@
 #include "korvane/dispatcher/csta_tcp_con_ph3.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -121,15 +122,17 @@ bool CCstaTcpConPh3::SendFrame(const std::uint8_t* data, std::uint32_t length) {
     platform::SetLastError(kQueueFull);
     return false;
   }
-  std::vector<std::uint8_t> frame(frameSize);
-  link::client_frame::WriteHeader(length, frame.data());
-  if (length > 0) std::memcpy(frame.data() + link::client_frame::kHeaderSize, data, length);
+  // Put together here: the connection copies it into a buffer it keeps for small writes.
+  std::array<std::uint8_t, link::client_frame::kHeaderSize + kMessageLimit> assembled;
+  const std::span<const std::uint8_t> frame(assembled.data(), frameSize);
+  link::client_frame::WriteHeader(length, assembled.data());
+  if (length > 0) std::memcpy(assembled.data() + link::client_frame::kHeaderSize, data, length);
   if (!connection_) {
     sinkForTest_(frame);
     target_.Post([this, frameSize] { OnSent(frameSize); });
     return true;
   }
-  if (!connection_->Write(std::move(frame))) {
+  if (!connection_->Write(frame)) {
     platform::SetLastError(kNotReady);
     return false;
   }

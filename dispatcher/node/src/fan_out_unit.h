@@ -1,7 +1,8 @@
 // One event report encoded once for every client monitor it goes to: the clients' units
 // differ only in their two-octet cross reference, which is patched into the one encoding.
-// The place of the cross reference is found by encoding twice with two different values
-// and comparing, so nothing here knows the encoding's layout.
+// The place of the cross reference is where its element (tag, length, a marker value)
+// stands when the encoding holds it once; otherwise it is found by encoding again with
+// another value and comparing, which knows nothing of the encoding's layout.
 #pragma once
 
 #include <array>
@@ -28,6 +29,8 @@ class CFanOutUnit {
   std::span<const std::uint8_t> For(const std::vector<std::uint8_t>& crossRef);
 
  private:
+  bool PrepareByProbe(const CSTA3V6::CSTAMsg& message, asn1::AsnOcts& crossRef);
+
   std::array<std::uint8_t, codec::kEncodeBlockSize> buffer_{};
   std::size_t length_ = 0;
   std::size_t offset_ = 0;

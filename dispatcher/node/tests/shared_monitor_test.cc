@@ -248,7 +248,9 @@ TEST_F(SharedMonitorTest, ANodeErrorOnMonitorStartAnswersEveryClientAndEndsTheMo
 }
 
 // Untraced clients share one encoding of the event, patched with each one's cross
-// reference: the bytes are those of the event encoded for that client alone.
+// reference: the bytes are those of the event encoded for that client alone. The second
+// event's holding device holds the marker the patch place is looked up by, so that place
+// is found the other way, by a second encoding.
 TEST_F(SharedMonitorTest, AnEventEncodedOnceReachesEachClientUnderItsOwnCrossReference) {
   node.SetTraceFlag(false);
   std::vector<Peer*> peers;
@@ -260,13 +262,18 @@ TEST_F(SharedMonitorTest, AnEventEncodedOnceReachesEachClientUnderItsOwnCrossRef
     ASSERT_EQ(peer->frames.size(), 1u);
     crossRefs.push_back(CrossRefOf(*Last(*peer)));
   }
-  HeldFromNode();
-  for (std::size_t i = 0; i < peers.size(); ++i) {
-    ASSERT_EQ(peers[i]->frames.size(), 2u) << i;
-    EXPECT_EQ(ToHex(peers[i]->Body(1)),
-              ToHex(Encode(pbx_node_sim::MakeCallEvent(
-                  77, crossRefs[i], CallControlEvents1::heldCid, Octets{1}, "200", "300"))))
-        << i;
+  const std::string holdingDevices[] = {"200", std::string("2U\x02\xFF\xFF", 5)};
+  for (std::size_t k = 0; k < std::size(holdingDevices); ++k) {
+    FromNode(pbx_node_sim::MakeCallEvent(77, kNodeCrossRef, CallControlEvents1::heldCid, Octets{1},
+                                         holdingDevices[k], "300"));
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+      ASSERT_EQ(peers[i]->frames.size(), 2u + k) << i;
+      EXPECT_EQ(
+          ToHex(peers[i]->Body(1 + k)),
+          ToHex(Encode(pbx_node_sim::MakeCallEvent(77, crossRefs[i], CallControlEvents1::heldCid,
+                                                   Octets{1}, holdingDevices[k], "300"))))
+          << i << " " << k;
+    }
   }
   EXPECT_NE(crossRefs[1], crossRefs[2]);
 }

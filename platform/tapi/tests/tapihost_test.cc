@@ -5,14 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "../host/cli/script_runner.h"
-#include "../host/cli/tspi_verbs.h"
-#include "../host/cli/ui_dialog_verbs.h"
+#include "cli/script_runner.h"
+#include "cli/tspi_verbs.h"
+#include "cli/ui_dialog_verbs.h"
 #include "korvane/testing/temp_root.h"
 
 namespace korvane::tapi::host {
@@ -170,10 +171,37 @@ TEST(Tapihost, HelpAndTheUsageListEveryVerb) {
 }
 
 TEST(Tapihost, AnUnknownVerbAndAShortOneFail) {
-  for (const char* script : {"frobnicate 1\n", "setuptransfer\n", "lamp 0 1\n"}) {
+  for (const char* script :
+       {"frobnicate 1\n", "setuptransfer\n", "lamp 0 1\n", "negotiateextversion line 0 1\n",
+        "provider frobnicate\n", "dialogdata card 1 00\n", "setlinestatus 0 2 maybe\n"}) {
     const Outcome outcome = RunTapihost(script);
     EXPECT_EQ(outcome.status, 1) << script;
     EXPECT_NE(outcome.err.find("BADCOMMAND"), std::string::npos) << script << outcome.err;
+  }
+}
+
+TEST(Tapihost, AVerbWithAWrongDeviceOrBadHexFails) {
+  for (const char* script : {"icon card 0\n", "deviceid call x tapi/line\n", "calldata 1 0G\n",
+                             "calldata 1 012\n", "setphonedata 0 0 xyz\n"}) {
+    const Outcome outcome = RunTapihost(script);
+    EXPECT_EQ(outcome.status, 1) << script;
+    EXPECT_NE(outcome.err.find("BADNUMBER"), std::string::npos) << script << outcome.err;
+  }
+}
+
+// Each command's TSPI functions are rows of the host's table, so that the check of the
+// provider's exports against the commands (the road tests) reads true names.
+TEST(Tapihost, EveryFunctionACommandNamesIsATspiFunction) {
+  const std::vector<std::string> table = {
+#define KORVANE_TSPI(name, kind) #name,
+#include "korvane/tapi/host/tspi_functions.inc"
+#undef KORVANE_TSPI
+  };
+  for (const std::string& function : NamedFunctions()) {
+    EXPECT_NE(std::find(table.begin(), table.end(), function), table.end()) << function;
+  }
+  for (const Verb& verb : TspiVerbs()) {
+    EXPECT_FALSE(FunctionsOf(verb.name).empty()) << verb.name;
   }
 }
 

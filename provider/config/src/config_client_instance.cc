@@ -5,9 +5,9 @@
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/safe_format.h"
-#include "korvane/provider_config/changed_configuration.h"
 #include "korvane/provider_config/config_limits.h"
 #include "korvane/provider_config/config_notification_client.h"
+#include "korvane/provider_config/store_interfaces.h"
 #include "korvane/provider_config/xelt_reg.h"
 
 namespace korvane::provider {
@@ -95,7 +95,7 @@ void CConfigNotificationClient_TSP::OnConfigChange() {
     if (!m_bInstance) return true;
     TspOutputDebugString("\n\nXelt_3rd.TSP: CConfigNotificationClient_TSP::OnConfigChange\n");
     const auto snapshot = FreshSnapshot(*CXeltReg::GetInstance());
-    EvaluateChangedConfiguration(snapshot.get(), 2);
+    InstalledStoreChangeSink().EvaluateChangedConfiguration(snapshot.get(), 2);
     return true;
   });
 }

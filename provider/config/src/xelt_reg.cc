@@ -84,6 +84,13 @@ bool CXeltReg::GetDevSpecificStruct(int nStn, _CAPS_DEVSPECIFIC* record) {
   return true;
 }
 
+std::string CXeltReg::GetVirtualGroupMember(std::string_view groupNumber) const {
+  // Under the lock: the change listener reloads the maps while provider threads ask.
+  std::lock_guard lock(m_csLock);
+  const auto found = m_mapVirtualGroupMembers.find(groupNumber);
+  return found == m_mapVirtualGroupMembers.end() ? std::string() : found->second;
+}
+
 bool CXeltReg::GetAnnoucement(int index, ANNOUNCEMENT_RECORD* record) const {
   std::lock_guard lock(m_csLock);
   if (index < 0 || static_cast<std::size_t>(index) >= m_arrAnnouncements.size()) return false;

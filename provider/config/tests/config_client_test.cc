@@ -18,7 +18,7 @@ using testing::StoreSeams;
 
 class ConfigClientTest : public StoreTest {
  protected:
-  // The database store (the stubs load it), as the client will find it.
+  // The database store (the recorder loads it), as the client will find it.
   CXeltReg& DatabaseStore() { return *CXeltReg::GetInstance(); }
 
   std::unique_ptr<CNodeIDInfo> Node(std::int32_t number) {

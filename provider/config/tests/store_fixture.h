@@ -1,7 +1,7 @@
-// The fixture of the configuration store's tests: both process-wide stores, the record of the
-// stubs (korvane/provider_config_testing) and the provider's copy of the configuration at
-// their start before and after each case; the debug output and the event log captured. The
-// registry is the test's own (every case runs in a fresh root).
+// The fixture of the configuration store's tests: both process-wide stores, the recorder of the
+// store's interfaces (korvane/provider_config_testing, installed) and the provider's copy of the
+// configuration at their start before and after each case; the debug output and the event log
+// captured. The registry is the test's own (every case runs in a fresh root).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "database_steps.h"
 #include "db_trace.h"
 #include "korvane/platform/clock.h"
 #include "korvane/platform/service.h"
@@ -38,7 +39,7 @@ void ReadAgain(configdb::CIniTableRecordset& item) {
 
 }  // namespace
 
-bool CXeltReg::StartBruskService(bool bStart) {
+bool StartBruskService(bool bStart) {
   if (!platform::IsServiceInstalled(kBruskService)) {
     config_db::Trace(
         "Xelt_3rd DBA: Could not open service handle for the BruskService - the service is "
@@ -66,7 +67,7 @@ void WaitForConfigurationManager(CXeltReg& store) {
     item.m_strFilter = kGotQuombDataFilter;
     item.Open();
     const std::uint32_t start = platform::TickCount();
-    if (!StillWriting(item) || !store.StartBruskService(true)) return;
+    if (!StillWriting(item) || !StartBruskService(true)) return;
 
     Trace("Xelt_3rd DBA: Waiting for Brusk to write all data in the database.\n");
     while (StillWriting(item) && platform::TickCount() - start < kBruskWaitMs) {

@@ -1,4 +1,4 @@
-// The database side's debug texts and its event: every text is written whole as given
+// The database back end's debug texts and its event: every text is written whole as given
 // (they carry their own "Xelt_3rd DBA: " prefix); a database error goes to the event log as
 // well, as event 1025 ("DataBase Access: %1") of category 21.
 #pragma once

@@ -3,6 +3,7 @@
 // value.
 #include <mutex>
 
+#include "database_back_end.h"
 #include "db_trace.h"
 #include "korvane/provider_config/snapshot_text.h"
 #include "korvane/provider_config/xelt_reg.h"
@@ -48,12 +49,15 @@ void FillObjectFields(_CAPS_DEVSPECIFIC* record, const std::string& name,
 
 }  // namespace
 
-bool CXeltReg::GetDevSpecificStruct(std::string_view szExtensionId, _CAPS_DEVSPECIFIC* record) {
-  std::lock_guard lock(m_csLock);
-  OpenDatabase();
-  configdb::CDatabase* db = m_pDatabase.get();
+namespace config_db {
 
-  if (FindACDGroupNode(szExtensionId) != -1) {
+bool DatabaseStoreBackEnd::GetDevSpecificStruct(CXeltReg& store, std::string_view szExtensionId,
+                                                _CAPS_DEVSPECIFIC* record) {
+  std::lock_guard lock(store.m_csLock);
+  store.OpenDatabase();
+  configdb::CDatabase* db = store.m_pDatabase.get();
+
+  if (store.FindACDGroupNode(szExtensionId) != -1) {
     configdb::CACDGrpBoxJoinRecordSet view(db);
     if (!ReadObject(view,
                     "sExtensionId = ? AND ACDGroup.cntBox = Box.cntBox AND "
@@ -64,7 +68,7 @@ bool CXeltReg::GetDevSpecificStruct(std::string_view szExtensionId, _CAPS_DEVSPE
     config_db::FillNodeFields(config_db::NodeRowOf(view, view.sIP), record);
     FillObjectFields(record, view.sName, view.sExtensionId.value().substr(0, kDeviceNumberLength),
                      "");
-  } else if (FindGroupNode(szExtensionId) != -1) {
+  } else if (store.FindGroupNode(szExtensionId) != -1) {
     configdb::CGrpBoxJoinRecordSet view(db);
     if (!ReadObject(view,
                     "sExtensionId = ? AND ExtensionGroup.cntBox = Box.cntBox AND "
@@ -75,7 +79,7 @@ bool CXeltReg::GetDevSpecificStruct(std::string_view szExtensionId, _CAPS_DEVSPE
     config_db::FillNodeFields(config_db::NodeRowOf(view, view.sIP), record);
     FillObjectFields(record, view.sName, view.sExtensionId.value().substr(0, kDeviceNumberLength),
                      view.sDuwaNumber);
-  } else if (FindTrunkNode(szExtensionId, 0, false) != -1) {
+  } else if (store.FindTrunkNode(szExtensionId, 0, false) != -1) {
     configdb::CTrkBoxJoinRecordSet view(db);
     if (!ReadObject(view, "sTrunk = ? AND Trunk.cntBox = Box.cntBox ", szExtensionId)) {
       config_db::Trace("Xelt_3rd DBA: Error: GetDevSpecificStruct could not find Trunk!\n");
@@ -98,12 +102,14 @@ bool CXeltReg::GetDevSpecificStruct(std::string_view szExtensionId, _CAPS_DEVSPE
   return true;
 }
 
-int CXeltReg::FindAllGroupMembers(std::string_view groupNumber, std::vector<std::string>* members) {
+int DatabaseStoreBackEnd::FindAllGroupMembers(CXeltReg& store, std::string_view groupNumber,
+                                              std::vector<std::string>* members) {
   // Under the lock: the consistency check closes the connection while provider threads ask.
-  std::lock_guard lock(m_csLock);
+  std::lock_guard lock(store.m_csLock);
   int count = 0;
   try {
-    configdb::CAllMulapGroupMembers view(m_pDatabase.get());  // its own connection without one
+    configdb::CAllMulapGroupMembers view(
+        store.m_pDatabase.get());  // its own connection without one
     view.SetFilter(kGroupMembersFilter, std::string(groupNumber));
     view.Open();
     if (view.GetRecordCount() <= 0) return 0;
@@ -122,4 +128,5 @@ int CXeltReg::FindAllGroupMembers(std::string_view groupNumber, std::vector<std:
   return count;
 }
 
+}  // namespace config_db
 }  // namespace korvane::provider

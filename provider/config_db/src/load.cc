@@ -6,6 +6,8 @@
 // minimums.
 #include <mutex>
 
+#include "database_back_end.h"
+#include "database_steps.h"
 #include "db_trace.h"
 #include "korvane/configdb/node_tables.h"
 #include "korvane/provider_config/xelt_reg.h"
@@ -32,8 +34,8 @@ bool LoadOwnRow(CXeltReg& store) {
   if (!tsp.IsEOF()) {
     Trace("Xelt_3rd DBA: TSP found in the database - Loading data.\n");
     config_db::CopyOwnRow(tsp, store);
-    store.LoadStations();
-    store.LoadQVRNodes();
+    LoadStations(store);
+    LoadQVRNodes(store);
     return true;
   }
   tsp.Close();
@@ -71,47 +73,49 @@ void RaiseThreadTimeOutMinimums(CXeltReg& store) {
 
 }  // namespace
 
-bool CXeltReg::Load() {
+bool config_db::DatabaseStoreBackEnd::Load(CXeltReg& store) {
   Trace("Xelt_3rd DBA: > Load\n");
-  std::lock_guard lock(m_csLock);
+  std::lock_guard lock(store.m_csLock);
   // No data source to register: the database is the file DatabaseFilePath().
-  OpenDatabase();
-  config_db::WaitForConfigurationManager(*this);
+  store.OpenDatabase();
+  config_db::WaitForConfigurationManager(store);
   try {
-    ReadRegString("Asnel2.LIB", m_strAsnel2Version);
-    ReadRegString("Asnel3.LIB", m_strAsnel3Version);
-    config_db::ChooseLocalIPAddress(*this);
-    config_db::LoadBoxNodes(*this);
-    if (bConfigUIActive == 0) config_db::LoadAnnouncements(*this);
-    FillACDGroupsMap();
-    FillGroupsMap();
-    FillTrunksMap();
-    FillExtensionsMap();
-    FillVirtualGroupMembersMap();
-    if (!LoadOwnRow(*this)) {
-      m_bLoadFailed = 1;
-      CloseDatabase();
+    store.ReadRegString("Asnel2.LIB", store.m_strAsnel2Version);
+    store.ReadRegString("Asnel3.LIB", store.m_strAsnel3Version);
+    config_db::ChooseLocalIPAddress(store);
+    config_db::LoadBoxNodes(store);
+    if (bConfigUIActive == 0) config_db::LoadAnnouncements(store);
+    FillACDGroupsMap(store);
+    FillGroupsMap(store);
+    FillTrunksMap(store);
+    FillExtensionsMap(store);
+    FillVirtualGroupMembersMap(store);
+    if (!LoadOwnRow(store)) {
+      store.m_bLoadFailed = 1;
+      store.CloseDatabase();
       return false;
     }
-    WriteVersionToDatabase(GetFileVersionString(kProviderModule));
-    m_bLoaded = 1;
+    WriteVersionToDatabase(store, GetFileVersionString(kProviderModule));
+    store.m_bLoaded = 1;
   } catch (const configdb::CDBException& e) {
     ReportDatabaseError(DatabaseExceptionText("Xelt_3rd DBA: ", e));
-    m_bLoaded = 0;
+    store.m_bLoaded = 0;
   } catch (...) {
     Trace("Xelt_3rd DBA: Unexpected Exception caught in Load\n");
   }
-  CloseDatabase();
+  store.CloseDatabase();
 
-  if (m_nNumStations >= 0) SetStationFlag(0, GetStationFlag(0) | 1);  // the neutral line
-  RaiseThreadTimeOutMinimums(*this);
+  if (store.m_nNumStations >= 0) {
+    store.SetStationFlag(0, store.GetStationFlag(0) | 1);  // the neutral line
+  }
+  RaiseThreadTimeOutMinimums(store);
   Trace("Xelt_3rd DBA: < Load\n");
   return true;
 }
 
-void CXeltReg::WriteVersionToDatabase(const std::string& version) {
+void WriteVersionToDatabase(CXeltReg& store, const std::string& version) {
   configdb::CTSPRecordSet tsp;  // a connection of its own
-  tsp.SetFilter("cntTSP = ?", m_cntTSP);
+  tsp.SetFilter("cntTSP = ?", store.m_cntTSP);
   tsp.Open();
   if (tsp.IsEOF() || tsp.sVersion.value() == version) return;
   tsp.Edit();

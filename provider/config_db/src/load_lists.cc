@@ -2,6 +2,8 @@
 // dispatchers this provider uses. An object whose node row is missing gets empty node fields.
 #include <mutex>
 
+#include "database_steps.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/configdb/node_tables.h"
 #include "korvane/configdb/object_tables.h"
 #include "korvane/provider_config/snapshot_text.h"
@@ -44,7 +46,7 @@ void LoadBoxNodes(CXeltReg& store) {
   for (; !box.IsEOF(); box.MoveNext()) {
     auto node = std::make_unique<CNodeIDInfo>();
     node->nVNodeID = box.iVNode;
-    node->m_dwIPAddress = CXeltReg::IPStringToNumber(box.sIP.value());
+    node->m_dwIPAddress = configdb::IpStringToNumber(box.sIP.value());
     node->m_iIPPort = box.iIPPort;
     node->m_cntBox = box.cntBox;
     CopyNodeTexts(NodeRowOf(box, box.sIP), *node);
@@ -77,15 +79,15 @@ void LoadAnnouncements(CXeltReg& store) {
 
 }  // namespace config_db
 
-void CXeltReg::LoadQVRNodes() {
-  m_arrQVRNodes.clear();
-  configdb::CQVRLinkRecordSet links(m_pDatabase.get());
-  links.SetFilter("cntTSP = ?", m_cntTSP);
+void LoadQVRNodes(CXeltReg& store) {
+  store.m_arrQVRNodes.clear();
+  configdb::CQVRLinkRecordSet links(store.m_pDatabase.get());
+  links.SetFilter("cntTSP = ?", store.m_cntTSP);
   links.Open();  // the record set adds the soft-delete condition
-  config_db::NodeRowCache nodes(m_pDatabase.get());
+  config_db::NodeRowCache nodes(store.m_pDatabase.get());
   for (; !links.IsEOF(); links.MoveNext()) {
     auto node = std::make_unique<CNodeIDInfo>();
-    configdb::CQVRRecordSet qvr(m_pDatabase.get());
+    configdb::CQVRRecordSet qvr(store.m_pDatabase.get());
     qvr.SetFilter("cntQVR = ?", links.cntQVR);
     qvr.Open();
     if (!qvr.IsEOF()) {
@@ -98,9 +100,9 @@ void CXeltReg::LoadQVRNodes() {
     }
     node->m_cntTSPQVRLink = links.cntTSPQVRLink;
     node->m_cntQVR = links.cntQVR;
-    m_arrQVRNodes.push_back(std::move(node));
+    store.m_arrQVRNodes.push_back(std::move(node));
   }
-  m_nNumNodes = static_cast<std::int32_t>(m_arrQVRNodes.size());
+  store.m_nNumNodes = static_cast<std::int32_t>(store.m_arrQVRNodes.size());
 }
 
 }  // namespace korvane::provider

@@ -3,6 +3,7 @@
 // the neutral line in front of them (its row made on the first load).
 #include <mutex>
 
+#include "database_steps.h"
 #include "db_trace.h"
 #include "korvane/configdb/object_tables.h"
 #include "korvane/provider_config/snapshot_text.h"
@@ -111,31 +112,31 @@ class StationCountKeeper {
 
 }  // namespace
 
-void CXeltReg::LoadStations() {
+void LoadStations(CXeltReg& store) {
   config_db::Trace("Xelt_3rd DBA: > LoadStations\n");
-  const StationCountKeeper count(*this);
-  m_arrStations.clear();
+  const StationCountKeeper count(store);
+  store.m_arrStations.clear();
   // Record k belongs to station number k: rebuilt with the stations, nothing left over.
-  m_arrDevSpecific.clear();
-  LoadExtensionStations();
-  LoadACDGroupStations();
-  LoadGroupStations();
-  LoadTrunkStations();
-  LoadNeutralLine(*this);
+  store.m_arrDevSpecific.clear();
+  LoadExtensionStations(store);
+  LoadACDGroupStations(store);
+  LoadGroupStations(store);
+  LoadTrunkStations(store);
+  LoadNeutralLine(store);
 
   bool removed = false;
-  for (std::size_t index = m_arrStations.size(); index-- > 1;) {
-    if (!m_arrStations[index]->IsNeutralLine()) continue;
-    RemoveStation(static_cast<int>(index));
+  for (std::size_t index = store.m_arrStations.size(); index-- > 1;) {
+    if (!store.m_arrStations[index]->IsNeutralLine()) continue;
+    store.RemoveStation(static_cast<int>(index));
     removed = true;
   }
-  if (removed) SaveStations();
+  if (removed) SaveStations(store);
   config_db::Trace("Xelt3rd DBA: < LoadStations\n");
 }
 
-void CXeltReg::LoadExtensionStations() {
+void LoadExtensionStations(CXeltReg& store) {
   AppendStations<configdb::CExtJoinRecordSet>(
-      *this,
+      store,
       "TSPLink.cntTsp = ? AND TSPLink.bFlagDelete = 0 AND Extension.bFlagDelete = 0 AND "
       "iType = 0 AND Extension.cntExtension = TSPLink.cntLink",
       0, [](const configdb::CExtJoinRecordSet& view) {
@@ -144,9 +145,9 @@ void CXeltReg::LoadExtensionStations() {
       });
 }
 
-void CXeltReg::LoadACDGroupStations() {
+void LoadACDGroupStations(CXeltReg& store) {
   AppendStations<configdb::CACDGrpJoinRecordSet>(
-      *this,
+      store,
       "TSPLink.cntTsp = ? AND TSPLink.bFlagDelete = 0 AND ACDGroup.bFlagDelete = 0 AND "
       "iType = 2 AND ACDGroup.cntACDGroup = TSPLink.cntLink",
       2, [](const configdb::CACDGrpJoinRecordSet& view) {
@@ -154,9 +155,9 @@ void CXeltReg::LoadACDGroupStations() {
       });
 }
 
-void CXeltReg::LoadGroupStations() {
+void LoadGroupStations(CXeltReg& store) {
   AppendStations<configdb::CGrpJoinRecordSet>(
-      *this,
+      store,
       "TSPLink.cntTsp = ? AND TSPLink.bFlagDelete = 0 AND ExtensionGroup.bFlagDelete = 0 AND "
       "TSPLink.iType = 3 AND ExtensionGroup.cntExtensionGroup = TSPLink.cntLink",
       3, [](const configdb::CGrpJoinRecordSet& view) {
@@ -165,9 +166,9 @@ void CXeltReg::LoadGroupStations() {
       });
 }
 
-void CXeltReg::LoadTrunkStations() {
+void LoadTrunkStations(CXeltReg& store) {
   AppendStations<configdb::CTrkJoinRecordSet>(
-      *this,
+      store,
       "TSPLink.cntTsp = ? AND TSPLink.bFlagDelete = 0 AND Trunk.bFlagDelete = 0 AND "
       "iType = 1 AND Trunk.cntTrunk = TSPLink.cntLink",
       1, [](const configdb::CTrkJoinRecordSet& view) {

@@ -5,6 +5,8 @@
 // later row wins.
 #include <mutex>
 
+#include "database_back_end.h"
+#include "database_steps.h"
 #include "db_trace.h"
 #include "korvane/configdb/object_tables.h"
 #include "korvane/provider_config/xelt_reg.h"
@@ -55,52 +57,52 @@ int Lookup(const Map& map, std::string_view key) {
 
 }  // namespace
 
-void CXeltReg::FillACDGroupsMap() {
+void FillACDGroupsMap(CXeltReg& store) {
   FillNodeMap<configdb::CACDGrpBoxJoinRecordSet>(
-      *this, "FillACDGroupsMap", "ACDGroup.cntBox = Box.cntBox", m_mapACDGroupNode,
+      store, "FillACDGroupsMap", "ACDGroup.cntBox = Box.cntBox", store.m_mapACDGroupNode,
       [](const auto& view) { return DeviceNumberKey(view.sExtensionId); }, kNodeNumber);
 }
 
-void CXeltReg::FillGroupsMap() {
+void FillGroupsMap(CXeltReg& store) {
   FillNodeMap<configdb::CGrpBoxJoinRecordSet>(
-      *this, "FillGroupsMap", "ExtensionGroup.cntBox = Box.cntBox", m_mapGroupNode,
+      store, "FillGroupsMap", "ExtensionGroup.cntBox = Box.cntBox", store.m_mapGroupNode,
       [](const auto& view) { return DeviceNumberKey(view.sExtensionId); }, kNodeNumber);
 }
 
-void CXeltReg::FillExtensionsMap() {
+void FillExtensionsMap(CXeltReg& store) {
   FillNodeMap<configdb::CExtBoxJoinRecordSet>(
-      *this, "FillExtensionsMap", "Extension.cntBox = Box.cntBox", m_mapExtensionNode,
+      store, "FillExtensionsMap", "Extension.cntBox = Box.cntBox", store.m_mapExtensionNode,
       [](const auto& view) { return DeviceNumberKey(view.sExtensionId); }, kNodeNumber);
 }
 
-void CXeltReg::FillTrunksMap() {
+void FillTrunksMap(CXeltReg& store) {
   FillNodeMap<configdb::CTrkBoxJoinRecordSet>(
-      *this, "FillTrunksMap", "Trunk.cntBox = Box.cntBox", m_mapTrunk,
+      store, "FillTrunksMap", "Trunk.cntBox = Box.cntBox", store.m_mapTrunk,
       [](const auto& view) { return view.sTrunk.value(); },
       [](const auto& view) {
         return TrunkNodeEntry{view.iVNode, view.iTransport};
       });
 }
 
-void CXeltReg::FillVirtualGroupMembersMap() {
+void FillVirtualGroupMembersMap(CXeltReg& store) {
   config_db::Trace("Xelt_3rd DBA: >FillVirtualGroupMembersMap\n");
   try {
     std::map<std::string, std::string, std::less<>> fresh;
-    configdb::CGroupMemberRecordSet members(m_pDatabase.get());
+    configdb::CGroupMemberRecordSet members(store.m_pDatabase.get());
     members.m_strFilter = "sType = '1'";  // the record set adds the soft-delete condition
     members.Open();
     for (; !members.IsEOF(); members.MoveNext()) {
-      configdb::CExtRecordSet extension(m_pDatabase.get());
+      configdb::CExtRecordSet extension(store.m_pDatabase.get());
       extension.SetFilter("cntExtension = ?", members.cntExtension);
       extension.Open();
       if (extension.IsEOF()) continue;
-      configdb::CGroupRecordSet group(m_pDatabase.get());
+      configdb::CGroupRecordSet group(store.m_pDatabase.get());
       group.SetFilter("cntExtensionGroup = ?", members.cntExtensionGroup);
       group.Open();
       if (group.IsEOF()) continue;
       fresh.insert_or_assign(DeviceNumberKey(group.sExtensionId), extension.sExtensionId.value());
     }
-    m_mapVirtualGroupMembers.swap(fresh);
+    store.m_mapVirtualGroupMembers.swap(fresh);
   } catch (const configdb::CDBException& e) {
     config_db::Trace("Xelt_3rd DBA: FillVirtualGroupMembersMap: Database Exception:\n" +
                      e.m_strError + "\n");
@@ -110,35 +112,32 @@ void CXeltReg::FillVirtualGroupMembersMap() {
   config_db::Trace("Xelt_3rd DBA: <FillVirtualGroupMembersMap\n");
 }
 
-int CXeltReg::FindExtensionNode(std::string_view deviceNumber) {
-  std::lock_guard lock(m_csLock);
-  return Lookup(m_mapExtensionNode, deviceNumber);
+namespace config_db {
+
+int DatabaseStoreBackEnd::FindExtensionNode(CXeltReg& store, std::string_view deviceNumber) {
+  std::lock_guard lock(store.m_csLock);
+  return Lookup(store.m_mapExtensionNode, deviceNumber);
 }
 
-int CXeltReg::FindGroupNode(std::string_view groupNumber) {
-  std::lock_guard lock(m_csLock);
-  return Lookup(m_mapGroupNode, groupNumber);
+int DatabaseStoreBackEnd::FindGroupNode(CXeltReg& store, std::string_view groupNumber) {
+  std::lock_guard lock(store.m_csLock);
+  return Lookup(store.m_mapGroupNode, groupNumber);
 }
 
-int CXeltReg::FindACDGroupNode(std::string_view acdGroupNumber) {
-  std::lock_guard lock(m_csLock);
-  return Lookup(m_mapACDGroupNode, acdGroupNumber);
+int DatabaseStoreBackEnd::FindACDGroupNode(CXeltReg& store, std::string_view acdGroupNumber) {
+  std::lock_guard lock(store.m_csLock);
+  return Lookup(store.m_mapACDGroupNode, acdGroupNumber);
 }
 
-int CXeltReg::FindTrunkNode(std::string_view trunkNumber, std::int32_t nTransportSelect,
-                            bool bTransportSelected) {
-  std::lock_guard lock(m_csLock);
-  const auto found = m_mapTrunk.find(trunkNumber);
-  if (found == m_mapTrunk.end()) return -1;
+int DatabaseStoreBackEnd::FindTrunkNode(CXeltReg& store, std::string_view trunkNumber,
+                                        std::int32_t nTransportSelect, bool bTransportSelected) {
+  std::lock_guard lock(store.m_csLock);
+  const auto found = store.m_mapTrunk.find(trunkNumber);
+  if (found == store.m_mapTrunk.end()) return -1;
   if (bTransportSelected && found->second.iTransport != nTransportSelect) return -1;
   return found->second.nVNodeID;
 }
 
-std::string CXeltReg::GetVirtualGroupMember(std::string_view groupNumber) {
-  // Under the lock: the change listener reloads the maps while provider threads ask.
-  std::lock_guard lock(m_csLock);
-  const auto found = m_mapVirtualGroupMembers.find(groupNumber);
-  return found == m_mapVirtualGroupMembers.end() ? std::string() : found->second;
-}
+}  // namespace config_db
 
 }  // namespace korvane::provider

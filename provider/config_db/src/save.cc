@@ -6,6 +6,8 @@
 #include <new>
 
 #include "connection.h"
+#include "database_back_end.h"
+#include "database_steps.h"
 #include "db_trace.h"
 #include "korvane/configdb/file_version.h"
 #include "korvane/configdb/node_tables.h"
@@ -33,7 +35,7 @@ void SaveOwnRow(CXeltReg& store) {
     tsp.Edit();
   }
   config_db::WriteOwnRow(store, tsp);
-  tsp.sVersion = CXeltReg::GetFileVersionString(kProviderModule);
+  tsp.sVersion = GetFileVersionString(kProviderModule);
   tsp.dtLastLocalModified = configdb::DateTime::Now();
   tsp.Update();
   tsp.Requery();
@@ -42,25 +44,25 @@ void SaveOwnRow(CXeltReg& store) {
 
 }  // namespace
 
-bool CXeltReg::Save(int bCloseDatabase) {
-  std::lock_guard lock(m_csLock);
+bool config_db::DatabaseStoreBackEnd::Save(CXeltReg& store, int bCloseDatabase) {
+  std::lock_guard lock(store.m_csLock);
   config_db::Trace("Xelt_3rd DBA: > Save\n");
-  if (m_iSystem == 3) m_iPort = 9;  // system type 3 reaches its nodes over TCP/IP
-  if (!m_pDatabase || !m_pDatabase->IsOpen()) {
-    m_pDatabase = std::make_unique<configdb::CDatabase>();
-    m_pDatabase->OpenEx(config_db::ConnectString(), configdb::CDatabase::noOdbcDialog);
+  if (store.m_iSystem == 3) store.m_iPort = 9;  // system type 3 reaches its nodes over TCP/IP
+  if (!store.m_pDatabase || !store.m_pDatabase->IsOpen()) {
+    store.m_pDatabase = std::make_unique<configdb::CDatabase>();
+    store.m_pDatabase->OpenEx(config_db::ConnectString(), configdb::CDatabase::noOdbcDialog);
   }
-  SaveOwnRow(*this);
-  SaveStations();
-  SaveNodes();
-  if (bCloseDatabase == 1) CloseDatabase();
-  NotifyProvider();
+  SaveOwnRow(store);
+  SaveStations(store);
+  SaveNodes(store);
+  if (bCloseDatabase == 1) store.CloseDatabase();
+  store.NotifyProvider();
   config_db::Trace("Xelt_3rd DBA: < Save\n");
   return true;
 }
 
-void CXeltReg::NotifyProvider() {
-  if (m_pfnUIDLLCallback == nullptr) return;
+void config_db::DatabaseStoreBackEnd::NotifyProvider(CXeltReg& store) {
+  if (store.m_pfnUIDLLCallback == nullptr) return;
   std::unique_ptr<XELT_CFG_t> cfg(new (std::nothrow) XELT_CFG_t);
   if (!cfg) {
     config_db::Trace(
@@ -68,9 +70,9 @@ void CXeltReg::NotifyProvider() {
         "The TSP will not be notified of the configuration changes");
     return;
   }
-  FillConfigStruct(cfg.get());
-  const tapi::LONG result =
-      m_pfnUIDLLCallback(m_dwObjectID, kProviderObjectType, cfg.get(), sizeof(XELT_CFG_t));
+  store.FillConfigStruct(cfg.get());
+  const tapi::LONG result = store.m_pfnUIDLLCallback(store.m_dwObjectID, kProviderObjectType,
+                                                     cfg.get(), sizeof(XELT_CFG_t));
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 19, 4038,
                 "TSP's OnConfigChange callback function called", 0, nullptr);
   if (result != 0) {
@@ -81,7 +83,7 @@ void CXeltReg::NotifyProvider() {
   }
 }
 
-std::string CXeltReg::GetFileVersionString(std::string_view moduleFile) {
+std::string GetFileVersionString(std::string_view moduleFile) {
   const std::string version = configdb::GetFileVersionText(moduleFile);
   std::string text;
   for (char c : version) {

@@ -4,6 +4,7 @@
 // values changed.
 #include <mutex>
 
+#include "database_steps.h"
 #include "db_trace.h"
 #include "korvane/configdb/node_tables.h"
 #include "korvane/provider_config/xelt_reg.h"
@@ -52,29 +53,30 @@ std::int32_t WriteDispatcherRow(configdb::CQVRRecordSet& qvr, const CNodeIDInfo&
 
 }  // namespace
 
-void CXeltReg::SaveNodes() {
+void SaveNodes(CXeltReg& store) {
   config_db::Trace("Xelt DBA: > SaveNodes\n");
-  DeleteRemovedNodeLinks();
-  for (const auto& node : m_arrQVRNodes) {
+  DeleteRemovedNodeLinks(store);
+  for (const auto& node : store.m_arrQVRNodes) {
     if (!node->m_bChanged) continue;
     if (node->m_cntTSPQVRLink < 0) {
-      AddNode(*node);
+      AddNode(store, *node);
     } else {
-      ChangeNode(*node);
+      ChangeNode(store, *node);
     }
   }
-  m_nNumNodes = static_cast<std::int32_t>(m_arrQVRNodes.size());
+  store.m_nNumNodes = static_cast<std::int32_t>(store.m_arrQVRNodes.size());
   config_db::Trace("Xelt DBA: < SaveNodes\n");
 }
 
-void CXeltReg::DeleteRemovedNodeLinks() {
+void DeleteRemovedNodeLinks(CXeltReg& store) {
   config_db::DeleteLinksOfRemoved<configdb::CQVRLinkRecordSet>(
-      m_pDatabase.get(), m_arrRemovedNodes, "cntTSPQVRLink = ?", &CNodeIDInfo::m_cntTSPQVRLink);
+      store.m_pDatabase.get(), store.m_arrRemovedNodes, "cntTSPQVRLink = ?",
+      &CNodeIDInfo::m_cntTSPQVRLink);
 }
 
-void CXeltReg::AddNode(CNodeIDInfo& node) {
+void AddNode(CXeltReg& store, CNodeIDInfo& node) {
   config_db::Trace("Xelt DBA: > AddNode\n");
-  configdb::CDatabase* db = m_pDatabase.get();
+  configdb::CDatabase* db = store.m_pDatabase.get();
   const std::int32_t cntBox = BoxKeyOf(db, node.nVNodeID);
   configdb::CQVRRecordSet qvr(db);
   qvr.SetFilter("biQVRIPAddress = ? AND iQVRListenerPort = ? AND cntBox = ?",
@@ -86,7 +88,7 @@ void CXeltReg::AddNode(CNodeIDInfo& node) {
   link.m_strFilter = "1 = 0";  // no rows: only to add one
   link.Open();
   link.AddNew();
-  link.cntTSP = m_cntTSP;
+  link.cntTSP = store.m_cntTSP;
   link.cntQVR = cntQVR;
   link.dtLastLocalModified = DateTime::Now();
   link.Update();
@@ -99,9 +101,9 @@ void CXeltReg::AddNode(CNodeIDInfo& node) {
   config_db::Trace("Xelt DBA: < AddNode\n");
 }
 
-void CXeltReg::ChangeNode(CNodeIDInfo& node) {
+void ChangeNode(CXeltReg& store, CNodeIDInfo& node) {
   config_db::Trace("Xelt DBA: > ChangeNode\n");
-  configdb::CDatabase* db = m_pDatabase.get();
+  configdb::CDatabase* db = store.m_pDatabase.get();
   configdb::CQVRLinkRecordSet link(db);
   link.SetFilter("cntTSPQVRLink = ?", node.m_cntTSPQVRLink);
   link.Open();

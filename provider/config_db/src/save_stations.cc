@@ -4,6 +4,7 @@
 // when one of its values changed (every write stamps it for the other PCs' sync).
 #include <mutex>
 
+#include "database_steps.h"
 #include "korvane/configdb/object_tables.h"
 #include "korvane/provider_config/xelt_reg.h"
 #include "row_edit.h"
@@ -102,45 +103,46 @@ void AddStationLink(CXeltReg& store, CStation& entry, std::int32_t cntLink) {
 
 }  // namespace
 
-void CXeltReg::SaveStations() {
-  if (!m_arrStations.empty()) SetStationFlag(0, GetStationFlag(0) | 1);
-  DeleteRemovedStationLinks();
+void SaveStations(CXeltReg& store) {
+  if (!store.m_arrStations.empty()) store.SetStationFlag(0, store.GetStationFlag(0) | 1);
+  DeleteRemovedStationLinks(store);
 
   bool neutralLineSeen = false;
-  for (const auto& entry : m_arrStations) {
+  for (const auto& entry : store.m_arrStations) {
     if (entry->IsNeutralLine()) {
       if (neutralLineSeen) continue;  // only the first neutral line has a row
       neutralLineSeen = true;
     }
     if (!entry->m_bChanged) continue;
     if (entry->m_cntTSPLink >= 0) {
-      UpdateStation(*entry);
+      UpdateStation(store, *entry);
     } else if (entry->m_cntObject == -1) {
-      SaveNewStation(*entry);
+      SaveNewStation(store, *entry);
     } else {
-      AddStationLink(*this, *entry, entry->IsNeutralLine() ? 0 : entry->m_cntObject);
+      AddStationLink(store, *entry, entry->IsNeutralLine() ? 0 : entry->m_cntObject);
     }
   }
-  m_nNumStations = static_cast<std::int32_t>(m_arrStations.size()) - 1;
+  store.m_nNumStations = static_cast<std::int32_t>(store.m_arrStations.size()) - 1;
 
-  if (m_arrStations.empty()) {
+  if (store.m_arrStations.empty()) {
     auto neutral = std::make_unique<CStation>();
     neutral->m_bChanged = 1;
     neutral->m_cntLink = 0;
     neutral->m_dwFlag = 1;
-    SaveNewStation(*neutral);
-    m_arrStations.insert(m_arrStations.begin(), std::move(neutral));
-    m_nNumStations = 0;
+    SaveNewStation(store, *neutral);
+    store.m_arrStations.insert(store.m_arrStations.begin(), std::move(neutral));
+    store.m_nNumStations = 0;
   }
 }
 
-void CXeltReg::DeleteRemovedStationLinks() {
+void DeleteRemovedStationLinks(CXeltReg& store) {
   config_db::DeleteLinksOfRemoved<configdb::CExtLinkRecordSet>(
-      m_pDatabase.get(), m_arrRemovedStations, "cntTSPLink = ?", &CStation::m_cntTSPLink);
+      store.m_pDatabase.get(), store.m_arrRemovedStations, "cntTSPLink = ?",
+      &CStation::m_cntTSPLink);
 }
 
-void CXeltReg::SaveNewStation(CStation& entry) {
-  configdb::CDatabase* db = m_pDatabase.get();
+void SaveNewStation(CXeltReg& store, CStation& entry) {
+  configdb::CDatabase* db = store.m_pDatabase.get();
   std::int32_t key = -1;
   if (entry.IsNeutralLine()) {
     key = 0;
@@ -155,11 +157,11 @@ void CXeltReg::SaveNewStation(CStation& entry) {
   } else if (entry.m_iType == kACDGroup) {
     key = FindKeyByNumber<configdb::CAcdGroupRecordSet>(db, "sExtensionId = ?", entry.m_strID);
   }
-  AddStationLink(*this, entry, key);
+  AddStationLink(store, entry, key);
 }
 
-void CXeltReg::UpdateStation(CStation& entry) {
-  configdb::CDatabase* db = m_pDatabase.get();
+void UpdateStation(CXeltReg& store, CStation& entry) {
+  configdb::CDatabase* db = store.m_pDatabase.get();
   configdb::CExtLinkRecordSet link(db);
   link.SetFilter("cntTSPLink = ? AND iType = ?", entry.m_cntTSPLink, entry.m_iType);
   link.Open();

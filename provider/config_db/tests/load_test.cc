@@ -16,6 +16,7 @@
 #include "korvane/platform/service.h"
 #include "korvane/provider/provider_key.h"
 #include "korvane/provider_config/xelt_reg.h"
+#include "korvane/provider_config_db/database_back_end.h"
 #include "korvane/testing/case_name.h"
 #include "korvane/testing/unprivileged_child.h"
 #include "provider_database.h"
@@ -243,7 +244,7 @@ using PresetAddressTest = korvane::testing::ProviderDatabaseTest;
 TEST_F(PresetAddressTest, IsTakenInsteadOfTheHosts) {
   CXeltReg store;
   store.m_bIPFallback = 1;
-  store.SetPresetIPAddress("10.0.0.2");
+  SetPresetIPAddress(store, "10.0.0.2");
   EXPECT_EQ(store.m_bIPFallback, 0);
   ASSERT_TRUE(store.Load());
   EXPECT_EQ(store.m_dwTSPIPAddress, kSecond);

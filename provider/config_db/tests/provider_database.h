@@ -1,5 +1,6 @@
 // A configuration database of the test case's own, with the rows a provider's store reads,
-// on a PC whose host addresses the test chooses; the store's debug lines and events captured.
+// on a PC whose host addresses the test chooses, with the database back end installed; the
+// store's debug lines and events captured.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/trace.h"
+#include "korvane/provider_config_db/database_back_end.h"
 
 namespace korvane::testing {
 
@@ -28,6 +30,7 @@ class ProviderDatabaseTest : public ::testing::Test {
 
   void SetUp() override {
     host.addresses = {kOwnAddress};
+    provider::InstallDatabaseBackEnd();
     db.OpenEx(configdb::DefaultConnectString());
   }
 

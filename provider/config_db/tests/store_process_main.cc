@@ -13,16 +13,19 @@
 #include <thread>
 
 #include "korvane/configdb/configdb.h"
+#include "korvane/configdb/ip_address_text.h"
 #include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/provider_config/xelt_reg.h"
+#include "korvane/provider_config_db/database_back_end.h"
 
 namespace {
 
 int WriteSnapshot(const std::string& address, const std::string& file) {
-  korvane::platform::FakeHostAddresses host(
-      "provider-pc", {korvane::provider::CXeltReg::IPStringToNumber(address)});
+  korvane::platform::FakeHostAddresses host("provider-pc",
+                                            {korvane::configdb::IpStringToNumber(address)});
   const korvane::platform::ScopedHostAddressesForTest useHost(host);
+  korvane::provider::InstallDatabaseBackEnd();
   korvane::provider::CXeltReg store;
   if (!store.Load() || store.m_bLoaded != 1) return 1;
   auto cfg = std::make_unique<korvane::provider::XELT_CFG_t>();

@@ -1,8 +1,8 @@
-// The fixture of the bridge's tests: the link layer's fixture (provider values, tables, link
-// state, fake clock, events and traces captured), the configuration client over the stubs of
-// the store's database side, and a directory of the test root that the registry names as the
-// extension directory, into which a test installs a build of the test extension library.
-// The library is unloaded after each case.
+// The fixture of the bridge's tests: the link layer's fixture (provider values, tables, link state,
+// fake clock, events and traces captured), the configuration client over the store's recorder
+// (ResetStoreSeams) in place of its database back end, and a directory of the test root that the
+// registry names as the extension directory, into which a test installs a build of the test
+// extension library. The library is unloaded after each case.
 #pragma once
 
 #include <filesystem>

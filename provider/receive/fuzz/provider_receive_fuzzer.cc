@@ -15,11 +15,12 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_receive/get_csta3_data.h"
 #include "korvane/provider_receive/provider_interfaces.h"
-#include "korvane/provider_results/answer_handlers.h"
+#include "korvane/provider_receive/refusal_handlers.h"
 #include "korvane/tapi/tspi.h"
 
 namespace korvane::provider {
@@ -67,6 +68,13 @@ void OpenPhone() {
   PhoneTable[0] = std::move(phone);
 }
 
+// The receive path's answers to errors and rejects are the result handlers'; not here.
+class IgnoredRefusals final : public RefusalHandlers {
+ public:
+  void OnError(const codec::CSTAMsg&, tapi::DWORD) override {}
+  void OnReject(const codec::CSTAMsg&, tapi::DWORD) override {}
+};
+
 void SetUpProvider() {
   std::memset(&XeltCfg, 0, sizeof XeltCfg);
   XeltCfg.dwSystem = 3;
@@ -78,6 +86,9 @@ void SetUpProvider() {
   std::strcpy(XeltCfg.szStationID[1], "4712");
   ResetLinkState();
   InstallProviderInterfaces();
+  static IgnoredRefusals ignoredRefusals;
+  InstallRefusalHandlers(&ignoredRefusals);
+  testing::ResetStoreSeams();  // the store's recorder in place of its database
   AssociationAccepted[0] = 1;
   InvokeIDtable.Clear();
   ThreadTimerTable.fill({});
@@ -126,11 +137,6 @@ std::vector<std::uint8_t> EventReport(const std::uint8_t* content, std::size_t s
 }
 
 }  // namespace
-
-// The receive path's answers to errors and rejects are the result handlers'; not here.
-void C3_OnROSE_error(const codec::CSTAMsg&, tapi::DWORD) {}
-void C3_OnROSE_reject(const codec::CSTAMsg&, tapi::DWORD) {}
-
 }  // namespace korvane::provider
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

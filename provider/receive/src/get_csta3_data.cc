@@ -18,7 +18,7 @@
 #include "korvane/provider_link_setup/association.h"
 #include "korvane/provider_receive/link_status_handlers.h"
 #include "korvane/provider_receive/receive_tables.h"
-#include "korvane/provider_results/answer_handlers.h"
+#include "korvane/provider_receive/refusal_handlers.h"
 
 namespace korvane::provider {
 
@@ -142,10 +142,10 @@ void DispatchRose(const CSTAMsg& message, DWORD s) {
       if (rose.rors_apdu != nullptr) DispatchResult(message, s);
       break;
     case ROSEapdus::roer_apduCid:
-      if (rose.roer_apdu != nullptr) C3_OnROSE_error(message, s);
+      if (rose.roer_apdu != nullptr) InstalledRefusalHandlers().OnError(message, s);
       break;
     case ROSEapdus::rorj_apduCid:
-      if (rose.rorj_apdu != nullptr) C3_OnROSE_reject(message, s);
+      if (rose.rorj_apdu != nullptr) InstalledRefusalHandlers().OnReject(message, s);
       break;
   }
 }

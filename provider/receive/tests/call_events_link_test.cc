@@ -18,6 +18,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/link_establishment.h"
@@ -25,6 +26,7 @@
 #include "korvane/provider_testing/call_event_reports.h"
 #include "korvane/provider_testing/pbx_script.h"
 #include "provider_link_fixture.h"
+#include "receive_fixture.h"
 
 namespace korvane::provider {
 namespace {
@@ -60,7 +62,11 @@ using Report = std::pair<CallControlEvents1::ChoiceIdEnum, CallEventFields>;
 
 class CallEventsLinkTest : public ProviderLinkTest {
  protected:
-  CallEventsLinkTest() { InstallProviderInterfaces(); }
+  CallEventsLinkTest() {
+    InstallProviderInterfaces();
+    InstallRefusalRecorder();
+    testing::ResetStoreSeams();
+  }
   void SetUp() override {
     ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH));
     Heard().clear();

@@ -1,14 +1,42 @@
 #include "receive_fixture.h"
 
+#include <string>
+
 #include "korvane/pbx_node_sim/units.h"
+#include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_receive/get_csta3_data.h"
 #include "korvane/provider_receive/provider_interfaces.h"
+#include "korvane/provider_receive/refusal_handlers.h"
+#include "link_seams_recorder.h"
 
 namespace korvane::provider {
 
 using namespace CSTA3V6;
 
-ReceiveTest::ReceiveTest() : object_(GiveLinkObject(0)) { InstallProviderInterfaces(); }
+namespace {
+
+class RecordingRefusals final : public RefusalHandlers {
+ public:
+  void OnError(const codec::CSTAMsg&, tapi::DWORD s) override {
+    LinkSeamsRecorder::Record("C3_OnROSE_error(" + std::to_string(s) + ")");
+  }
+  void OnReject(const codec::CSTAMsg&, tapi::DWORD s) override {
+    LinkSeamsRecorder::Record("C3_OnROSE_reject(" + std::to_string(s) + ")");
+  }
+};
+
+}  // namespace
+
+void InstallRefusalRecorder() {
+  static RecordingRefusals recorder;
+  InstallRefusalHandlers(&recorder);
+}
+
+ReceiveTest::ReceiveTest() : object_(GiveLinkObject(0)) {
+  InstallProviderInterfaces();
+  InstallRefusalRecorder();
+  testing::ResetStoreSeams();
+}
 
 bool ReceiveTest::Receive(const codec::CSTAMsg& unit, tapi::DWORD s) {
   const Octets octets = pbx_node_sim::EncodeUnit(unit);

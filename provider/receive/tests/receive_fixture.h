@@ -1,5 +1,6 @@
 // The receive path's tests: the link layer's fixture with a fake link object on switch 0,
-// units fed to GetCsta3Data as octets, and what went back on the link read as units.
+// units fed to GetCsta3Data as octets, and what went back on the link read as units. Errors
+// and rejects are recorded with the link callbacks' calls ("C3_OnROSE_error(0)").
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,10 @@ namespace korvane::provider {
 
 using testing::VoiceUnitEvent;
 using Octets = std::vector<std::uint8_t>;
+
+// Installs the refusal handlers that record their calls; every fixture of the receive
+// path's tests does.
+void InstallRefusalRecorder();
 
 class ReceiveTest : public ProviderLinkTest {
  protected:

@@ -22,6 +22,7 @@
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/link_state.h"
@@ -30,6 +31,7 @@
 #include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_testing/pbx_script.h"
 #include "provider_link_fixture.h"
+#include "receive_fixture.h"
 
 namespace korvane::provider {
 namespace {
@@ -41,7 +43,11 @@ const sim::Octets kReject{0xA4, 0x05, 0x05, 0x00, 0x80, 0x01, 0x02};
 
 class ReceiveLinkTest : public ProviderLinkTest {
  protected:
-  ReceiveLinkTest() { InstallProviderInterfaces(); }
+  ReceiveLinkTest() {
+    InstallProviderInterfaces();
+    InstallRefusalRecorder();
+    testing::ResetStoreSeams();
+  }
   void SetUp() override { ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH)); }
   void TearDown() override {
     ReleaseTimerThread();

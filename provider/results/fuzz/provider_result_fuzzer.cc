@@ -14,6 +14,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_receive/get_csta3_data.h"
@@ -55,6 +56,7 @@ void SetUpProvider(std::uint8_t selector) {
   StationSwitchID[0] = 0;
   ResetLinkState();
   InstallProviderInterfaces();
+  testing::ResetStoreSeams();  // the store's recorder in place of its database
   InvokeIDtable.Clear();
   ThreadTimerTable.fill({});
   lpfnCompletionProc = &Complete;

@@ -8,6 +8,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_receive/get_csta3_data.h"
 #include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_requests/private_data.h"
@@ -75,6 +76,7 @@ void RecordPhone(tapi::HTAPIPHONE, tapi::DWORD message, tapi::DWORD_PTR param1, 
 
 ResultsTest::ResultsTest() : object_(GiveLinkObject(0)) {
   InstallProviderInterfaces();
+  testing::ResetStoreSeams();
   ClearEvents();
   XeltCfg.dwNumNodes = 1;
 }

@@ -18,6 +18,7 @@
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
@@ -69,7 +70,10 @@ codec::CSTAMsg OneEstablishedCall(std::int32_t invokeId) {
 
 class ResultsLinkTest : public ProviderLinkTest {
  protected:
-  ResultsLinkTest() { InstallProviderInterfaces(); }
+  ResultsLinkTest() {
+    InstallProviderInterfaces();
+    testing::ResetStoreSeams();
+  }
   void SetUp() override { ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH)); }
   void TearDown() override {
     ReleaseTimerThread();

@@ -17,10 +17,11 @@
 
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_config/changed_configuration.h"
 #include "korvane/provider_config/snapshot_check.h"
+#include "korvane/provider_tsp/changed_configuration.h"
 #include "korvane/provider_tsp/changed_configuration_parts.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
+#include "korvane/provider_tsp/provider_store.h"
 #include "korvane/tapi/tspi.h"
 
 namespace korvane::provider {
@@ -101,6 +102,7 @@ const Prepared& Start() {
     std::memcpy(p.record.get(), &XeltCfg, sizeof XeltCfg);
     lpfnLineCreateProc = &DeviceEvent;
     lpfnPhoneCreateProc = &PhoneEvent;
+    InstallProviderStore();  // as the module's load does
     Require(TSPI_providerInit(0x20002, 1, 0, 0, kStations, kStations, &Completion, nullptr) == 0);
     hProvider = kProviderHandle;
     lpfnLineCreateProc = &LineCreateProc;

@@ -40,6 +40,7 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config_record/xelt_cfg.h"
 #include "korvane/provider_tsp/dial_string.h"
+#include "korvane/provider_tsp/provider_store.h"
 #include "korvane/tapi/tspi.h"
 
 namespace korvane::provider {
@@ -87,6 +88,7 @@ void StartOnce() {
     }
     lpfnLineCreateProc = &IgnoreDevice;
     lpfnPhoneCreateProc = &IgnorePhone;
+    InstallProviderStore();  // as the module's load does
     Require(TSPI_providerInit(0x20002, 1, 0, 0, 3, 3, &IgnoreCompletion, nullptr) == 0);
     // Station 0's line is open with its extension selected, as an application leaves it.
     LineTable[0] = std::make_unique<LINE_STRUCTURE>();

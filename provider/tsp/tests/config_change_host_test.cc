@@ -22,6 +22,7 @@
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/registry.h"
 #include "korvane/provider_config/xelt_reg.h"
+#include "korvane/provider_config_db/database_back_end.h"
 #include "korvane/provider_config_record/xelt_cfg.h"
 #include "korvane/tapi/client/ui_callback.h"
 #include "korvane/tapi/host/tapi_host.h"
@@ -158,6 +159,7 @@ TEST(ProviderHostConfigChange, StationsComeAndAreRenamedWhileTheProviderRuns) {
 
   // The UI's snapshot, as its library fills it from the same database, with one station
   // more, for the provider object: created in slot 4.
+  InstallDatabaseBackEnd();
   CXeltReg* store = CXeltReg::GetInstance();
   ASSERT_TRUE(store->Load());
   auto snapshot = std::make_unique<XELT_CFG_t>();

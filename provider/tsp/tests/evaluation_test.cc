@@ -11,7 +11,7 @@
 
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
-#include "korvane/provider_config/changed_configuration.h"
+#include "korvane/provider_tsp/changed_configuration.h"
 #include "korvane/provider_tsp/changed_configuration_parts.h"
 #include "korvane/provider_tsp/neutral_lines.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"

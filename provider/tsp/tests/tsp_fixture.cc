@@ -9,9 +9,11 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config/xelt_reg.h"
+#include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/dispatch_thread.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_receive/provider_interfaces.h"
+#include "korvane/provider_tsp/changed_configuration.h"
 #include "korvane/provider_tsp/line_open.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 
@@ -19,6 +21,17 @@ namespace korvane::provider {
 
 void RecordTapiEvent(const std::string& event);
 namespace {
+
+// The store's recorder (installed by the bridge's fixture), but with the provider's own
+// evaluation of a changed configuration.
+class EvaluatingStoreRecorder final : public testing::StoreRecorder {
+ public:
+  tapi::BOOL EvaluateChangedConfiguration(XELT_CFG_t* lpNewCfg, tapi::DWORD dwMode) override {
+    return provider::EvaluateChangedConfiguration(lpNewCfg, dwMode);
+  }
+};
+
+EvaluatingStoreRecorder evaluatingRecorder;
 
 std::string Hex(tapi::DWORD_PTR value) {
   char text[24];
@@ -100,6 +113,7 @@ void RecordTapiEvent(const std::string& event) { TspTest::TapiEvents().push_back
 
 TspTest::TspTest() {
   InstallProviderInterfaces();
+  InstallStoreChangeSink(&evaluatingRecorder);
   ResetLoad();
   TapiEvents().clear();
 }

@@ -91,15 +91,18 @@ TEST(DemoScript, RelaysALoginAMonitorAndACallAndStopsBothDaemons) {
   EXPECT_NE(run.output.find("CALL call=2 line=1 state=CONNECTED mode=0x10 called=0123 "),
             std::string::npos)
       << run.output;
-  // The CSTA units behind the TAPI call, as the node exchanged them.
+  // The CSTA units behind the TAPI call, as the node logged them.
   const std::size_t tapiStep = run.output.find("== the TAPI provider in tapihost");
   ASSERT_NE(tapiStep, std::string::npos);
-  for (const char* unit : {"operation-value = 10 (makeCall)", "operation-value = 2 (answerCall)",
-                           "operation-value = 9 (holdCall)", "operation-value = 14 (retrieveCall)",
-                           "operation-value = 5 (clearConnection)", "callControlEvents.held",
-                           "consultationCall", "transferCall", "conferenceCall"}) {
+  for (const char* unit :
+       {" <- makeCall invoke ", " <- answerCall invoke ", " <- holdCall invoke ",
+        " <- retrieveCall invoke ", " <- clearConnection invoke ", " -> heldEvent xref ",
+        " <- consultationCall invoke ", " <- transferCall invoke ", " <- conferenceCall invoke ",
+        " -> transferredEvent xref ", " -> conferencedEvent xref "}) {
     EXPECT_NE(run.output.find(unit, tapiStep), std::string::npos) << unit;
   }
+  // One line a unit, without its octets or decoded text unless asked for.
+  EXPECT_EQ(run.output.find("pbx: rOSE.", tapiStep), std::string::npos) << run.output;
 }
 
 }  // namespace

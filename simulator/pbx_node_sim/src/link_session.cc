@@ -11,10 +11,14 @@ namespace korvane::pbx_node_sim {
 
 namespace {
 
+// One line per unit; with the hex asked for, its masked octets and decoded text after it.
 std::string UnitReport(int link, const char* direction, std::span<const std::uint8_t> octets,
-                       const codec::CSTAMsg* unit) {
-  std::string text = "link " + std::to_string(link) + " " + direction + " " + MaskedHex(octets);
-  text += unit != nullptr ? "\n" + UnitText(*unit) + "\n" : "\n(not a CSTA unit)\n";
+                       const codec::CSTAMsg* unit, bool hex) {
+  std::string text = "link " + std::to_string(link) + " " + direction + " " +
+                     (unit != nullptr ? UnitSummary(*unit) : "(not a CSTA unit)") + "\n";
+  if (!hex) return text;
+  text += MaskedHex(octets) + "\n";
+  if (unit != nullptr) text += UnitText(*unit) + "\n";
   return text;
 }
 
@@ -34,16 +38,23 @@ bool LinkSession::Send(const codec::CSTAMsg& unit) {
   Octets octets = EncodeUnit(unit);
   if (octets.empty()) return false;
   if (ended_) return false;
-  state_.Report(UnitReport(number_, "->", octets, &unit));
+  ReportUnit("->", octets, &unit);
   return SendOctets(octets);
 }
 
 bool LinkSession::SendOctets(std::span<const std::uint8_t> octets) {
+  return SendOctetsRepeated(octets, 1);
+}
+
+bool LinkSession::SendOctetsRepeated(std::span<const std::uint8_t> octets, std::size_t count) {
   if (ended_) return false;
-  std::vector<std::uint8_t> frame(link::client_frame::kHeaderSize + octets.size());
-  if (!link::client_frame::WriteHeader(octets.size(), frame.data())) return false;
-  std::copy(octets.begin(), octets.end(), frame.begin() + link::client_frame::kHeaderSize);
-  return connection_->Write(std::move(frame));
+  const std::size_t frameSize = link::client_frame::kHeaderSize + octets.size();
+  std::vector<std::uint8_t> frames(frameSize * count);
+  for (std::size_t at = 0; at < frames.size(); at += frameSize) {
+    if (!link::client_frame::WriteHeader(octets.size(), frames.data() + at)) return false;
+    std::copy(octets.begin(), octets.end(), frames.begin() + at + link::client_frame::kHeaderSize);
+  }
+  return connection_->Write(std::move(frames));
 }
 
 void LinkSession::Close() {
@@ -56,6 +67,11 @@ void LinkSession::CloseAfterSending() {
   if (ended_) return;
   connection_->CloseAfterDrain();
   End("closed after sending");
+}
+
+void LinkSession::ReportUnit(const char* direction, std::span<const std::uint8_t> octets,
+                             const codec::CSTAMsg* unit) {
+  if (state_.verbose()) state_.Report(UnitReport(number_, direction, octets, unit, state_.hex()));
 }
 
 std::int32_t LinkSession::NextInvokeId() {
@@ -83,7 +99,7 @@ platform::DataResult LinkSession::OnData(std::span<const std::uint8_t> bytes) {
 
 void LinkSession::OnMessage(std::span<const std::uint8_t> octets) {
   std::shared_ptr<const codec::CSTAMsg> unit = DecodeUnit(octets);
-  state_.Report(UnitReport(number_, "<-", octets, unit.get()));
+  ReportUnit("<-", octets, unit.get());
   state_.Record({number_, {octets.begin(), octets.end()}, unit});
   if (unit == nullptr || state_.Behaviour().silent) return;
   for (auto& handler : handlers_) {

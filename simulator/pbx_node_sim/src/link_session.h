@@ -33,6 +33,9 @@ class LinkSession final : public PbxLink, private platform::StreamHandler {
   NodeBehaviour behaviour() const override { return state_.Behaviour(); }
   bool Send(const codec::CSTAMsg& unit) override;
   bool SendOctets(std::span<const std::uint8_t> octets) override;
+  // The frame of `octets`, `count` times in one write: a burst costs the node side one
+  // copy, not a buffer per frame.
+  bool SendOctetsRepeated(std::span<const std::uint8_t> octets, std::size_t count);
   void Close() override;
   void CloseAfterSending() override;
   bool IsOpen() const override { return !ended_; }
@@ -44,6 +47,9 @@ class LinkSession final : public PbxLink, private platform::StreamHandler {
   void OnDisconnect(std::error_code error) override;
 
   void OnMessage(std::span<const std::uint8_t> octets);
+  // The unit's line of the verbose output, built only when it is on.
+  void ReportUnit(const char* direction, std::span<const std::uint8_t> octets,
+                  const codec::CSTAMsg* unit);
   void End(const char* how);
 
   const int number_;

@@ -16,9 +16,12 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: pbx_node_sim [--port N] [--verbose]\n"
+    "usage: pbx_node_sim [--port N] [--verbose] [--hex]\n"
     "  --port N    listen on port N of 127.0.0.1 (default: one the system chooses)\n"
-    "  --verbose   print every unit in and out\n"
+    "  --verbose   print every unit in and out, one line each (\"link 1 <- makeCall invoke 5\",\n"
+    "              \"link 1 -> deliveredEvent xref 0100\")\n"
+    "  --hex       as --verbose, each unit's octets (passwords masked) and decoded text\n"
+    "              after its line\n"
     "The accepted CSTA login is read from HKEY_LOCAL_MACHINE\\Software\\Korvane\\PbxNodeSim\n"
     "(CSTAUser, CSTAPassword; ProviderLogin 1 accepts the provider's direct-link form too),\n"
     "and how calls play (ServiceInitiated, FarEndAnswers, FarEndClears: 0 or 1, default 1).\n";
@@ -53,6 +56,9 @@ int main(int argc, char** argv) {
     std::string_view argument = argv[i];
     if (argument == "--verbose") {
       settings.verbose = true;
+    } else if (argument == "--hex") {
+      settings.verbose = true;
+      settings.hex = true;
     } else if (argument == "--port" && i + 1 < argc && ParsePort(argv[i + 1], &settings.port)) {
       ++i;
     } else {

@@ -6,7 +6,10 @@
 namespace korvane::pbx_node_sim {
 
 NodeState::NodeState(const PbxNodeSettings& settings, std::size_t maxKeptUnits)
-    : maxKeptUnits_(maxKeptUnits), verbose_(settings.verbose), output_(settings.output) {
+    : maxKeptUnits_(maxKeptUnits),
+      verbose_(settings.verbose),
+      hex_(settings.hex),
+      output_(settings.output) {
   behaviour_.logins = settings.logins;
   behaviour_.apsStamp = settings.apsStamp;
   behaviour_.systemVersion = settings.systemVersion;

@@ -39,6 +39,7 @@ class NodeState {
   std::vector<ReceivedUnit> Units() const;
 
   bool verbose() const { return verbose_; }
+  bool hex() const { return hex_; }  // each unit's octets and text after its line
   // One verbose report (a unit, a link's start or end); nothing unless verbose.
   void Report(std::string_view text) const;
 
@@ -59,6 +60,7 @@ class NodeState {
   const std::size_t maxKeptUnits_;
 
   const bool verbose_;
+  const bool hex_;
   const std::function<void(std::string_view)> output_;
   mutable std::mutex outputMutex_;
 };

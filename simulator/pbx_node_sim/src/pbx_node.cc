@@ -78,11 +78,7 @@ class PbxNode::Core final : private platform::AcceptHandler {
   bool SendRepeated(std::span<const std::uint8_t> octets, std::size_t count) {
     return RunOnLoop([&] {
       for (auto it = links_.rbegin(); it != links_.rend(); ++it) {
-        if (!it->second->IsOpen()) continue;
-        for (std::size_t i = 0; i < count; ++i) {
-          if (!it->second->SendOctets(octets)) return false;
-        }
-        return true;
+        if (it->second->IsOpen()) return it->second->SendOctetsRepeated(octets, count);
       }
       return false;
     });

@@ -1,5 +1,6 @@
 // pbx_node_sim as a process: it listens, answers an association over a plain socket,
-// prints the units it exchanges without their passwords, and stops on SIGTERM.
+// prints the units it exchanges (one line each, their octets and text on request) without
+// their passwords, and stops on SIGTERM.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,6 +10,7 @@
 #include <asio/write.hpp>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "korvane/codec_testing/hex.h"
 #include "korvane/link_framing/client_frame.h"
@@ -43,11 +45,16 @@ Octets Framed(const Octets& body) {
   return frame;
 }
 
-TEST(PbxNodeProgramTest, AnswersAnAssociationAndPrintsUnitsWithoutPasswords) {
+// Runs the program with `options`, logs in over a plain socket and returns what it printed
+// once the node's systemStatus invoke went out.
+std::string OutputOfALogin(const std::vector<std::string>& options) {
   std::filesystem::path output = OutputFile();
-  ChildProcess sim({KORVANE_PBX_NODE_SIM, "--port", "0", "--verbose"}, output);
+  std::vector<std::string> argv = {KORVANE_PBX_NODE_SIM, "--port", "0"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  ChildProcess sim(argv, output);
   std::uint16_t port = ListeningPort(output);
-  ASSERT_NE(port, 0) << ReadWholeFile(output);
+  EXPECT_NE(port, 0) << ReadWholeFile(output);
+  if (port == 0) return "";
 
   asio::io_context io;
   asio::ip::tcp::socket socket(io);
@@ -60,18 +67,31 @@ TEST(PbxNodeProgramTest, AnswersAnAssociationAndPrintsUnitsWithoutPasswords) {
   asio::read(socket, asio::buffer(aare));
   EXPECT_NE(korvane::testing::ToHex(aare).find("A2 03 02 01 00"), std::string::npos);
 
-  ASSERT_TRUE(WaitForText(output, "systemStatus")) << ReadWholeFile(output);
-  std::string text = ReadWholeFile(output);
-  EXPECT_NE(text.find("link 1 <- 60 "), std::string::npos) << text;
+  EXPECT_TRUE(WaitForText(output, "systemStatus")) << ReadWholeFile(output);
+  EXPECT_TRUE(sim.Signal(SIGTERM));
+  EXPECT_EQ(sim.Wait(), 0);
+  return ReadWholeFile(output);
+}
+
+TEST(PbxNodeProgramTest, PrintsEachUnitAsOneLineByItsName) {
+  const std::string text = OutputOfALogin({"--verbose"});
+  EXPECT_NE(text.find("\nlink 1 <- aarq\nlink 1 -> aare\nlink 1 -> systemStatus invoke 1\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("60 "), std::string::npos) << "no octets unasked\n" << text;
+  EXPECT_EQ(text.find("authentication-name"), std::string::npos) << "no decoded text\n" << text;
+}
+
+TEST(PbxNodeProgramTest, PrintsTheOctetsAndTextOnRequestWithoutPasswords) {
+  const std::string text = OutputOfALogin({"--hex"});
+  CstaLogin login = DefaultPbxNodeSettings().logins.front();
+  EXPECT_NE(text.find("link 1 <- aarq\n60 "), std::string::npos) << text;
   EXPECT_NE(text.find("authentication-password = ********"), std::string::npos) << text;
   EXPECT_EQ(text.find(login.password), std::string::npos) << "no password in the text";
   std::string passwordHex =
       korvane::testing::ToHex(Octets(login.password.begin(), login.password.end()));
   EXPECT_EQ(text.find(passwordHex), std::string::npos) << "none in the hex either";
-  EXPECT_NE(text.find("link 1 -> 61 "), std::string::npos) << text;
-
-  ASSERT_TRUE(sim.Signal(SIGTERM));
-  EXPECT_EQ(sim.Wait(), 0);
+  EXPECT_NE(text.find("link 1 -> aare\n61 "), std::string::npos) << text;
 }
 
 TEST(PbxNodeProgramTest, RefusesAnUnknownOption) {

@@ -28,7 +28,9 @@ constexpr char kScriptFormat[] =
     "\nThe script (or standard input) holds one command per line; blank lines and text\n"
     "from '#' are skipped. A script stops at its first failing command, with the error's\n"
     "name on standard error. Events print as they come, one line each, flags by name\n"
-    "(LINE_CALLSTATE line=10 call=1 state=CONNECTED mode=0x1). Commands:\n";
+    "(LINE_CALLSTATE line=10 call=1 state=CONNECTED mode=0x1). Numbers are decimal or 0x\n"
+    "hex, HEXBYTES two hex digits a byte (0A1B), 'line|phone N' a device of either kind.\n"
+    "Commands:\n";
 
 int BadArgument(const std::string& why) {
   std::cerr << "tapihost: " << why << " (see --help)\n";

@@ -1,6 +1,6 @@
 #include "script_runner.h"
 
-#include <array>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <istream>
@@ -8,18 +8,16 @@
 #include <ostream>
 #include <sstream>
 
-#include "extension_verbs.h"
 #include "korvane/tapi/host/names.h"
 #include "tspi_verbs.h"
 #include "ui_dialog_verbs.h"
+#include "verb_support.h"
 
 namespace korvane::tapi::host {
 namespace {
 
-// The verb tables beside the runner's own commands, in the order help lists them.
-std::array<const std::vector<Verb>*, 3> VerbTables() {
-  return {&TspiVerbs(), &ExtensionVerbs(), &UiDialogVerbs()};
-}
+// The verbs of the TSPI functions and of the UI library's dialogs.
+std::vector<const std::vector<Verb>*> VerbTables() { return {&TspiVerbs(), &UiDialogVerbs()}; }
 
 constexpr std::chrono::milliseconds kDefaultWait{5000};
 
@@ -34,14 +32,6 @@ bool SameValue(FlagFamily family, const std::string& a, const std::string& b) {
   std::optional<LONG> y = ResultFromName(b);
   return x && y && *x == *y;
 }
-
-std::string Hex(DWORD value) {
-  std::ostringstream text;
-  text << "0x" << std::hex << std::uppercase << value;
-  return text.str();
-}
-
-std::string Failed(LONG result) { return result == 0 ? "" : ResultName(result); }
 
 }  // namespace
 
@@ -223,36 +213,116 @@ std::string ScriptRunner::Wait(const std::vector<std::string>& words) {
   return "";
 }
 
+namespace {
+
+// The commands of this file: their help line and the TSPI functions they call.
+struct Builtin {
+  const char* help;
+  const char* functions;
+};
+
+const Builtin kBuiltins[] = {
+    {"lines                              (the line devices, their versions and names)",
+     "lineGetDevCaps"},
+    {"phones", ""},
+    {"calls                              (the host's calls, their states and numbers)",
+     "lineGetCallInfo"},
+    {"events                             (every event so far)", ""},
+    {"open LINE | open phone PHONE", "lineOpen phoneOpen"},
+    {"close LINE | close phone PHONE", "lineClose phoneClose"},
+    {"makecall LINE DESTINATION", "lineMakeCall"},
+    {"answer CALL", "lineAnswer"},
+    {"drop CALL", "lineDrop"},
+    {"hold CALL", "lineHold"},
+    {"unhold CALL", "lineUnhold"},
+    {"closecall CALL", "lineCloseCall"},
+    {"dial CALL DESTINATION", "lineDial"},
+    {"transfer CALL DESTINATION          (blind transfer)", "lineBlindTransfer"},
+};
+
+const Builtin kLastBuiltins[] = {
+    {"install | remove | config         (the provider's UI library)", ""},
+    {"echo TEXT ...", ""},
+    {"wait [MILLISECONDS] EVENT [key=value ...]", ""},
+    {"help", ""},
+    {"quit", ""},
+};
+
+// What the host calls by itself, as every script runs.
+constexpr const char* kHostStart =
+    "lineNegotiateTSPIVersion providerEnumDevices providerInit phoneNegotiateTSPIVersion "
+    "providerUIIdentify";
+constexpr const char* kHostOnCreate = "providerCreateLineDevice providerCreatePhoneDevice";
+constexpr const char* kHostEnd = "providerShutdown";
+
+std::vector<std::string> Split(std::string_view text) {
+  std::istringstream words{std::string(text)};
+  std::vector<std::string> out;
+  for (std::string word; words >> word;) out.push_back(word);
+  return out;
+}
+
+bool Names(std::string_view functions, std::string_view function) {
+  const std::vector<std::string> names = Split(functions);
+  return std::find(names.begin(), names.end(), function) != names.end();
+}
+
+std::string FirstWord(const char* help) { return Split(help).at(0); }
+
+}  // namespace
+
 std::vector<std::string> HelpLines() {
-  std::vector<std::string> lines = {
-      "lines                              (the line devices, their versions and names)",
-      "phones",
-      "calls                              (the host's calls, their states and numbers)",
-      "events                             (every event so far)",
-      "open LINE | open phone PHONE",
-      "close LINE | close phone PHONE",
-      "makecall LINE DESTINATION",
-      "answer CALL",
-      "drop CALL",
-      "hold CALL",
-      "unhold CALL",
-      "closecall CALL",
-      "dial CALL DESTINATION",
-      "transfer CALL DESTINATION          (blind transfer)",
-  };
+  std::vector<std::string> lines;
+  for (const Builtin& b : kBuiltins) lines.emplace_back(b.help);
   for (const std::vector<Verb>* verbs : VerbTables()) {
     for (const Verb& verb : *verbs) lines.push_back(std::string(verb.name) + " " + verb.usage);
   }
-  for (const char* line : {
-           "install | remove | config         (the provider's UI library)",
-           "echo TEXT ...",
-           "wait [MILLISECONDS] EVENT [key=value ...]",
-           "help",
-           "quit",
-       }) {
-    lines.emplace_back(line);
-  }
+  for (const Builtin& b : kLastBuiltins) lines.emplace_back(b.help);
+  lines.push_back(std::string("(the host calls at start: ") + kHostStart + ")");
+  lines.push_back(std::string("(on LINE_CREATE and PHONE_CREATE: ") + kHostOnCreate + ")");
+  lines.push_back(std::string("(at the end: ") + kHostEnd + ")");
   return lines;
+}
+
+std::vector<std::string> CommandsCalling(std::string_view function) {
+  std::vector<std::string> commands;
+  for (const Builtin& b : kBuiltins) {
+    if (Names(b.functions, function)) commands.push_back(FirstWord(b.help));
+  }
+  for (const std::vector<Verb>* verbs : VerbTables()) {
+    for (const Verb& verb : *verbs) {
+      if (Names(verb.functions, function)) commands.emplace_back(verb.name);
+    }
+  }
+  if (Names(kHostStart, function) || Names(kHostOnCreate, function) || Names(kHostEnd, function)) {
+    commands.emplace_back("(the host)");
+  }
+  return commands;
+}
+
+std::vector<std::string> FunctionsOf(std::string_view command) {
+  for (const Builtin& b : kBuiltins) {
+    if (FirstWord(b.help) == command) return Split(b.functions);
+  }
+  for (const std::vector<Verb>* verbs : VerbTables()) {
+    for (const Verb& verb : *verbs) {
+      if (verb.name == command) return Split(verb.functions);
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> NamedFunctions() {
+  std::vector<std::string> names;
+  auto add = [&](std::string_view functions) {
+    for (std::string& name : Split(functions)) names.push_back(std::move(name));
+  };
+  for (const Builtin& b : kBuiltins) add(b.functions);
+  for (const std::vector<Verb>* verbs : VerbTables()) {
+    for (const Verb& verb : *verbs) add(verb.functions);
+  }
+  for (const char* host : {kHostStart, kHostOnCreate, kHostEnd}) add(host);
+  return names;
 }
 
 }  // namespace korvane::tapi::host

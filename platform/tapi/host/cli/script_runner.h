@@ -5,8 +5,8 @@
 //   makecall LINE DESTINATION | answer CALL | drop CALL | hold CALL | unhold CALL
 //   dial CALL DESTINATION | transfer CALL DESTINATION | closecall CALL
 //   the verbs of the other TSPI functions (tspi_verbs.h): setuptransfer, completetransfer,
-//   setupconference, addconference, redirect, pickup, forward, digits, callstatus, ...
-//   and of the device extension (extension_verbs.h): extversion, devfeature
+//   setupconference, addconference, redirect, pickup, forward, digits, callstatus,
+//   addresscaps, deviceid, phonecaps, getgain, provider install, ...
 //   echo TEXT ...                        (prints the text, for a reader of the output)
 //   install | remove | config            (the provider's UI library)
 //   wait [MILLISECONDS] NAME [key=value ...]
@@ -23,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korvane/tapi/host/tapi_host.h"
@@ -51,8 +52,17 @@ class ScriptRunner {
   std::set<std::uint64_t> taken_;
 };
 
-// The lines of `help`: every command and its arguments.
+// The lines of `help`: every command and its arguments, and what the host calls itself.
 std::vector<std::string> HelpLines();
+
+// The commands that call the TSPI function (named without "TSPI_"); "(the host)" when the
+// host calls it itself at start, on a device's creation or at the end.
+std::vector<std::string> CommandsCalling(std::string_view function);
+// The TSPI functions the command calls (one of them, by its arguments); none for a command
+// that calls none and for an unknown one.
+std::vector<std::string> FunctionsOf(std::string_view command);
+// Every TSPI function a command or the host names, for checking the names.
+std::vector<std::string> NamedFunctions();
 
 // True when the event's line has `name` and every key=value of `pattern`.
 bool EventMatches(const HostEvent& event, const std::string& name,

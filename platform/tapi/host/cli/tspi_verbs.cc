@@ -2,43 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
-#include <sstream>
 
 #include "korvane/tapi/host/flag_names.h"
-#include "korvane/tapi/host/names.h"
+#include "verb_support.h"
 
 namespace korvane::tapi::host {
 namespace {
-
-using Words = std::vector<std::string>;
-
-std::string Hex(DWORD value) {
-  std::ostringstream text;
-  text << "0x" << std::hex << std::uppercase << value;
-  return text.str();
-}
-
-std::u16string Wide(std::string_view text) { return std::u16string(text.begin(), text.end()); }
-
-std::string Failed(LONG result) { return result == 0 ? "" : ResultName(result); }
-
-std::string Started(VerbContext& c, const Request& r, const std::string& extra = "") {
-  if (!r.started()) return Failed(r.returned);
-  c.print("REQUEST request=" + std::to_string(r.id) +
-          (r.call != 0 ? " call=" + std::to_string(r.call) : "") + extra);
-  return "";
-}
-
-// The numbers of words[1..]; false when one is not a number.
-bool Numbers(const Words& words, std::size_t count, std::vector<DWORD>* out) {
-  for (std::size_t i = 1; i <= count; ++i) {
-    std::optional<DWORD> n = NumberArgument(words.at(i));
-    if (!n) return false;
-    out->push_back(*n);
-  }
-  return true;
-}
 
 // A request that makes one new call on the line of `call`; the call's number is printed.
 std::string WithNewCall(VerbContext& c, const char* function, CallId call,
@@ -196,17 +167,6 @@ std::string CallInfo(VerbContext& c, const Words& w) {
   return "";
 }
 
-// A provider-filled structure of type T, through the checked reader's buffer.
-template <typename T>
-std::string Query(VerbContext& c, const std::function<LONG(T*)>& fill, T* out) {
-  Bytes bytes;
-  const LONG result = c.host.QueryVarStruct(
-      sizeof(T), [&](void* buffer) { return fill(static_cast<T*>(buffer)); }, &bytes);
-  if (result != 0) return Failed(result);
-  std::memcpy(out, bytes.data(), sizeof(T));
-  return "";
-}
-
 std::string CallStatus(VerbContext& c, const Words& w) {
   std::vector<DWORD> n;
   if (!Numbers(w, 1, &n)) return "BADNUMBER";
@@ -259,19 +219,13 @@ std::string DevSpecific(VerbContext& c, const Words& w) {
   const bool withCall = w.size() > 3;
   std::optional<DWORD> call = withCall ? NumberArgument(w[2]) : std::optional<DWORD>(0);
   if (!call) return "BADNUMBER";
-  const std::string& hex = w[withCall ? 3 : 2];
-  if (hex.size() % 2 != 0) return "BADNUMBER";
-  std::vector<unsigned char> bytes;
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    std::optional<DWORD> byte = NumberArgument("0x" + hex.substr(i, 2));
-    if (!byte) return "BADNUMBER";
-    bytes.push_back(static_cast<unsigned char>(*byte));
-  }
+  std::optional<std::vector<unsigned char>> bytes = HexBytes(w[withCall ? 3 : 2]);
+  if (!bytes) return "BADNUMBER";
   const HDRVLINE hdLine = c.host.LineHandle(n[0]);
   const HDRVCALL hdCall = withCall ? c.host.CallHandle(*call) : nullptr;
   return Started(c, c.host.Async("lineDevSpecific", [&](DRV_REQUESTID id) {
-    return c.host.tspi().lineDevSpecific(id, hdLine, 0, hdCall, bytes.data(),
-                                         static_cast<DWORD>(bytes.size()));
+    return c.host.tspi().lineDevSpecific(id, hdLine, 0, hdCall, bytes->data(),
+                                         static_cast<DWORD>(bytes->size()));
   }));
 }
 
@@ -354,6 +308,42 @@ std::string LineStatusMessages(VerbContext& c, const Words& w) {
   return Failed(c.host.tspi().lineSetStatusMessages(c.host.LineHandle(n[0]), *line, *address));
 }
 
+// The verbs of this file: call control beyond the basic commands, the status queries and the
+// phone's settings.
+const std::vector<Verb>& CallAndPhoneVerbs() {
+  static const std::vector<Verb> verbs = {
+      {"setuptransfer", "CALL", 1, &SetupTransfer, "lineSetupTransfer"},
+      {"completetransfer", "CALL CONSULT [conference]", 2, &CompleteTransfer,
+       "lineCompleteTransfer"},
+      {"setupconference", "CALL", 1, &SetupConference, "lineSetupConference"},
+      {"prepareconference", "CONFERENCE", 1, &PrepareConference, "linePrepareAddToConference"},
+      {"addconference", "CONFERENCE CALL", 2, &AddToConference, "lineAddToConference"},
+      {"removeconference", "CALL", 1, &RemoveFromConference, "lineRemoveFromConference"},
+      {"swaphold", "ACTIVE HELD", 2, &SwapHold, "lineSwapHold"},
+      {"redirect", "CALL DESTINATION", 2, &Redirect, "lineRedirect"},
+      {"pickup", "LINE [DESTINATION]", 1, &Pickup, "linePickup"},
+      {"forward", "LINE MODE DESTINATION | forward LINE off", 2, &Forward, "lineForward"},
+      {"digits", "CALL DIGITS", 2, &Digits, "lineGenerateDigits"},
+      {"callinfo", "CALL", 1, &CallInfo, "lineGetCallInfo"},
+      {"callstatus", "CALL", 1, &CallStatus, "lineGetCallStatus"},
+      {"linestatus", "LINE", 1, &LineStatus, "lineGetLineDevStatus"},
+      {"addressstatus", "LINE", 1, &AddressStatus, "lineGetAddressStatus"},
+      {"linemessages", "LINE LINEDEVSTATES ADDRESSSTATES", 3, &LineStatusMessages,
+       "lineSetStatusMessages"},
+      {"devspecific", "LINE [CALL] HEXBYTES", 2, &DevSpecific, "lineDevSpecific"},
+      {"buttoninfo", "PHONE BUTTON", 2, &ButtonInfo, "phoneGetButtonInfo"},
+      {"display", "PHONE TEXT ...", 1, &Display, "phoneSetDisplay"},
+      {"lamp", "PHONE LAMP MODE", 3, &PhoneSet<&TspiTable::phoneSetLamp>, "phoneSetLamp"},
+      {"hookswitch", "PHONE DEVICES MODE", 3, &PhoneSet<&TspiTable::phoneSetHookSwitch>,
+       "phoneSetHookSwitch"},
+      {"gain", "PHONE DEVICE GAIN", 3, &PhoneSet<&TspiTable::phoneSetGain>, "phoneSetGain"},
+      {"volume", "PHONE DEVICE VOLUME", 3, &PhoneSet<&TspiTable::phoneSetVolume>, "phoneSetVolume"},
+      {"phonestatus", "PHONE", 1, &PhoneStatus, "phoneGetStatus"},
+      {"phonemessages", "PHONE PHONESTATES", 2, &PhoneStatusMessages, "phoneSetStatusMessages"},
+  };
+  return verbs;
+}
+
 }  // namespace
 
 std::optional<DWORD> NumberArgument(const std::string& text) {
@@ -365,33 +355,11 @@ std::optional<DWORD> NumberArgument(const std::string& text) {
 }
 
 const std::vector<Verb>& TspiVerbs() {
-  static const std::vector<Verb> verbs = {
-      {"setuptransfer", "CALL", 1, &SetupTransfer},
-      {"completetransfer", "CALL CONSULT [conference]", 2, &CompleteTransfer},
-      {"setupconference", "CALL", 1, &SetupConference},
-      {"prepareconference", "CONFERENCE", 1, &PrepareConference},
-      {"addconference", "CONFERENCE CALL", 2, &AddToConference},
-      {"removeconference", "CALL", 1, &RemoveFromConference},
-      {"swaphold", "ACTIVE HELD", 2, &SwapHold},
-      {"redirect", "CALL DESTINATION", 2, &Redirect},
-      {"pickup", "LINE [DESTINATION]", 1, &Pickup},
-      {"forward", "LINE MODE DESTINATION | forward LINE off", 2, &Forward},
-      {"digits", "CALL DIGITS", 2, &Digits},
-      {"callinfo", "CALL", 1, &CallInfo},
-      {"callstatus", "CALL", 1, &CallStatus},
-      {"linestatus", "LINE", 1, &LineStatus},
-      {"addressstatus", "LINE", 1, &AddressStatus},
-      {"linemessages", "LINE LINEDEVSTATES ADDRESSSTATES", 3, &LineStatusMessages},
-      {"devspecific", "LINE [CALL] HEXBYTES", 2, &DevSpecific},
-      {"buttoninfo", "PHONE BUTTON", 2, &ButtonInfo},
-      {"display", "PHONE TEXT ...", 1, &Display},
-      {"lamp", "PHONE LAMP MODE", 3, &PhoneSet<&TspiTable::phoneSetLamp>},
-      {"hookswitch", "PHONE DEVICES MODE", 3, &PhoneSet<&TspiTable::phoneSetHookSwitch>},
-      {"gain", "PHONE DEVICE GAIN", 3, &PhoneSet<&TspiTable::phoneSetGain>},
-      {"volume", "PHONE DEVICE VOLUME", 3, &PhoneSet<&TspiTable::phoneSetVolume>},
-      {"phonestatus", "PHONE", 1, &PhoneStatus},
-      {"phonemessages", "PHONE PHONESTATES", 2, &PhoneStatusMessages},
-  };
+  static const std::vector<Verb> verbs = [] {
+    std::vector<Verb> all = CallAndPhoneVerbs();
+    all.insert(all.end(), DeviceVerbs().begin(), DeviceVerbs().end());
+    return all;
+  }();
   return verbs;
 }
 

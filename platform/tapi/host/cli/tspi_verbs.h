@@ -1,7 +1,9 @@
 // The script verbs that reach the provider's other TSPI functions: transfer, conference,
-// redirect, pickup, forwarding, digits, the status queries, device-specific requests and
-// the phone's functions. Each verb prints what it started (REQUEST request=N ...) or what
-// the provider reported (CALLSTATUS ..., PHONESTATUS ...).
+// redirect, pickup, forwarding, digits, the status queries, device-specific requests, the
+// phone's functions, the devices' capabilities, ids, icons, configuration and extension
+// versions, the call settings and the provider's own functions. Each verb prints what it
+// started (REQUEST request=N ...) or what the provider reported (CALLSTATUS ...,
+// PHONESTATUS ...).
 #pragma once
 
 #include <functional>
@@ -24,6 +26,7 @@ struct Verb {
   std::size_t arguments;
   // "" on success, else the error's name.
   std::string (*run)(VerbContext& context, const std::vector<std::string>& words);
+  const char* functions;  // the TSPI functions it calls, without "TSPI_", space-separated
 };
 
 // A number argument of a script: decimal, 0x hex or 0 octal, 32 bits at most; nothing else.

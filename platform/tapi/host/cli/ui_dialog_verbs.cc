@@ -31,10 +31,12 @@ std::string PhoneConfig(VerbContext& c, const Words& w) {
 
 const std::vector<Verb>& UiDialogVerbs() {
   static const std::vector<Verb> verbs = {
+      // The UI library's entry points, no TSPI function: the library asks the provider
+      // through the tapi32 stand-in.
       {"lineconfig", "LINE [CLASS]            (the UI library's dialog of the line)", 1,
-       &LineConfig},
+       &LineConfig, ""},
       {"phoneconfig", "PHONE [CLASS]          (the UI library's dialog of the phone)", 1,
-       &PhoneConfig},
+       &PhoneConfig, ""},
   };
   return verbs;
 }

@@ -425,6 +425,7 @@ DWORD TapiHost::PhoneVersion(DWORD phoneId) const {
 }
 
 DWORD TapiHost::TspiVersion() const { return core_->tspiVersion; }
+DWORD TapiHost::PermanentProviderId() const { return core_->options.permanentProviderId; }
 const std::u16string& TapiHost::UiLibraryName() const { return core_->uiName; }
 
 // ---- Provider-filled structures --------------------------------------------------

@@ -3,18 +3,18 @@
 
 namespace korvane::provider {
 
-void CXeltReg::SetNotifyClient(CConfigNotificationClient* client) {
+void SetConfigNotifyClient(CXeltReg& store, CConfigNotificationClient* client) {
   if (client != nullptr) {
-    if (m_pNotifyThread != nullptr) return;
-    m_pNotifyThread = new CConfigNotifyThread(m_dwTSPIPAddress,
-                                              static_cast<std::uint16_t>(m_iTSPSyncPort), client);
-    m_pNotifyThread->Start();
+    if (store.m_pNotifyThread != nullptr) return;
+    store.m_pNotifyThread = new CConfigNotifyThread(
+        store.m_dwTSPIPAddress, static_cast<std::uint16_t>(store.m_iTSPSyncPort), client);
+    store.m_pNotifyThread->Start();
     return;
   }
-  if (m_pNotifyThread == nullptr) return;
+  if (store.m_pNotifyThread == nullptr) return;
   // A thread that did not end in time keeps its object: it may still be using it.
-  if (m_pNotifyThread->Stop()) delete m_pNotifyThread;
-  m_pNotifyThread = nullptr;
+  if (store.m_pNotifyThread->Stop()) delete store.m_pNotifyThread;
+  store.m_pNotifyThread = nullptr;
 }
 
 }  // namespace korvane::provider

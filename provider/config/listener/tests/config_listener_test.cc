@@ -1,5 +1,6 @@
-// The change listener on a loopback port chosen by the system, with the store's recording
-// seams, a fake clock and the PC's addresses replaced.
+// The change listener on a loopback port chosen by the system, with the store's recorder
+// (the listener's own SetConfigNotifyClient as its sink's SetNotifyClient), a fake clock and the
+// PC's addresses replaced.
 #include "korvane/provider_config_listener/config_listener.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +37,20 @@ class RecordingClient final : public CConfigNotificationClient {
   std::atomic<int> calls{0};
 };
 
+// The recorder of the store's interfaces, but with the real listener.
+class ListeningStoreRecorder final : public testing::StoreRecorder {
+ public:
+  void SetNotifyClient(CXeltReg& store, CConfigNotificationClient* client) override {
+    SetConfigNotifyClient(store, client);
+  }
+};
+
+ListeningStoreRecorder listeningRecorder;
+
 class ConfigListenerTest : public StoreTest {
  protected:
   ConfigListenerTest() {
+    InstallStoreChangeSink(&listeningRecorder);
     store_.m_dwTSPIPAddress = kLoopback;
     store_.m_iTSPSyncPort = 0;  // one the system chooses
     store_.SetNotifyClient(&client_);

@@ -1,7 +1,7 @@
 // EvaluateChangedConfiguration: a new configuration snapshot into the running provider, first
-// its stations, then its settings. A file of its own, so that programs testing the
-// configuration client alone can record the call instead.
-#include "korvane/provider_config/changed_configuration.h"
+// its stations, then its settings. The store's configuration client reaches it through the
+// provider's store change sink (provider_store.cc).
+#include "korvane/provider_tsp/changed_configuration.h"
 
 #include <mutex>
 

@@ -7,6 +7,7 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
+#include "korvane/provider_tsp/provider_store.h"
 #include "korvane/provider_tsp/thread_ids.h"
 
 using korvane::tapi::BOOL;
@@ -53,6 +54,7 @@ extern "C" BOOL DllMain(korvane::tapi::HINSTANCE hinstDLL, DWORD fdwReason, korv
     hModule = hinstDLL;
     // The lower libraries ask the provider through these from the first entry point on.
     korvane::provider::InstallProviderInterfaces();
+    korvane::provider::InstallProviderStore();
   }
   TraceReason(name != nullptr ? name : "Unknown", hinstDLL);
   return name != nullptr ? 1 : 0;

@@ -1,6 +1,7 @@
 // CSettings: the provider user interface's one settings object. It binds the user
 // interface to the configuration store once (the store GetInstance gives at the first
-// GetInstance here: the registry store in registry mode, else the database store), holds
+// GetInstance here, which installs the database back end: the registry store in registry
+// mode, else the database store), holds
 // the flags by which pages and dialogs know whether the configuration was edited and the
 // user agreed to save it, and runs the small operations over the store's lines and nodes
 // and the configuration file.

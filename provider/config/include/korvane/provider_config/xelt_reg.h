@@ -5,13 +5,11 @@
 // configuration UI exchange (XELT_CFG_t). COLMReg (olm_reg.h) keeps the same configuration
 // in the provider's registry key instead.
 //
-// The class has three homes:
-// - this library: members and defaults, the station and node lists, the provider key,
-//   FillConfigStruct, the device records by index, GetInstance;
-// - the database side, marked below: Load, Save, the connection, the lookups by device
-//   number and NotifyProvider are declared here and defined by the database store's
-//   library, which whoever links this library links too;
-// - SetNotifyClient is defined with the configuration-change listener.
+// This library holds the members and defaults, the station and node lists, the provider key,
+// FillConfigStruct, the device records by index and GetInstance. Load, Save, the connection,
+// the lookups by device number and NotifyProvider ask the installed StoreBackEnd,
+// SetNotifyClient the installed StoreChangeSink (store_interfaces.h); the database back end
+// (provider/config_db) holds the steps they run.
 //
 // Stations: entry 0 of m_arrStations is the neutral line; the stations proper are entries
 // 1 .. m_nNumStations, and m_nNumStations is always the number of entries minus one. A
@@ -81,7 +79,7 @@ class CXeltReg {
   virtual void AddStationEntry(std::unique_ptr<CStation> entry);
   // Takes the entry into m_arrQVRNodes (a null one is refused); m_nNumNodes follows.
   virtual void AddNodeEntry(std::unique_ptr<CNodeIDInfo> entry);
-  // Starts (client) or stops (null) the change listener. Defined with the listener.
+  // Starts (client) or stops (null) the change listener, through the change sink.
   virtual void SetNotifyClient(CConfigNotificationClient* client);
   // HKEY_LOCAL_MACHINE\Software\Korvane\Xelt_3rd, created or opened for writing; none on
   // failure.
@@ -109,10 +107,10 @@ class CXeltReg {
   virtual void RemoveNode(int index);
   virtual int GetStationIndex(const CStation* entry) const;
   virtual int GetNodeIndex(const CNodeIDInfo* entry) const;
-  // Database side: loads the store from the configuration database; false only when this
-  // provider's row was missing and could not be created.
+  // Through the back end: loads the store from the configuration database; false only when
+  // this provider's row was missing and could not be created.
   virtual bool Load();
-  // Database side: saves the store; bCloseDatabase 1 closes the connection afterwards.
+  // Through the back end: saves the store; bCloseDatabase 1 closes the connection afterwards.
   // Ends with NotifyProvider. The database store raises configdb::CDBException when the
   // database refuses a write (the rows written up to there stay) and answers true otherwise;
   // the registry store answers false when the save failed.
@@ -153,8 +151,10 @@ class CXeltReg {
   static std::string IPNumberToString(std::uint32_t address);
   // True for the registry-backed store (COLMReg).
   bool IsRegistryBacked() const { return registryBacked_; }
+  // The device number of the member that stands for a virtual group, or empty.
+  std::string GetVirtualGroupMember(std::string_view groupNumber) const;
 
-  // Database side.
+  // Answered by the installed back end (store_interfaces.h).
   void OpenDatabase();
   void CloseDatabase();
   // Fills the record of the device number from the database.
@@ -166,55 +166,10 @@ class CXeltReg {
   int FindACDGroupNode(std::string_view acdGroupNumber);
   int FindTrunkNode(std::string_view trunkNumber, std::int32_t nTransportSelect,
                     bool bTransportSelected);
-  // The device number of the member that stands for a virtual group, or empty.
-  std::string GetVirtualGroupMember(std::string_view groupNumber);
   // Appends the members' device numbers; returns how many were appended.
   int FindAllGroupMembers(std::string_view groupNumber, std::vector<std::string>* members);
   // Hands a fresh snapshot to the running provider through m_pfnUIDLLCallback, when set.
   void NotifyProvider();
-  // The address the next Load takes as this PC's (the configuration UI's choice when the
-  // load fell back, m_bIPFallback); clears m_bIPFallback.
-  void SetPresetIPAddress(std::string_view address);
-  // This PC's address as dotted text: "SelectedIP" when it is one of the host's addresses,
-  // else the first of them with a [TSP] row, else the first; empty (and m_bIPFallback set)
-  // when the host's name or addresses cannot be read.
-  std::string GetLocalIPAddress();
-  // a.b.c.d as a * 2^24 + b * 2^16 + c * 2^8 + d, each part's low 8 bits.
-  static std::uint32_t IPStringToNumber(std::string_view address);
-  // A string value of the provider key, stored without a terminating zero.
-  bool WriteRegString(std::string_view name, std::string_view text) const;
-  // True when the configuration manager's service "BruskService" runs or is starting, or
-  // (bStart) was started now.
-  bool StartBruskService(bool bStart);
-  // Stores the version in this provider's [TSP] row when it differs (own connection).
-  void WriteVersionToDatabase(const std::string& version);
-  // The module's file version with every "." written ", ".
-  static std::string GetFileVersionString(std::string_view moduleFile);
-  // m_arrQVRNodes afresh: the dispatchers of this provider's [TSPQVRLink] rows.
-  void LoadQVRNodes();
-  // The name maps afresh, each swapped in only when its whole read succeeded (Load only).
-  void FillACDGroupsMap();
-  void FillGroupsMap();
-  void FillTrunksMap();
-  void FillExtensionsMap();
-  void FillVirtualGroupMembersMap();
-  // The station list afresh with its device-specific records (Load only): the neutral line,
-  // then this provider's extensions, ACD groups, groups and trunks, each kind by node.
-  void LoadStations();
-  void LoadExtensionStations();
-  void LoadACDGroupStations();
-  void LoadGroupStations();
-  void LoadTrunkStations();
-  // The two halves of Save: the station entries' [TSPLink] rows with their object rows, and
-  // the dispatcher entries' [TSPQVRLink] rows with their [QVR] and [Box] rows.
-  void SaveStations();
-  void SaveNewStation(CStation& entry);
-  void UpdateStation(CStation& entry);
-  void DeleteRemovedStationLinks();
-  void SaveNodes();
-  void AddNode(CNodeIDInfo& entry);
-  void ChangeNode(CNodeIDInfo& entry);
-  void DeleteRemovedNodeLinks();
 
   // Settings, with the registry value / [TSP] column behind them.
   std::int32_t m_iSystem = 3;                  // "System" / iSystem

@@ -64,8 +64,8 @@ class PbxNode {
   // To the latest open link; false when it does not encode or no link is open.
   bool Send(const codec::CSTAMsg& unit);
   bool SendOctets(std::span<const std::uint8_t> octets);
-  // The unit `count` times, queued at once (the stream of the benchmarks); false when it
-  // does not encode or no link is open.
+  // The unit `count` times, queued at once as one write (the stream of the benchmarks, whose
+  // node side should cost little); false when it does not encode or no link is open.
   bool SendRepeated(const codec::CSTAMsg& unit, std::size_t count);
   // The first unit received (on any link) that matches and was not returned before; it is
   // returned once. None when none arrived within `limit`.

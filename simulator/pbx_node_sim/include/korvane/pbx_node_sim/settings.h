@@ -47,10 +47,11 @@ struct PbxNodeSettings {
   std::vector<CstaLogin> logins;      // the logins an AARQ may present
   std::string apsStamp = "PBXSIM";    // carried by every accepting AARE
   std::string systemVersion = "korvane pbx node simulator";
-  // Each unit in and out as masked hex and as PrintMessage text, to `output` (standard
-  // output when empty), one call per unit.
   CallBehaviour calls;
+  // Each unit in and out as one line (UnitSummary), to `output` (standard output when
+  // empty), one call per unit; with `hex` also its masked octets and its PrintMessage text.
   bool verbose = false;
+  bool hex = false;
   std::function<void(std::string_view)> output;
 };
 

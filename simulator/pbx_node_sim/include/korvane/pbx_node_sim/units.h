@@ -153,6 +153,9 @@ Octets EncodeUnit(const CSTAMsg& unit);
 std::unique_ptr<CSTAMsg> DecodeUnit(std::span<const std::uint8_t> octets);
 // The unit as PrintMessage renders it.
 std::string UnitText(const CSTAMsg& unit);
+// The unit in a few words: "makeCall invoke 5", "makeCall result 5", "deliveredEvent xref
+// 0100", "error 5 operation = 1 (generic)", "reject problem 1 (mistypedAPDU)", "aarq".
+std::string UnitSummary(const CSTAMsg& unit);
 // The octets as hex ("60 2F A1 ..."), with every password inside masked.
 std::string MaskedHex(std::span<const std::uint8_t> octets);
 

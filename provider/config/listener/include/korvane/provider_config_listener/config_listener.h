@@ -8,7 +8,7 @@
 // four octets within kReadLimit on the platform clock, or closes early, is closed, and the
 // listener goes on. Anything after the first four octets is ignored.
 //
-// Thread rules: Start and Stop from the store's thread (under the store's SetNotifyClient);
+// Thread rules: Start and Stop from the store's thread (under SetConfigNotifyClient);
 // the port, its connections and OnConfigChange run on the listener thread alone. The client
 // pointer is read and cleared under a lock, so no callback starts after Stop cleared it. A
 // thread that has not ended within kStopWait is left to itself: its object (loop, socket)
@@ -29,6 +29,12 @@
 namespace korvane::provider {
 
 class CConfigNotificationClient;
+class CXeltReg;
+
+// The running provider's answer to the store's SetNotifyClient (its change sink asks this):
+// starts the store's listener thread for the client, or stops it for null. A second start
+// while one runs changes nothing.
+void SetConfigNotifyClient(CXeltReg& store, CConfigNotificationClient* client);
 
 inline constexpr std::uint32_t ConfigChangeCode = 0x41018026;
 

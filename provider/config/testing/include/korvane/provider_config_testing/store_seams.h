@@ -1,7 +1,7 @@
-// Stubs of the store's seams: the database side of CXeltReg, its change listener
-// (SetNotifyClient) and EvaluateChangedConfiguration. Each records its call in StoreSeams()
-// and answers what the test set there. Link this library only where none of the real
-// definitions is linked.
+// A recorder of the store's interfaces (store_interfaces.h): its back end, its change
+// listener (SetNotifyClient) and the evaluation of a changed configuration. Each records its
+// call in StoreSeams() and answers what the test set there. ResetStoreSeams installs it; a
+// test that runs a real part derives from StoreRecorder and installs its own.
 //
 // Thread rules: one test thread; the record is not locked.
 #pragma once
@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "korvane/provider_config/store_interfaces.h"
 #include "korvane/provider_config_record/xelt_cfg.h"
 #include "korvane/tapi/tapi.h"
 
@@ -43,8 +45,35 @@ struct StoreSeamsRecord {
   std::vector<tapi::DWORD> evaluatedSystems;
 };
 
-// The record of the stubs; Reset puts it back to its start.
+// The record; Reset puts it back to its start and installs the recorder as the stores' back
+// end and change sink.
 StoreSeamsRecord& StoreSeams();
 void ResetStoreSeams();
+
+class StoreRecorder : public provider::StoreBackEnd, public provider::StoreChangeSink {
+ public:
+  bool Load(provider::CXeltReg& store) override;
+  bool Save(provider::CXeltReg& store, int bCloseDatabase) override;
+  void OpenDatabase(provider::CXeltReg& store) override;
+  void CloseDatabase(provider::CXeltReg& store) override;
+  bool GetDevSpecificStruct(provider::CXeltReg& store, std::string_view szExtensionId,
+                            provider::_CAPS_DEVSPECIFIC* record) override;
+  int FindExtensionNode(provider::CXeltReg& store, std::string_view deviceNumber) override;
+  int FindGroupNode(provider::CXeltReg& store, std::string_view groupNumber) override;
+  int FindACDGroupNode(provider::CXeltReg& store, std::string_view acdGroupNumber) override;
+  int FindTrunkNode(provider::CXeltReg& store, std::string_view trunkNumber,
+                    std::int32_t nTransportSelect, bool bTransportSelected) override;
+  int FindAllGroupMembers(provider::CXeltReg& store, std::string_view groupNumber,
+                          std::vector<std::string>* members) override;
+  void NotifyProvider(provider::CXeltReg& store) override;
+
+  void SetNotifyClient(provider::CXeltReg& store,
+                       provider::CConfigNotificationClient* client) override;
+  tapi::BOOL EvaluateChangedConfiguration(provider::XELT_CFG_t* lpNewCfg,
+                                          tapi::DWORD dwMode) override;
+};
+
+// The recorder ResetStoreSeams installs.
+StoreRecorder& TheStoreRecorder();
 
 }  // namespace korvane::testing

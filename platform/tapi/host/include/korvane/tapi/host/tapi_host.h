@@ -155,6 +155,7 @@ class TapiHost {
   DWORD LineVersion(DWORD lineId) const;
   DWORD PhoneVersion(DWORD phoneId) const;
   DWORD TspiVersion() const;  // of INITIALIZE_NEGOTIATION
+  DWORD PermanentProviderId() const;
   const std::u16string& UiLibraryName() const;
 
   // ---- Provider-filled structures, read through the checked readers ----
