@@ -55,11 +55,10 @@ logs=$(mktemp -d)
 sim_pid=
 dispatcher_pid=
 units_pid=
+# The dispatcher first, so its abort reaches the node and the node's last line is its own stop.
 stop_daemons() {
   for pid in $dispatcher_pid $sim_pid; do
     kill -TERM "$pid" 2>/dev/null || true
-  done
-  for pid in $dispatcher_pid $sim_pid; do
     wait "$pid" 2>/dev/null || true
   done
   dispatcher_pid=

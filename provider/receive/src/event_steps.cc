@@ -27,12 +27,18 @@ std::string StationNumber(DWORD iLine) {
   return {number, ::strnlen(number, kStationIdSize)};
 }
 
-// The slot the call would take: the lowest free one ConfCall does not name.
+// The slot the call would take, never the one ConfCall names: the lowest reservation (free
+// with a TAPI handle), since the request's call is the one the line waits for and a slot
+// freed below it since (an idle call closed) must not take that call as a new one; else the
+// lowest free slot.
 DWORD FreeSlot(const LINE_STRUCTURE& line) {
+  DWORD lowestFree = MAX_CALLS;
   for (DWORD i = 0; i < MAX_CALLS; ++i) {
-    if (line.dwCallState[i] == kFreeCallSlot && static_cast<LONG>(i) != line.ConfCall) return i;
+    if (line.dwCallState[i] != kFreeCallSlot || static_cast<LONG>(i) == line.ConfCall) continue;
+    if (line.htCall[i] != nullptr) return i;
+    if (lowestFree == MAX_CALLS) lowestFree = i;
   }
-  return MAX_CALLS;
+  return lowestFree;
 }
 
 // The switch of the line's Extended Services Line; kNoSwitch, reported, when it has none.

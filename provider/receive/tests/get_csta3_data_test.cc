@@ -237,6 +237,36 @@ TEST_F(AllocationTest, AReservationIsMetAndTheConferenceSlotPassedOver) {
   EXPECT_EQ(line.CallID[0].size(), 1u);
 }
 
+TEST_F(AllocationTest, AReservationIsMetEvenWhenALowerSlotWasFreedSince) {
+  // A request reserves the lowest free slot; an idle call below it may be closed before the
+  // node's first event of the request's call comes.
+  struct Case {
+    const char* name;
+    std::vector<DWORD> busy;
+    std::vector<DWORD> reserved;
+    LONG confCall;
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {"nothing reserved: the lowest free slot", {0, 2}, {}, kNoCall, 1},
+      {"a reservation above the freed slot", {1}, {2}, kNoCall, 2},
+      {"the lower of two reservations", {}, {5, 3}, kNoCall, 3},
+      {"the conference slot's handle passed over", {}, {1, 4}, 1, 4},
+      {"only the conference slot reserved", {0}, {2}, 2, 1},
+  };
+  LINE_STRUCTURE& line = *LineTable[1];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitLineStructure(line, 1);
+    for (DWORD i : c.busy) line.dwCallState[i] = tapi::LINECALLSTATE_CONNECTED;
+    for (DWORD i : c.reserved) line.htCall[i] = reinterpret_cast<tapi::HTAPICALL>(0x100 + i);
+    line.ConfCall = c.confCall;
+    EXPECT_EQ(AllocateCallSlot(1, Connection("\x11").get(), "Test"), c.expected);
+    for (DWORD i : c.reserved)
+      EXPECT_EQ(line.htCall[i], reinterpret_cast<tapi::HTAPICALL>(0x100 + i)) << i;
+  }
+}
+
 TEST_F(AllocationTest, WithEverySlotUsedTheExtendedServicesLineIsToldAndEvent1041Written) {
   bExtendedServices = true;
   OpenExtendedDevices(1);

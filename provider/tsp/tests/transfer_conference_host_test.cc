@@ -1,4 +1,5 @@
-// A consultation transfer and a conference as a TAPI application makes them: the TAPI host
+// A consultation transfer and a conference as a TAPI application makes them, and the
+// requests whose call waits in a reserved slot for the switch's first event: the TAPI host
 // runs the provider module from a real database file (node type 3, one node, establish mode
 // 3), the real link server carries the link to the simulated PBX node on loopback TCP, and
 // the node's script answers the requests with the events and results a switch sends. What
@@ -6,13 +7,16 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "korvane/configdb/configdb.h"
 #include "korvane/csta/dialing_number.h"
+#include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/fake_host_addresses.h"
@@ -41,6 +45,8 @@ const std::string kCrossRef("\x0C\x08", 2);
 const std::string kHeldCall("\x05\x01", 2);
 const std::string kConsultCall("\x05\x02", 2);
 const std::string kConferenceCall("\x05\x09", 2);
+const std::string kIdleCall("\x05\x07", 2);
+const std::string kPickedCall("\x05\x08", 2);
 
 constexpr auto kHeld = CallControlEvents1::heldCid;
 constexpr auto kServiceInitiated = CallControlEvents1::serviceInitiatedCid;
@@ -61,6 +67,13 @@ ConnectionID* Connection(const std::string& callId, std::string_view device) {
 
 codec::CSTAMsg Event(CallControlEvents1::ChoiceIdEnum which, testing::CallEventFields fields) {
   return testing::CallControlReport(kCrossRef, which, fields);
+}
+
+template <typename... Unit>
+std::vector<codec::CSTAMsg> Units(Unit... units) {
+  std::vector<codec::CSTAMsg> all;
+  (all.push_back(std::move(units)), ...);
+  return all;
 }
 
 // The node and the host with station 200's line open and monitored.
@@ -151,6 +164,51 @@ class TransferConferenceHostTest : public ::testing::Test {
         kWait);
     EXPECT_TRUE(connected && connected->call);
     return connected && connected->call ? *connected->call : 0;
+  }
+
+  // The line's call in slot 0 gone idle and kept: 203 called and hung up unanswered. Its host
+  // call id.
+  host::CallId IdleCall() {
+    const testing::CallEventFields call{
+        .callId = kIdleCall, .device = "200", .subject = "200", .calling = "203", .called = "200"};
+    EXPECT_TRUE(node_->Send(Event(kDelivered, call)));
+    EXPECT_TRUE(
+        node_->Send(Event(kCleared, {.callId = kIdleCall, .device = "200", .subject = "200"})));
+    const auto idle = host_->WaitForEvent(
+        [](const host::HostEvent& e) {
+          return e.name == "LINE_CALLSTATE" && e.param1 == tapi::LINECALLSTATE_IDLE;
+        },
+        kWait);
+    EXPECT_TRUE(idle && idle->call);
+    return idle && idle->call ? *idle->call : 0;
+  }
+
+  // A request reserves the lowest free slot above the idle call for its call; TAPI closes the
+  // idle call before the switch's first events of the request's call, which then must reach
+  // the request's call, not come as a new call in the freed slot.
+  void ExpectFirstEventsReachTheReservedCall(host::CallId idle, std::int64_t operation,
+                                             const std::function<host::Request()>& start,
+                                             std::vector<codec::CSTAMsg> first, DWORD state) {
+    script_.Add({testing::InvokeOf(operation),
+                 [operation](const codec::CSTAMsg& invoke) {
+                   std::vector<codec::CSTAMsg> units;
+                   units.push_back(
+                       testing::ResultOf(testing::InvokeIdOf(invoke), operation, nullptr));
+                   return units;
+                 },
+                 true});
+    const std::size_t newCalls = NewCallCount();
+    const host::Request request = start();
+    ASSERT_NO_FATAL_FAILURE(ExpectCompletes(request));
+    ASSERT_EQ(host_->CloseCall(idle), 0);
+    for (const codec::CSTAMsg& unit : first) ASSERT_TRUE(node_->Send(unit));
+    EXPECT_TRUE(WaitForState(request.call, state));
+    EXPECT_EQ(NewCallCount(), newCalls);
+  }
+  std::size_t NewCallCount() const {
+    const std::vector<host::HostEvent> events = host_->Events();
+    return std::count_if(events.begin(), events.end(),
+                         [](const host::HostEvent& e) { return e.name == "LINE_NEWCALL"; });
   }
 
   // The consultation's answer: the held event of the call it starts from and the new call's
@@ -409,6 +467,53 @@ TEST_F(TransferConferenceHostTest, AnIncomingCallDuringAMakeCallTakesASlotOfItsO
   EXPECT_EQ(TapiWasTold({{made.call, "made"}, {incoming, "incoming"}}),
             (Told{State("incoming", tapi::LINECALLSTATE_OFFERING),
                   State("made", tapi::LINECALLSTATE_DIALTONE), "done 0"}));
+}
+
+TEST_F(TransferConferenceHostTest, APickupsCallIsConnectedWhenTheIdleCallBelowWasClosedFirst) {
+  const host::CallId idle = IdleCall();
+  ASSERT_NE(idle, 0u);
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstEventsReachTheReservedCall(
+      idle, kDirectedPickupCall, [&] { return host_->Pickup(kLine, "300"); },
+      Units(Event(kEstablished, {.callId = kPickedCall,
+                                 .device = "200",
+                                 .subject = "200",
+                                 .calling = "203",
+                                 .called = "300",
+                                 .cause = 11})),
+      tapi::LINECALLSTATE_CONNECTED));
+}
+
+TEST_F(TransferConferenceHostTest, AMadeCallGetsItsDialToneWhenTheIdleCallBelowWasClosedFirst) {
+  const host::CallId idle = IdleCall();
+  ASSERT_NE(idle, 0u);
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstEventsReachTheReservedCall(
+      idle, kMakeCall, [&] { return host_->MakeCall(kLine, "201"); },
+      Units(Event(kServiceInitiated, {.callId = kHeldCall, .device = "200", .subject = "200"})),
+      tapi::LINECALLSTATE_DIALTONE));
+}
+
+TEST_F(TransferConferenceHostTest, AConsultationGetsItsDialToneWhenTheIdleCallBelowWasClosedFirst) {
+  const host::CallId idle = IdleCall();
+  ASSERT_NE(idle, 0u);
+  const host::CallId held = ConnectedCall();
+  ASSERT_NE(held, 0u);
+  const auto consult = host_->NewCall(kLine);
+  ASSERT_TRUE(consult);
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstEventsReachTheReservedCall(
+      idle, kConsultationCall,
+      [&] {
+        return Start("TSPI_lineSetupTransfer",
+                     [&](DRV_REQUESTID id) {
+                       return host_->tspi().lineSetupTransfer(id, host_->CallHandle(held),
+                                                              consult->htCall, consult->hdCallOut,
+                                                              nullptr);
+                     },
+                     {consult->id});
+      },
+      Units(Event(kHeld, {.callId = kHeldCall, .device = "200", .subject = "200", .cause = 37}),
+            Event(kServiceInitiated, {.callId = kConsultCall, .device = "200", .subject = "200"})),
+      tapi::LINECALLSTATE_DIALTONE));
+  EXPECT_TRUE(WaitForState(held, tapi::LINECALLSTATE_ONHOLDPENDTRANSFER));
 }
 
 }  // namespace

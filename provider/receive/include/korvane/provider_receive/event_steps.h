@@ -23,8 +23,9 @@ tapi::DWORD FindEventLine(const CSTA3V6::MonitorCrossRefID& crossRefId, tapi::DW
 tapi::DWORD FindCallSlot(tapi::DWORD iLine, const CSTA3V6::ConnectionID* connection);
 
 // A slot for a new call of the connection, in handlers that create calls when FindCallSlot
-// found none: the lowest free slot but the one ConfCall names (a TSPI request's reservation,
-// free with a handle, is met here). A slot that held another call is reset first, keeping a
+// found none, never the one ConfCall names: the lowest TSPI request's reservation (free with
+// a handle), met here even when a lower slot was freed after it was made; without one the
+// lowest free slot. A slot that held another call is reset first, keeping a
 // reservation's handle, origin and tick count; then it takes the connection's call id. With
 // no free slot: the LPDAI feature event on the line's Extended Services Line, event 1041 with
 // the 152 call states, and MAX_CALLS. `handler` names the caller in the texts.
