@@ -86,7 +86,7 @@ void CProtoService::RemoveClient(ClientList::iterator position) {
   Retire(position);
   RemoveClientRegistrations(connection);
   if (!last) return;
-  ClearLists();
+  ClearLists(/*keepMonitorStops=*/true);
   LogServiceEvent(platform::EVENTLOG_INFORMATION_TYPE, kCategoryActivity,
                   kEventAllClientsDisconnected, NodePrefix());
 }

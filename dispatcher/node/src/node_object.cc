@@ -76,10 +76,14 @@ int CProtoService::StopNode() {
   return 1;
 }
 
-void CProtoService::ClearLists() {
+void CProtoService::ClearLists(bool keepMonitorStops) {
   pending_.Clear();
   clientRequests_.Clear();
-  monitors_.Clear();
+  if (keepMonitorStops) {
+    monitors_.ClearKeepingStops();
+  } else {
+    monitors_.Clear();
+  }
   registrations_.Clear();
 }
 

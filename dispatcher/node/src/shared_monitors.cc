@@ -92,6 +92,8 @@ void CSharedMonitors::Start(CXSocket& client, CSTAMsg& message) {
     node_.SendToNode(message);
     return;
   }
+  // A joiner keeps a monitor whose clients all went while the node started it.
+  connector->stopOnceStarted = false;
   const bool widened = connector->Merge(monitor.masks);
   const std::vector<std::uint8_t> crossRef = monitor.crossRefId;
   connector->clientMonitors.push_back(std::move(monitor));
@@ -138,6 +140,13 @@ void CSharedMonitors::Stop(CXSocket& client, CSTAMsg& message) {
     if (connector.Recompute()) SendFilterChange(connector);
     return;
   }
+  if (connector.pendingNodeInvokeId != 0) {
+    // The node's monitor has no cross reference to stop yet; the stop goes with its result.
+    client.SendCsta(units::MonitorStopResult(clientInvokeId));
+    connector.clientMonitors.erase(found->monitor);
+    StopAtNode(found->connector);
+    return;
+  }
   // The last client: the node's monitor stops, and the node's answer is the client's.
   const std::int32_t nodeInvokeId = node_.GetNextInvokeId();
   node_.AwaitAnswer(clientInvokeId, nodeInvokeId, client.ConnectionNumber());
@@ -164,8 +173,7 @@ void CSharedMonitors::RemoveClient(std::int32_t connection) {
       }
     }
     if (removed && connector->clientMonitors.empty()) {
-      node_.SendToNode(units::MonitorStop(node_.GetNextInvokeId(), connector->nodeCrossRefId));
-      connector = Erase(connector);
+      connector = StopAtNode(connector);
     } else {
       ++connector;
     }
@@ -182,6 +190,10 @@ bool CSharedMonitors::OnStartResult(CSTAMsg& message) {
   if (connector == connectors_.end() || result == nullptr) return false;
   connector->nodeCrossRefId = OctetsOf(result->crossRefIdentifier);
   connector->pendingNodeInvokeId = 0;
+  if (connector->stopOnceStarted) {
+    StopAtNode(connector);
+    return true;
+  }
   // The first running monitor of a cross reference keeps it.
   byNodeCrossRef_.emplace(KeyOf(connector->nodeCrossRefId), &*connector);
   // The clients that joined meanwhile were answered at once: the result is the starter's.
@@ -227,6 +239,12 @@ void CSharedMonitors::Clear() {
   byNodeCrossRef_.clear();
 }
 
+void CSharedMonitors::ClearKeepingStops() {
+  for (auto connector = connectors_.begin(); connector != connectors_.end();) {
+    connector = connector->stopOnceStarted ? std::next(connector) : Erase(connector);
+  }
+}
+
 void CSharedMonitors::SendFilterChange(CMonitorConnector& connector) {
   if (connector.pendingNodeInvokeId != 0) {
     // Without the node's cross reference the change would name no monitor.
@@ -236,6 +254,17 @@ void CSharedMonitors::SendFilterChange(CMonitorConnector& connector) {
   connector.filterChangeDeferred = false;
   node_.SendToNode(units::ChangeMonitorFilter(node_.GetNextInvokeId(), connector.nodeCrossRefId,
                                               FilterOf(connector.combinedMasks)));
+}
+
+CSharedMonitors::List::iterator CSharedMonitors::StopAtNode(List::iterator connector) {
+  if (connector->pendingNodeInvokeId != 0) {
+    // A stop without the node's cross reference would name no monitor, and the node's
+    // result would then find nothing: its monitor would run on for nobody.
+    connector->stopOnceStarted = true;
+    return std::next(connector);
+  }
+  node_.SendToNode(units::MonitorStop(node_.GetNextInvokeId(), connector->nodeCrossRefId));
+  return Erase(connector);
 }
 
 std::optional<CSharedMonitors::Position> CSharedMonitors::FindClientMonitor(

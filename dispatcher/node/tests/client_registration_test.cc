@@ -193,7 +193,10 @@ TEST_F(RegistrationTest, ADisconnectTakesItsRegistrationsAndOnlyItsFirstPendingR
   ASSERT_EQ(node.HCBitsForTest().size(), 1u) << "recorded once";
   EXPECT_EQ(node.HCBitsForTest().front().connection, leaving.connection->ConnectionNumber());
   Send(leaving, units::AclEscape(5, MaintFrame(MAINT::SwitchHeartbeatOn, 0, 10)));
+  link.state().sent.clear();
   Send(leaving, pbx_node_sim::MakeMonitorStart(6, "300"));
+  // Running: the client's end stops it at once.
+  FromNode(pbx_node_sim::MakeMonitorStartResult(InvokeIdOf(*NodeUnit(0)), Octets{0x0A, 0x0B}));
   Send(leaving, pbx_node_sim::MakeMakeCall(7, "300", "400"));
   Send(leaving, pbx_node_sim::MakeMakeCall(8, "300", "400"));
   node.DataServiceClientsForTest().push_back(

@@ -376,6 +376,40 @@ TEST_F(NodeLinkTest, ASilentNodeIsDeclaredDeadAndTheNextClientLinksAgain) {
   EXPECT_EQ(pbx.LinksAccepted(), 2u);
 }
 
+// A client that leaves while the node starts its monitor: the node's result names the
+// monitor, and the dispatcher stops it there under that cross reference. (The node holds
+// its answer until the client is gone.)
+TEST_F(NodeLinkTest, AMonitorWhoseClientLeftBeforeTheNodesResultIsStoppedAtTheNode) {
+  StartDispatcher(pbx.port());
+  ClientPeer& client = LoggedInClient();
+  ExpectAssociated(client);
+  pbx.SetSilent(true);
+  client.Send(pbx_node_sim::EncodeUnit(pbx_node_sim::MakeMonitorStart(21, "200")));
+  std::optional<pbx_node_sim::ReceivedUnit> start;
+  ASSERT_TRUE(PumpUntil([&] {
+    start = pbx.WaitForUnit(pbx_node_sim::Invoke(CSTA3V6::kMonitorStart), 0ms);
+    return start.has_value();
+  }));
+  client.Close();
+  ASSERT_TRUE(PumpUntil([&] { return Node().ClientCountForTest() == 0; }));
+  EXPECT_FALSE(pbx.WaitForUnit(pbx_node_sim::Invoke(CSTA3V6::kMonitorStop), 0ms))
+      << "no stop before the node names its monitor";
+
+  const Octets crossRef = {0x34, 0x12};
+  pbx.Send(pbx_node_sim::MakeMonitorStartResult(start->unit->rOSE->roiv_apdu->invokeID, crossRef));
+  std::optional<pbx_node_sim::ReceivedUnit> stop;
+  ASSERT_TRUE(PumpUntil([&] {
+    stop = pbx.WaitForUnit(pbx_node_sim::Invoke(CSTA3V6::kMonitorStop), 0ms);
+    return stop.has_value();
+  }));
+  const auto& argument =
+      dynamic_cast<const CSTA3V6::MonitorStopArgument&>(*stop->unit->rOSE->roiv_apdu->argument);
+  EXPECT_EQ(Octets(argument.crossRefIdentifier.Octets(),
+                   argument.crossRefIdentifier.Octets() + argument.crossRefIdentifier.Length()),
+            crossRef);
+  EXPECT_TRUE(Node().SharedMonitorsForTest().empty());
+}
+
 // The link closes only once the abort is written: every stop delivers it to the node.
 TEST_F(NodeLinkTest, EveryStopDeliversTheAbortToTheNode) {
   StartDispatcher(pbx.port());

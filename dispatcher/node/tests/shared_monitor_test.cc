@@ -369,5 +369,47 @@ TEST_F(SharedMonitorTest, ADisconnectStopsTheMonitorsOnlyItsClientHad) {
   EXPECT_EQ(node.SharedMonitorsForTest().size(), 1u);
 }
 
+// The starter's end while the node starts the monitor: the stop goes under the cross
+// reference the node's result brings, also when the starter was the node's last client,
+// unless a client joined meanwhile, which keeps it.
+TEST_F(SharedMonitorTest, AStarterThatGoesBeforeTheNodesResultLeavesNoMonitorRunningForNobody) {
+  enum class Other { kNone, kStays, kJoins };
+  const struct {
+    const char* name;
+    Other other;
+  } cases[] = {{"the node's only client", Other::kNone},
+               {"another client stays", Other::kStays},
+               {"another client joins", Other::kJoins}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Peer& a = Client();
+    Peer* b = c.other != Other::kNone ? &Client() : nullptr;
+    Send(a, pbx_node_sim::MakeMonitorStart(3, "200"));
+    a.connection->Disconnect(10054);
+    loop.Poll();
+    ASSERT_EQ(link.sent().size(), 1u) << "no stop without the node's cross reference";
+    if (c.other == Other::kJoins) {
+      Send(*b, pbx_node_sim::MakeMonitorStart(4, "200"));
+      ASSERT_EQ(b->frames.size(), 1u) << "answered at once";
+    }
+    ASSERT_NO_FATAL_FAILURE(NodeStarts());
+    if (c.other == Other::kJoins) {
+      EXPECT_EQ(link.sent().size(), 1u) << "no stop";
+      HeldFromNode();
+      EXPECT_EQ(b->frames.size(), 2u) << "the joiner's monitor runs";
+      b->connection->Disconnect(10054);
+      loop.Poll();
+    }
+    // Stopped once the result came, or at the joiner's end.
+    ASSERT_EQ(link.sent().size(), 2u);
+    EXPECT_EQ(OperationOf(*NodeUnit(1)), CSTA3V6::kMonitorStop);
+    EXPECT_EQ(CrossRefOf(*NodeUnit(1)), kNodeCrossRef);
+    EXPECT_TRUE(node.SharedMonitorsForTest().empty());
+    if (b != nullptr && Listed(*b)) b->connection->Disconnect(10054);
+    loop.Poll();
+    link.state().sent.clear();
+  }
+}
+
 }  // namespace
 }  // namespace korvane::dispatcher

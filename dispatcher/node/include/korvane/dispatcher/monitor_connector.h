@@ -68,6 +68,9 @@ struct CMonitorConnector {
   // The combined filter changed while the node's monitorStart was pending: it goes to the
   // node once the result brings the cross reference.
   bool filterChangeDeferred = false;
+  // Every client went while the node's monitorStart was pending: the monitorStop goes once
+  // the result brings the cross reference, unless a client joins meanwhile.
+  bool stopOnceStarted = false;
 
   // The client's wanted events join the combined ones; true when a combined mask changed.
   bool Merge(const MonitorMasks& client);

@@ -381,7 +381,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::vector<CXSocket*> TakeClients();
   // The close path of each (cause 0).
   static void CloseClients(const std::vector<CXSocket*>& clients);
-  void ClearLists();
+  // With keepMonitorStops the shared monitors whose clients all went while the node started
+  // them stay: the node's results stop them.
+  void ClearLists(bool keepMonitorStops = false);
 
   platform::EventLoop& loop_;
   NodeSettings settings_;

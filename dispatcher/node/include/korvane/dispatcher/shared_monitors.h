@@ -2,8 +2,9 @@
 // per device (CMonitorConnector); every client monitoring the device shares it with a
 // client monitor of its own (CClientMonitor: its cross reference, its filter). The first
 // client's monitorStart goes to the node; joiners are answered at once and widen the
-// node's filter; the last client's monitorStop goes to the node. Running monitors are
-// found by the node's cross reference without a walk.
+// node's filter; the last client's monitorStop goes to the node, once the node's result
+// has named the monitor. Running monitors are found by the node's cross reference without
+// a walk.
 //
 // Sends go through the node (INodeOutlet); a client's request is answered on its own
 // connection. The node's walks cover every send: a client that goes meanwhile is closed
@@ -56,7 +57,8 @@ class CSharedMonitors {
 
   // ---- the node's answers
   // The node's monitorStart result goes to the starting client under its own invoke id and
-  // cross reference; false when no monitor waits for it.
+  // cross reference; a monitor whose clients all went meanwhile is stopped at the node under
+  // the result's cross reference. False when no monitor waits for it.
   bool OnStartResult(CSTA3V6::CSTAMsg& message);
   // The node's error to a monitorStart goes to every client monitor of the shared monitor,
   // each under its own invoke id, and the shared monitor goes; nothing when none waits.
@@ -68,7 +70,11 @@ class CSharedMonitors {
   std::int32_t GetNextCrossRef();
   // The next cross reference is 0 again.
   void RestartCrossRefs() { crossRefCounter_ = 0; }
+  // Every record goes (the link's end: the node's monitors end with it).
   void Clear();
+  // Every record goes but those marked to stop once started, whose stops the node's
+  // results still send (the node's last client went; the link stays).
+  void ClearKeepingStops();
 
   const List& Records() const { return connectors_; }
 
@@ -83,6 +89,9 @@ class CSharedMonitors {
   List::iterator FindStarting(std::int32_t nodeInvokeId);
   // The combined filter to the node; deferred while its monitorStart is pending.
   void SendFilterChange(CMonitorConnector& connector);
+  // The monitor has no client left: the node stops it and the connector goes; while its
+  // monitorStart is pending the connector stays, marked to stop once started.
+  List::iterator StopAtNode(List::iterator connector);
   // The connector leaves the list and the index.
   List::iterator Erase(List::iterator at);
 
