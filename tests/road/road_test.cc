@@ -26,6 +26,7 @@
 #include "korvane/platform/host_addresses.h"
 #include "korvane/platform/registry.h"
 #include "korvane/process_testing/child_process.h"
+#include "korvane/process_testing/free_port.h"
 #include "korvane/testing/temp_root.h"
 #include "trace_to.h"
 
@@ -124,18 +125,6 @@ std::vector<Family> Families() {
 
 void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
 
-std::uint16_t FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 bool HasLineStartingWith(const std::string& text, const std::string& start) {
   return ("\n" + text).find("\n" + start) != std::string::npos;
 }
@@ -195,7 +184,7 @@ class RoadTest : public ::testing::TestWithParam<Family> {
 
   // Node type 5: the demo's configuration, then the dispatcher.
   void StartDispatcher() {
-    const std::string listener = std::to_string(FreePort());
+    const std::string listener = std::to_string(FreeLoopbackPort());
     const ProgramRun registered = RunProgram({KORVANE_QVRSERVICE, "-RegServer"});
     ASSERT_EQ(registered.status, 0) << registered.err;
     const ProgramRun configured = RunProgram({KORVANE_DEMO_CLIENT, "--configure", "--pbx-port",

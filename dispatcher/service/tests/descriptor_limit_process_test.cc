@@ -29,6 +29,7 @@
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/process_testing/child_process.h"
+#include "korvane/process_testing/free_port.h"
 #include "korvane/testing/temp_root.h"
 
 namespace korvane::dispatcher {
@@ -39,19 +40,6 @@ using korvane::testing::ClientPeer;
 using Octets = std::vector<std::uint8_t>;
 
 constexpr const char* kAcceptFailed = "Accept on the Listen-Port failed WSAEMFILE";
-
-// A port of the loopback address that nothing listens on at the moment.
-std::int32_t FreePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(s);
-  return ntohs(address.sin_port);
-}
 
 // The prlimit program of the PATH; empty when there is none.
 std::string PrlimitProgram() {
@@ -154,7 +142,7 @@ class DescriptorLimitProcessTest : public ::testing::Test {
  private:
   std::string prlimit_;
   rlimit ownLimit_{};
-  std::int32_t listenerPort_ = FreePort();
+  std::int32_t listenerPort_ = korvane::testing::FreeLoopbackPort();
 };
 
 // Under systemd's default soft limit of 1,024 about 1,013 connections fit; the service

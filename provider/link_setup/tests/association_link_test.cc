@@ -23,6 +23,7 @@
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/process_testing/child_process.h"
+#include "korvane/process_testing/free_port.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
@@ -122,23 +123,10 @@ TEST_F(AssociationLinkTest, ARefusedLoginWrites1032AndLeavesTheSwitchUnassociate
   EXPECT_EQ(node.OpenLinks(), 1u);  // a refusal does not close the link
 }
 
-// A port of the loopback address that nothing listens on at the moment.
-std::uint16_t FreePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(s);
-  return ntohs(address.sin_port);
-}
-
 TEST_F(AssociationLinkTest, ThroughTheDispatcherTheTapiHostLoginIsAccepted) {
   sim::PbxNode node(sim::DefaultPbxNodeSettings());
   ASSERT_FALSE(node.Start());
-  const std::uint16_t listenerPort = FreePort();
+  const std::uint16_t listenerPort = korvane::testing::FreeLoopbackPort();
   {
     testing::DispatcherDatabase database(testing::DispatcherProcessAddress());
     database.SetSetting("iSystem", std::int64_t{5});
