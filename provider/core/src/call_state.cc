@@ -118,6 +118,7 @@ void ResetCallSlot(LINE_STRUCTURE& line, DWORD iCall, bool keepReservation) {
     line.dwOrigin[iCall] = kOriginUnknown;
     line.htCall[iCall] = nullptr;
     line.dwNewCallTickCount[iCall] = platform::TickCount();
+    line.dwReservationRequestID[iCall] = 0;
   }
   line.dwReason[iCall] = 0;
   for (auto* text : {&line.CDPN, &line.CGPN, &line.ConnPN, &line.RDPN, &line.RGPN, &line.szTrunk,
@@ -138,6 +139,17 @@ void ResetCallSlot(LINE_STRUCTURE& line, DWORD iCall, bool keepReservation) {
   line.dwAppSpecific[iCall] = 0;
   for (auto& entry : line.aszMULAPconnectionList[iCall]) entry.Clear();
   line.tStateEntryTime[iCall] = platform::CurrentClock().UtcTime();
+}
+
+bool IsReservationOf(const LINE_STRUCTURE& line, DWORD iCall, DWORD dwRequestID) {
+  return dwRequestID != 0 && line.dwCallState[iCall] == kFreeCallSlot &&
+         line.htCall[iCall] != nullptr && line.dwReservationRequestID[iCall] == dwRequestID;
+}
+
+void ReleaseReservationsOf(LINE_STRUCTURE& line, DWORD dwRequestID) {
+  for (DWORD iCall = 0; iCall < MAX_CALLS; ++iCall) {
+    if (IsReservationOf(line, iCall, dwRequestID)) ResetCallSlot(line, iCall);
+  }
 }
 
 }  // namespace korvane::provider

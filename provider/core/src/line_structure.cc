@@ -36,6 +36,7 @@ void ClearCallSlot(LINE_STRUCTURE& line, DWORD iCall, DWORD tick, const tapi::SY
     (*party)[iCall].Clear();
   }
   line.dwOneStepTransferRequestID[iCall] = 0;
+  line.dwReservationRequestID[iCall] = 0;
   line.CallID[iCall].Clear();
   line.CallLinkageID[iCall].Clear();
   line.ThreadID[iCall].Clear();

@@ -89,9 +89,11 @@ void ReportTimeOut(DWORD id, const INVOKEID_ENTRY& entry) {
                 sizeof entry, &entry);
 }
 
-void ReleaseAnnouncedSlots(LINE_STRUCTURE& line, DWORD iLine) {
+// The slots the timed-out request reserved; other requests' reservations wait for their own
+// calls (a reservation whose call never comes ages out in the slot check).
+void ReleaseAnnouncedSlots(LINE_STRUCTURE& line, DWORD iLine, DWORD dwRequestID) {
   for (DWORD iCall = 0; iCall < MAX_CALLS; ++iCall) {
-    if (line.dwCallState[iCall] != kFreeCallSlot || line.htCall[iCall] == nullptr) continue;
+    if (!IsReservationOf(line, iCall, dwRequestID)) continue;
     std::string dump;
     Dump_call_slot_entry(dump, iLine, iCall);
     const std::string text = FormatText(
@@ -182,6 +184,10 @@ void MonitorStartTimedOut(DWORD station, const INVOKEID_ENTRY& cause) {
 // Returns true when the entry was already ended here.
 bool RepairLineOfTimedOut(DWORD id, const INVOKEID_ENTRY& entry, LINE_STRUCTURE& line) {
   const DWORD iLine = entry.dwLinePhone;
+  // A timed-out conference or consultation frees the slots it reserved, else they would
+  // take the next call's first event.
+  if (entry.operation_value == 6 || entry.operation_value == 7)
+    ReleaseReservationsOf(line, entry.dwRequestID);
   switch (entry.operation_value) {
     case 7:
       if (entry.RequestedFeature == 64) {
@@ -192,7 +198,7 @@ bool RepairLineOfTimedOut(DWORD id, const INVOKEID_ENTRY& entry, LINE_STRUCTURE&
     case 10:
     case 220:
     case 221:
-      ReleaseAnnouncedSlots(line, iLine);
+      ReleaseAnnouncedSlots(line, iLine, entry.dwRequestID);
       return false;
     case 71:
       MonitorStartTimedOut(iLine, entry);

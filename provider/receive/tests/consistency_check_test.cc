@@ -48,16 +48,22 @@ class ConsistencyCheckTest : public ReceiveTest {
 TEST_F(ConsistencyCheckTest, AnUnansweredMakeCallFailsAndItsAnnouncedSlotIsReleased) {
   LINE_STRUCTURE& line = *LineTable[0];
   line.htCall[0] = reinterpret_cast<tapi::HTAPICALL>(0x99);  // announced, never got a state
+  line.dwReservationRequestID[0] = 77;
   line.dwNewCallTickCount[0] = platform::TickCount();
   fill_invokeIDtable(12, 10, 77, 0, 0);
   clock_.Advance(std::chrono::seconds(4));
   GarbageCollection();
   EXPECT_TRUE(Completions().empty());  // not yet old enough
+  // Slot 1 waits for another request's call, reserved since: it stays.
+  line.htCall[1] = reinterpret_cast<tapi::HTAPICALL>(0x9A);
+  line.dwReservationRequestID[1] = 78;
+  line.dwNewCallTickCount[1] = platform::TickCount();
   clock_.Advance(std::chrono::seconds(2));
   GarbageCollection();
   EXPECT_EQ(Completions(),
             (std::vector<std::pair<DWORD, LONG>>{{77, tapi::LINEERR_OPERATIONFAILED}}));
   EXPECT_EQ(line.htCall[0], nullptr);
+  EXPECT_EQ(line.htCall[1], reinterpret_cast<tapi::HTAPICALL>(0x9A));
   EXPECT_FALSE(InvokeIDtable[12].bInUse);
   ASSERT_EQ(EventsStartingWith(1007).size(), 1u);
   const std::vector<std::string> released = EventsStartingWith(2007);

@@ -118,12 +118,13 @@ void MonitorStartFailed(DWORD station) {
   }
 }
 
-// The slots reserved for a call the PBX never reported are free again.
-void CleanReservedSlots(LINE_STRUCTURE& line, DWORD station) {
+// The slots the failed request reserved for a call the PBX never reported are free again;
+// other requests' reservations wait for their own calls.
+void CleanReservedSlots(LINE_STRUCTURE& line, DWORD station, DWORD dwRequestID) {
   const DWORD s = SwitchOfStation(station);
   const bool switchMissing = IsMultiNodeSystem() && (s >= XeltCfg.dwNumNodes || s >= kMaxNodes);
   for (DWORD i = 0; i < MAX_CALLS; ++i) {
-    if (line.dwCallState[i] != kFreeCallSlot || line.htCall[i] == nullptr) continue;
+    if (!IsReservationOf(line, i, dwRequestID)) continue;
     if (switchMissing) {
       CheckSwitchOfStation(station, "C3_failure");
     } else {
@@ -176,6 +177,10 @@ void LineRequestFailed(DWORD invokeId, const INVOKEID_ENTRY& entry, LONG issue) 
   const DWORD station = entry.dwLinePhone;
   LINE_STRUCTURE* line = LineTable[station].get();
   if (line == nullptr) return reset_invokeIDtable(invokeId);
+  // A failed conference or consultation frees the slots it reserved, else they would take
+  // the next call's first event.
+  if (entry.operation_value == 6 || entry.operation_value == 7)
+    ReleaseReservationsOf(*line, entry.dwRequestID);
   switch (entry.operation_value) {
     case 7:
       if (entry.RequestedFeature == kConferenceSetup) {
@@ -186,7 +191,7 @@ void LineRequestFailed(DWORD invokeId, const INVOKEID_ENTRY& entry, LONG issue) 
     case 10:
     case 220:
     case 221:
-      CleanReservedSlots(*line, station);
+      CleanReservedSlots(*line, station, entry.dwRequestID);
       break;
     case 71:
       MonitorStartFailed(station);

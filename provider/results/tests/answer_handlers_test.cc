@@ -48,13 +48,18 @@ TEST_F(FailureTest, APhoneRequestFailsWithThePhoneCode) {
   EXPECT_EQ(Completions(), (Done{{3, tapi::PHONEERR_OPERATIONFAILED}}));
 }
 
-TEST_F(FailureTest, AFailedMakeCallCleansEveryReservedSlot) {
-  for (DWORD i : {2u, 7u})
+// Slots 2 and 7 are request 3's, slot 5 another pending request's: only the failed
+// request's reservations are cleaned.
+TEST_F(FailureTest, AFailedMakeCallCleansTheSlotsItReservedOnly) {
+  for (DWORD i : {2u, 5u, 7u}) {
     Line().htCall[i] = reinterpret_cast<tapi::HTAPICALL>(std::uintptr_t{0x90} + i);
+    Line().dwReservationRequestID[i] = i == 5 ? 4 : 3;
+  }
   fill_invokeIDtable(9, 10, 3, 0, 0x2000);
   Receive(ErrorUnit(9, UniversalFailure::operationCid, 1));
   EXPECT_EQ(Line().htCall[2], nullptr);
   EXPECT_EQ(Line().htCall[7], nullptr);
+  EXPECT_EQ(Line().htCall[5], reinterpret_cast<tapi::HTAPICALL>(0x95));
   EXPECT_EQ(EventIds(), (std::vector<std::uint32_t>{2007, 2007}));
   EXPECT_EQ(Completions(), (Done{{3, kLineFailed}}));
 }

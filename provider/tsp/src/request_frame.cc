@@ -5,6 +5,7 @@
 #include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/provider/call_slot_dump.h"
+#include "korvane/provider/call_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
@@ -111,11 +112,26 @@ bool OtherCallInStates(const LINE_STRUCTURE& line, DWORD iCall, DWORD states) {
   return false;
 }
 
-DWORD FirstFreeCallSlot(const LINE_STRUCTURE& line) {
-  for (DWORD iCall = 0; iCall < MAX_CALLS; ++iCall) {
-    if (line.dwCallState[iCall] == kFreeCallSlot) return iCall;
+bool IsReservedSlot(const LINE_STRUCTURE& line, DWORD iCall) {
+  return line.dwCallState[iCall] == kFreeCallSlot && line.htCall[iCall] != nullptr;
+}
+
+DWORD NextUnreservedSlot(const LINE_STRUCTURE& line, DWORD from) {
+  for (DWORD iCall = from; iCall < MAX_CALLS; ++iCall) {
+    if (line.dwCallState[iCall] == kFreeCallSlot && line.htCall[iCall] == nullptr) return iCall;
   }
   return MAX_CALLS;
+}
+
+DWORD FirstFreeCallSlot(const LINE_STRUCTURE& line) {
+  // The node's first event of a new call meets the lowest reservation, so reservations must
+  // lie in the order their requests went out: a new one goes above every pending one.
+  DWORD above = 0;
+  for (DWORD iCall = 0; iCall < MAX_CALLS; ++iCall) {
+    if (IsReservedSlot(line, iCall)) above = iCall + 1;
+  }
+  const DWORD slot = NextUnreservedSlot(line, above);
+  return slot != MAX_CALLS ? slot : NextUnreservedSlot(line, 0);
 }
 
 tapi::LONG RefuseNoFreeCallSlot(std::string_view function, DWORD iLine) {
@@ -132,11 +148,19 @@ tapi::LONG RefuseNoFreeCallSlot(std::string_view function, DWORD iLine) {
 }
 
 void ReserveCallSlot(LINE_STRUCTURE& line, DWORD iCall, tapi::HTAPICALL htCall, DWORD dwOrigin,
-                     tapi::LPHDRVCALL lphdCall) {
+                     tapi::LPHDRVCALL lphdCall, tapi::DRV_REQUESTID dwRequestID) {
   line.htCall[iCall] = htCall;
+  line.dwReservationRequestID[iCall] = dwRequestID;
   line.dwOrigin[iCall] = dwOrigin;
   line.dwNewCallTickCount[iCall] = platform::TickCount();
   if (lphdCall != nullptr) *lphdCall = HdCallOf(line, iCall);
+}
+
+tapi::LONG KeepReservationsIfSent(LINE_STRUCTURE& line, tapi::DRV_REQUESTID dwRequestID,
+                                  tapi::LONG result) {
+  if (result != static_cast<tapi::LONG>(dwRequestID) || !PhaseThreeCsta())
+    ReleaseReservationsOf(line, dwRequestID);
+  return result;
 }
 
 tapi::LONG PassRequestGate(std::string_view function, DWORD iLine, DWORD* dwSwitchID) {

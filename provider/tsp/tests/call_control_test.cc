@@ -7,6 +7,7 @@
 #include <string>
 
 #include "call_control_fixture.h"
+#include "korvane/provider/call_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
@@ -209,7 +210,9 @@ TEST_F(CallControlEntryTest, PickupTakesFromTheDigitsGivenElseFromTheGroup) {
   EXPECT_EQ(LastOperation(), 221);
   EXPECT_EQ(TSPI_linePickup(kRequest, LineHandle(0), 0, kHtCall, &hdCall, nullptr, nullptr), kSent);
   EXPECT_EQ(LastOperation(), 221);
-  // A call on hold does not keep the line from picking up; a connected one does.
+  // The pickups so far ended without a call. A call on hold does not keep the line from
+  // picking up; a connected one does.
+  ReleaseReservationsOf(Line(0), kRequest);
   PutCall(0, 0, tapi::LINECALLSTATE_ONHOLD);
   EXPECT_EQ(TSPI_linePickup(kRequest, LineHandle(0), 0, kHtCall, &hdCall, u"1", nullptr), kSent);
   EXPECT_EQ(hdCall, HdCallOf(Line(0), 1));

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "call_control_fixture.h"
+#include "korvane/provider/call_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
@@ -235,14 +237,59 @@ TEST_F(RequestFrameTest, NoFreeSlotReportsTheLinesCallStates) {
   EXPECT_EQ(record.strings[0], "in TSPI_lineMakeCall for DeviceID = \"101\"");
   EXPECT_EQ(record.data.size(), 608u);
 
-  Line(1).dwCallState[9] = kFreeCallSlot;
+  ResetCallSlot(Line(1), 9);  // the call closed
   EXPECT_EQ(FirstFreeCallSlot(Line(1)), 9u);
   tapi::HDRVCALL hdCall = nullptr;
   ReserveCallSlot(Line(1), 9, reinterpret_cast<tapi::HTAPICALL>(0x55),
-                  tapi::LINECALLORIGIN_OUTBOUND, &hdCall);
+                  tapi::LINECALLORIGIN_OUTBOUND, &hdCall, 0x77);
   EXPECT_EQ(hdCall, HdCallOf(Line(1), 9));
   EXPECT_EQ(Line(1).dwOrigin[9], tapi::LINECALLORIGIN_OUTBOUND);
   EXPECT_EQ(Line(1).dwCallState[9], kFreeCallSlot);
+}
+
+// A new reservation never takes a slot another request reserved (free, with a handle), and
+// goes above every pending one: the node's first events meet reservations lowest first, in
+// the order the requests went out.
+TEST_F(RequestFrameTest, ANewReservationPassesOverAndGoesAbovePendingOnes) {
+  struct Case {
+    const char* name;
+    std::vector<DWORD> busy, reserved;
+    DWORD expected;
+  };
+  std::vector<DWORD> aboveFive;
+  for (DWORD iCall = 6; iCall < MAX_CALLS; ++iCall) aboveFive.push_back(iCall);
+  const Case cases[] = {
+      {"no reservation: the lowest free slot", {1}, {}, 0},
+      {"a reservation is passed over", {}, {0}, 1},
+      {"above the pending reservation, not in the slot freed below it", {1}, {2}, 3},
+      {"none free above: the lowest free one", aboveFive, {5}, 0},
+      {"only reservations free", {}, std::vector<DWORD>(aboveFive.begin(), aboveFive.end()), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (DWORD iCall = 0; iCall < MAX_CALLS; ++iCall) ResetCallSlot(Line(1), iCall);
+    for (DWORD iCall : c.busy) PutCall(1, iCall, tapi::LINECALLSTATE_CONNECTED);
+    for (DWORD iCall : c.reserved) {
+      ReserveCallSlot(Line(1), iCall, reinterpret_cast<tapi::HTAPICALL>(0x60 + iCall),
+                      tapi::LINECALLORIGIN_OUTBOUND, nullptr, 0x70 + iCall);
+    }
+    EXPECT_EQ(FirstFreeCallSlot(Line(1)), c.expected);
+  }
+}
+
+// A request that did not go out frees its reservations and no other request's.
+TEST_F(RequestFrameTest, AnUnsentRequestFreesItsOwnReservations) {
+  const auto handle = [](std::uintptr_t h) { return reinterpret_cast<tapi::HTAPICALL>(h); };
+  ReserveCallSlot(Line(1), 3, handle(0x53), tapi::LINECALLORIGIN_OUTBOUND, nullptr, 0x10);
+  ReserveCallSlot(Line(1), 4, handle(0x54), tapi::LINECALLORIGIN_OUTBOUND, nullptr, 0x11);
+  ReserveCallSlot(Line(1), 5, handle(0x55), tapi::LINECALLORIGIN_CONFERENCE, nullptr, 0x11);
+  EXPECT_EQ(KeepReservationsIfSent(Line(1), 0x10, 0x10), 0x10);  // sent: kept
+  EXPECT_EQ(Line(1).htCall[3], handle(0x53));
+  EXPECT_EQ(KeepReservationsIfSent(Line(1), 0x11, tapi::LINEERR_RESOURCEUNAVAIL),
+            tapi::LINEERR_RESOURCEUNAVAIL);
+  EXPECT_EQ(Line(1).htCall[3], handle(0x53));
+  EXPECT_EQ(Line(1).htCall[4], nullptr);
+  EXPECT_EQ(Line(1).htCall[5], nullptr);
 }
 
 }  // namespace

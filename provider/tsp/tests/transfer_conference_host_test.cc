@@ -205,6 +205,47 @@ class TransferConferenceHostTest : public ::testing::Test {
     EXPECT_TRUE(WaitForState(request.call, state));
     EXPECT_EQ(NewCallCount(), newCalls);
   }
+  // The make calls' answers in the order they come: the n-th make call gets answers[n]'s
+  // unit for its invoke id, and no event.
+  using Answer = codec::CSTAMsg (*)(std::int32_t invokeId);
+  void AnswerMakeCalls(std::vector<Answer> answers) {
+    auto next = std::make_shared<std::size_t>(0);
+    script_.Add({testing::InvokeOf(kMakeCall),
+                 [answers, next](const codec::CSTAMsg& invoke) {
+                   std::vector<codec::CSTAMsg> units;
+                   if (*next < answers.size())
+                     units.push_back(answers[(*next)++](testing::InvokeIdOf(invoke)));
+                   return units;
+                 },
+                 false});
+  }
+  static codec::CSTAMsg MakeCallDone(std::int32_t invokeId) {
+    return testing::ResultOf(invokeId, kMakeCall, nullptr);
+  }
+  // Two make calls before the switch's first event of either, the idle call below closed in
+  // between or not: each reserves a slot of its own, and the first events, sent in the order
+  // of the requests, reach the request's own calls, none as a new call.
+  void ExpectTwoMakeCallsMeetTheirOwnCalls(bool closeIdleBetween) {
+    const host::CallId idle = IdleCall();
+    ASSERT_NE(idle, 0u);
+    AnswerMakeCalls({MakeCallDone, MakeCallDone});
+    const std::size_t newCalls = NewCallCount();
+    const host::Request first = host_->MakeCall(kLine, "201");
+    ASSERT_NO_FATAL_FAILURE(ExpectCompletes(first));
+    if (closeIdleBetween) {
+      ASSERT_EQ(host_->CloseCall(idle), 0);
+    }
+    const host::Request second = host_->MakeCall(kLine, "202");
+    ASSERT_NO_FATAL_FAILURE(ExpectCompletes(second));
+    EXPECT_NE(host_->CallHandle(first.call), host_->CallHandle(second.call));
+    ASSERT_TRUE(node_->Send(
+        Event(kServiceInitiated, {.callId = kHeldCall, .device = "200", .subject = "200"})));
+    EXPECT_TRUE(WaitForState(first.call, tapi::LINECALLSTATE_DIALTONE));
+    ASSERT_TRUE(node_->Send(
+        Event(kServiceInitiated, {.callId = kConsultCall, .device = "200", .subject = "200"})));
+    EXPECT_TRUE(WaitForState(second.call, tapi::LINECALLSTATE_DIALTONE));
+    EXPECT_EQ(NewCallCount(), newCalls);
+  }
   std::size_t NewCallCount() const {
     const std::vector<host::HostEvent> events = host_->Events();
     return std::count_if(events.begin(), events.end(),
@@ -514,6 +555,28 @@ TEST_F(TransferConferenceHostTest, AConsultationGetsItsDialToneWhenTheIdleCallBe
             Event(kServiceInitiated, {.callId = kConsultCall, .device = "200", .subject = "200"})),
       tapi::LINECALLSTATE_DIALTONE));
   EXPECT_TRUE(WaitForState(held, tapi::LINECALLSTATE_ONHOLDPENDTRANSFER));
+}
+
+TEST_F(TransferConferenceHostTest, TwoQuickMakeCallsEachMeetTheirOwnCall) {
+  ASSERT_NO_FATAL_FAILURE(ExpectTwoMakeCallsMeetTheirOwnCalls(false));
+}
+
+TEST_F(TransferConferenceHostTest, TwoQuickMakeCallsMeetTheirOwnCallsWhenASlotBelowWasFreed) {
+  ASSERT_NO_FATAL_FAILURE(ExpectTwoMakeCallsMeetTheirOwnCalls(true));
+}
+
+TEST_F(TransferConferenceHostTest, AFailedMakeCallLeavesTheOtherMakeCallsReservation) {
+  AnswerMakeCalls({MakeCallDone, sim::MakeGenericError});
+  const std::size_t newCalls = NewCallCount();
+  const host::Request first = host_->MakeCall(kLine, "201");
+  ASSERT_NO_FATAL_FAILURE(ExpectCompletes(first));
+  const host::Request second = host_->MakeCall(kLine, "202");
+  ASSERT_TRUE(second.started()) << second.returned;
+  EXPECT_EQ(host_->WaitForCompletion(second.id, kWait), tapi::LINEERR_OPERATIONFAILED);
+  ASSERT_TRUE(node_->Send(
+      Event(kServiceInitiated, {.callId = kHeldCall, .device = "200", .subject = "200"})));
+  EXPECT_TRUE(WaitForState(first.call, tapi::LINECALLSTATE_DIALTONE));
+  EXPECT_EQ(NewCallCount(), newCalls);
 }
 
 }  // namespace

@@ -171,6 +171,7 @@ TEST_F(TransferConferenceTest, CompletingATransferChecksTheConsultationAndTheOth
     SCOPED_TRACE(testing::Message() << c.consultState << " " << c.otherState << " " << c.mode);
     const std::size_t sent = Sent().size();
     const std::size_t events = EventIds().size();
+    ReleaseReservationsOf(Line(kLine), kRequest);  // an earlier case's conference call
     const HDRVCALL held = PutCall(kLine, 0, LINECALLSTATE_ONHOLDPENDTRANSFER);
     const HDRVCALL consult = PutCall(kLine, 1, c.consultState);
     Line(kLine).dwCallState[5] = c.otherState;

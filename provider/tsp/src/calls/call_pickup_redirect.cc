@@ -48,19 +48,21 @@ extern "C" LONG TSPI_linePickup(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVLINE 
   if (OtherCallInStates(line, iCall, kBlockingPickup)) {
     return TspiError(kPickup, 4, tapi::LINEERR_RESOURCEUNAVAIL);
   }
-  ReserveCallSlot(line, iCall, htCall, tapi::LINECALLORIGIN_INBOUND, lphdCall);
+  ReserveCallSlot(line, iCall, htCall, tapi::LINECALLORIGIN_INBOUND, lphdCall, dwRequestID);
   DWORD dwSwitchID = 0;
-  if (LONG refused = PassRequestGate(kPickup, i, &dwSwitchID); refused != 0) return refused;
+  if (LONG refused = PassRequestGate(kPickup, i, &dwSwitchID); refused != 0)
+    return KeepReservationsIfSent(line, dwRequestID, refused);
 
   // Letters only, or nothing, leave no number to pick up from: the group's call is taken.
   const std::string from = FilterDialDigits(DialString(lpszDestAddress).View());
   const std::string station = StationNumberOf(i);
   const LONG operation = from.empty() ? CSTA3V6::kGroupPickupCall : CSTA3V6::kDirectedPickupCall;
-  return SendRequest(kPickup, {operation, dwRequestID, i}, [&] {
+  const LONG result = SendRequest(kPickup, {operation, dwRequestID, i}, [&] {
     return from.empty() ? C3_Send_CSTA_groupPickupCall(station.c_str(), dwSwitchID)
                         : C3_Send_CSTA_directedPickupCall(station.c_str(), nullptr, from.c_str(),
                                                           dwSwitchID);
   });
+  return KeepReservationsIfSent(line, dwRequestID, result);
 }
 
 extern "C" LONG TSPI_lineRedirect(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVCALL hdCall,

@@ -20,13 +20,6 @@ constexpr DWORD kConferenceSetupFeature = 0x40;
 constexpr DWORD kAddToConferenceFeature = 0x80;
 constexpr DWORD kMaxConferenceParties = 5;
 
-// The slot after `after` that is free; MAX_CALLS when none.
-DWORD NextFreeCallSlot(const LINE_STRUCTURE& line, DWORD after) {
-  for (DWORD i = after + 1; i < MAX_CALLS; ++i)
-    if (line.dwCallState[i] == kFreeCallSlot) return i;
-  return MAX_CALLS;
-}
-
 LONG SendConsultation(std::string_view function, const CallSlotRef& call, DRV_REQUESTID dwRequestID,
                       DWORD feature) {
   DWORD dwSwitchID = 0;
@@ -60,26 +53,26 @@ LONG TSPI_lineSetupConference(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HDRVLI
   if (line.ConfCall != kNoCall) return TspiError(kFunction, 18, LINEERR_OPERATIONUNAVAIL);
   if (line.ConsultCall != kNoCall) return TspiError(kFunction, 19, LINEERR_OPERATIONUNAVAIL);
   const DWORD c = FirstFreeCallSlot(line);
-  const DWORD d = c == MAX_CALLS ? MAX_CALLS : NextFreeCallSlot(line, c);
+  const DWORD d = c == MAX_CALLS ? MAX_CALLS : NextUnreservedSlot(line, c + 1);
   if (d == MAX_CALLS) return RefuseNoFreeCallSlot(kFunction, call->iLine);
   if (LONG refused = CheckConsultationParams(kFunction, line, lpCallParams, kConsultationFlags))
     return refused;
   if (lphdConfCall == nullptr || lphdConsultCall == nullptr)
     return TspiError(kFunction, 2, LINEERR_INVALPOINTER);
-  ReserveCallSlot(line, d, htConsultCall, LINECALLORIGIN_OUTBOUND, lphdConsultCall);
-  ReserveCallSlot(line, c, htConfCall, LINECALLORIGIN_CONFERENCE, lphdConfCall);
+  ReserveCallSlot(line, d, htConsultCall, LINECALLORIGIN_OUTBOUND, lphdConsultCall, dwRequestID);
+  ReserveCallSlot(line, c, htConfCall, LINECALLORIGIN_CONFERENCE, lphdConfCall, dwRequestID);
   line.ConfCall = static_cast<LONG>(c);
   line.CallID[c] = line.CallID[call->iCall];
   line.ConfMembers[0] = static_cast<LONG>(call->iCall);
   const LONG result = SendConsultation(kFunction, *call, dwRequestID, kConferenceSetupFeature);
   if (result != static_cast<LONG>(dwRequestID) || !PhaseThreeCsta()) {
     // A set-up that did not go out leaves no conference behind, or every later one would be
-    // refused; the reserved slots stay free.
+    // refused; the reserved slots are free again.
     line.ConfCall = kNoCall;
     line.ConfMembers[0] = kNoCall;
     line.CallID[c].Clear();
   }
-  return result;
+  return KeepReservationsIfSent(line, dwRequestID, result);
 }
 
 LONG TSPI_linePrepareAddToConference(DRV_REQUESTID dwRequestID, HDRVCALL hdConfCall,
@@ -97,10 +90,11 @@ LONG TSPI_linePrepareAddToConference(DRV_REQUESTID dwRequestID, HDRVCALL hdConfC
   const DWORD k = FirstFreeCallSlot(line);
   if (k == MAX_CALLS) return RefuseNoFreeCallSlot(kFunction, conf->iLine);
   if (lphdConsultCall == nullptr) return TspiError(kFunction, 2, LINEERR_INVALPOINTER);
-  ReserveCallSlot(line, k, htConsultCall, LINECALLORIGIN_OUTBOUND, lphdConsultCall);
+  ReserveCallSlot(line, k, htConsultCall, LINECALLORIGIN_OUTBOUND, lphdConsultCall, dwRequestID);
   if (LONG refused = CheckConsultationParams(kFunction, line, lpCallParams, kConsultationFlags))
-    return refused;
-  return SendConsultation(kFunction, *conf, dwRequestID, kAddToConferenceFeature);
+    return KeepReservationsIfSent(line, dwRequestID, refused);
+  return KeepReservationsIfSent(
+      line, dwRequestID, SendConsultation(kFunction, *conf, dwRequestID, kAddToConferenceFeature));
 }
 
 LONG TSPI_lineAddToConference(DRV_REQUESTID dwRequestID, HDRVCALL hdConfCall,

@@ -109,10 +109,12 @@ extern "C" LONG TSPI_lineMakeCall(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVLIN
       refused != 0) {
     return refused;
   }
-  ReserveCallSlot(line, iCall, htCall, tapi::LINECALLORIGIN_OUTBOUND, lphdCall);
+  ReserveCallSlot(line, iCall, htCall, tapi::LINECALLORIGIN_OUTBOUND, lphdCall, dwRequestID);
   line.bPartialDial = destination.EndsPartial() ? 1 : 0;
-  return SendMakeCall(kMakeCall, dwRequestID, i, FilterDialDigits(destination.View()),
-                      kLineMakeCallFeature);
+  return KeepReservationsIfSent(
+      line, dwRequestID,
+      SendMakeCall(kMakeCall, dwRequestID, i, FilterDialDigits(destination.View()),
+                   kLineMakeCallFeature));
 }
 
 extern "C" LONG TSPI_lineDial(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVCALL hdCall,

@@ -59,15 +59,15 @@ LONG TSPI_lineSetupTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HTAPICAL
   const DWORD k = FirstFreeCallSlot(line);
   if (k == MAX_CALLS) return RefuseNoFreeCallSlot(kFunction, call->iLine);
   if (lphdConsultCall == nullptr) return TspiError(kFunction, 2, LINEERR_INVALPOINTER);
-  ReserveCallSlot(line, k, htConsultCall, LINECALLORIGIN_OUTBOUND, lphdConsultCall);
+  ReserveCallSlot(line, k, htConsultCall, LINECALLORIGIN_OUTBOUND, lphdConsultCall, dwRequestID);
   if (LONG refused = CheckConsultationParams(kFunction, line, lpCallParams, kTransferSetupFlags))
-    return refused;
+    return KeepReservationsIfSent(line, dwRequestID, refused);
   // A destination of an earlier set-up that never went out is no part of this one.
   ForgetOneStepTransfer(line, j);
   if (lpCallParams != nullptr &&
       (lpCallParams->dwCallParamFlags & LINECALLPARAMFLAGS_ONESTEPTRANSFER) != 0) {
     if (LONG refused = TakeOneStepTarget(kFunction, *call, *lpCallParams, dwRequestID))
-      return refused;
+      return KeepReservationsIfSent(line, dwRequestID, refused);
   }
   const bool oneStep = line.dwOneStepTransferRequestID[j] != 0;
   DWORD dwSwitchID = 0;
@@ -83,7 +83,7 @@ LONG TSPI_lineSetupTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HTAPICAL
                          });
   }
   if (result != static_cast<LONG>(dwRequestID) || !PhaseThreeCsta()) ForgetOneStepTransfer(line, j);
-  return result;
+  return KeepReservationsIfSent(line, dwRequestID, result);
 }
 
 LONG TSPI_lineCompleteTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HDRVCALL hdConsultCall,
@@ -123,8 +123,9 @@ LONG TSPI_lineCompleteTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HDRVC
   if (LONG refused = PassRequestGate(kFunction, held.iLine, &dwSwitchID)) return refused;
   const SlotConnection heldCall(held);
   const SlotConnection activeCall(consult);
-  if (conference) ReserveCallSlot(line, d, htConfCall, LINECALLORIGIN_CONFERENCE, lphdConfCall);
-  return SendRequest(
+  if (conference)
+    ReserveCallSlot(line, d, htConfCall, LINECALLORIGIN_CONFERENCE, lphdConfCall, dwRequestID);
+  const LONG result = SendRequest(
       kFunction,
       {conference ? CSTA3V6::kConferenceCall : CSTA3V6::kTransferCall, dwRequestID, held.iLine},
       [&] {
@@ -135,6 +136,7 @@ LONG TSPI_lineCompleteTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, HDRVC
                                                        activeCall.device.c_str(), &activeCall.call,
                                                        dwSwitchID);
       });
+  return KeepReservationsIfSent(line, dwRequestID, result);
 }
 
 LONG TSPI_lineBlindTransfer(DRV_REQUESTID dwRequestID, HDRVCALL hdCall, LPCWSTR lpszDestAddress,

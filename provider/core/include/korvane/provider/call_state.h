@@ -26,5 +26,11 @@ void SetCallStateOfSlot(LINE_STRUCTURE& line, DWORD iCall, DWORD dwCallState,
 // reservation (keepReservation) keeps its htCall, dwOrigin and tick count. ActiveCall,
 // ConsultCall, ConfCall and ConfMembers stay.
 void ResetCallSlot(LINE_STRUCTURE& line, DWORD iCall, bool keepReservation = false);
+// True when slot iCall is a reservation (free, with TAPI's handle) that request dwRequestID
+// made; never for request id 0.
+bool IsReservationOf(const LINE_STRUCTURE& line, DWORD iCall, DWORD dwRequestID);
+// A request that failed, or never went out, frees the slots it reserved and no others: a
+// reservation left behind would take the next call's first event.
+void ReleaseReservationsOf(LINE_STRUCTURE& line, DWORD dwRequestID);
 
 }  // namespace korvane::provider

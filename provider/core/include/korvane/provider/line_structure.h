@@ -106,6 +106,7 @@ struct LINE_STRUCTURE {
   PerSlot<PartyText> CDPN, CGPN, ConnPN, RDPN, RGPN, szTrunk, szTQXTrunk;
   PerSlot<PartyText> szOneStepTransferDestAddress;
   PerSlot<DWORD> dwOneStepTransferRequestID{};
+  PerSlot<DWORD> dwReservationRequestID{};  // TAPI's request that reserved the slot, 0 = none
   PerSlot<DWORD> dwCallStateMode{};
   PerSlot<tapi::SYSTEMTIME> tStateEntryTime{};  // UTC
   PerSlot<DWORD> dwAppSpecific{};

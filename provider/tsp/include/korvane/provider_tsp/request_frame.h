@@ -60,17 +60,30 @@ bool OtherCallInStates(const LINE_STRUCTURE& line, DWORD iCall, DWORD states);
 tapi::LONG RefuseCallState(std::string_view function, int step, const CallSlotRef& slot,
                            tapi::LONG code = tapi::LINEERR_INVALCALLSTATE);
 
-// The lowest slot of the line whose dwCallState is free (0xFFFFFFFF); MAX_CALLS when none.
+// True when slot iCall is a reservation: free, with TAPI's handle of a request's call.
+bool IsReservedSlot(const LINE_STRUCTURE& line, DWORD iCall);
+// The lowest slot from `from` on that is free (dwCallState 0xFFFFFFFF) and no reservation;
+// MAX_CALLS when none.
+DWORD NextUnreservedSlot(const LINE_STRUCTURE& line, DWORD from);
+// The slot for a new reservation: the lowest free slot that is no reservation, above every
+// pending reservation (the node's first events meet reservations lowest first, in the order
+// the requests went out); only with none above, the lowest below. Without a reservation the
+// lowest free slot. MAX_CALLS when none.
 DWORD FirstFreeCallSlot(const LINE_STRUCTURE& line);
 // No free slot for a new call of function: the trace "MAX_CALLS exceeded" with the station
 // number and TAPI device id, event 1041 (category 28) "in <function> for DeviceID =
 // "<number>"" with the line's 152 call states (608 bytes) as data, error trace 5; gives
 // LINEERR_RESOURCEUNAVAIL.
 tapi::LONG RefuseNoFreeCallSlot(std::string_view function, DWORD iLine);
-// Reserves slot iCall for TAPI's new call: htCall, dwOrigin, the new-call tick count now,
-// *lphdCall the slot's handle. dwCallState stays free until the PBX reports the call.
+// Reserves slot iCall for TAPI's new call of request dwRequestID: htCall, dwOrigin, the
+// new-call tick count now, the request id, *lphdCall the slot's handle. dwCallState stays
+// free until the PBX reports the call.
 void ReserveCallSlot(LINE_STRUCTURE& line, DWORD iCall, tapi::HTAPICALL htCall, DWORD dwOrigin,
-                     tapi::LPHDRVCALL lphdCall);
+                     tapi::LPHDRVCALL lphdCall, tapi::DRV_REQUESTID dwRequestID);
+// What an entry point that reserved slots returns: result, after freeing the request's
+// reservations when it was refused or completed at once without the PBX.
+tapi::LONG KeepReservationsIfSent(LINE_STRUCTURE& line, tapi::DRV_REQUESTID dwRequestID,
+                                  tapi::LONG result);
 
 // ---- the request gate
 
