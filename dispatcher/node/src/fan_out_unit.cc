@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "event_unit.h"
 #include "korvane/codec.h"
 
 namespace korvane::dispatcher {
@@ -15,6 +16,14 @@ constexpr char kHigh[kCrossRefLength] = {'\xFF', '\xFF'};
 constexpr std::uint8_t kHighElement[] = {0x55, 0x02, 0xFF, 0xFF};
 
 }  // namespace
+
+bool CFanOutUnit::Prepare(const CEventUnit& unit) {
+  length_ = unit.LengthWith(kCrossRefLength);
+  if (length_ > buffer_.size()) return false;
+  offset_ = unit.WriteWith(std::span(reinterpret_cast<const std::uint8_t*>(kHigh), kCrossRefLength),
+                           buffer_);
+  return true;
+}
 
 bool CFanOutUnit::Prepare(const CSTA3V6::CSTAMsg& message, asn1::AsnOcts& crossRef) {
   crossRef.Init(kHigh, kCrossRefLength);

@@ -1,8 +1,9 @@
-// One event report encoded once for every client monitor it goes to: the clients' units
+// One event report written once for every client monitor it goes to: the clients' units
 // differ only in their two-octet cross reference, which is patched into the one encoding.
-// The place of the cross reference is where its element (tag, length, a marker value)
-// stands when the encoding holds it once; otherwise it is found by encoding again with
-// another value and comparing, which knows nothing of the encoding's layout.
+// From the node's own octets the place is known; from a decoded report it is where the
+// cross reference's element (tag, length, a marker value) stands when the encoding holds
+// it once, else found by encoding again with another value and comparing, which knows
+// nothing of the encoding's layout.
 #pragma once
 
 #include <array>
@@ -19,8 +20,12 @@ class AsnOcts;
 
 namespace korvane::dispatcher {
 
+class CEventUnit;
+
 class CFanOutUnit {
  public:
+  // The node's unit under a two-octet cross reference; false when it is too long.
+  bool Prepare(const CEventUnit& unit);
   // Encodes `message` whose cross reference is `crossRef` (a member of it, left changed);
   // false when the cross reference cannot be found in the encoding: each client's unit is
   // then encoded on its own.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "korvane/codec.h"
@@ -59,49 +60,62 @@ constexpr std::size_t kMaintenanceBits[] = {0, 2, 1};
 constexpr std::size_t kVoiceUnitBits[] = {1, 3, 5, 0, 2, 4, 6};
 constexpr std::size_t kPrivateBits[] = {0};
 
-template <std::size_t N>
-std::optional<std::size_t> BitAt(const std::size_t (&bits)[N], int alternative) {
-  if (alternative < 0 || static_cast<std::size_t>(alternative) >= N) return std::nullopt;
-  return bits[alternative];
+// By family, in the order of the Family enumeration.
+constexpr std::array<std::span<const std::size_t>, kMonitorFilterFamilies> kFamilyBits = {
+    kCallControlBits,
+    kCallAssociatedBits,
+    kMediaAttachmentBits,
+    kPhysicalDeviceFeatureBits,
+    kLogicalDeviceFeatureBits,
+    kMaintenanceBits,
+    kVoiceUnitBits,
+    kPrivateBits};
+
+}  // namespace
+
+EventFilterBit FilterBitOf(std::size_t family, std::size_t alternative) {
+  if (family >= kFamilyBits.size() || alternative >= kFamilyBits[family].size())
+    return std::nullopt;
+  return std::pair{family, kFamilyBits[family][alternative]};
 }
 
-// The family and filter bit of an event; none for an unknown alternative.
-std::optional<std::pair<std::size_t, std::size_t>> FilterBitOf(const EventSpecificInfo& info) {
-  std::optional<std::size_t> bit;
+// The family's choiceId is the family, and each family's choiceId the alternative.
+EventFilterBit FilterBitOf(const EventSpecificInfo& info) {
+  int alternative = -1;
   switch (info.choiceId) {
     case EventSpecificInfo::callControlEventsCid:
-      if (info.callControlEvents) bit = BitAt(kCallControlBits, info.callControlEvents->choiceId);
+      if (info.callControlEvents) alternative = info.callControlEvents->choiceId;
       break;
     case EventSpecificInfo::callAssociatedEventsCid:
-      if (info.callAssociatedEvents)
-        bit = BitAt(kCallAssociatedBits, info.callAssociatedEvents->choiceId);
+      if (info.callAssociatedEvents) alternative = info.callAssociatedEvents->choiceId;
       break;
     case EventSpecificInfo::mediaAttachmentEventsCid:
-      if (info.mediaAttachmentEvents)
-        bit = BitAt(kMediaAttachmentBits, info.mediaAttachmentEvents->choiceId);
+      if (info.mediaAttachmentEvents) alternative = info.mediaAttachmentEvents->choiceId;
       break;
     case EventSpecificInfo::physicalDeviceFeatureEventsCid:
-      if (info.physicalDeviceFeatureEvents)
-        bit = BitAt(kPhysicalDeviceFeatureBits, info.physicalDeviceFeatureEvents->choiceId);
+      if (info.physicalDeviceFeatureEvents) {
+        alternative = info.physicalDeviceFeatureEvents->choiceId;
+      }
       break;
     case EventSpecificInfo::logicalDeviceFeatureEventsCid:
-      if (info.logicalDeviceFeatureEvents)
-        bit = BitAt(kLogicalDeviceFeatureBits, info.logicalDeviceFeatureEvents->choiceId);
+      if (info.logicalDeviceFeatureEvents) alternative = info.logicalDeviceFeatureEvents->choiceId;
       break;
     case EventSpecificInfo::deviceMaintenanceEventsCid:
-      if (info.deviceMaintenanceEvents)
-        bit = BitAt(kMaintenanceBits, info.deviceMaintenanceEvents->choiceId);
+      if (info.deviceMaintenanceEvents) alternative = info.deviceMaintenanceEvents->choiceId;
       break;
     case EventSpecificInfo::voiceUnitEventsCid:
-      if (info.voiceUnitEvents) bit = BitAt(kVoiceUnitBits, info.voiceUnitEvents->choiceId);
+      if (info.voiceUnitEvents) alternative = info.voiceUnitEvents->choiceId;
       break;
     case EventSpecificInfo::vendorSpecEventsCid:
-      if (info.vendorSpecEvents) bit = BitAt(kPrivateBits, info.vendorSpecEvents->choiceId);
+      if (info.vendorSpecEvents) alternative = info.vendorSpecEvents->choiceId;
       break;
   }
-  if (!bit) return std::nullopt;
-  return std::pair{static_cast<std::size_t>(info.choiceId), *bit};
+  if (alternative < 0) return std::nullopt;
+  return FilterBitOf(static_cast<std::size_t>(info.choiceId),
+                     static_cast<std::size_t>(alternative));
 }
+
+namespace {
 
 // The content octets read little-endian, the unused positions set.
 std::uint32_t MaskOf(const asn1::AsnBits& bits, std::size_t family) {
@@ -174,8 +188,10 @@ void FillFilter(MonitorFilter& filter, const MonitorMasks& masks) {
 }
 
 bool CClientMonitor::Passes(const CSTAEventReportArgument& event) const {
-  if (event.eventSpecificInfo == nullptr) return false;
-  const auto bit = FilterBitOf(*event.eventSpecificInfo);
+  return event.eventSpecificInfo != nullptr && Passes(FilterBitOf(*event.eventSpecificInfo));
+}
+
+bool CClientMonitor::Passes(const EventFilterBit& bit) const {
   return bit && (masks[bit->first] & BitOf(bit->second)) == 0;
 }
 

@@ -50,6 +50,8 @@ void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
   // the heartbeat's answer must not end the link.
   supervision_.OnLifeSign();
   try {
+    // Event reports, the bulk of the node's units, are routed from their octets.
+    if (!traceFlag_ && RouteEventUnit({data, length})) return;
     std::string hexText;
     if (traceFlag_) {
       hexText = " R_from_N: " + MaskedHex(data, length);
@@ -57,11 +59,7 @@ void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
     }
     CSTAMsg message;
     if (!codec::DecodeMessage(message, data, length)) {
-      platform::OutputDebugString("\n Decoding-Error with Message from Node");
-      if (hexText.empty()) hexText = " R_from_N: " + MaskedHex(data, length);
-      LogServiceEvent(
-          platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventCstaError,
-          "Node " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName + hexText);
+      WarnUndecodable(data, length, std::move(hexText));
       return;
     }
     if (traceFlag_) NodeTrace(TextOf(message));
@@ -91,6 +89,15 @@ void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
     NodeTrace(text);
     LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
   }
+}
+
+void CProtoService::WarnUndecodable(const std::uint8_t* data, std::uint32_t length,
+                                    std::string hexText) {
+  platform::OutputDebugString("\n Decoding-Error with Message from Node");
+  if (hexText.empty()) hexText = " R_from_N: " + MaskedHex(data, length);
+  LogServiceEvent(
+      platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventCstaError,
+      "Node " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName + hexText);
 }
 
 void CProtoService::OnNodeAcse(const CSTAMsg& message) {

@@ -4,6 +4,7 @@
 // registered clients; the node's own systemStatus and cDRReport answered here.
 #include <algorithm>
 
+#include "event_unit.h"
 #include "fan_out_unit.h"
 #include "korvane/codec.h"
 #include "korvane/codec_units/csta_units.h"
@@ -96,6 +97,37 @@ std::vector<std::uint8_t> OctetsOf(const asn1::AsnOcts& octets) {
 void SetOctets(asn1::AsnOcts& octets, const std::vector<std::uint8_t>& value) {
   octets.Init(reinterpret_cast<const char*>(value.data()), value.size());
 }
+
+// The node's report decoded for the clients that trace: once, for the first of them.
+class LazyEventReport {
+ public:
+  explicit LazyEventReport(std::span<const std::uint8_t> octets) : octets_(octets) {}
+
+  // Null when the report cannot be decoded.
+  CSTAEventReportArgument* Event() {
+    justFailed_ = false;
+    if (tried_) return event_;
+    tried_ = true;
+    message_.emplace();
+    if (codec::DecodeMessage(*message_, octets_.data(), octets_.size()) &&
+        message_->choiceId == CSTAMsg::rOSECid && message_->rOSE != nullptr &&
+        message_->rOSE->choiceId == ROSEapdus::roiv_apduCid) {
+      event_ = ArgumentOf<CSTAEventReportArgument>(*message_);
+    }
+    justFailed_ = event_ == nullptr;
+    return event_;
+  }
+  const CSTAMsg& Message() const { return *message_; }
+  // The last Event() was the decode that failed.
+  bool JustFailed() const { return justFailed_; }
+
+ private:
+  std::span<const std::uint8_t> octets_;
+  std::optional<CSTAMsg> message_;
+  CSTAEventReportArgument* event_ = nullptr;
+  bool tried_ = false;
+  bool justFailed_ = false;
+};
 
 }  // namespace
 
@@ -220,6 +252,43 @@ bool CProtoService::RouteEvent(CSTAMsg& message) {
     }
     SetOctets(event->crossRefIdentifier, monitor.crossRefId);
     client->SendCsta(message);
+  }
+  return true;
+}
+
+// The node's octets go on under each client's cross reference, never decoded but for a
+// client that traces, which sees the report as it did.
+bool CProtoService::RouteEventUnit(std::span<const std::uint8_t> octets) {
+  CEventUnit unit;
+  if (!unit.Read(octets)) return false;
+  CMonitorConnector* connector = monitors_.FindRunning(unit.CrossRef());
+  if (connector == nullptr) return true;
+  const EventFilterBit bit = FilterBitOf(unit.Family(), unit.Alternative());
+  CFanOutUnit shared;
+  const bool once = shared.Prepare(unit);
+  LazyEventReport traced(octets);
+  for (const CClientMonitor& monitor : connector->clientMonitors) {
+    if (!monitor.Passes(bit)) continue;
+    CXSocket* client = FindClient(monitor.connection);
+    if (client == nullptr) continue;
+    if (client->IsTracing()) {
+      if (CSTAEventReportArgument* event = traced.Event()) {
+        SetOctets(event->crossRefIdentifier, monitor.crossRefId);
+        client->SendCsta(traced.Message());
+      } else if (traced.JustFailed()) {
+        WarnUndecodable(octets.data(), static_cast<std::uint32_t>(octets.size()), {});
+      }
+      continue;
+    }
+    const std::span<const std::uint8_t> encoded =
+        once ? shared.For(monitor.crossRefId) : std::span<const std::uint8_t>{};
+    if (!encoded.empty()) {
+      client->SendEncoded(encoded);
+      continue;
+    }
+    std::vector<std::uint8_t> own(unit.LengthWith(monitor.crossRefId.size()));
+    unit.WriteWith(monitor.crossRefId, own);
+    client->SendEncoded(own);
   }
   return true;
 }

@@ -221,8 +221,12 @@ void CSharedMonitors::FailStart(CSTAMsg& message) {
 }
 
 CMonitorConnector* CSharedMonitors::FindRunning(const asn1::AsnOcts& nodeCrossRef) {
+  return FindRunning(std::span<const std::uint8_t>(nodeCrossRef.Octets(), nodeCrossRef.Length()));
+}
+
+CMonitorConnector* CSharedMonitors::FindRunning(std::span<const std::uint8_t> nodeCrossRef) {
   const auto found = byNodeCrossRef_.find(
-      std::string(reinterpret_cast<const char*>(nodeCrossRef.Octets()), nodeCrossRef.Length()));
+      std::string(reinterpret_cast<const char*>(nodeCrossRef.data()), nodeCrossRef.size()));
   return found != byNodeCrossRef_.end() ? found->second : nullptr;
 }
 

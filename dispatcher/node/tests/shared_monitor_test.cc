@@ -278,6 +278,27 @@ TEST_F(SharedMonitorTest, AnEventEncodedOnceReachesEachClientUnderItsOwnCrossRef
   EXPECT_NE(crossRefs[1], crossRefs[2]);
 }
 
+// The node's trace off, the clients get the node's octets under their cross references; a
+// client that traces still sees the report decoded, beside the same unit.
+TEST_F(SharedMonitorTest, AClientThatTracesSeesTheEventDecodedAndGetsTheSameUnit) {
+  node.SetTraceFlag(false);
+  Peer& plain = Client();
+  Peer& tracing = Client();
+  Send(plain, pbx_node_sim::MakeMonitorStart(3, "200"));
+  Send(tracing, pbx_node_sim::MakeMonitorStart(4, "200"));
+  NodeStarts();
+  tracing.connection->SetTraceSwitch(true);
+  HeldFromNode();
+  for (Peer* peer : {&plain, &tracing}) {
+    ASSERT_EQ(peer->frames.size(), 2u);
+    EXPECT_EQ(ToHex(peer->Body(1)), ToHex(Encode(pbx_node_sim::MakeCallEvent(
+                                        77, CrossRefOf(*ClientUnit(*peer, 0)),
+                                        CallControlEvents1::heldCid, Octets{1}, "200", "300"))));
+  }
+  EXPECT_TRUE(Traced("held"));
+  EXPECT_TRUE(Traced(" S_to_C"));
+}
+
 TEST_F(SharedMonitorTest, ChangeMonitorFilterKeepsTheOtherFamiliesAndListsAllEight) {
   Peer& a = Client();
   MonitorFilter voiceOnly;

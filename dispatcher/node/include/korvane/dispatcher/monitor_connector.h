@@ -13,12 +13,15 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace CSTA3V6 {
 class MonitorFilter;
 class CSTAEventReportArgument;
+class EventSpecificInfo;
 }  // namespace CSTA3V6
 
 namespace korvane::dispatcher {
@@ -29,6 +32,14 @@ using MonitorMasks = std::array<std::uint32_t, kMonitorFilterFamilies>;
 // The named bits of each family, in the order above.
 inline constexpr std::array<std::size_t, kMonitorFilterFamilies> kMonitorFilterBits = {18, 5, 2, 11,
                                                                                        14, 3, 7, 1};
+
+// An event's family and the filter bit of its alternative in the family's mask; none for
+// an unknown family or alternative.
+using EventFilterBit = std::optional<std::pair<std::size_t, std::size_t>>;
+EventFilterBit FilterBitOf(const CSTA3V6::EventSpecificInfo& info);
+// By the family's place in eventSpecificInfo and the event's in the family (their tag
+// numbers).
+EventFilterBit FilterBitOf(std::size_t family, std::size_t alternative);
 
 // The masks of a filter: present families from their bit strings (positions no named bit
 // uses set), absent ones 0.
@@ -49,6 +60,7 @@ struct CClientMonitor {
   // The event's family mask has the event's bit clear; an event of no known family or
   // alternative does not pass.
   bool Passes(const CSTA3V6::CSTAEventReportArgument& event) const;
+  bool Passes(const EventFilterBit& bit) const;
   // Every mask from the filter; all 0 without one.
   void SetMasks(const CSTA3V6::MonitorFilter* filter);
   // The families the list holds replace their masks; the others stay.

@@ -343,6 +343,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   void HandHeldRequests();
 
   // Routing of what the node sends (node_routing.cc).
+  // The warning for a unit of the node that cannot be decoded, with its octets (`hexText`
+  // when the trace already made it).
+  void WarnUndecodable(const std::uint8_t* data, std::uint32_t length, std::string hexText);
   void OnNodeAcse(const CSTA3V6::CSTAMsg& message);
   void OnNodeInvoke(CSTA3V6::CSTAMsg& message);
   void OnNodeResult(CSTA3V6::CSTAMsg& message);
@@ -352,6 +355,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   bool RouteError(CSTA3V6::CSTAMsg& message);
   bool RouteReject(CSTA3V6::CSTAMsg& message);
   bool RouteEvent(CSTA3V6::CSTAMsg& message);
+  // An event report routed from the node's octets; false when they are not a plain one,
+  // which is then decoded.
+  bool RouteEventUnit(std::span<const std::uint8_t> octets);
   bool RouteStartCDRResult(CSTA3V6::CSTAMsg& message);
   bool RouteStopCDRResult(CSTA3V6::CSTAMsg& message);
   bool RouteDataServiceResult(CSTA3V6::CSTAMsg& message, std::uint32_t action);

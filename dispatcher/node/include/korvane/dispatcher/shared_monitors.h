@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -65,6 +66,7 @@ class CSharedMonitors {
   void FailStart(CSTA3V6::CSTAMsg& message);
   // The running monitor with that node cross reference; null when none.
   CMonitorConnector* FindRunning(const asn1::AsnOcts& nodeCrossRef);
+  CMonitorConnector* FindRunning(std::span<const std::uint8_t> nodeCrossRef);
 
   // 0 to 32767, then 1 again.
   std::int32_t GetNextCrossRef();
