@@ -71,7 +71,7 @@ void EventLoop::Run() {
   if (quit_requested_.exchange(false)) return;
   auto work = asio::make_work_guard(*io_);
   io_->restart();
-  ArmWakeTimer();
+  RearmWakeTimer();
   io_->run();
   quit_requested_ = false;
 }
@@ -81,7 +81,7 @@ void EventLoop::RunFor(std::chrono::milliseconds duration) {
   if (quit_requested_.exchange(false)) return;
   auto work = asio::make_work_guard(*io_);
   io_->restart();
-  ArmWakeTimer();
+  RearmWakeTimer();
   io_->run_for(duration);
   quit_requested_ = false;
 }
@@ -121,9 +121,12 @@ bool EventLoop::IsInLoopThread() const {
   return running_thread_.load() == std::this_thread::get_id();
 }
 
-// Loop thread only: one wake-up for the earliest deadline.
+// Loop thread only: one wake-up for the earliest deadline. A loop polled over and over
+// keeps the wake-up it has while the deadline stays: re-arming costs a system call.
 void EventLoop::ArmWakeTimer() {
   auto earliest = timers_->Earliest();
+  if (earliest == wakeArmedFor_) return;
+  wakeArmedFor_ = earliest;
   if (!earliest) {
     wake_->cancel();
     return;
@@ -132,8 +135,17 @@ void EventLoop::ArmWakeTimer() {
   auto wait = std::chrono::milliseconds(*earliest > now ? *earliest - now : 0);
   wake_->expires_after(wait);
   wake_->async_wait([this](const asio::error_code& error) {
-    if (error != asio::error::operation_aborted) OnWake();
+    if (error == asio::error::operation_aborted) return;
+    wakeArmedFor_.reset();
+    OnWake();
   });
+}
+
+// A run waits on the wake-up: it is armed anew from the clock's present reading, which a
+// test's clock may have moved since.
+void EventLoop::RearmWakeTimer() {
+  wakeArmedFor_.reset();
+  ArmWakeTimer();
 }
 
 void EventLoop::OnWake() {

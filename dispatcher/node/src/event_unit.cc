@@ -1,6 +1,7 @@
 #include "event_unit.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace korvane::dispatcher {
@@ -18,7 +19,7 @@ constexpr std::uint8_t kContextConstructed = 0xA0;
 constexpr std::uint8_t kConstructed = 0x20;
 constexpr std::uint8_t kTagNumber = 0x1F;
 constexpr std::size_t kMaxLengthOctets = 4;
-constexpr int kMaxDepth = 32;
+constexpr std::size_t kMaxDepth = 32;
 
 struct Element {
   std::uint8_t tag = 0;
@@ -44,18 +45,28 @@ std::optional<Element> ElementAt(std::span<const std::uint8_t> octets, std::size
   return Element{tag, contentAt, contentAt + length};
 }
 
-// The elements fill [at, end) exactly, and so do those inside each constructed one.
-bool WellFormed(std::span<const std::uint8_t> octets, std::size_t at, std::size_t end, int depth) {
-  while (at < end) {
+// The elements fill [at, end) exactly, and so do those inside each constructed one: a
+// walk in octet order, the ends of the enclosing elements on a stack.
+bool WellFormed(std::span<const std::uint8_t> octets, std::size_t at, std::size_t end) {
+  std::array<std::size_t, kMaxDepth> enclosing;
+  std::size_t depth = 0;
+  for (;;) {
+    if (at == end) {
+      if (depth == 0) return true;
+      end = enclosing[--depth];
+      continue;
+    }
     const std::optional<Element> element = ElementAt(octets, at, end);
     if (!element) return false;
-    if ((element->tag & kConstructed) != 0 &&
-        (depth == kMaxDepth || !WellFormed(octets, element->contentAt, element->end, depth + 1))) {
-      return false;
+    if ((element->tag & kConstructed) == 0) {
+      at = element->end;
+      continue;
     }
-    at = element->end;
+    if (depth == enclosing.size()) return false;
+    enclosing[depth++] = end;
+    at = element->contentAt;
+    end = element->end;
   }
-  return true;
 }
 
 bool IsEventReportOperation(std::span<const std::uint8_t> octets, const Element& element) {
@@ -112,7 +123,7 @@ bool CEventUnit::Read(std::span<const std::uint8_t> unit) {
   if (!event || (event->tag & kClassAndForm) != kContextConstructed || event->end != family->end) {
     return false;
   }
-  if (!WellFormed(unit, family->contentAt, argument->end, 0)) return false;
+  if (!WellFormed(unit, family->contentAt, argument->end)) return false;
   unit_ = unit;
   invokeContentAt_ = invoke->contentAt;
   argumentAt_ = operation->end;

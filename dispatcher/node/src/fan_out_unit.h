@@ -36,7 +36,7 @@ class CFanOutUnit {
  private:
   bool PrepareByProbe(const CSTA3V6::CSTAMsg& message, asn1::AsnOcts& crossRef);
 
-  std::array<std::uint8_t, codec::kEncodeBlockSize> buffer_{};
+  std::array<std::uint8_t, codec::kEncodeBlockSize> buffer_;  // only what is written is read
   std::size_t length_ = 0;
   std::size_t offset_ = 0;
 };

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "korvane/platform/clock.h"
@@ -92,12 +93,15 @@ class EventLoop {
  private:
   class RunScope;
   void ArmWakeTimer();
+  void RearmWakeTimer();
   void OnWake();
   void RunDueTimers();
 
   Clock& clock_;
   std::shared_ptr<asio::io_context> io_;
   std::unique_ptr<asio::steady_timer> wake_;
+  // The deadline the pending wake-up is for; none while none is pending.
+  std::optional<std::uint64_t> wakeArmedFor_;
   std::unique_ptr<TimerQueue> timers_;
   std::atomic<std::thread::id> running_thread_{};
   std::atomic<bool> quit_requested_{false};
