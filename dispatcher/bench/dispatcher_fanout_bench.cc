@@ -3,6 +3,11 @@
 // second, against the baseline of the same run: the same frames written to N loopback
 // sockets as the dispatcher writes them (up to 64 frames per gathered write) and read back
 // by the same readers. Target: at least 50% of the baseline ("share_of_baseline").
+//
+// Each side takes one round untimed before the timed one, so that what the first round
+// alone costs (buffers grown, pages touched) is not taken for either rate. The node writes
+// its reports from its own thread while the dispatcher's loop runs, as a node across the
+// network does. Five repetitions of each N; the report gives their median.
 #include <benchmark/benchmark.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -105,17 +110,20 @@ void BM_EventFanOut(benchmark::State& state) {
     const bench::Octets nodeCrossRef = {0x01, 0x00};
     const CSTA3V6::CSTAMsg report = Report(nodeCrossRef);
 
-    const auto start = Clock::now();
-    relay.pbx().SendRepeated(report, kReportsPerRun);
-    const bool delivered = relay.RunUntilEveryClientHas(kMessagesBefore + kReportsPerRun);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!delivered) {
-      state.SkipWithError("not every report reached every client");
-      return;
+    double seconds = 0;
+    for (std::size_t round = 1; round <= 2; ++round) {
+      const auto start = Clock::now();
+      relay.pbx().PostRepeated(report, kReportsPerRun);
+      if (!relay.RunUntilEveryClientHas(kMessagesBefore + round * kReportsPerRun)) {
+        state.SkipWithError("not every report reached every client");
+        return;
+      }
+      seconds = std::chrono::duration<double>(Clock::now() - start).count();
     }
     const double relayed = static_cast<double>(count * kReportsPerRun) / seconds;
     // The frame a client gets: the report under its own cross reference.
     const bench::Octets frame = bench::Framed(relay.clients().front()->last);
+    BatchedWrites(count, frame, kReportsPerRun);
     const double plain = BatchedWrites(count, frame, kReportsPerRun);
     state.SetIterationTime(seconds);
     state.counters["messages_per_second"] = relayed;
@@ -129,6 +137,8 @@ BENCHMARK(BM_EventFanOut)
     ->Arg(100)
     ->Arg(1000)
     ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

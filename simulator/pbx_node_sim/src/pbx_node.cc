@@ -76,12 +76,10 @@ class PbxNode::Core final : private platform::AcceptHandler {
   }
 
   bool SendRepeated(std::span<const std::uint8_t> octets, std::size_t count) {
-    return RunOnLoop([&] {
-      for (auto it = links_.rbegin(); it != links_.rend(); ++it) {
-        if (it->second->IsOpen()) return it->second->SendOctetsRepeated(octets, count);
-      }
-      return false;
-    });
+    return RunOnLoop([&] { return SendRepeatedOnLoop(octets, count); });
+  }
+  void PostRepeated(Octets octets, std::size_t count) {
+    loop_.Post([this, octets = std::move(octets), count] { SendRepeatedOnLoop(octets, count); });
   }
 
   void DropLinks() {
@@ -106,6 +104,13 @@ class PbxNode::Core final : private platform::AcceptHandler {
     links_[number] = std::make_unique<LinkSession>(
         loop_, std::move(socket), number, state_, std::move(handlers),
         [this](int ended) { loop_.Post([this, ended] { links_.erase(ended); }); });
+  }
+
+  bool SendRepeatedOnLoop(std::span<const std::uint8_t> octets, std::size_t count) {
+    for (auto it = links_.rbegin(); it != links_.rend(); ++it) {
+      if (it->second->IsOpen()) return it->second->SendOctetsRepeated(octets, count);
+    }
+    return false;
   }
 
   // Runs `work` on the loop thread and returns its result; at once when called there.
@@ -157,6 +162,13 @@ bool PbxNode::SendOctets(std::span<const std::uint8_t> octets) { return core_->S
 bool PbxNode::SendRepeated(const codec::CSTAMsg& unit, std::size_t count) {
   const Octets octets = EncodeUnit(unit);
   return !octets.empty() && core_->SendRepeated(octets, count);
+}
+
+bool PbxNode::PostRepeated(const codec::CSTAMsg& unit, std::size_t count) {
+  Octets octets = EncodeUnit(unit);
+  if (octets.empty()) return false;
+  core_->PostRepeated(std::move(octets), count);
+  return true;
 }
 
 std::optional<ReceivedUnit> PbxNode::WaitForUnit(const UnitMatch& match,
