@@ -59,7 +59,22 @@ class FailedSendTest : public ClientConnectionTest {
   platform::ScopedClockForTest useClock{clock};
 };
 
-TEST_F(FailedSendTest, AnEventTooLongForTheOnlyMonitorsClientEndsItsMonitorAfterTheWalk) {
+// The event walks twice: for a report decoded (the node's trace on) and for one routed from
+// the node's octets (trace off).
+class FailedEventSendTest : public FailedSendTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    FailedSendTest::SetUp();
+    node.SetTraceFlag(GetParam());
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, FailedEventSendTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& route) {
+                           return route.param ? "decoded" : "fromOctets";
+                         });
+
+TEST_P(FailedEventSendTest, AnEventTooLongForTheOnlyMonitorsClientEndsItsMonitorAfterTheWalk) {
   Peer& peer = Client();
   Send(peer, pbx_node_sim::MakeMonitorStart(3, "200"));
   ASSERT_NO_FATAL_FAILURE(NodeStarts());
@@ -77,7 +92,7 @@ TEST_F(FailedSendTest, AnEventTooLongForTheOnlyMonitorsClientEndsItsMonitorAfter
   EXPECT_TRUE(IsInvoke(link.sent()[0], CSTA3V6::kMonitorStop));
 }
 
-TEST_F(FailedSendTest, AnEventWalkGoesOnPastAClientThatStoppedReading) {
+TEST_P(FailedEventSendTest, AnEventWalkGoesOnPastAClientThatStoppedReading) {
   Peer& gone = Client();
   Peer& stays = Client();
   ASSERT_NO_FATAL_FAILURE(BothMonitor(gone, stays));
