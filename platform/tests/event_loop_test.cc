@@ -204,6 +204,21 @@ TEST_F(TimerTest, ATimerKilledByAnEarlierTickDoesNotFire) {
   EXPECT_EQ(second_ticks, 0);
 }
 
+// Polls keep the wake-up they armed while the deadline stays; a run arms it afresh from the
+// clock, which the test's clock has moved past the deadline meanwhile.
+TEST_F(TimerTest, ARunAfterPollsWakesForADeadlineTheClockHasPassed) {
+  MessageTarget target(loop_);
+  int ticks = 0;
+  target.SetTimer(1, 10s, [&] {
+    ++ticks;
+    loop_.Quit();
+  });
+  for (int i = 0; i < 3; ++i) loop_.Poll();
+  clock_.Advance(10s);
+  loop_.RunFor(2s);
+  EXPECT_EQ(ticks, 1);
+}
+
 TEST(EventLoopTimers, FireOnARealThreadWithTheRealClock) {
   LoopThread worker;
   ManualResetEvent three;
