@@ -135,21 +135,24 @@ bool CEventUnit::Read(std::span<const std::uint8_t> unit) {
   return true;
 }
 
+std::size_t CEventUnit::ArgumentContentWith(std::size_t crossRefLength) const {
+  return ElementLength(crossRefLength) + argumentEnd_ - (crossRefAt_ + crossRefLength_);
+}
+
+std::size_t CEventUnit::InvokeContentWith(std::size_t crossRefLength) const {
+  return argumentAt_ - invokeContentAt_ + ElementLength(ArgumentContentWith(crossRefLength));
+}
+
 std::size_t CEventUnit::LengthWith(std::size_t crossRefLength) const {
-  const std::size_t afterCrossRef = argumentEnd_ - (crossRefAt_ + crossRefLength_);
-  const std::size_t argument = ElementLength(ElementLength(crossRefLength) + afterCrossRef);
-  return ElementLength(argumentAt_ - invokeContentAt_ + argument);
+  return ElementLength(InvokeContentWith(crossRefLength));
 }
 
 std::size_t CEventUnit::WriteWith(std::span<const std::uint8_t> crossRef,
                                   std::span<std::uint8_t> out) const {
-  const std::size_t afterCrossRef = argumentEnd_ - (crossRefAt_ + crossRefLength_);
-  const std::size_t argumentContent = ElementLength(crossRef.size()) + afterCrossRef;
-  const std::size_t invokeContent = argumentAt_ - invokeContentAt_ + ElementLength(argumentContent);
   std::uint8_t* at = out.data();
-  at += WriteHeader(kInvokeTag, invokeContent, at);
+  at += WriteHeader(kInvokeTag, InvokeContentWith(crossRef.size()), at);
   at = std::copy(unit_.begin() + invokeContentAt_, unit_.begin() + argumentAt_, at);
-  at += WriteHeader(kSequenceTag, argumentContent, at);
+  at += WriteHeader(kSequenceTag, ArgumentContentWith(crossRef.size()), at);
   at += WriteHeader(kCrossRefTag, crossRef.size(), at);
   const std::size_t crossRefPlace = static_cast<std::size_t>(at - out.data());
   at = std::copy(crossRef.begin(), crossRef.end(), at);

@@ -34,6 +34,11 @@ class CEventUnit {
   std::size_t WriteWith(std::span<const std::uint8_t> crossRef, std::span<std::uint8_t> out) const;
 
  private:
+  // The content lengths of the argument and of the invoke under a cross reference of
+  // that length.
+  std::size_t ArgumentContentWith(std::size_t crossRefLength) const;
+  std::size_t InvokeContentWith(std::size_t crossRefLength) const;
+
   std::span<const std::uint8_t> unit_;
   // Offsets into the unit: the invoke's content, the argument's tag and end, the cross
   // reference's content.

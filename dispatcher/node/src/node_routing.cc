@@ -105,7 +105,6 @@ class LazyEventReport {
 
   // Null when the report cannot be decoded.
   CSTAEventReportArgument* Event() {
-    justFailed_ = false;
     if (tried_) return event_;
     tried_ = true;
     message_.emplace();
@@ -114,19 +113,16 @@ class LazyEventReport {
         message_->rOSE->choiceId == ROSEapdus::roiv_apduCid) {
       event_ = ArgumentOf<CSTAEventReportArgument>(*message_);
     }
-    justFailed_ = event_ == nullptr;
     return event_;
   }
   const CSTAMsg& Message() const { return *message_; }
-  // The last Event() was the decode that failed.
-  bool JustFailed() const { return justFailed_; }
+  bool Tried() const { return tried_; }
 
  private:
   std::span<const std::uint8_t> octets_;
   std::optional<CSTAMsg> message_;
   CSTAEventReportArgument* event_ = nullptr;
   bool tried_ = false;
-  bool justFailed_ = false;
 };
 
 }  // namespace
@@ -272,10 +268,11 @@ bool CProtoService::RouteEventUnit(std::span<const std::uint8_t> octets) {
     CXSocket* client = FindClient(monitor.connection);
     if (client == nullptr) continue;
     if (client->IsTracing()) {
+      const bool firstDecode = !traced.Tried();
       if (CSTAEventReportArgument* event = traced.Event()) {
         SetOctets(event->crossRefIdentifier, monitor.crossRefId);
         client->SendCsta(traced.Message());
-      } else if (traced.JustFailed()) {
+      } else if (firstDecode) {
         WarnUndecodable(octets.data(), static_cast<std::uint32_t>(octets.size()), {});
       }
       continue;
