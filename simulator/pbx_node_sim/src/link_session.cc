@@ -100,8 +100,11 @@ platform::DataResult LinkSession::OnData(std::span<const std::uint8_t> bytes) {
 void LinkSession::OnMessage(std::span<const std::uint8_t> octets) {
   std::shared_ptr<const codec::CSTAMsg> unit = DecodeUnit(octets);
   ReportUnit("<-", octets, unit.get());
+  // Read before the unit is recorded: a test that waits for the unit may change the
+  // behaviour at once, and the unit must meet the behaviour it arrived under.
+  const bool silent = state_.Behaviour().silent;
   state_.Record({number_, {octets.begin(), octets.end()}, unit});
-  if (unit == nullptr || state_.Behaviour().silent) return;
+  if (unit == nullptr || silent) return;
   for (auto& handler : handlers_) {
     if (handler->OnUnit(*this, *unit) || ended_) return;
   }
