@@ -5,9 +5,10 @@
 // by the same readers. Target: at least 50% of the baseline ("share_of_baseline").
 //
 // Each side takes one round untimed before the timed one, so that what the first round
-// alone costs (buffers grown, pages touched) is not taken for either rate. The node writes
-// its reports from its own thread while the dispatcher's loop runs, as a node across the
-// network does. Five repetitions of each N; the report gives their median.
+// alone costs (buffers grown, pages touched) is not taken for either rate. The node's
+// frames are built before the clock starts, as the baseline's are, and the node writes
+// them from its own thread while the dispatcher's loop runs, as a node across the network
+// does. Five repetitions of each N; the report gives their median.
 #include <benchmark/benchmark.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -112,8 +113,9 @@ void BM_EventFanOut(benchmark::State& state) {
 
     double seconds = 0;
     for (std::size_t round = 1; round <= 2; ++round) {
+      bench::Octets burst = pbx_node_sim::PbxNode::RepeatedFrames(report, kReportsPerRun);
       const auto start = Clock::now();
-      relay.pbx().PostRepeated(report, kReportsPerRun);
+      relay.pbx().PostFrames(std::move(burst));
       if (!relay.RunUntilEveryClientHas(kMessagesBefore + round * kReportsPerRun)) {
         state.SkipWithError("not every report reached every client");
         return;

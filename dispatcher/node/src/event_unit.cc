@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 namespace korvane::dispatcher {
 
@@ -21,57 +20,67 @@ constexpr std::uint8_t kTagNumber = 0x1F;
 constexpr std::size_t kMaxLengthOctets = 4;
 constexpr std::size_t kMaxDepth = 32;
 
-struct Element {
-  std::uint8_t tag = 0;
-  std::size_t contentAt = 0;
-  std::size_t end = 0;
-};
-
-// The element at `at`, which must end by `end`: a one-octet tag and a definite length.
-std::optional<Element> ElementAt(std::span<const std::uint8_t> octets, std::size_t at,
-                                 std::size_t end) {
-  if (at >= end || end - at < 2) return std::nullopt;
-  const std::uint8_t tag = octets[at];
-  if ((tag & kTagNumber) == kTagNumber) return std::nullopt;
-  std::size_t contentAt = at + 2;
-  std::size_t length = octets[at + 1];
-  if (length & 0x80) {
+// The element at `at`, a one-octet tag and a definite length, must end by `end`: `at` moves
+// to its content, and the content's end comes back (null when the element does not fit).
+const std::uint8_t* ContentEnd(const std::uint8_t*& at, const std::uint8_t* end) {
+  if (end - at < 2 || (at[0] & kTagNumber) == kTagNumber) return nullptr;
+  std::size_t length = at[1];
+  at += 2;
+  if (length & 0x80) [[unlikely]] {
     const std::size_t count = length & 0x7F;
-    if (count == 0 || count > kMaxLengthOctets || end - contentAt < count) return std::nullopt;
+    if (count == 0 || count > kMaxLengthOctets || static_cast<std::size_t>(end - at) < count) {
+      return nullptr;
+    }
     length = 0;
-    for (std::size_t i = 0; i < count; ++i) length = length << 8 | octets[contentAt++];
+    for (std::size_t i = 0; i < count; ++i) length = length << 8 | *at++;
   }
-  if (length > end - contentAt) return std::nullopt;
-  return Element{tag, contentAt, contentAt + length};
+  if (length > static_cast<std::size_t>(end - at)) return nullptr;
+  return at + length;
+}
+
+// ContentEnd of the element at `at` when its tag is `tag`, else null.
+const std::uint8_t* Open(const std::uint8_t*& at, const std::uint8_t* end, std::uint8_t tag) {
+  if (at == nullptr || at == end || *at != tag) return nullptr;
+  return ContentEnd(at, end);
+}
+
+// ContentEnd of a constructed context-specific element at `at` (a family of events or an
+// event in one), else null.
+const std::uint8_t* OpenChoice(const std::uint8_t*& at, const std::uint8_t* end) {
+  if (at == end || (*at & kClassAndForm) != kContextConstructed) return nullptr;
+  return ContentEnd(at, end);
+}
+
+// The operation's element: INTEGER, one octet, 21.
+constexpr std::ptrdiff_t kOperationLength = 3;
+
+bool IsEventReportOperation(const std::uint8_t* at, const std::uint8_t* end) {
+  return end - at >= kOperationLength && at[0] == kIntegerTag && at[1] == 1 &&
+         at[2] == kEventReportOperation;
 }
 
 // The elements fill [at, end) exactly, and so do those inside each constructed one: a
-// walk in octet order, the ends of the enclosing elements on a stack.
-bool WellFormed(std::span<const std::uint8_t> octets, std::size_t at, std::size_t end) {
-  std::array<std::size_t, kMaxDepth> enclosing;
+// walk in octet order, the ends of the enclosing elements on a stack. Each element's
+// place depends on the one before, so the walk is kept to a few loads an element.
+bool WellFormed(const std::uint8_t* at, const std::uint8_t* end) {
+  std::array<const std::uint8_t*, kMaxDepth> enclosing;
   std::size_t depth = 0;
   for (;;) {
-    if (at == end) {
+    while (at == end) {
       if (depth == 0) return true;
       end = enclosing[--depth];
-      continue;
     }
-    const std::optional<Element> element = ElementAt(octets, at, end);
-    if (!element) return false;
-    if ((element->tag & kConstructed) == 0) {
-      at = element->end;
+    const bool constructed = (*at & kConstructed) != 0;
+    const std::uint8_t* contentEnd = ContentEnd(at, end);
+    if (contentEnd == nullptr) return false;
+    if (!constructed) {
+      at = contentEnd;
       continue;
     }
     if (depth == enclosing.size()) return false;
     enclosing[depth++] = end;
-    at = element->contentAt;
-    end = element->end;
+    end = contentEnd;
   }
-}
-
-bool IsEventReportOperation(std::span<const std::uint8_t> octets, const Element& element) {
-  return element.tag == kIntegerTag && element.end - element.contentAt == 1 &&
-         octets[element.contentAt] == kEventReportOperation;
 }
 
 std::size_t LengthOctets(std::size_t length) {
@@ -104,34 +113,34 @@ std::size_t WriteHeader(std::uint8_t tag, std::size_t length, std::uint8_t* out)
 }  // namespace
 
 bool CEventUnit::Read(std::span<const std::uint8_t> unit) {
-  const std::optional<Element> invoke = ElementAt(unit, 0, unit.size());
-  if (!invoke || invoke->tag != kInvokeTag || invoke->end != unit.size()) return false;
-  const std::optional<Element> invokeId = ElementAt(unit, invoke->contentAt, invoke->end);
-  if (!invokeId || invokeId->tag != kIntegerTag) return false;
-  std::optional<Element> operation = ElementAt(unit, invokeId->end, invoke->end);
-  if (operation && operation->tag == kLinkedIdTag) {
-    operation = ElementAt(unit, operation->end, invoke->end);
-  }
-  if (!operation || !IsEventReportOperation(unit, *operation)) return false;
-  const std::optional<Element> argument = ElementAt(unit, operation->end, invoke->end);
-  if (!argument || argument->tag != kSequenceTag || argument->end != invoke->end) return false;
-  const std::optional<Element> crossRef = ElementAt(unit, argument->contentAt, argument->end);
-  if (!crossRef || crossRef->tag != kCrossRefTag) return false;
-  const std::optional<Element> family = ElementAt(unit, crossRef->end, argument->end);
-  if (!family || (family->tag & kClassAndForm) != kContextConstructed) return false;
-  const std::optional<Element> event = ElementAt(unit, family->contentAt, family->end);
-  if (!event || (event->tag & kClassAndForm) != kContextConstructed || event->end != family->end) {
-    return false;
-  }
-  if (!WellFormed(unit, family->contentAt, argument->end)) return false;
+  const std::uint8_t* const begin = unit.data();
+  const std::uint8_t* const end = begin + unit.size();
+  const std::uint8_t* at = begin;
+  if (unit.empty() || Open(at, end, kInvokeTag) != end) return false;
+  const std::uint8_t* const invokeContent = at;
+  at = Open(at, end, kIntegerTag);  // past the invoke id
+  if (at != nullptr && at != end && *at == kLinkedIdTag) at = ContentEnd(at, end);
+  if (at == nullptr || !IsEventReportOperation(at, end)) return false;
+  at += kOperationLength;
+  const std::uint8_t* const argument = at;
+  if (Open(at, end, kSequenceTag) != end) return false;
+  const std::uint8_t* const crossRefEnd = Open(at, end, kCrossRefTag);
+  if (crossRefEnd == nullptr) return false;
+  const std::uint8_t* const crossRef = at;
+  at = crossRefEnd;
+  const std::uint8_t* const family = at;
+  const std::uint8_t* const familyEnd = OpenChoice(at, end);
+  if (familyEnd == nullptr) return false;
+  const std::uint8_t* const event = at;
+  if (OpenChoice(at, familyEnd) != familyEnd || !WellFormed(event, end)) return false;
   unit_ = unit;
-  invokeContentAt_ = invoke->contentAt;
-  argumentAt_ = operation->end;
-  argumentEnd_ = argument->end;
-  crossRefAt_ = crossRef->contentAt;
-  crossRefLength_ = crossRef->end - crossRef->contentAt;
-  family_ = family->tag & kTagNumber;
-  alternative_ = event->tag & kTagNumber;
+  invokeContentAt_ = static_cast<std::size_t>(invokeContent - begin);
+  argumentAt_ = static_cast<std::size_t>(argument - begin);
+  argumentEnd_ = unit.size();
+  crossRefAt_ = static_cast<std::size_t>(crossRef - begin);
+  crossRefLength_ = static_cast<std::size_t>(crossRefEnd - crossRef);
+  family_ = *family & kTagNumber;
+  alternative_ = *event & kTagNumber;
   return true;
 }
 

@@ -121,6 +121,8 @@ TEST(EventUnit, AnythingButAPlainEventReportIsLeftToTheDecoder) {
       {"an indefinite length", Delivered([](Octets& u) { u[1] = 0x80; })},
       {"another operation", Delivered([](Octets& u) { u[7] = 22; })},
       {"no cross reference first", Delivered([](Octets& u) { u[10] = 0x04; })},
+      {"nothing after the cross reference",
+       {0xA1, 0x0C, 0x02, 0x01, 0x01, 0x02, 0x01, 0x15, 0x30, 0x04, 0x55, 0x02, 0x01, 0x00}},
       {"an event element overrunning its family",
        Delivered([](Octets& u) { u[17] = static_cast<std::uint8_t>(u[17] + 1); })},
       {"an element inside the event overrunning it",

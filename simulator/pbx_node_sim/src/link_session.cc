@@ -42,18 +42,23 @@ bool LinkSession::Send(const codec::CSTAMsg& unit) {
   return SendOctets(octets);
 }
 
-bool LinkSession::SendOctets(std::span<const std::uint8_t> octets) {
-  return SendOctetsRepeated(octets, 1);
-}
-
-bool LinkSession::SendOctetsRepeated(std::span<const std::uint8_t> octets, std::size_t count) {
-  if (ended_) return false;
+std::vector<std::uint8_t> FramesOf(std::span<const std::uint8_t> octets, std::size_t count) {
   const std::size_t frameSize = link::client_frame::kHeaderSize + octets.size();
   std::vector<std::uint8_t> frames(frameSize * count);
   for (std::size_t at = 0; at < frames.size(); at += frameSize) {
-    if (!link::client_frame::WriteHeader(octets.size(), frames.data() + at)) return false;
+    if (!link::client_frame::WriteHeader(octets.size(), frames.data() + at)) return {};
     std::copy(octets.begin(), octets.end(), frames.begin() + at + link::client_frame::kHeaderSize);
   }
+  return frames;
+}
+
+bool LinkSession::SendOctets(std::span<const std::uint8_t> octets) {
+  std::vector<std::uint8_t> frame = FramesOf(octets, 1);
+  return !frame.empty() && SendFrames(std::move(frame));
+}
+
+bool LinkSession::SendFrames(std::vector<std::uint8_t>&& frames) {
+  if (ended_) return false;
   return connection_->Write(std::move(frames));
 }
 

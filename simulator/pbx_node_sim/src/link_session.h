@@ -21,6 +21,10 @@
 
 namespace korvane::pbx_node_sim {
 
+// The frame of `octets`, `count` times in a row, in one buffer: a burst costs the node side
+// one copy, not a buffer per frame. Empty when `octets` is too long for a frame.
+std::vector<std::uint8_t> FramesOf(std::span<const std::uint8_t> octets, std::size_t count);
+
 class LinkSession final : public PbxLink, private platform::StreamHandler {
  public:
   LinkSession(platform::EventLoop& loop, asio::ip::tcp::socket socket, int number, NodeState& state,
@@ -33,9 +37,8 @@ class LinkSession final : public PbxLink, private platform::StreamHandler {
   NodeBehaviour behaviour() const override { return state_.Behaviour(); }
   bool Send(const codec::CSTAMsg& unit) override;
   bool SendOctets(std::span<const std::uint8_t> octets) override;
-  // The frame of `octets`, `count` times in one write: a burst costs the node side one
-  // copy, not a buffer per frame.
-  bool SendOctetsRepeated(std::span<const std::uint8_t> octets, std::size_t count);
+  // Frames already built (FramesOf), in one write.
+  bool SendFrames(std::vector<std::uint8_t>&& frames);
   void Close() override;
   void CloseAfterSending() override;
   bool IsOpen() const override { return !ended_; }

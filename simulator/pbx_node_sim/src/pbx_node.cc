@@ -75,11 +75,12 @@ class PbxNode::Core final : private platform::AcceptHandler {
     });
   }
 
-  bool SendRepeated(std::span<const std::uint8_t> octets, std::size_t count) {
-    return RunOnLoop([&] { return SendRepeatedOnLoop(octets, count); });
+  bool SendFrames(Octets frames) {
+    return RunOnLoop([&] { return SendFramesOnLoop(std::move(frames)); });
   }
-  void PostRepeated(Octets octets, std::size_t count) {
-    loop_.Post([this, octets = std::move(octets), count] { SendRepeatedOnLoop(octets, count); });
+  void PostFrames(Octets frames) {
+    loop_.Post(
+        [this, frames = std::move(frames)]() mutable { SendFramesOnLoop(std::move(frames)); });
   }
 
   void DropLinks() {
@@ -106,9 +107,9 @@ class PbxNode::Core final : private platform::AcceptHandler {
         [this](int ended) { loop_.Post([this, ended] { links_.erase(ended); }); });
   }
 
-  bool SendRepeatedOnLoop(std::span<const std::uint8_t> octets, std::size_t count) {
+  bool SendFramesOnLoop(Octets&& frames) {
     for (auto it = links_.rbegin(); it != links_.rend(); ++it) {
-      if (it->second->IsOpen()) return it->second->SendOctetsRepeated(octets, count);
+      if (it->second->IsOpen()) return it->second->SendFrames(std::move(frames));
     }
     return false;
   }
@@ -159,17 +160,17 @@ bool PbxNode::Send(const codec::CSTAMsg& unit) { return core_->Send(unit); }
 
 bool PbxNode::SendOctets(std::span<const std::uint8_t> octets) { return core_->SendOctets(octets); }
 
-bool PbxNode::SendRepeated(const codec::CSTAMsg& unit, std::size_t count) {
+Octets PbxNode::RepeatedFrames(const codec::CSTAMsg& unit, std::size_t count) {
   const Octets octets = EncodeUnit(unit);
-  return !octets.empty() && core_->SendRepeated(octets, count);
+  return octets.empty() ? Octets{} : FramesOf(octets, count);
 }
 
-bool PbxNode::PostRepeated(const codec::CSTAMsg& unit, std::size_t count) {
-  Octets octets = EncodeUnit(unit);
-  if (octets.empty()) return false;
-  core_->PostRepeated(std::move(octets), count);
-  return true;
+bool PbxNode::SendRepeated(const codec::CSTAMsg& unit, std::size_t count) {
+  Octets frames = RepeatedFrames(unit, count);
+  return !frames.empty() && core_->SendFrames(std::move(frames));
 }
+
+void PbxNode::PostFrames(std::vector<std::uint8_t> frames) { core_->PostFrames(std::move(frames)); }
 
 std::optional<ReceivedUnit> PbxNode::WaitForUnit(const UnitMatch& match,
                                                  std::chrono::milliseconds limit) {

@@ -67,9 +67,13 @@ class PbxNode {
   // The unit `count` times, queued at once as one write (the stream of the benchmarks, whose
   // node side should cost little); false when it does not encode or no link is open.
   bool SendRepeated(const codec::CSTAMsg& unit, std::size_t count);
-  // As SendRepeated, without waiting for the node's thread to write them, so that the
-  // caller's own loop runs on meanwhile; false only when the unit does not encode.
-  bool PostRepeated(const codec::CSTAMsg& unit, std::size_t count);
+  // The frames SendRepeated writes, built ahead: a benchmark builds its stream before it
+  // starts its clock, as the frames of a node across the network are no work of ours.
+  // Empty when the unit does not encode.
+  static std::vector<std::uint8_t> RepeatedFrames(const codec::CSTAMsg& unit, std::size_t count);
+  // Writes such frames to the latest open link without waiting for the node's thread, so
+  // that the caller's own loop runs on meanwhile.
+  void PostFrames(std::vector<std::uint8_t> frames);
   // The first unit received (on any link) that matches and was not returned before; it is
   // returned once. None when none arrived within `limit`.
   std::optional<ReceivedUnit> WaitForUnit(const UnitMatch& match,
