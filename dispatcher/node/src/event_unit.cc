@@ -153,11 +153,17 @@ std::size_t CEventUnit::InvokeContentWith(std::size_t crossRefLength) const {
 }
 
 std::size_t CEventUnit::LengthWith(std::size_t crossRefLength) const {
+  if (crossRefLength == crossRefLength_) return unit_.size();
   return ElementLength(InvokeContentWith(crossRefLength));
 }
 
 std::size_t CEventUnit::WriteWith(std::span<const std::uint8_t> crossRef,
                                   std::span<std::uint8_t> out) const {
+  if (crossRef.size() == crossRefLength_) {
+    std::copy(unit_.begin(), unit_.end(), out.begin());
+    std::copy(crossRef.begin(), crossRef.end(), out.begin() + crossRefAt_);
+    return crossRefAt_;
+  }
   std::uint8_t* at = out.data();
   at += WriteHeader(kInvokeTag, InvokeContentWith(crossRef.size()), at);
   at = std::copy(unit_.begin() + invokeContentAt_, unit_.begin() + argumentAt_, at);

@@ -7,6 +7,10 @@
 // one-octet tags and definite lengths that end exactly where their parent ends, the
 // argument's first element the cross reference and its second the event's family and
 // alternative. Anything else is left to the decoder.
+//
+// Under a cross reference of the node's length the unit is the node's octets with only the
+// cross reference replaced; under one of another length the invoke's and the argument's
+// lengths are written anew, in their shortest form.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,33 @@ TEST(EventUnit, WrittenUnderAnyCrossReferenceItIsTheEncodingOfTheDecodedReport) 
       }
     }
   }
+}
+
+// The node may write a length in more octets than it needs: under a cross reference of the
+// same length its octets stand, under another the lengths are written anew.
+TEST(EventUnit, ANodesLongLengthFormStandsUnlessTheCrossReferenceChangesLength) {
+  const Octets shortForm = sim::EncodeUnit(kReports[0].make({0x01, 0x00}));
+  ASSERT_LT(shortForm[1], 0x80);
+  Octets longForm = {shortForm[0], 0x81, shortForm[1]};  // the invoke's length as 81 nn
+  longForm.insert(longForm.end(), shortForm.begin() + 2, shortForm.end());
+  CEventUnit read;
+  ASSERT_TRUE(read.Read(longForm));
+
+  const Octets sameLength = {0x02, 0x00};
+  Octets written(read.LengthWith(sameLength.size()));
+  read.WriteWith(sameLength, written);
+  const Octets crossRefElement = {0x55, 0x02, 0x01, 0x00};
+  Octets expected = longForm;
+  const auto element =
+      std::search(expected.begin(), expected.end(), crossRefElement.begin(), crossRefElement.end());
+  ASSERT_NE(element, expected.end());
+  std::copy(sameLength.begin(), sameLength.end(), element + 2);
+  EXPECT_EQ(written, expected);
+
+  const Octets longer = {0x00, 0x00, 0x02, 0x00};
+  written.assign(read.LengthWith(longer.size()), 0);
+  read.WriteWith(longer, written);
+  EXPECT_EQ(written, sim::EncodeUnit(kReports[0].make(longer)));
 }
 
 TEST(EventUnit, FamilyAndAlternativeGiveTheDecodedReportsFilterBit) {
