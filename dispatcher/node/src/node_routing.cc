@@ -12,6 +12,7 @@
 #include "korvane/dispatcher/x_socket.h"
 #include "korvane/gen/operations.h"
 #include "korvane/privdata_items/vendor_private_data.h"
+#include "rose_invoke_id.h"
 
 namespace korvane::dispatcher {
 
@@ -21,43 +22,6 @@ namespace {
 
 using namespace CSTA3V6;
 using privdata::ACL2;
-
-// The invoke id of an answer; none for a reject that carries NULL.
-std::optional<std::int32_t> InvokeIdOf(const ROSEapdus& rose) {
-  switch (rose.choiceId) {
-    case ROSEapdus::roiv_apduCid:
-      return static_cast<std::int32_t>(rose.roiv_apdu->invokeID);
-    case ROSEapdus::rors_apduCid:
-      return static_cast<std::int32_t>(rose.rors_apdu->invokeID);
-    case ROSEapdus::roer_apduCid:
-      return static_cast<std::int32_t>(rose.roer_apdu->invokeID);
-    case ROSEapdus::rorj_apduCid: {
-      const RORJapduChoice* id = rose.rorj_apdu->invokeID;
-      if (id == nullptr || id->choiceId != RORJapduChoice::asnIntCid || id->asnInt == nullptr) {
-        return std::nullopt;
-      }
-      return static_cast<std::int32_t>(*id->asnInt);
-    }
-  }
-  return std::nullopt;
-}
-
-void SetInvokeId(ROSEapdus& rose, std::int32_t invokeId) {
-  switch (rose.choiceId) {
-    case ROSEapdus::roiv_apduCid:
-      rose.roiv_apdu->invokeID = invokeId;
-      break;
-    case ROSEapdus::rors_apduCid:
-      rose.rors_apdu->invokeID = invokeId;
-      break;
-    case ROSEapdus::roer_apduCid:
-      rose.roer_apdu->invokeID = invokeId;
-      break;
-    case ROSEapdus::rorj_apduCid:
-      *rose.rorj_apdu->invokeID->asnInt = invokeId;
-      break;
-  }
-}
 
 template <class Result>
 Result* ResultOf(CSTAMsg& message) {
@@ -222,7 +186,10 @@ bool CProtoService::RouteError(CSTAMsg& message) {
 }
 
 bool CProtoService::RouteReject(CSTAMsg& message) {
-  return message.rOSE->rorj_apdu != nullptr && ReturnToClient(message);
+  if (message.rOSE->rorj_apdu == nullptr) return false;
+  if (ReturnToClient(message)) return true;
+  monitors_.FailStart(message);
+  return false;
 }
 
 bool CProtoService::RouteEvent(CSTAMsg& message) {

@@ -9,6 +9,7 @@
 #include "korvane/codec.h"
 #include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/x_socket.h"
+#include "rose_invoke_id.h"
 
 namespace korvane::dispatcher {
 
@@ -209,12 +210,14 @@ bool CSharedMonitors::OnStartResult(CSTAMsg& message) {
 }
 
 void CSharedMonitors::FailStart(CSTAMsg& message) {
-  const auto connector = FindStarting(message.rOSE->roer_apdu->invokeID);
+  const std::optional<std::int32_t> nodeInvokeId = InvokeIdOf(*message.rOSE);
+  if (!nodeInvokeId) return;
+  const auto connector = FindStarting(*nodeInvokeId);
   if (connector == connectors_.end()) return;
   // The joiners were answered at once: each is told its monitor is gone, under its own
   // monitorStart's invoke id, as the starter is.
   for (const CClientMonitor& monitor : connector->clientMonitors) {
-    message.rOSE->roer_apdu->invokeID = monitor.clientInvokeId;
+    SetInvokeId(*message.rOSE, monitor.clientInvokeId);
     node_.SendToClient(monitor.connection, message);
   }
   Erase(connector);

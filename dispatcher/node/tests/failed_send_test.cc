@@ -3,12 +3,14 @@
 // clean-up leaves the lists whole. Run under AddressSanitizer, the walk that read freed
 // records crashes.
 #include <chrono>
+#include <ostream>
 
 #include "client_fixture.h"
 #include "korvane/codec_units/csta_units.h"
 #include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
 #include "korvane/platform/winsock_error.h"
+#include "rose_invoke_id.h"
 
 namespace korvane::dispatcher {
 namespace {
@@ -121,7 +123,24 @@ TEST_F(FailedSendTest, AMonitorStartResultToAClientThatStoppedReading) {
   EXPECT_EQ(stays.frames.size(), before + 1) << "the joiner's monitor is running";
 }
 
-TEST_F(FailedSendTest, JoinersOfAMonitorTheNodeRefusesEachGetTheErrorUnderTheirInvokeId) {
+// The node refuses a monitorStart with an error or with a reject.
+struct Refusal {
+  const char* name;
+  CSTAMsg (*make)(std::int32_t invokeId);
+  ROSEapdus::ChoiceIdEnum choice;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class RefusedMonitorTest : public FailedSendTest, public ::testing::WithParamInterface<Refusal> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RefusedMonitorTest,
+    ::testing::Values(Refusal{"error", pbx_node_sim::MakeGenericError, ROSEapdus::roer_apduCid},
+                      Refusal{"reject", pbx_node_sim::MakeInvokeReject, ROSEapdus::rorj_apduCid}),
+    [](const ::testing::TestParamInfo<Refusal>& refusal) { return refusal.param.name; });
+
+TEST_P(RefusedMonitorTest, JoinersOfAMonitorTheNodeRefusesEachGetTheAnswerUnderTheirInvokeId) {
   Peer& starter = Client();
   Peer& joiner = Client();
   Peer& gone = Client();
@@ -129,11 +148,11 @@ TEST_F(FailedSendTest, JoinersOfAMonitorTheNodeRefusesEachGetTheErrorUnderTheirI
   Send(joiner, pbx_node_sim::MakeMonitorStart(4, "200"));
   Send(gone, pbx_node_sim::MakeMonitorStart(5, "200"));
   gone.connection->RefuseSendsForTest(true);
-  FromNode(pbx_node_sim::MakeGenericError(NodeUnit(0)->rOSE->roiv_apdu->invokeID));
+  FromNode(GetParam().make(NodeUnit(0)->rOSE->roiv_apdu->invokeID));
   for (const auto& [peer, invokeId] : {std::pair{&starter, 3}, std::pair{&joiner, 4}}) {
-    const auto error = ClientUnit(*peer, peer->frames.size() - 1);
-    ASSERT_EQ(error->rOSE->choiceId, ROSEapdus::roer_apduCid) << invokeId;
-    EXPECT_EQ(static_cast<std::int32_t>(error->rOSE->roer_apdu->invokeID), invokeId);
+    const auto answer = ClientUnit(*peer, peer->frames.size() - 1);
+    ASSERT_EQ(answer->rOSE->choiceId, GetParam().choice) << invokeId;
+    EXPECT_EQ(InvokeIdOf(*answer->rOSE), invokeId);
   }
   EXPECT_FALSE(Listed(gone));
   EXPECT_TRUE(node.SharedMonitorsForTest().empty());

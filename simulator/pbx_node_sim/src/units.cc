@@ -44,6 +44,21 @@ CSTAMsg MakeGenericError(std::int32_t invokeId) {
                                       OperationErrors::generic);
 }
 
+CSTAMsg MakeInvokeReject(std::int32_t invokeId) {
+  CSTAMsg unit;
+  unit.choiceId = CSTAMsg::rOSECid;
+  unit.rOSE = new ROSEapdus;
+  unit.rOSE->choiceId = ROSEapdus::rorj_apduCid;
+  RORJapdu* reject = unit.rOSE->rorj_apdu = new RORJapdu;
+  reject->invokeID = new RORJapduChoice;
+  reject->invokeID->choiceId = RORJapduChoice::asnIntCid;
+  reject->invokeID->asnInt = new asn1::AsnInt(invokeId);
+  reject->problem = new RORJapduChoice1;
+  reject->problem->choiceId = RORJapduChoice1::invokeProblemCid;
+  reject->problem->invokeProblem = new InvokeProblem(InvokeProblem::mistypedArgument);
+  return unit;
+}
+
 CSTAMsg MakeError(std::int32_t invokeId, UniversalFailure::ChoiceIdEnum family, int value) {
   return codec::units::UniversalError(invokeId, family, value);
 }

@@ -61,8 +61,9 @@ class CSharedMonitors {
   // cross reference; a monitor whose clients all went meanwhile is stopped at the node under
   // the result's cross reference. False when no monitor waits for it.
   bool OnStartResult(CSTA3V6::CSTAMsg& message);
-  // The node's error to a monitorStart goes to every client monitor of the shared monitor,
-  // each under its own invoke id, and the shared monitor goes; nothing when none waits.
+  // The node's error or reject of a monitorStart goes to every client monitor of the shared
+  // monitor, each under its own invoke id, and the shared monitor goes; nothing when none
+  // waits.
   void FailStart(CSTA3V6::CSTAMsg& message);
   // The running monitor with that node cross reference; null when none.
   CMonitorConnector* FindRunning(const asn1::AsnOcts& nodeCrossRef);

@@ -50,6 +50,8 @@ CSTA3V6::ConnectionID* NewPartyConnection(std::span<const std::uint8_t> callId,
                                           std::string_view device);
 // A return error with universalFailure, operation error generic.
 CSTAMsg MakeGenericError(std::int32_t invokeId);
+// A reject of the invoke: invoke problem mistypedArgument.
+CSTAMsg MakeInvokeReject(std::int32_t invokeId);
 
 // The call-control units of the node and its clients.
 
