@@ -6,14 +6,17 @@
 //
 // Each side takes one round untimed before the timed one, so that what the first round
 // alone costs (buffers grown, pages touched) is not taken for either rate. The node's
-// frames are built before the clock starts, as the baseline's are, and the node writes
-// them from its own thread while the dispatcher's loop runs, as a node across the network
-// does. Five repetitions of each N; the report gives their median.
+// frames are built before, and the clock starts on the node's thread as it begins to write
+// them, as the baseline's starts at its first write; the node writes while the
+// dispatcher's loop runs, as a node across the network does. Five repetitions of each N;
+// the report gives their median.
 #include <benchmark/benchmark.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "korvane/codec.h"
@@ -114,13 +117,17 @@ void BM_EventFanOut(benchmark::State& state) {
     double seconds = 0;
     for (std::size_t round = 1; round <= 2; ++round) {
       bench::Octets burst = pbx_node_sim::PbxNode::RepeatedFrames(report, kReportsPerRun);
-      const auto start = Clock::now();
-      relay.pbx().PostFrames(std::move(burst));
+      auto writeStarted = std::make_shared<std::atomic<Clock::rep>>(0);
+      relay.pbx().PostFrames(std::move(burst), [writeStarted] {
+        writeStarted->store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+      });
       if (!relay.RunUntilEveryClientHas(kMessagesBefore + round * kReportsPerRun)) {
         state.SkipWithError("not every report reached every client");
         return;
       }
-      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      const Clock::time_point end = Clock::now();
+      const Clock::time_point start{Clock::duration{writeStarted->load(std::memory_order_acquire)}};
+      seconds = std::chrono::duration<double>(end - start).count();
     }
     const double relayed = static_cast<double>(count * kReportsPerRun) / seconds;
     // The frame a client gets: the report under its own cross reference.

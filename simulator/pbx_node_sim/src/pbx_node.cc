@@ -78,9 +78,11 @@ class PbxNode::Core final : private platform::AcceptHandler {
   bool SendFrames(Octets frames) {
     return RunOnLoop([&] { return SendFramesOnLoop(std::move(frames)); });
   }
-  void PostFrames(Octets frames) {
-    loop_.Post(
-        [this, frames = std::move(frames)]() mutable { SendFramesOnLoop(std::move(frames)); });
+  void PostFrames(Octets frames, std::function<void()> writing) {
+    loop_.Post([this, frames = std::move(frames), writing = std::move(writing)]() mutable {
+      if (writing) writing();
+      SendFramesOnLoop(std::move(frames));
+    });
   }
 
   void DropLinks() {
@@ -170,7 +172,9 @@ bool PbxNode::SendRepeated(const codec::CSTAMsg& unit, std::size_t count) {
   return !frames.empty() && core_->SendFrames(std::move(frames));
 }
 
-void PbxNode::PostFrames(std::vector<std::uint8_t> frames) { core_->PostFrames(std::move(frames)); }
+void PbxNode::PostFrames(std::vector<std::uint8_t> frames, std::function<void()> writing) {
+  core_->PostFrames(std::move(frames), std::move(writing));
+}
 
 std::optional<ReceivedUnit> PbxNode::WaitForUnit(const UnitMatch& match,
                                                  std::chrono::milliseconds limit) {

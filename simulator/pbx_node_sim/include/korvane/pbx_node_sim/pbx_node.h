@@ -72,8 +72,10 @@ class PbxNode {
   // Empty when the unit does not encode.
   static std::vector<std::uint8_t> RepeatedFrames(const codec::CSTAMsg& unit, std::size_t count);
   // Writes such frames to the latest open link without waiting for the node's thread, so
-  // that the caller's own loop runs on meanwhile.
-  void PostFrames(std::vector<std::uint8_t> frames);
+  // that the caller's own loop runs on meanwhile. `writing` runs on the node's thread
+  // right before the write: where a benchmark's clock starts, as the baseline's starts at
+  // its first write.
+  void PostFrames(std::vector<std::uint8_t> frames, std::function<void()> writing = {});
   // The first unit received (on any link) that matches and was not returned before; it is
   // returned once. None when none arrived within `limit`.
   std::optional<ReceivedUnit> WaitForUnit(const UnitMatch& match,
