@@ -122,7 +122,8 @@ endfunction()
 function(korvane_export target)
   set_property(GLOBAL APPEND PROPERTY KORVANE_EXPORTED_TARGETS ${target})
   if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include)  # generated-only libraries have none
-    install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+      COMPONENT development)
   endif()
 endfunction()
 

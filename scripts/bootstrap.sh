@@ -12,6 +12,8 @@ packages=(
   libasio-dev                                    # event loops, sockets, serial ports
   libsqlite3-dev                                 # configuration database
   qt6-base-dev fonts-dejavu-core                 # user interfaces (Qt 6 Widgets), their test font
+  file lintian systemd                           # the Debian packages: CPack's dependency scan,
+                                                 # their check, systemd-analyze for the unit
 )
 
 sudo=()

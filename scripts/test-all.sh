@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build with g++ (with the checks of the layers and
-# of its shared objects), the main job's Release tree with warnings as errors, the sanitizer
+# of its shared objects), the main job's Release tree with warnings as errors and the Debian
+# packages made from it (scripts/check-debian-package.sh), the sanitizer
 # build (and that both builds name their tests alike), the fuzz targets with clang for a bounded
 # time each, and a consumer project against the installed package. Stops at the first
 # failure; fails too when the tests touched the machine outside their roots. The user-interface tests leave
@@ -84,6 +85,9 @@ check_machine_untouched
 step "build the Release tree (the main job's) with warnings as errors"
 configure_and_build "$out/release" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=OFF \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+step "make and check the Debian packages from the Release tree"
+"$root/scripts/check-debian-package.sh" "$out/release"
+check_machine_untouched
 
 step "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 configure_and_build "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON \

@@ -76,5 +76,6 @@ function(korvane_asn1_modules target)
     KORVANE_ASN1_IMPORT_FILES "${importFiles}"
     KORVANE_ASN1_TABLE_FILES "${tableFiles}"
     KORVANE_ASN1_HEADER_NAMES "${includes}")
-  install(DIRECTORY "${gen}/include/" DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(DIRECTORY "${gen}/include/" DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+    COMPONENT development)
 endfunction()

@@ -61,13 +61,12 @@ bool CheckInstall() {
   const std::string unit = ReadText(prefix / "share/korvane/systemd/qvrservice.service");
   ok &= Expect(unit.find("ExecStart=" + (bin / "qvrservice").string() + "\n") != std::string::npos,
                "the unit starts the installed dispatcher:\n" + unit);
-  ok &= Expect(unit.find("ExecStartPre=" + (bin / "korvane_regsvr").string() + " " +
-                         std::filesystem::canonical(KORVANE_LINK_SERVER).string() + "\n") !=
-                   std::string::npos,
-               "the unit registers the installed link server:\n" + unit);
-  ok &= Expect(unit.find("ExecStartPre=-" + (bin / "korvane-help-install").string() + "\n") !=
-                   std::string::npos,
-               "the unit puts the help pages in place:\n" + unit);
+  // Registration belongs to the package's installation, not to every start.
+  ok &= Expect(unit.find("ExecStartPre") == std::string::npos,
+               "the unit registers nothing when it starts:\n" + unit);
+  ok &= Expect(unit.find("\nUser=korvane\n") != std::string::npos &&
+                   unit.find("\nEnvironment=KORVANE_ROOT=/var/lib/korvane\n") != std::string::npos,
+               "the unit runs the dispatcher as its own user on the system's root:\n" + unit);
   ok &= Expect(std::filesystem::is_regular_file(
                    prefix / "share/korvane/help/Palvex TAPI/EN/QuarnMN/index.htm"),
                "the help pages are installed");
