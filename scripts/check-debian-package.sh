@@ -70,9 +70,9 @@ fakes="$work/fakes"
 calls="$work/calls"
 mkdir -p "$fakes"
 : >"$calls"
-# Each tool a script calls on the system records its call and changes nothing; runuser then
-# runs the command as the caller.
-for tool in adduser deluser delgroup chown deb-systemd-helper deb-systemd-invoke systemctl; do
+# Each tool a script calls on the system records its call and changes nothing (getent finds
+# every name); runuser then runs the command as the caller.
+for tool in adduser deluser delgroup getent chown deb-systemd-helper deb-systemd-invoke systemctl; do
   printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$tool" "$calls" >"$fakes/$tool"
 done
 printf '#!/bin/sh\necho "runuser $*" >>"%s"\n[ "$1" = -u ] && [ "$3" = -- ] || exit 1\nshift 3\nexec "$@"\n' \
