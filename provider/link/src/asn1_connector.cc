@@ -85,6 +85,7 @@ void CCB3_ASN1Connector::OnConnect() {
   DebugText("\n\nXelt_3rd.TSP: ASN1Connector::OnConnect, dwSwitchID: %lu\n\n", s);
   LinkCloseExpected[s] = 0;
   AssociationAccepted[s] = 0;  // a new transport carries no association yet
+  unsolicited_.Clear();
   if (!bPhase3Csta) {
     SendPhase2Login(s);
     return;
@@ -120,6 +121,7 @@ void CCB3_ASN1Connector::OnSend(HRESULT hResult, std::uint32_t ulReqId) {
         s, Hex(hResult), ulReqId);
     SwitchEvent(kErrorEvent, kLinkCategory, 1014,
                 FormatText("hResult: %lxH, ulReqId: %lxH", Hex(hResult), ulReqId), s);
+    unsolicited_.Sent(ulReqId, s);
     return;
   }
   if (IsCstaInvokeRequest(ulReqId)) {
@@ -130,6 +132,7 @@ void CCB3_ASN1Connector::OnSend(HRESULT hResult, std::uint32_t ulReqId) {
           s, Hex(hResult), ulReqId, ulReqId);
     }
     ResetInvokeIDtableTickCountOnSend(ulReqId);
+    unsolicited_.Sent(ulReqId, s);
     return;
   }
   if (DebugOutputOn()) {

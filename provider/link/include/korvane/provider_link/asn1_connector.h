@@ -11,6 +11,7 @@
 
 #include "korvane/link_client/asn1_mfc_client.h"
 #include "korvane/provider_link/link_state.h"
+#include "korvane/provider_link/unsolicited_answers.h"
 
 namespace korvane::provider {
 
@@ -26,6 +27,10 @@ class CCB3_ASN1Connector : public CAsn1MfcClient {
   // The peer's APS stamp: set from the association response or the phase-II login, empty
   // at construction and after every disconnect. Dispatch thread only.
   std::string m_strApsStamp;
+
+  // What the node sent for no pending request, and the clean-up it caused; cleared with
+  // every new transport and at link loss. Any thread.
+  UnsolicitedAnswers& Unsolicited() { return unsolicited_; }
 
  protected:
   void OnConnect() override;
@@ -43,6 +48,8 @@ class CCB3_ASN1Connector : public CAsn1MfcClient {
   // The connector's switch from ASN1ConnectorRef; kNoSwitch, after event 1006 naming the
   // handler, when it is not in the table.
   DWORD FindSwitch(const char* handlerName);
+
+  UnsolicitedAnswers unsolicited_;
 };
 
 extern PerLink<CCB3_ASN1Connector> ASN1Connector;
