@@ -84,6 +84,12 @@ void UnsolicitedAnswers::Clear() {
   inQueue_ = 0;
 }
 
+void UnsolicitedAnswers::Reset() {
+  Clear();
+  std::lock_guard guard(mutex_);
+  traceWindows_ = {};
+}
+
 void UnsolicitedAnswers::Trace(UnmatchedAnswer kind, const std::string& line) {
   if (!DebugOutputOn()) return;
   const std::uint64_t now = platform::CurrentClock().SteadyMilliseconds();

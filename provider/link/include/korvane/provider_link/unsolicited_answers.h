@@ -51,6 +51,8 @@ class UnsolicitedAnswers {
 
   // The link is gone: nothing is pending or waiting any more.
   void Clear();
+  // As at load: cleared, and every trace bound fresh.
+  void Reset();
 
   // Writes `line` as a debug text while its kind is within its bound; the first line of a
   // window after lines were left out is preceded by one saying how many.
