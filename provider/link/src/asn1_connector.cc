@@ -103,6 +103,7 @@ void CCB3_ASN1Connector::OnDisconnect(HRESULT hCause) {
       "dwCause: %lxH\n\n",
       s, Hex(hCause));
   const bool closeExpected = LinkCloseExpected[s] != 0;
+  if (!closeExpected) failure_.Disconnected(hCause);
   if (!closeExpected && LinkLossReported[s] == 0) {
     SwitchEvent(kErrorEvent, kLinkCategory, 1009, FormatText("dwCause: %lxH", Hex(hCause)), s);
   }

@@ -33,9 +33,8 @@ void UnsolicitedAnswers::StopStarted(const std::string& crossRef, tapi::DWORD in
 
 bool UnsolicitedAnswers::StopAnswered(tapi::DWORD invokeId) {
   std::lock_guard guard(mutex_);
-  return std::erase_if(stopping_, [invokeId](const auto& stop) {
-           return stop.second == invokeId;
-         }) != 0;
+  return std::erase_if(stopping_,
+                       [invokeId](const auto& stop) { return stop.second == invokeId; }) != 0;
 }
 
 bool UnsolicitedAnswers::SendCleanup(const unsigned char* data, std::size_t length,
@@ -67,8 +66,8 @@ void UnsolicitedAnswers::SendNext(tapi::DWORD dwSwitchID) {
     waiting_.pop_front();
     inQueue_ = next.invokeId;
   }
-  if (SendOutCstaData(next.octets.data(), static_cast<std::int32_t>(next.octets.size()),
-                      dwSwitchID, next.invokeId)) {
+  if (SendOutCstaData(next.octets.data(), static_cast<std::int32_t>(next.octets.size()), dwSwitchID,
+                      next.invokeId)) {
     return;
   }
   // Refused (the link is going): the stop may be tried again when the node repeats itself.

@@ -73,6 +73,7 @@ void ResetProvider() {
     connector.ReleaseConnection();
     connector.m_strApsStamp.clear();
     connector.Unsolicited().Reset();
+    connector.Failure().Clear();
   }
   for (tapi::DWORD s = 0; s < kMaxNodes; ++s) ASN1ConnectorRef[s] = ASN1Connector[s].ReturnThis();
   std::memset(&XeltCfg, 0, sizeof XeltCfg);

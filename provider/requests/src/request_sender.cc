@@ -71,7 +71,7 @@ DWORD SendCleanupRequest(std::int32_t operationValue, std::unique_ptr<asn1::AsnT
     return 0;
   }
   if (!ASN1Connector[dwSwitchID].Unsolicited().SendCleanup(sendBuffer.data(), length, invokeId,
-                                                            dwSwitchID)) {
+                                                           dwSwitchID)) {
     DebugText(
         "\n\nXelt_3rd.TSP: SendCleanupRequest: operation_value %ld, SwitchID %lu: %lu "
         "clean-up units wait already, not sent\n\n",

@@ -256,8 +256,7 @@ void C3_OnROSE_error(const codec::CSTAMsg& message, DWORD dwSwitchID) {
 void C3_OnROSE_reject(const codec::CSTAMsg& message, DWORD dwSwitchID) {
   const RORJapdu& reject = *message.rOSE->rorj_apdu;
   const DWORD invokeId = InvokeIdOfReject(reject);
-  if (AnswersNoRequest(UnmatchedAnswer::kReject, "C3_OnROSE_reject", invokeId, dwSwitchID))
-    return;
+  if (AnswersNoRequest(UnmatchedAnswer::kReject, "C3_OnROSE_reject", invokeId, dwSwitchID)) return;
   const LONG issue = IssueOfReject(reject.problem);
   DebugText("\n\nXelt_3rd.TSP: C3_OnROSE_reject, invokeID = %lu, problem = %d, issue = %ld\n\n",
             invokeId, reject.problem != nullptr ? static_cast<int>(reject.problem->choiceId) : -1,

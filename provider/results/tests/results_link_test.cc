@@ -3,8 +3,8 @@
 // lines without waiting for the link), whose script answers the provider's requests.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -149,7 +149,6 @@ TEST_F(ResultsLinkTest, MonitorStartSnapshotHeartbeatAndAnErrorOverTheLink) {
             (std::vector<std::pair<DWORD, LONG>>{{66, tapi::LINEERR_OPERATIONFAILED}}));
 }
 
-
 // A node that answers invokes nobody sent: 2,000 monitorStart results (all for one cross
 // reference), errors and rejects. The link paces at 48 ms a unit on the fake clock, which the
 // test moves on in steps of 1 ms as real time passes.
@@ -172,8 +171,8 @@ class NoisyNodeTest : public ResultsLinkTest {
 TEST_F(NoisyNodeTest, UnsolicitedAnswersStopTheMonitorOnceAndLetTheNextCallThroughAtOnce) {
   const std::uint8_t crossRef[] = {0x7E, 0x00, 0x00, 0x01};
   script_.Add(testing::AnswerInvokes(51, &HeartbeatAnswer));
-  script_.Add(testing::AnswerInvokes(
-      73, [](std::int32_t id) { return sim::MakeNoDataResult(id, 73); }));
+  script_.Add(
+      testing::AnswerInvokes(73, [](std::int32_t id) { return sim::MakeNoDataResult(id, 73); }));
   AddStation(0, "4711");
   XeltCfg.dwTransmissionInterval = 48;
   XeltCfg.dwMaxInvokeTimeOut = 120;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "korvane/link_client/asn1_mfc_client.h"
+#include "korvane/provider_link/link_failure.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/unsolicited_answers.h"
 
@@ -31,6 +32,8 @@ class CCB3_ASN1Connector : public CAsn1MfcClient {
   // What the node sent for no pending request, and the clean-up it caused; cleared with
   // every new transport and at link loss. Any thread.
   UnsolicitedAnswers& Unsolicited() { return unsolicited_; }
+  // Why the link's set-up failed last. Any thread.
+  LinkFailure& Failure() { return failure_; }
 
  protected:
   void OnConnect() override;
@@ -50,6 +53,7 @@ class CCB3_ASN1Connector : public CAsn1MfcClient {
   DWORD FindSwitch(const char* handlerName);
 
   UnsolicitedAnswers unsolicited_;
+  LinkFailure failure_;
 };
 
 extern PerLink<CCB3_ASN1Connector> ASN1Connector;
