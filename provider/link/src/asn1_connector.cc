@@ -103,7 +103,8 @@ void CCB3_ASN1Connector::OnDisconnect(HRESULT hCause) {
       "dwCause: %lxH\n\n",
       s, Hex(hCause));
   const bool closeExpected = LinkCloseExpected[s] != 0;
-  if (!closeExpected) failure_.Disconnected(hCause);
+  // A transport that never opened says why even while the provider expects its own close.
+  if (!closeExpected || IsConnectFailure(hCause)) failure_.Disconnected(hCause);
   if (!closeExpected && LinkLossReported[s] == 0) {
     SwitchEvent(kErrorEvent, kLinkCategory, 1009, FormatText("dwCause: %lxH", Hex(hCause)), s);
   }

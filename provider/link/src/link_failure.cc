@@ -36,6 +36,12 @@ void LinkFailure::Clear() {
   learntInAttempt_ = false;
 }
 
+bool IsConnectFailure(platform::HRESULT cause) {
+  return cause == link::kWsaEConnRefused || cause == link::kWsaETimedOut ||
+         cause == link::kWsaEHostUnreach || cause == link::kWsaEHostDown ||
+         cause == link::kWsaENetUnreach || cause == link::kWsaENetDown;
+}
+
 std::string DisconnectCauseText(platform::HRESULT cause) {
   switch (cause) {
     case link::kWsaEConnRefused:

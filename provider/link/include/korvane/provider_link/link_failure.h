@@ -35,5 +35,7 @@ class LinkFailure {
 // The words for a cause of the link object's Disconnect event (a Winsock number or one of
 // the link server's own codes).
 std::string DisconnectCauseText(platform::HRESULT cause);
+// A cause with which a transport fails to open (refused, unanswered, unreachable).
+bool IsConnectFailure(platform::HRESULT cause);
 
 }  // namespace korvane::provider
