@@ -193,6 +193,7 @@ void CCB3_ASN1Connector::OnPhase2Login(const std::string& apsStamp,
       s, apsStamp.c_str(), systemVersion.c_str());
   PlainEvent(kInformationEvent, 9, 4003, apsStamp);
   LinkEstablished[s] = 1;
+  failure_.Clear();
   LinkEstablishedEvent[s].Set();
   PlainEvent(kInformationEvent, 1, 4002, "2");
   if (XeltCfg.dwEstablishCSTAMode == 2) {

@@ -1,5 +1,7 @@
 #include "korvane/provider_link/link_failure.h"
 
+#include <utility>
+
 #include "korvane/link/asn1_errors.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/tapi/tapi.h"
@@ -30,10 +32,16 @@ std::string LinkFailure::Cause() const {
   return cause_;
 }
 
+bool LinkFailure::TakeReport() {
+  std::lock_guard guard(mutex_);
+  return !std::exchange(reported_, true);
+}
+
 void LinkFailure::Clear() {
   std::lock_guard guard(mutex_);
   cause_.clear();
   learntInAttempt_ = false;
+  reported_ = false;
 }
 
 bool IsConnectFailure(platform::HRESULT cause) {

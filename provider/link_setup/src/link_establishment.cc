@@ -231,11 +231,23 @@ void Reestablish_All_CSTA_Links() {
         "dwSwitchID: %08lxH (%ld) \n\n",
         s, s);
     if (LinesStayOpen()) {
-      SwitchEvent(kWarningEvent, kReestablishCategory, 2004, FailedLinkText(s), s);
+      // Every attempt is reported; only the series' first names why.
+      const bool first = ASN1Connector[s].Failure().TakeReport();
+      SwitchEvent(kWarningEvent, kReestablishCategory, 2004, first ? FailedLinkText(s) : "", s);
     } else if (LinkLossReported[s] == 0) {
-      SwitchEvent(kWarningEvent, kReestablishCategory, 2004, FailedLinkText(s), s);
+      if (ASN1Connector[s].Failure().TakeReport())
+        SwitchEvent(kWarningEvent, kReestablishCategory, 2004, FailedLinkText(s), s);
       LinkLossReported[s] = 1;
     }
+  }
+}
+
+void ReportFailedLink(DWORD dwSwitchID) {
+  if (dwSwitchID >= kMaxNodes) return;
+  LinkFailure& failure = ASN1Connector[dwSwitchID].Failure();
+  failure.NoAnswerWithin(XeltCfg.dwEstablishCSTATimeOut);
+  if (failure.TakeReport()) {
+    SwitchEvent(kWarningEvent, kReestablishCategory, 2004, FailedLinkText(dwSwitchID), dwSwitchID);
   }
 }
 

@@ -23,13 +23,16 @@ class LinkFailure {
   void Disconnected(platform::HRESULT cause);
   // The last cause, "" when none is known.
   std::string Cause() const;
-  // The link is up.
+  // Whether the failing series still owes its record; true once, until the link is up.
+  bool TakeReport();
+  // The link is up: a new series starts with the next failure.
   void Clear();
 
  private:
   mutable std::mutex mutex_;
   std::string cause_;
   bool learntInAttempt_ = false;
+  bool reported_ = false;
 };
 
 // The words for a cause of the link object's Disconnect event (a Winsock number or one of
