@@ -72,7 +72,7 @@ platform::MessageTable BuildTable() {
        "the call states (DWORD) for all call handles."},
       // Warnings.
       {2001, "Kavex?.DLL: %1"},
-      {2004, "CSTA-Link could not be established"},
+      {2004, "CSTA-Link could not be established%1"},
       {2005, "Limit for SetDisplay exceeded: %1"},
       {2006, "WaitForSingle/MultipleObject(s): WAIT_TIMEOUT in %1"},
       {2007, "Consistency Check: %1"},

@@ -85,6 +85,7 @@ void CCB3_ASN1Connector::OnConnect() {
   DebugText("\n\nXelt_3rd.TSP: ASN1Connector::OnConnect, dwSwitchID: %lu\n\n", s);
   LinkCloseExpected[s] = 0;
   AssociationAccepted[s] = 0;  // a new transport carries no association yet
+  unsolicited_.Clear();
   if (!bPhase3Csta) {
     SendPhase2Login(s);
     return;
@@ -102,6 +103,8 @@ void CCB3_ASN1Connector::OnDisconnect(HRESULT hCause) {
       "dwCause: %lxH\n\n",
       s, Hex(hCause));
   const bool closeExpected = LinkCloseExpected[s] != 0;
+  // A transport that never opened says why even while the provider expects its own close.
+  if (!closeExpected || IsConnectFailure(hCause)) failure_.Disconnected(hCause);
   if (!closeExpected && LinkLossReported[s] == 0) {
     SwitchEvent(kErrorEvent, kLinkCategory, 1009, FormatText("dwCause: %lxH", Hex(hCause)), s);
   }
@@ -120,6 +123,7 @@ void CCB3_ASN1Connector::OnSend(HRESULT hResult, std::uint32_t ulReqId) {
         s, Hex(hResult), ulReqId);
     SwitchEvent(kErrorEvent, kLinkCategory, 1014,
                 FormatText("hResult: %lxH, ulReqId: %lxH", Hex(hResult), ulReqId), s);
+    unsolicited_.Sent(ulReqId, s);
     return;
   }
   if (IsCstaInvokeRequest(ulReqId)) {
@@ -130,6 +134,7 @@ void CCB3_ASN1Connector::OnSend(HRESULT hResult, std::uint32_t ulReqId) {
           s, Hex(hResult), ulReqId, ulReqId);
     }
     ResetInvokeIDtableTickCountOnSend(ulReqId);
+    unsolicited_.Sent(ulReqId, s);
     return;
   }
   if (DebugOutputOn()) {
@@ -188,6 +193,7 @@ void CCB3_ASN1Connector::OnPhase2Login(const std::string& apsStamp,
       s, apsStamp.c_str(), systemVersion.c_str());
   PlainEvent(kInformationEvent, 9, 4003, apsStamp);
   LinkEstablished[s] = 1;
+  failure_.Clear();
   LinkEstablishedEvent[s].Set();
   PlainEvent(kInformationEvent, 1, 4002, "2");
   if (XeltCfg.dwEstablishCSTAMode == 2) {

@@ -118,6 +118,7 @@ void CloseLink(DWORD s) {
   CallLinkObject(s, "CloseConnection",
                  [](link::IAsn1Connection& object) { return object.CloseConnection(); });
   HeartbeatID[s] = kNoHeartbeat;
+  ASN1Connector[s].Unsolicited().Clear();
 }
 
 void ExtendedDevicesOutOfService(DWORD s) {

@@ -72,6 +72,8 @@ void ResetProvider() {
   for (CCB3_ASN1Connector& connector : ASN1Connector) {
     connector.ReleaseConnection();
     connector.m_strApsStamp.clear();
+    connector.Unsolicited().Reset();
+    connector.Failure().Clear();
   }
   for (tapi::DWORD s = 0; s < kMaxNodes; ++s) ASN1ConnectorRef[s] = ASN1Connector[s].ReturnThis();
   std::memset(&XeltCfg, 0, sizeof XeltCfg);

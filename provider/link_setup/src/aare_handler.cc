@@ -1,3 +1,4 @@
+#include <iterator>
 #include <string>
 
 #include "korvane/codec.h"
@@ -29,6 +30,43 @@ const Responding_authentication* RespondingAuthenticationOf(const AARE_apdu& aar
     return nullptr;
   }
   return encoding.single_ASN1_type->responding_authentication;
+}
+
+const char* DiagnosticName(const Associate_source_diagnostic* diagnostic) {
+  if (diagnostic == nullptr) return "no diagnostic";
+  if (diagnostic->choiceId == Associate_source_diagnostic::acse_service_providerCid) {
+    if (diagnostic->acse_service_provider == nullptr) return "no diagnostic";
+    switch (static_cast<std::int64_t>(*diagnostic->acse_service_provider)) {
+      case Associate_source_diagnosticInt1::no_common_acse_version:
+        return "no_common_acse_version";
+      case Associate_source_diagnosticInt1::no_reason_given:
+        return "no_reason_given";
+      default:
+        return "null";
+    }
+  }
+  if (diagnostic->acse_service_user == nullptr) return "no diagnostic";
+  static constexpr const char* kUserDiagnostics[] = {
+      "null",
+      "no_reason_given",
+      "application_context_name_not_supported",
+      "calling_AP_title_not_recognized",
+      "calling_AP_invocation_identifier_not_recognized",
+      "calling_AE_qualifier_not_recognized",
+      "calling_AE_invocation_identifier_not_recognized",
+      "called_AP_title_not_recognized",
+      "called_AP_invocation_identifier_not_recognized",
+      "called_AE_qualifier_not_recognized",
+      "called_AE_invocation_identifier_not_recognized",
+      "authentication_mechanism_name_not_recognized",
+      "authentication_mechanism_name_required",
+      "authentication_failure",
+      "authentication_required",
+  };
+  const auto value = static_cast<std::int64_t>(*diagnostic->acse_service_user);
+  if (value < 0 || value >= static_cast<std::int64_t>(std::size(kUserDiagnostics)))
+    return "unknown diagnostic";
+  return kUserDiagnostics[value];
 }
 
 void ReportResult(std::int64_t result, DWORD s) {
@@ -67,7 +105,16 @@ void TakeApsStamp(const Responding_authentication& responding, DWORD s) {
 
 void C3_OnACSE_AARE(const AARE_apdu& aare, DWORD dwSwitchID) {
   if (dwSwitchID >= kMaxNodes) return;
-  ReportResult(static_cast<std::int64_t>(aare.result), dwSwitchID);
+  const auto result = static_cast<std::int64_t>(aare.result);
+  ReportResult(result, dwSwitchID);
+  if (result == Associate_result::rejected_permanent ||
+      result == Associate_result::rejected_transient) {
+    ASN1Connector[dwSwitchID].Failure().Learnt(
+        std::string("refused by the node: ") +
+        (result == Associate_result::rejected_permanent ? "rejected_permanent"
+                                                        : "rejected_transient") +
+        ", " + DiagnosticName(aare.result_source_diagnostic));
+  }
   if (const Responding_authentication* responding = RespondingAuthenticationOf(aare)) {
     TakeApsStamp(*responding, dwSwitchID);
   }

@@ -109,19 +109,42 @@ bool OpenIsdnS0(SetUpCalls& calls) {
   });
 }
 
-bool OpenTcp(SetUpCalls& calls, DWORD s) {
-  std::uint32_t address = XeltCfg.dwIPaddress00;
-  std::uint32_t port = XeltCfg.dwIPport00;
-  if (IsMultiNodeSystem()) {
-    address = XeltCfg.node_id[s].dwIPAddress;
-    port = XeltCfg.node_id[s].dwIPPort;
+struct TcpPeer {
+  std::uint32_t address;
+  std::uint32_t port;
+};
+
+TcpPeer TcpPeerOf(DWORD s) {
+  if (IsMultiNodeSystem()) return {XeltCfg.node_id[s].dwIPAddress, XeltCfg.node_id[s].dwIPPort};
+  return {XeltCfg.dwIPaddress00, XeltCfg.dwIPport00};
+}
+
+// The insertion of the failed link's record: where the link goes and why it failed.
+std::string FailedLinkText(DWORD s) {
+  std::string where;
+  if (XeltCfg.dwPort == kIsdnS0Port) {
+    where = "ISDN S0 " + FieldText(XeltCfg.szUSBSaddr);
+  } else if (XeltCfg.dwPort <= kLastSerialPort) {
+    where = "COM" + std::to_string(XeltCfg.dwPort);
+  } else {
+    const TcpPeer peer = TcpPeerOf(s);
+    where = "node " + DottedAddress(peer.address) + " port " + std::to_string(peer.port);
   }
+  std::string cause = ASN1Connector[s].Failure().Cause();
+  if (cause.empty()) cause = "no answer from the node";
+  return ": " + where + ", " + cause;
+}
+
+bool OpenTcp(SetUpCalls& calls, DWORD s) {
+  const TcpPeer peer = TcpPeerOf(s);
   return Phase(calls) && calls.Run("ReqTcpConnection", [&](auto& o) {
-    return o.ReqTcpConnection(static_cast<std::int32_t>(port), Bstr(DottedAddress(address)).get());
+    return o.ReqTcpConnection(static_cast<std::int32_t>(peer.port),
+                              Bstr(DottedAddress(peer.address)).get());
   });
 }
 
 bool AskForTransport(DWORD s) {
+  ASN1Connector[s].Failure().AttemptStarted();
   SetUpCalls calls(s);
   if (!calls.Run("put_OutputQueueSize", [](auto& o) { return o.put_OutputQueueSize(-1); })) {
     return false;
@@ -148,10 +171,12 @@ bool WaitForLinkUp(DWORD s) {
       StartHeartbeat(s);
     }
     ArmConsistencyCheck();
+    ASN1Connector[s].Failure().Clear();
     return true;
   }
   TspOutputDebugString(
       "\n\nXelt_3rd.TSP: Establish_CSTA_Link, WaitForSingleObject, WAIT_TIMEOUT\n\n");
+  ASN1Connector[s].Failure().NoAnswerWithin(XeltCfg.dwEstablishCSTATimeOut);
   if (LinkLossReported[s] == 0) {
     SwitchEvent(kWarningEvent, kLinkCategory, 2006, "Establish_CSTA_Link", s);
   }
@@ -198,6 +223,7 @@ void Reestablish_All_CSTA_Links() {
     if (LinkEstablished[s] != 0) continue;
     if (Establish_CSTA_Link(s)) {
       LinkLossReported[s] = 0;
+      ASN1Connector[s].Failure().Clear();
       continue;
     }
     DebugText(
@@ -205,11 +231,23 @@ void Reestablish_All_CSTA_Links() {
         "dwSwitchID: %08lxH (%ld) \n\n",
         s, s);
     if (LinesStayOpen()) {
-      SwitchEvent(kWarningEvent, kReestablishCategory, 2004, "", s);
+      // Every attempt is reported; only the series' first names why.
+      const bool first = ASN1Connector[s].Failure().TakeReport();
+      SwitchEvent(kWarningEvent, kReestablishCategory, 2004, first ? FailedLinkText(s) : "", s);
     } else if (LinkLossReported[s] == 0) {
-      SwitchEvent(kWarningEvent, kReestablishCategory, 2004, "", s);
+      if (ASN1Connector[s].Failure().TakeReport())
+        SwitchEvent(kWarningEvent, kReestablishCategory, 2004, FailedLinkText(s), s);
       LinkLossReported[s] = 1;
     }
+  }
+}
+
+void ReportFailedLink(DWORD dwSwitchID) {
+  if (dwSwitchID >= kMaxNodes) return;
+  LinkFailure& failure = ASN1Connector[dwSwitchID].Failure();
+  failure.NoAnswerWithin(XeltCfg.dwEstablishCSTATimeOut);
+  if (failure.TakeReport()) {
+    SwitchEvent(kWarningEvent, kReestablishCategory, 2004, FailedLinkText(dwSwitchID), dwSwitchID);
   }
 }
 

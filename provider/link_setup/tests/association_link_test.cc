@@ -123,6 +123,31 @@ TEST_F(AssociationLinkTest, ARefusedLoginWrites1032AndLeavesTheSwitchUnassociate
   EXPECT_EQ(node.OpenLinks(), 1u);  // a refusal does not close the link
 }
 
+// The record of the failed link names where it goes and why: the node's refusal with its
+// result and diagnostic, or a port where nothing listens.
+TEST_F(AssociationLinkTest, TheFailedLinksRecordNamesTheNodeAndTheCause) {
+  sim::PbxNode node(sim::DefaultPbxNodeSettings());  // provider logins off
+  Establish(node);
+  ASSERT_TRUE(Eventually([this] { return responses_ == 1; }));
+  Reestablish_All_CSTA_Links();
+  const std::string refused = "2004 : node 127.0.0.1 port " + std::to_string(node.port()) +
+                              ", refused by the node: rejected_transient, authentication_failure";
+  const std::vector<std::string> events = EventLines();
+  EXPECT_NE(std::find(events.begin(), events.end(), refused), events.end());
+}
+
+TEST_F(AssociationLinkTest, APortWhereNothingListensIsAConnectionRefused) {
+  const std::uint16_t port = korvane::testing::FreeLoopbackPort();
+  Establish(3, port);
+  ASSERT_TRUE(Eventually([] { return !ASN1Connector[0].Failure().Cause().empty(); }));
+  Reestablish_All_CSTA_Links();
+  const std::vector<std::string> events = EventLines();
+  EXPECT_NE(
+      std::find(events.begin(), events.end(),
+                "2004 : node 127.0.0.1 port " + std::to_string(port) + ", connection refused"),
+      events.end());
+}
+
 TEST_F(AssociationLinkTest, ThroughTheDispatcherTheTapiHostLoginIsAccepted) {
   sim::PbxNode node(sim::DefaultPbxNodeSettings());
   ASSERT_FALSE(node.Start());

@@ -11,6 +11,7 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/unit_hex_trace.h"
 #include "korvane/provider_extension/extension_library.h"
+#include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
@@ -107,6 +108,15 @@ void DispatchInvoke(const CSTAMsg& message, DWORD s) {
   }
 }
 
+void DropUnmatchedResult(DWORD invokeId, std::int64_t operation, DWORD s) {
+  if (s >= kMaxNodes) return;
+  ASN1Connector[s].Unsolicited().Trace(
+      UnmatchedAnswer::kResult,
+      FormatText("\n\nXelt_3rd.TSP: GetCsta3Data, dwSwitchID: %lu, result of operation %ld "
+                 "for invokeID %lu, no request pending: dropped\n\n",
+                 s, static_cast<std::int32_t>(operation), invokeId));
+}
+
 void DispatchResult(const CSTAMsg& message, DWORD s) {
   const RORSapdu& result = *message.rOSE->rors_apdu;
   const auto invokeId = static_cast<std::int64_t>(result.invokeID);
@@ -127,6 +137,11 @@ void DispatchResult(const CSTAMsg& message, DWORD s) {
   const OperationRow* row = FindOperationRow(ResultRows(), operation);
   if (row == nullptr) {
     SwitchEvent(kWarningEvent, kReceiveCategory, 2010, source, id);
+    return;
+  }
+  // Of a result nobody waits for only a started monitor asks for more: its stop.
+  if (!entry.bInUse && operation != CSTA3V6::kMonitorStart) {
+    DropUnmatchedResult(id, operation, s);
     return;
   }
   Run(row, message, s);

@@ -5,6 +5,7 @@
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/thread_timers.h"
@@ -30,6 +31,7 @@ void LinkLost(DWORD s) { TimeOut(TIMERMSG_HEARTBEAT + s); }
 
 void LinkUp(DWORD s) {
   LinkEstablished[s] = 1;
+  ASN1Connector[s].Failure().Clear();  // a later failure starts a new series
   LinkEstablishedEvent[s].Set();
   SwitchEvent(kInformationEvent, kLinkUpCategory, 4002, "3", s);
   if (XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE) {

@@ -89,6 +89,12 @@ DWORD C3_Send_CSTA_Monitor_stop(const CstaIdentifier* crossRefID, DWORD dwSwitch
   return SendCstaRequest(kMonitorStop, std::move(argument), dwSwitchID);
 }
 
+DWORD C3_Send_CSTA_Monitor_stop_cleanup(const CstaIdentifier* crossRefID, DWORD dwSwitchID) {
+  auto argument = std::make_unique<MonitorStopArgument>();
+  argument->crossRefIdentifier.Assign(crossRefID);
+  return SendCleanupRequest(kMonitorStop, std::move(argument), dwSwitchID);
+}
+
 DWORD C3_Send_CSTA_Snapshot_device(const char* device, DWORD dwSwitchID) {
   auto argument = std::make_unique<SnapshotDeviceArgument>();
   argument->snapshotObject = C3_NewDeviceID(device);

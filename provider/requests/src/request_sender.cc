@@ -1,11 +1,14 @@
 #include "korvane/provider_requests/request_sender.h"
 
 #include <array>
+#include <span>
 
 #include "korvane/provider/csta_trace.h"
 #include "korvane/provider/debug_output.h"
+#include "korvane/provider/debug_text.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/safe_format.h"
+#include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/send_out.h"
 
 namespace korvane::provider {
@@ -24,28 +27,58 @@ void TraceRefusal(std::int32_t operationValue, DWORD invokeId, DWORD dwSwitchID)
   TspOutputDebugString(text.data());
 }
 
-}  // namespace
-
-DWORD SendCstaRequest(std::int32_t operationValue, std::unique_ptr<asn1::AsnType> argument,
-                      DWORD dwSwitchID) {
+// Encodes and traces the invoke; its length in the buffer, 0 when it did not fit.
+std::size_t EncodeInvoke(std::int32_t operationValue, std::unique_ptr<asn1::AsnType> argument,
+                         DWORD invokeId, std::span<unsigned char> buffer) {
   CSTAMsg message;  // owns the whole tree from here on
   message.choiceId = CSTAMsg::rOSECid;
   message.rOSE = new ROSEapdus;
   message.rOSE->choiceId = ROSEapdus::roiv_apduCid;
   ROIVapdu* invoke = message.rOSE->roiv_apdu = new ROIVapdu;
   invoke->argument = argument.release();
-  const DWORD invokeId = GetNextInvokeID();
   invoke->invokeID = static_cast<std::int32_t>(invokeId);
   invoke->operation_value = operationValue;
-
-  std::array<unsigned char, kSendBufferSize> sendBuffer{};
-  const std::size_t length = codec::EncodeMessage(message, sendBuffer.data(), sendBuffer.size());
+  const std::size_t length = codec::EncodeMessage(message, buffer.data(), buffer.size());
   TraceCsta3Message(kTraceSent, message);
+  return length;
+}
+
+}  // namespace
+
+DWORD SendCstaRequest(std::int32_t operationValue, std::unique_ptr<asn1::AsnType> argument,
+                      DWORD dwSwitchID) {
+  const DWORD invokeId = GetNextInvokeID();
+  std::array<unsigned char, kSendBufferSize> sendBuffer{};
+  const std::size_t length =
+      EncodeInvoke(operationValue, std::move(argument), invokeId, sendBuffer);
   if (length == 0) {
     TraceRefusal(operationValue, invokeId, dwSwitchID);
     return 0;
   }
   SendOutCstaData(sendBuffer.data(), static_cast<std::int32_t>(length), dwSwitchID, invokeId);
+  return invokeId;
+}
+
+DWORD SendCleanupRequest(std::int32_t operationValue, std::unique_ptr<asn1::AsnType> argument,
+                         DWORD dwSwitchID) {
+  if (dwSwitchID >= kMaxNodes) return 0;
+  const DWORD invokeId = GetNextInvokeID();
+  std::array<unsigned char, kSendBufferSize> sendBuffer{};
+  const std::size_t length =
+      EncodeInvoke(operationValue, std::move(argument), invokeId, sendBuffer);
+  if (length == 0) {
+    TraceRefusal(operationValue, invokeId, dwSwitchID);
+    return 0;
+  }
+  if (!ASN1Connector[dwSwitchID].Unsolicited().SendCleanup(sendBuffer.data(), length, invokeId,
+                                                           dwSwitchID)) {
+    DebugText(
+        "\n\nXelt_3rd.TSP: SendCleanupRequest: operation_value %ld, SwitchID %lu: %lu "
+        "clean-up units wait already, not sent\n\n",
+        static_cast<DWORD>(operationValue), dwSwitchID,
+        static_cast<DWORD>(UnsolicitedAnswers::kMaxWaitingUnits));
+    return 0;
+  }
   return invokeId;
 }
 

@@ -10,6 +10,7 @@
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/requested_features.h"
+#include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "phone_query_sequence.h"
@@ -218,12 +219,31 @@ void LineRequestFailed(DWORD invokeId, const INVOKEID_ENTRY& entry, LONG issue) 
   asyncCompletion(invokeId, tapi::LINEERR_OPERATIONFAILED);
 }
 
+// An error or reject that ends a clean-up stop, or that names an invoke with no request
+// pending, goes no further: the latter writes a trace line within the bound of its kind.
+bool AnswersNoRequest(UnmatchedAnswer kind, const char* handler, DWORD invokeId, DWORD s) {
+  if (invokeId > kMaxInvokeId || s >= kMaxNodes) return false;
+  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  if (EndCleanupStop(invokeId, s)) {
+    DebugText("\n\nXelt_3rd.TSP: %s, invokeID = %lu, the node answered a clean-up monitorStop\n\n",
+              handler, invokeId);
+    return true;
+  }
+  if (InvokeIDtable[invokeId].bInUse) return false;
+  ASN1Connector[s].Unsolicited().Trace(
+      kind, FormatText("\n\nXelt_3rd.TSP: %s, dwSwitchID: %lu, invokeID = %lu, no request "
+                       "pending: dropped\n\n",
+                       handler, s, invokeId));
+  return true;
+}
+
 }  // namespace
 
-void C3_OnROSE_error(const codec::CSTAMsg& message, DWORD) {
+void C3_OnROSE_error(const codec::CSTAMsg& message, DWORD dwSwitchID) {
   const ROERapdu& error = *message.rOSE->roer_apdu;
   const auto id = static_cast<std::int64_t>(error.invokeID);
   const DWORD invokeId = id < 0 || id > kMaxInvokeId ? kNoInvokeId : static_cast<DWORD>(id);
+  if (AnswersNoRequest(UnmatchedAnswer::kError, "C3_OnROSE_error", invokeId, dwSwitchID)) return;
   const LONG issue = IssueOfError(error.parameter);
   DebugText(
       "\n\nXelt_3rd.TSP: C3_OnROSE_error, invokeID = %lu, error_value = %ld, parameter = %d, "
@@ -233,9 +253,10 @@ void C3_OnROSE_error(const codec::CSTAMsg& message, DWORD) {
   C3_failure(invokeId, issue);
 }
 
-void C3_OnROSE_reject(const codec::CSTAMsg& message, DWORD) {
+void C3_OnROSE_reject(const codec::CSTAMsg& message, DWORD dwSwitchID) {
   const RORJapdu& reject = *message.rOSE->rorj_apdu;
   const DWORD invokeId = InvokeIdOfReject(reject);
+  if (AnswersNoRequest(UnmatchedAnswer::kReject, "C3_OnROSE_reject", invokeId, dwSwitchID)) return;
   const LONG issue = IssueOfReject(reject.problem);
   DebugText("\n\nXelt_3rd.TSP: C3_OnROSE_reject, invokeID = %lu, problem = %d, issue = %ld\n\n",
             invokeId, reject.problem != nullptr ? static_cast<int>(reject.problem->choiceId) : -1,

@@ -10,6 +10,7 @@
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_extension/extension_library.h"
+#include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
@@ -29,13 +30,43 @@ constexpr DWORD kPhoneConnected = 1;  // PHONESTATUSFLAGS_CONNECTED
 constexpr DWORD kMessageWaitingStates = 0x30;
 constexpr DWORD kForwardAddressState = 0x40;
 
-// The monitor the PBX started for a request nobody waits for any more.
-void StopOrphanMonitor(const codec::CSTAMsg& message, DWORD s) {
+bool HeldByAnOpenLine(const CstaIdentifier& crossRef) {
+  const std::string_view wanted(reinterpret_cast<const char*>(crossRef.Octets()),
+                                crossRef.Length());
+  for (const auto& line : LineTable) {
+    if (line != nullptr && line->CrossRefID.size() == wanted.size() &&
+        std::string_view(reinterpret_cast<const char*>(line->CrossRefID.data()),
+                         line->CrossRefID.size()) == wanted) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The monitor the node started for a request nobody waits for: stopped once, unless an open
+// line holds its cross reference; while that stop is pending the node's repetitions stop
+// nothing more.
+void StopUnheldMonitor(const codec::CSTAMsg& message, DWORD invokeId, DWORD s) {
   const auto* result = ResultOf<MonitorStartResult>(message);
-  if (result == nullptr) return;
-  DebugText(
-      "\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_MonitorStart, no entry, monitorStop sent\n\n");
-  C3_Send_CSTA_Monitor_stop(&result->crossRefIdentifier, s);
+  if (result == nullptr || s >= kMaxNodes) return;
+  const CstaIdentifier& crossRef = result->crossRefIdentifier;
+  const std::string key(reinterpret_cast<const char*>(crossRef.Octets()), crossRef.Length());
+  UnsolicitedAnswers& unsolicited = ASN1Connector[s].Unsolicited();
+  const char* what = "monitorStop sent";
+  if (HeldByAnOpenLine(crossRef)) {
+    what = "an open line holds its crossRefIdentifier, kept";
+  } else if (unsolicited.StopPending(key)) {
+    what = "its monitorStop is pending";
+  } else if (const DWORD stopId = C3_Send_CSTA_Monitor_stop_cleanup(&crossRef, s); stopId != 0) {
+    fill_invokeIDtable(stopId, CSTA3V6::kMonitorStop, 0, kNoStation, 0);
+    unsolicited.StopStarted(key, stopId);
+  } else {
+    what = "no monitorStop sent";
+  }
+  unsolicited.Trace(UnmatchedAnswer::kResult,
+                    FormatText("\n\nXelt_3rd.TSP: C3_OnROSE_result_MonitorStart, invokeID = %lu, "
+                               "no request pending, crossRefIdentifier %s: %s\n\n",
+                               invokeId, HexText(key).c_str(), what));
 }
 
 void TakeCrossReference(LINE_STRUCTURE& line, const MonitorStartResult* result) {
@@ -92,8 +123,10 @@ void SendDeviceQueries(LINE_STRUCTURE& line, DWORD station, DWORD s) {
 void C3_OnROSE_result_MonitorStart(const codec::CSTAMsg& message, DWORD dwSwitchID) {
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
   const DWORD invokeId = InvokeIdOf(message);
-  if (InvokeIdTable::IsValidId(invokeId) && !InvokeIDtable[invokeId].bInUse)
-    StopOrphanMonitor(message, dwSwitchID);
+  if (InvokeIdTable::IsValidId(invokeId) && !InvokeIDtable[invokeId].bInUse) {
+    StopUnheldMonitor(message, invokeId, dwSwitchID);
+    return;
+  }
   const auto checked =
       CheckResultEntry(message, "C3_OnROSE_result_MonitorStart", ResultObject::kLine);
   if (!checked) return;
@@ -120,6 +153,7 @@ void C3_OnROSE_result_changeMonitorFilter(const codec::CSTAMsg& message, DWORD) 
 
 void C3_OnROSE_result_MonitorStop(const codec::CSTAMsg& message, DWORD dwSwitchID) {
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  if (EndCleanupStop(InvokeIdOf(message), dwSwitchID)) return;
   const auto checked =
       CheckResultEntry(message, "C3_OnROSE_result_MonitorStop", ResultObject::kLineIndex);
   if (!checked) return;

@@ -5,6 +5,7 @@
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link_setup/link_establishment.h"
@@ -115,6 +116,25 @@ void CheckSwitchOfStation(DWORD station, const char* handler) {
       kErrorEvent, kLinkCategory, 1006,
       FormatText((std::string("in ") + handler + " for DeviceID = \"%s\"").c_str(), number.c_str()),
       s);
+}
+
+bool EndCleanupStop(DWORD invokeId, DWORD dwSwitchID) {
+  if (dwSwitchID >= kMaxNodes || !InvokeIdTable::IsValidId(invokeId)) return false;
+  if (!ASN1Connector[dwSwitchID].Unsolicited().StopAnswered(invokeId)) return false;
+  reset_invokeIDtable(invokeId);
+  return true;
+}
+
+std::string HexText(std::string_view octets) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(octets.size() * 2);
+  for (const char octet : octets) {
+    const auto value = static_cast<unsigned char>(octet);
+    text += kDigits[value >> 4];
+    text += kDigits[value & 0x0F];
+  }
+  return text;
 }
 
 void RecordRequest(DWORD invokeId, LONG operation, DWORD dwRequestID, DWORD station,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "korvane/codec.h"
 #include "korvane/privdata/office_private_data.h"
@@ -65,6 +66,13 @@ void ReportOutOfService(LINE_STRUCTURE& line, const std::string& insertion, DWOR
 // Node types 3 and 5: a station switch not below dwNumNodes writes event 1006 naming the
 // handler; the handling goes on either way.
 void CheckSwitchOfStation(DWORD station, const char* handler);
+
+// The node answered a clean-up stop of the switch (with a result, an error or a reject): its
+// entry ends and its cross reference may be stopped again. False for every other invoke.
+bool EndCleanupStop(DWORD invokeId, DWORD dwSwitchID);
+
+// Octets as lower-case hex digits, "7e000001".
+std::string HexText(std::string_view octets);
 
 // Records a request the handler sends itself; an invoke id of 0 (not sent) records nothing.
 void RecordRequest(DWORD invokeId, LONG operation, DWORD dwRequestID, DWORD station,

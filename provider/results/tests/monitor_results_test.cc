@@ -1,9 +1,12 @@
 // The monitor start's result with the device's queries, and the heartbeat's confirmation.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/privdata/maint.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "results_fixture.h"
@@ -84,6 +87,38 @@ TEST_F(MonitorStartTest, WithoutItsEntryTheMonitorIsStoppedAgain) {
   ASSERT_NE(stop, nullptr);
   EXPECT_EQ(stop->crossRefIdentifier.Length(), 2u);
   EXPECT_TRUE(Line().CrossRefID.empty());
+}
+
+// The node repeats the result: one stop while it is pending, another once the node answered
+// it (with a result, an error or a reject); a cross reference an open line holds is kept.
+TEST_F(MonitorStartTest, AMonitorNobodyHoldsIsStoppedOnceWhileItsStopIsPending) {
+  const auto stops = [this] {
+    std::size_t n = 0;
+    for (const SentInvoke& invoke : TakeSent()) n += invoke.operation == 73 ? 1 : 0;
+    return n;
+  };
+  const std::function<codec::CSTAMsg(std::int32_t)> answers[] = {
+      [](std::int32_t id) { return sim::MakeNoDataResult(id, 73); },
+      &sim::MakeGenericError,
+      &sim::MakeInvokeReject,
+  };
+  for (const auto& answer : answers) {
+    for (std::int32_t id = 100; id < 103; ++id) Receive(sim::MakeMonitorStartResult(id, kCrossRef));
+    ASSERT_EQ(stops(), 1u);
+    const auto stopId = static_cast<std::int32_t>(object_.SentUnits().back().requestId);
+    EXPECT_EQ(InvokeIDtable[stopId].operation_value, 73);
+    object_.sendResult = platform::S_OK;
+    ASN1Connector[0].Send(platform::S_OK, static_cast<std::uint32_t>(stopId));
+    Receive(answer(stopId));
+    EXPECT_EQ(InvokeIDtable[stopId].bInUse, 0u);
+    EXPECT_TRUE(Completions().empty());
+  }
+  EXPECT_TRUE(EventIds().empty());  // a reject of the node's clean-up is no event
+
+  Line().CrossRefID.Assign(kCrossRef, 2);
+  Receive(sim::MakeMonitorStartResult(200, kCrossRef));
+  EXPECT_EQ(stops(), 0u);
+  EXPECT_NE(TraceText().find("an open line holds its crossRefIdentifier"), std::string::npos);
 }
 
 TEST_F(MonitorStartTest, AnOverLongCrossReferenceIsNotStored) {

@@ -3,6 +3,7 @@
 // lines without waiting for the link), whose script answers the provider's requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -146,6 +147,90 @@ TEST_F(ResultsLinkTest, MonitorStartSnapshotHeartbeatAndAnErrorOverTheLink) {
   std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
   EXPECT_EQ(Completions(),
             (std::vector<std::pair<DWORD, LONG>>{{66, tapi::LINEERR_OPERATIONFAILED}}));
+}
+
+// A node that answers invokes nobody sent: 2,000 monitorStart results (all for one cross
+// reference), errors and rejects. The link paces at 48 ms a unit on the fake clock, which the
+// test moves on in steps of 1 ms as real time passes.
+class NoisyNodeTest : public ResultsLinkTest {
+ protected:
+  // Moves the fake clock on until `done` holds or `limit` ms of it passed.
+  bool TickUntil(const std::function<bool()>& done, std::uint64_t limit = 60000) {
+    const std::uint64_t start = clock_.SteadyMilliseconds();
+    while (clock_.SteadyMilliseconds() - start < limit) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      clock_.Advance(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+  platform::ScopedClockForTest fakeClock_{clock_};
+};
+
+TEST_F(NoisyNodeTest, UnsolicitedAnswersStopTheMonitorOnceAndLetTheNextCallThroughAtOnce) {
+  const std::uint8_t crossRef[] = {0x7E, 0x00, 0x00, 0x01};
+  script_.Add(testing::AnswerInvokes(51, &HeartbeatAnswer));
+  script_.Add(
+      testing::AnswerInvokes(73, [](std::int32_t id) { return sim::MakeNoDataResult(id, 73); }));
+  AddStation(0, "4711");
+  XeltCfg.dwTransmissionInterval = 48;
+  XeltCfg.dwMaxInvokeTimeOut = 120;
+  ASSERT_NO_FATAL_FAILURE(Establish());
+  constexpr std::int32_t kMarker = 30000;  // the one answer the provider waits for
+  {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    fill_invokeIDtable(kMarker, 2, 77, 0, 0);
+  }
+  for (std::int32_t i = 0; i < 2000; ++i) {
+    const std::int32_t invokeId = 10000 + i;
+    switch (i % 3) {
+      case 0:
+        ASSERT_TRUE(node_->Send(sim::MakeMonitorStartResult(invokeId, crossRef)));
+        break;
+      case 1:
+        ASSERT_TRUE(node_->Send(sim::MakeGenericError(invokeId)));
+        break;
+      default:
+        ASSERT_TRUE(node_->Send(sim::MakeInvokeReject(invokeId)));
+        break;
+    }
+  }
+  ASSERT_TRUE(node_->Send(sim::MakeGenericError(kMarker)));
+  ASSERT_TRUE(TickUntil([] {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    return !Completions().empty();
+  }));
+
+  const std::uint64_t start = clock_.SteadyMilliseconds();
+  {
+    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    const DWORD invokeId = C3_Send_CSTA_Make_call("4711", "0815", 0);
+    ASSERT_NE(invokeId, 0u);
+    fill_invokeIDtable(invokeId, 10, 66, 0, 0x2000);
+  }
+  ASSERT_TRUE(TickUntil([this] {
+    return node_->WaitForUnit(sim::Invoke(10), std::chrono::milliseconds(0)).has_value();
+  }));
+  EXPECT_LE(clock_.SteadyMilliseconds() - start, 1000u);
+
+  std::size_t stops = 0;
+  for (const sim::ReceivedUnit& unit : node_->ReceivedUnits()) {
+    if (sim::Invoke(73)(unit)) ++stops;
+  }
+  EXPECT_GE(stops, 1u);
+  EXPECT_LE(stops, 60u);  // one per answered stop, not one per result (667)
+  // Each kind of unmatched answer writes at most 10 trace lines.
+  const std::string trace = TraceText();
+  std::size_t dropped = 0;
+  for (std::size_t at = trace.find("no request pending"); at != std::string::npos;
+       at = trace.find("no request pending", at + 1)) {
+    ++dropped;
+  }
+  EXPECT_LE(dropped, 30u);
+
+  const std::vector<std::uint32_t> ids = EventIds();
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 1003u), 0) << "no event-log record per reject";
 }
 
 }  // namespace

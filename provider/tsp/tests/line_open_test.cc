@@ -76,6 +76,23 @@ TEST_F(LineOpenTest, ModeOneWithoutLinkIsRefusedAfterItsWait) {
   EXPECT_NE(EventIds().end(), std::find(EventIds().begin(), EventIds().end(), 2006u));
 }
 
+// The refused open writes the record of the failed link with where it goes and why, once
+// for the failing series: a second open while the link stays down adds no second one.
+TEST_F(LineOpenTest, ARefusedOpenNamesTheFailedLinkOncePerSeries) {
+  XeltCfg.dwEstablishCSTAMode = 1;
+  XeltCfg.dwIPaddress00 = 0x0A000001;
+  XeltCfg.dwIPport00 = 7001;
+  tapi::HDRVLINE hdLine = nullptr;
+  EXPECT_EQ(OpenWhileTimePasses(1, &hdLine), tapi::LINEERR_RESOURCEUNAVAIL);
+  EXPECT_EQ(OpenWhileTimePasses(1, &hdLine), tapi::LINEERR_RESOURCEUNAVAIL);
+  std::vector<std::string> failed;
+  for (const std::string& line : EventLines()) {
+    if (line.rfind("2004 ", 0) == 0) failed.push_back(line);
+  }
+  EXPECT_EQ(failed, std::vector<std::string>{
+                        "2004 : node 10.0.0.1 port 7001, no answer within the time-out of 5 s"});
+}
+
 TEST_F(LineOpenTest, WaitModeFailsWhenItsOwnLinkStaysDown) {
   XeltCfg.dwEstablishCSTAMode = 3;
   tapi::HDRVLINE hdLine = nullptr;

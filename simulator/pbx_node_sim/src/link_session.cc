@@ -79,6 +79,8 @@ void LinkSession::ReportUnit(const char* direction, std::span<const std::uint8_t
   if (state_.verbose()) state_.Report(UnitReport(number_, direction, octets, unit, state_.hex()));
 }
 
+void LinkSession::Log(std::string_view line) { state_.Log(line); }
+
 std::int32_t LinkSession::NextInvokeId() {
   std::int32_t id = nextInvokeId_;
   nextInvokeId_ = id == 32767 ? 1 : id + 1;

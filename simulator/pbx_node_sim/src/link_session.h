@@ -43,6 +43,7 @@ class LinkSession final : public PbxLink, private platform::StreamHandler {
   void CloseAfterSending() override;
   bool IsOpen() const override { return !ended_; }
   std::int32_t NextInvokeId() override;
+  void Log(std::string_view line) override;
 
  private:
   // StreamHandler

@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     }
   }
   PbxNodeSettings settings = LoadPbxNodeSettings();
+  // ProviderLogin and the login itself count as they stand at each login.
+  settings.readLogins = &LoadPbxNodeLogins;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (argument == "--verbose") {

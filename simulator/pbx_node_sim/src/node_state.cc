@@ -11,6 +11,7 @@ NodeState::NodeState(const PbxNodeSettings& settings, std::size_t maxKeptUnits)
       hex_(settings.hex),
       output_(settings.output) {
   behaviour_.logins = settings.logins;
+  behaviour_.readLogins = settings.readLogins;
   behaviour_.apsStamp = settings.apsStamp;
   behaviour_.systemVersion = settings.systemVersion;
   behaviour_.calls = settings.calls;
@@ -102,7 +103,10 @@ std::vector<ReceivedUnit> NodeState::Units() const {
 }
 
 void NodeState::Report(std::string_view text) const {
-  if (!verbose_) return;
+  if (verbose_) Log(text);
+}
+
+void NodeState::Log(std::string_view text) const {
   std::lock_guard guard(outputMutex_);
   if (output_) {
     output_(text);

@@ -42,6 +42,8 @@ class NodeState {
   bool hex() const { return hex_; }  // each unit's octets and text after its line
   // One verbose report (a unit, a link's start or end); nothing unless verbose.
   void Report(std::string_view text) const;
+  // One line of the node's own log, verbose or not.
+  void Log(std::string_view text) const;
 
  private:
   struct Kept {

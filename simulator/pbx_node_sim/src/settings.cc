@@ -17,6 +17,31 @@ PbxNodeSettings DefaultPbxNodeSettings() {
   return settings;
 }
 
+namespace {
+
+void ReadLogins(platform::RegKey& key, std::vector<CstaLogin>* logins) {
+  CstaLogin& login = logins->front();
+  key.QueryString("CSTAUser", &login.user);
+  key.QueryString("CSTAPassword", &login.password);
+  std::uint32_t providerLogin = 0;
+  if (key.QueryDword("ProviderLogin", &providerLogin) == platform::ERROR_SUCCESS &&
+      providerLogin != 0) {
+    logins->push_back(ProviderDirectLogin(login));
+  }
+}
+
+}  // namespace
+
+std::vector<CstaLogin> LoadPbxNodeLogins() {
+  std::vector<CstaLogin> logins = DefaultPbxNodeSettings().logins;
+  platform::RegKey key;
+  if (platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE, kSettingsKey, platform::RegAccess::Read,
+                             &key) == platform::ERROR_SUCCESS) {
+    ReadLogins(key, &logins);
+  }
+  return logins;
+}
+
 PbxNodeSettings LoadPbxNodeSettings() {
   PbxNodeSettings settings = DefaultPbxNodeSettings();
   platform::RegKey key;
@@ -24,14 +49,7 @@ PbxNodeSettings LoadPbxNodeSettings() {
                              &key) != platform::ERROR_SUCCESS) {
     return settings;
   }
-  CstaLogin& login = settings.logins.front();
-  key.QueryString("CSTAUser", &login.user);
-  key.QueryString("CSTAPassword", &login.password);
-  std::uint32_t providerLogin = 0;
-  if (key.QueryDword("ProviderLogin", &providerLogin) == platform::ERROR_SUCCESS &&
-      providerLogin != 0) {
-    settings.logins.push_back(ProviderDirectLogin(login));
-  }
+  ReadLogins(key, &settings.logins);
   const auto flag = [&key](const char* name, bool* value) {
     std::uint32_t number = 0;
     if (key.QueryDword(name, &number) == platform::ERROR_SUCCESS) *value = number != 0;

@@ -16,6 +16,7 @@
 #include "korvane/link_framing/client_frame.h"
 #include "korvane/pbx_node_sim/settings.h"
 #include "korvane/pbx_node_sim/units.h"
+#include "korvane/platform/registry.h"
 #include "korvane/process_testing/child_process.h"
 #include "korvane/testing/temp_root.h"
 
@@ -92,6 +93,45 @@ TEST(PbxNodeProgramTest, PrintsTheOctetsAndTextOnRequestWithoutPasswords) {
       korvane::testing::ToHex(Octets(login.password.begin(), login.password.end()));
   EXPECT_EQ(text.find(passwordHex), std::string::npos) << "none in the hex either";
   EXPECT_NE(text.find("link 1 -> aare\n61 "), std::string::npos) << text;
+}
+
+// Sends an AARQ with the login and returns the AARE's octets as hex.
+std::string AareForLogin(asio::ip::tcp::socket& socket, const CstaLogin& login) {
+  asio::write(socket, asio::buffer(Framed(EncodeUnit(MakeAarq(login.user, login.password)))));
+  std::uint8_t header[3];
+  asio::read(socket, asio::buffer(header));
+  Octets aare(header[2] + (header[1] & 0x7Fu) * 256u);
+  asio::read(socket, asio::buffer(aare));
+  return korvane::testing::ToHex(aare);
+}
+
+// ProviderLogin is read at every login: off, the provider's form is refused and the node says
+// whom and why; switched on while the program runs, the next AARQ on the link is accepted.
+TEST(PbxNodeProgramTest, SaysWhomItRefusedAndWhyAndReadsProviderLoginAtEveryLogin) {
+  std::filesystem::path output = OutputFile();
+  ChildProcess sim({KORVANE_PBX_NODE_SIM, "--port", "0"}, output);
+  const std::uint16_t port = ListeningPort(output);
+  ASSERT_NE(port, 0) << ReadWholeFile(output);
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  socket.connect({asio::ip::address_v4::loopback(), port});
+  const CstaLogin login = ProviderDirectLogin(DefaultPbxNodeSettings().logins.front());
+  EXPECT_EQ(AareForLogin(socket, login).find("A2 03 02 01 00"), std::string::npos);
+  ASSERT_TRUE(WaitForText(output, "refused")) << ReadWholeFile(output);
+  const std::string user(DefaultPbxNodeSettings().logins.front().user);
+  EXPECT_NE(ReadWholeFile(output).find("pbx_node_sim: link 1: login of user \"" + user +
+                                       "\" (the provider's direct-link form) refused: provider "
+                                       "logins are off (ProviderLogin is 0 or not set)\n"),
+            std::string::npos)
+      << ReadWholeFile(output);
+
+  platform::RegKey key;
+  ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, kSettingsKey, &key),
+            platform::ERROR_SUCCESS);
+  ASSERT_EQ(key.SetDword("ProviderLogin", 1), platform::ERROR_SUCCESS);
+  EXPECT_NE(AareForLogin(socket, login).find("A2 03 02 01 00"), std::string::npos);
+  EXPECT_TRUE(sim.Signal(SIGTERM));
+  EXPECT_EQ(sim.Wait(), 0);
 }
 
 TEST(PbxNodeProgramTest, RefusesAnUnknownOption) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "korvane/pbx_node_sim/pbx_link.h"
@@ -23,10 +25,12 @@ class RecordingLink final : public PbxLink {
   void CloseAfterSending() override {}
   bool IsOpen() const override { return true; }
   std::int32_t NextInvokeId() override { return ++invokeId; }
+  void Log(std::string_view line) override { logged.emplace_back(line); }
 
   NodeBehaviour node;
   std::vector<std::unique_ptr<CSTAMsg>> sent;
   std::int32_t invokeId = 0;
+  std::vector<std::string> logged;
 };
 
 }  // namespace korvane::pbx_node_sim

@@ -20,6 +20,7 @@
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/queue_status.h"
 #include "korvane/provider_link/thread_timers.h"
+#include "korvane/provider_link_setup/link_establishment.h"
 #include "korvane/provider_link_setup/provider_services.h"
 #include "korvane/provider_requests/device_requests.h"
 #include "korvane/provider_tsp/line_requests.h"
@@ -127,6 +128,7 @@ void WaitForAllLinks() {
     if (!WaitWithLockReleased(LinkEstablishedEvent[s], left)) {
       WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_WARNING_TYPE, 6, 2006,
                     "TSPI_lineOpen, all links", 0, nullptr);
+      ReportFailedLink(s);
       return;
     }
   }

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "korvane/link_client/asn1_mfc_client.h"
+#include "korvane/provider_link/link_failure.h"
 #include "korvane/provider_link/link_state.h"
+#include "korvane/provider_link/unsolicited_answers.h"
 
 namespace korvane::provider {
 
@@ -26,6 +28,12 @@ class CCB3_ASN1Connector : public CAsn1MfcClient {
   // The peer's APS stamp: set from the association response or the phase-II login, empty
   // at construction and after every disconnect. Dispatch thread only.
   std::string m_strApsStamp;
+
+  // What the node sent for no pending request, and the clean-up it caused; cleared with
+  // every new transport and at link loss. Any thread.
+  UnsolicitedAnswers& Unsolicited() { return unsolicited_; }
+  // Why the link's set-up failed last. Any thread.
+  LinkFailure& Failure() { return failure_; }
 
  protected:
   void OnConnect() override;
@@ -43,6 +51,9 @@ class CCB3_ASN1Connector : public CAsn1MfcClient {
   // The connector's switch from ASN1ConnectorRef; kNoSwitch, after event 1006 naming the
   // handler, when it is not in the table.
   DWORD FindSwitch(const char* handlerName);
+
+  UnsolicitedAnswers unsolicited_;
+  LinkFailure failure_;
 };
 
 extern PerLink<CCB3_ASN1Connector> ASN1Connector;

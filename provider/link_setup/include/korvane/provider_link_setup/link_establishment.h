@@ -42,4 +42,10 @@ void Reestablish_All_Monitoring();
 // The link set-up of every existing switch that is down.
 void Reestablish_All_CSTA_Links();
 
+// The record of the switch's failed link (warning 2004), naming where the link goes and why
+// it failed, once per failing series: the first failure writes it, the rest until the link
+// is up write nothing. A wait that ran out counts as no answer within the time-out when the
+// attempt learnt no other cause.
+void ReportFailedLink(DWORD dwSwitchID);
+
 }  // namespace korvane::provider

@@ -30,6 +30,9 @@ DWORD C3_Send_CSTA_Monitor_start(const char* device, const MonitorFilterRecord& 
 DWORD C3_Send_CSTA_change_MonitorFilter(const CstaIdentifier* crossRefID,
                                         const MonitorFilterRecord& filter, DWORD dwSwitchID);
 DWORD C3_Send_CSTA_Monitor_stop(const CstaIdentifier* crossRefID, DWORD dwSwitchID);
+// The stop of a monitor the provider does not hold, by the switch's clean-up lane
+// (SendCleanupRequest).
+DWORD C3_Send_CSTA_Monitor_stop_cleanup(const CstaIdentifier* crossRefID, DWORD dwSwitchID);
 DWORD C3_Send_CSTA_Snapshot_device(const char* device, DWORD dwSwitchID);
 
 // ---- capabilities

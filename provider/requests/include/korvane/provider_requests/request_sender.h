@@ -26,4 +26,10 @@ inline constexpr std::size_t kSendBufferSize = 256;
 tapi::DWORD SendCstaRequest(std::int32_t operationValue, std::unique_ptr<asn1::AsnType> argument,
                             tapi::DWORD dwSwitchID);
 
+// The same for a unit that only cleans up after the node (a stop of a monitor the provider
+// does not hold): it leaves by the switch's clean-up lane (UnsolicitedAnswers), behind
+// every request of the provider's own. 0 also when the lane is full (traced).
+tapi::DWORD SendCleanupRequest(std::int32_t operationValue, std::unique_ptr<asn1::AsnType> argument,
+                               tapi::DWORD dwSwitchID);
+
 }  // namespace korvane::provider

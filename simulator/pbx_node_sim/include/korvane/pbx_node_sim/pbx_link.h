@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korvane/codec/entry_points.h"
@@ -16,9 +18,10 @@ namespace korvane::pbx_node_sim {
 // What the node has been told to do, as it stands now.
 struct NodeBehaviour {
   std::vector<CstaLogin> logins;
-  bool refuseLogins = false;    // every AARQ is refused
-  bool heartbeatError = false;  // systemStatus invokes get a return error
-  bool silent = false;          // nothing received is answered
+  std::function<std::vector<CstaLogin>()> readLogins;  // PbxNodeSettings::readLogins
+  bool refuseLogins = false;                           // every AARQ is refused
+  bool heartbeatError = false;                         // systemStatus invokes get a return error
+  bool silent = false;                                 // nothing received is answered
   std::string apsStamp;
   std::string systemVersion;
   CallBehaviour calls;
@@ -41,6 +44,9 @@ class PbxLink {
 
   // The node's invoke ids on this link: 1 to 32767, then 1 again.
   virtual std::int32_t NextInvokeId() = 0;
+
+  // One line of the node's own log (a refused login), verbose or not.
+  virtual void Log(std::string_view line) = 0;
 
  protected:
   ~PbxLink() = default;

@@ -45,7 +45,11 @@ struct PbxNodeSettings {
   std::string address = "127.0.0.1";  // numeric IPv4 or IPv6 address to listen on
   std::uint16_t port = 0;             // 0: one the system chooses
   std::vector<CstaLogin> logins;      // the logins an AARQ may present
-  std::string apsStamp = "PBXSIM";    // carried by every accepting AARE
+  // When set, asked at every AARQ for the logins it may present, in place of `logins` (the
+  // program reads its registry there, so a change counts from the next login on). Called
+  // on the node's thread.
+  std::function<std::vector<CstaLogin>()> readLogins;
+  std::string apsStamp = "PBXSIM";  // carried by every accepting AARE
   std::string systemVersion = "korvane pbx node simulator";
   CallBehaviour calls;
   // Each unit in and out as one line (UnitSummary), to `output` (standard output when
@@ -63,8 +67,10 @@ inline constexpr std::string_view kSettingsKey = "Software\\Korvane\\PbxNodeSim"
 
 // DefaultPbxNodeSettings with the registry's values where they exist: "CSTAUser" and
 // "CSTAPassword" (REG_SZ) replace the default login; "ProviderLogin" (REG_DWORD, not 0)
-// accepts its provider's direct-link form as well; "ServiceInitiated", "FarEndAnswers" and
-// "FarEndClears" (REG_DWORD, 0 or not) set the call behaviour.
+// accepts its provider's direct-link form as well (LoadPbxNodeLogins reads only these);
+// "ServiceInitiated", "FarEndAnswers" and "FarEndClears" (REG_DWORD, 0 or not) set the call
+// behaviour.
 PbxNodeSettings LoadPbxNodeSettings();
+std::vector<CstaLogin> LoadPbxNodeLogins();
 
 }  // namespace korvane::pbx_node_sim
