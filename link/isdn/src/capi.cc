@@ -150,13 +150,16 @@ CapiHeader CCstaCapi::RequestHeader(std::uint8_t command) {
       address_};
 }
 
+// A response carries the address of the indication it answers: before the call is active
+// the stored address has PLCI 0, and a driver frees a refused call's PLCI only when the
+// DISCONNECT_RESP names it.
 CapiHeader CCstaCapi::ResponseHeader(const CapiHeader& indication) const {
   return {0,
           static_cast<std::uint16_t>(applicationId_),
           indication.command,
           capi::kResp,
           indication.number,
-          address_};
+          indication.address};
 }
 
 HRESULT CCstaCapi::PutMessage(const CCstaCapiMessage& message) {

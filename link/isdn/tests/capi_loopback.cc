@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #define CAPI_EXPORT extern "C" __attribute__((visibility("default")))
@@ -22,7 +23,9 @@ constexpr unsigned kNoError = 0;
 constexpr unsigned kIllegalApplication = 0x1101;
 constexpr unsigned kIllegalMessage = 0x1102;
 constexpr unsigned kQueueEmpty = 0x1104;
-constexpr unsigned char kPlci = 0x41;
+constexpr unsigned kNoPlciAvailable = 0x2003;  // CONNECT_CONF info
+constexpr unsigned char kFirstPlci = 0x41;
+constexpr unsigned char kInfoCause = 0x08;  // info number of the cause element
 
 struct Loopback {
   std::mutex mutex;
@@ -42,6 +45,13 @@ struct Loopback {
   std::unique_ptr<unsigned char[]> fetched;
   std::vector<Bytes> puts;
   std::vector<Bytes> heldInfo;  // INFO_REQ headers whose confirmation is held back
+  // The controller's PLCIs: taken by CONNECT_REQ, freed only by a DISCONNECT_RESP that
+  // names them (a release leaves them taken), at most as many as the logical
+  // connections of the last registration.
+  std::set<unsigned char> plcis;
+  unsigned char callPlci = 0;  // the PLCI of the latest call
+  unsigned refusals = 0;       // calls still to be refused by the network
+  unsigned char refusalCause = 0;
 };
 
 Loopback& State() {
@@ -79,33 +89,69 @@ void Confirm(Loopback& s, const unsigned char* request, unsigned char plci) {
 }
 
 void Indicate(Loopback& s, unsigned char command, Bytes parameters) {
-  Bytes message = Header(s, command, 0x82, s.number++, kPlci);
+  Bytes message = Header(s, command, 0x82, s.number++, s.callPlci);
   message.insert(message.end(), parameters.begin(), parameters.end());
   Deliver(s, std::move(message));
+}
+
+unsigned char TakePlci(Loopback& s) {
+  if (s.plcis.size() >= s.args[0]) return 0;
+  unsigned char plci = kFirstPlci;
+  while (s.plcis.contains(plci)) ++plci;
+  s.plcis.insert(plci);
+  return plci;
+}
+
+// CONNECT_REQ: the call is accepted at once, or refused by the network with a cause (an
+// INFO_IND with the cause and a DISCONNECT_IND), or by the controller when no PLCI is free.
+void Call(Loopback& s, const unsigned char* request) {
+  unsigned char plci = TakePlci(s);
+  if (plci == 0) {
+    Bytes message = Header(s, 0x02, 0x81, request[6] | (request[7] << 8), 0);
+    message.insert(message.end(), {static_cast<unsigned char>(kNoPlciAvailable),
+                                   static_cast<unsigned char>(kNoPlciAvailable >> 8)});
+    Deliver(s, std::move(message));
+    return;
+  }
+  s.callPlci = plci;
+  Confirm(s, request, plci);
+  if (s.refusals == 0) {
+    Indicate(s, 0x03, {0, 0, 0});  // connected number, subaddress, LLC
+    return;
+  }
+  --s.refusals;
+  auto cause = static_cast<unsigned char>(0x80 | s.refusalCause);
+  Indicate(s, 0x08, {kInfoCause, 0, 2, 0x80, cause});
+  Indicate(s, 0x04, {cause, 0x34});  // reason 0x34xx: the network's cause
+}
+
+// What the application answers: a DISCONNECT_RESP frees the PLCI it names.
+void Respond(Loopback& s, const unsigned char* response) {
+  if (response[4] == 0x04) s.plcis.erase(response[9]);
 }
 
 // The far end's part of the call.
 void Answer(Loopback& s, const unsigned char* message) {
   unsigned char command = message[4];
-  if (message[5] != 0x80) return;  // responses need no answer
+  if (message[5] == 0x83) Respond(s, message);
+  if (message[5] != 0x80) return;
   switch (command) {
     case 0x05:  // LISTEN_REQ
       s.controller = message[8];
       Confirm(s, message, 0);
       break;
-    case 0x02:  // CONNECT_REQ: the call is accepted at once
-      Confirm(s, message, kPlci);
-      Indicate(s, 0x03, {0, 0, 0});  // connected number, subaddress, LLC
+    case 0x02:  // CONNECT_REQ
+      Call(s, message);
       break;
     case 0x08:  // INFO_REQ
       if (s.confirmInfo) {
-        Confirm(s, message, kPlci);
+        Confirm(s, message, s.callPlci);
       } else {
         s.heldInfo.emplace_back(message, message + 12);
       }
       break;
     case 0x04:  // DISCONNECT_REQ
-      Confirm(s, message, kPlci);
+      Confirm(s, message, s.callPlci);
       if (s.answerDisconnect) Indicate(s, 0x04, {0, 0});
       break;
     default:
@@ -235,7 +281,7 @@ CAPI_EXPORT void capi_loopback_set_answers(int answerDisconnect, int confirmInfo
 CAPI_EXPORT void capi_loopback_confirm_held() {
   Loopback& s = State();
   std::lock_guard guard(s.mutex);
-  for (const Bytes& request : s.heldInfo) Confirm(s, request.data(), kPlci);
+  for (const Bytes& request : s.heldInfo) Confirm(s, request.data(), s.callPlci);
   s.heldInfo.clear();
 }
 
@@ -250,6 +296,17 @@ CAPI_EXPORT void capi_loopback_register_args(unsigned* connections, unsigned* bl
   *connections = State().args[0];
   *blocks = State().args[1];
   *blockLength = State().args[2];
+}
+
+CAPI_EXPORT void capi_loopback_refuse_calls(unsigned count, unsigned cause) {
+  std::lock_guard guard(State().mutex);
+  State().refusals = count;
+  State().refusalCause = static_cast<unsigned char>(cause & 0x7F);
+}
+
+CAPI_EXPORT std::size_t capi_loopback_plcis_in_use() {
+  std::lock_guard guard(State().mutex);
+  return State().plcis.size();
 }
 
 CAPI_EXPORT std::size_t capi_loopback_put_count() {

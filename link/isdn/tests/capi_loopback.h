@@ -4,8 +4,14 @@
 // As the far end it answers LISTEN_REQ with LISTEN_CONF, CONNECT_REQ with CONNECT_CONF and
 // CONNECT_ACTIVE_IND, INFO_REQ with INFO_CONF, DISCONNECT_REQ with DISCONNECT_CONF and
 // DISCONNECT_IND; the test makes it send INFO_IND (user data, congestion levels, or any
-// bytes at all, malformed ones too) and DISCONNECT_IND. Every message the application
-// puts is recorded. Each message handed out lives in a buffer of exactly its own length.
+// bytes at all, malformed ones too) and DISCONNECT_IND, or refuse calls. Every message the
+// application puts is recorded. Each message handed out lives in a buffer of exactly its
+// own length.
+//
+// Its controller keeps PLCIs as a driver does: each CONNECT_REQ takes one (0x41 the first),
+// only a DISCONNECT_RESP naming it frees it (releasing the application does not), and no
+// more are taken than the registration's logical connections: a CONNECT_REQ beyond them is
+// confirmed with info 0x2003 (no PLCI available) and goes no further.
 //
 // One application at a time. Thread-safe. Tests load it with dlopen and resolve these
 // calls by name (CapiLoopback in capi_loopback_client.h).
@@ -23,6 +29,13 @@ void capi_loopback_set_answers(int answerDisconnect, int confirmInfo);
 int capi_loopback_registered(void);
 // The three values of the last capi20_register.
 void capi_loopback_register_args(unsigned* connections, unsigned* blocks, unsigned* blockLength);
+
+// The network refuses the next `count` calls with the cause (a Q.850 value): CONNECT_CONF,
+// then INFO_IND with the cause element and DISCONNECT_IND (reason 0x3480 | cause), both
+// under the call's PLCI.
+void capi_loopback_refuse_calls(unsigned count, unsigned cause);
+// The PLCIs taken and not yet freed.
+std::size_t capi_loopback_plcis_in_use(void);
 
 // The messages put by the application, in order: the count, and one copied out (its
 // length is returned; at most `capacity` bytes are copied).

@@ -46,6 +46,8 @@ class CapiLoopback {
     Resolve("capi_loopback_confirm_held", &confirmHeld_);
     Resolve("capi_loopback_registered", &registered_);
     Resolve("capi_loopback_register_args", &registerArgs_);
+    Resolve("capi_loopback_refuse_calls", &refuseCalls_);
+    Resolve("capi_loopback_plcis_in_use", &plcisInUse_);
     Resolve("capi_loopback_put_count", &putCount_);
     Resolve("capi_loopback_put_at", &putAt_);
     Resolve("capi_loopback_send_user_data", &sendUserData_);
@@ -73,6 +75,9 @@ class CapiLoopback {
     registerArgs_(&args[0], &args[1], &args[2]);
     return args;
   }
+
+  void RefuseCalls(unsigned count, unsigned cause) { refuseCalls_(count, cause); }
+  std::size_t PlcisInUse() { return plcisInUse_(); }
 
   std::vector<Bytes> Puts() {
     std::vector<Bytes> puts;
@@ -128,6 +133,8 @@ class CapiLoopback {
   void (*confirmHeld_)() = nullptr;
   int (*registered_)() = nullptr;
   void (*registerArgs_)(unsigned*, unsigned*, unsigned*) = nullptr;
+  void (*refuseCalls_)(unsigned, unsigned) = nullptr;
+  std::size_t (*plcisInUse_)() = nullptr;
   std::size_t (*putCount_)() = nullptr;
   std::size_t (*putAt_)(std::size_t, unsigned char*, std::size_t) = nullptr;
   void (*sendUserData_)(const unsigned char*, std::size_t) = nullptr;

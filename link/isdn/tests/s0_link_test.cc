@@ -266,6 +266,41 @@ TEST_F(S0Link, CallClearedByTheNetworkIsReported) {
   EXPECT_TRUE(capi_.Registered()) << "the worker stays until it is stopped";
 }
 
+// A refused call: the network's INFO_IND (cause) and DISCONNECT_IND come under the call's
+// PLCI, before any CONNECT_ACTIVE_IND; their responses must name it, or the PLCI stays
+// taken and the registration's two logical connections run out.
+TEST_F(S0Link, ARefusedCallsIndicationsAreAnsweredUnderItsPlci) {
+  capi_.RefuseCalls(1, 0x11);  // user busy
+  ASSERT_EQ(Connect(), S_OK);
+  ASSERT_TRUE(sink_.WaitFor(1));
+  EXPECT_THAT(sink_.Texts(), ElementsAre("Disconnect(8004100D)"));
+  ASSERT_TRUE(CapiLoopback::WaitUntil([&] { return capi_.PutsOf(0x04, 0x83).size() == 1; }));
+  auto infoResp = capi_.PutsOf(0x08, 0x83);
+  auto disconnectResp = capi_.PutsOf(0x04, 0x83);
+  ASSERT_EQ(infoResp.size(), 1u);
+  for (const Bytes& response : {infoResp[0], disconnectResp[0]}) {
+    EXPECT_EQ(response.size(), 14u);
+    EXPECT_EQ(response[8], 1) << "controller";
+    EXPECT_EQ(response[9], 0x41) << "the refused call's PLCI";
+  }
+  EXPECT_EQ(capi_.PlcisInUse(), 0u);
+}
+
+TEST_F(S0Link, ThreeRefusedCallsInARowLeaveTheNextCallItsPlci) {
+  capi_.RefuseCalls(3, 0x11);
+  for (int call = 0; call < 3; ++call) {
+    ASSERT_EQ(Connect(), S_OK);
+    ASSERT_TRUE(sink_.WaitFor(static_cast<std::size_t>(call + 1))) << "call " << call + 1;
+    EXPECT_EQ(sink_.Texts().back(), "Disconnect(8004100D)");
+    link_->Close();
+  }
+  ASSERT_EQ(Connect(), S_OK);
+  ASSERT_TRUE(sink_.WaitFor(4));
+  EXPECT_EQ(sink_.Texts().back(), "Connect");
+  EXPECT_EQ(capi_.PlcisInUse(), 1u) << "only the active call's";
+  EXPECT_EQ(capi_.PutsOf(0x03, 0x83).at(0)[9], 0x41);
+}
+
 TEST_F(S0Link, CloseWhileActiveClearsTheCallWithoutADisconnectNotice) {
   ConnectActive();
   link_->Close();

@@ -28,6 +28,8 @@ class FuzzEngine final : public korvane::link::CBscEngine {
   bool AckTimerExpired() override { return expired; }
   bool RetryAfterTimeout() override { return retries-- > 0; }
   bool RetryAfterNak() override { return retries-- > 0; }
+  void StartResetGrace() override { expired = false; }
+  bool ResetGraceExpired() override { return expired; }
 };
 
 }  // namespace

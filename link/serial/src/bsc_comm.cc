@@ -2,7 +2,11 @@
 
 namespace korvane::link {
 
-CBscComm::CBscComm(platform::EventLoop& loop) : CCommPort(loop), ackTimer_(loop.context()) {}
+CBscComm::CBscComm(platform::EventLoop& loop)
+    : CCommPort(loop),
+      clock_(loop.clock()),
+      ackTimer_(loop.context()),
+      graceTimer_(loop.context()) {}
 
 CBscComm::~CBscComm() = default;
 
@@ -18,6 +22,7 @@ long CBscComm::Open(const std::string& devicePath, const CommSettings& settings)
 void CBscComm::Close() {
   CCommPort::Close();
   ackTimer_.cancel();
+  graceTimer_.cancel();
   ClearProtocol();
 }
 
@@ -104,6 +109,16 @@ void CBscComm::StartAckTimer() {
 bool CBscComm::AckTimerExpired() {
   return ackTimeout_ != kNoTimeout && std::chrono::steady_clock::now() >= ackDeadline_;
 }
+
+void CBscComm::StartResetGrace() {
+  graceEnd_ = clock_.SteadyMilliseconds() + kResetGraceMs;
+  graceTimer_.expires_after(std::chrono::milliseconds(kResetGraceMs));
+  graceTimer_.async_wait([this](const std::error_code& error) {
+    if (!error) Step();
+  });
+}
+
+bool CBscComm::ResetGraceExpired() { return clock_.SteadyMilliseconds() >= graceEnd_; }
 
 bool CBscComm::Retry() {
   if (retryCount_ == retryLimit_) return false;

@@ -5,7 +5,10 @@
 // write completed or the timer ran out (the port keeps a read under way by itself).
 //
 // Acknowledgement time-out in milliseconds, kNoTimeout (0xFFFFFFFF) for none. Retry limit:
-// NAKs and time-outs of one block together; -1 for no limit.
+// NAKs and time-outs of one block together; -1 for no limit. The grace for the peer's '0'
+// after its empty block crossed ours is kResetGraceMs whatever the time-out (a peer sends
+// that '0' right behind its empty block); it runs on the loop's clock, so a test with a
+// fake clock advances it and then makes the port read.
 //
 // Thread rules: everything on the worker thread, which runs the port's loop.
 #pragma once
@@ -17,12 +20,14 @@
 
 #include "bsc_engine.h"
 #include "comm_port.h"
+#include "korvane/platform/clock.h"
 
 namespace korvane::link {
 
 class CBscComm : public CCommPort, public CBscEngine {
  public:
   static constexpr std::uint32_t kNoTimeout = 0xFFFFFFFF;
+  static constexpr std::uint32_t kResetGraceMs = 200;
 
   explicit CBscComm(platform::EventLoop& loop);
   ~CBscComm() override;
@@ -70,12 +75,17 @@ class CBscComm : public CCommPort, public CBscEngine {
   bool AckTimerExpired() override;
   bool RetryAfterTimeout() override { return Retry(); }
   bool RetryAfterNak() override { return Retry(); }
+  void StartResetGrace() override;
+  bool ResetGraceExpired() override;
   void OnBlockRefused() override { OnFrameRefused(); }
 
   bool Retry();
   void ClearProtocol();
 
+  platform::Clock& clock_;
   asio::steady_timer ackTimer_;
+  asio::steady_timer graceTimer_;
+  std::uint64_t graceEnd_ = 0;  // on clock_
   std::chrono::steady_clock::time_point ackDeadline_{};
   std::uint32_t ackTimeout_ = kNoTimeout;
   long retryLimit_ = -1;

@@ -117,18 +117,24 @@ void CBscEngine::EndOfBlock(std::uint8_t bcc) {
     return;
   }
   if (input_.empty()) {
-    // The peer's reset completes the exchange: our own empty block no longer waits for
-    // its answer, so the '0' that acknowledges our next block is taken as such.
-    resetPending_ = false;
-    ResetAckState();
-    replyPending_ = true;
-    OnEstablished();
+    ReceiveEmptyBlock();
     return;
   }
   receiveToggle_ = !receiveToggle_;
   reply_ = receiveToggle_ ? kAck0 : kAck1;
   replyPending_ = true;
   OnFrame(input_.data(), static_cast<long>(input_.size()));
+}
+
+void CBscEngine::ReceiveEmptyBlock() {
+  ResetAckState();
+  replyPending_ = true;
+  // Our own reset stays pending: the peer may still answer it with '0'.
+  if (resetPending_ && !resetCrossed_) {
+    resetCrossed_ = true;
+    StartResetGrace();
+  }
+  OnEstablished();
 }
 
 void CBscEngine::ReceiveNak() {
@@ -143,7 +149,7 @@ void CBscEngine::ReceiveNak() {
 void CBscEngine::ReceiveAcknowledgement(std::uint8_t character) {
   if (resetPending_) {
     if (character == kAck0) {
-      resetPending_ = false;
+      resetPending_ = resetCrossed_ = false;
       expected_ = Other(expected_);
       OnEstablished();
     }
@@ -181,14 +187,19 @@ bool CBscEngine::Pump() {
   if (resetRequested_ && CanWrite()) {
     resetRequested_ = false;
     resetPending_ = true;
+    resetCrossed_ = false;
     ResetAckState();
     if (!WriteOrReset(kEmptyBlock, sizeof kEmptyBlock)) return false;
     StartAckTimer();
     return true;
   }
+  if (resetCrossed_ && ResetGraceExpired()) {
+    // No '0' came: the peer's empty block answered ours, and our blocks expect '0' first.
+    resetPending_ = resetCrossed_ = false;
+  }
   switch (sendState_) {
     case kIdle:
-      if (resetPending_ && AckTimerExpired()) {
+      if (resetPending_ && !resetCrossed_ && AckTimerExpired()) {
         SetFailure(kErrorIoDevice);
         Reset();
         return false;
@@ -204,7 +215,7 @@ bool CBscEngine::Pump() {
       }
       break;
     case kFramed:
-      if (CanWrite()) {
+      if (!resetPending_ && CanWrite()) {
         sendState_ = kWaitingForAck;
         if (!WriteOrReset(output_.data(), static_cast<long>(output_.size()))) return false;
         StartAckTimer();

@@ -6,9 +6,17 @@
 // (DLE '0', DLE '1') or with NAK (a single byte); DLE ENQ asks for the last answer again;
 // an empty block (10 02 10 03 13) resets the alternation and establishes the link.
 //
-// The subclass supplies the port and the timer through the virtual operations. A block
+// The subclass supplies the port and the timers through the virtual operations. A block
 // whose data would exceed kMaxBlock bytes is not collected: it is answered with NAK and
 // reported through OnBlockRefused.
+//
+// The reset: the own empty block waits for the peer's '0' ("reset pending"); no data block
+// is written meanwhile, so a '0' then can only answer the reset. The peer's own empty block
+// establishes the link at once. Peers differ in what follows it: one still answers our
+// empty block with '0' (then our blocks expect '1' first), another meant its empty block as
+// the answer and sends nothing more (then they expect '0' first). So after the peer's empty
+// block the '0' is awaited for a short grace (StartResetGrace); if none comes, the reset is
+// taken as answered and the held block goes out expecting '0'.
 //
 // Thread rules: none; one thread (the V.24 worker) uses an engine.
 #pragma once
@@ -72,6 +80,10 @@ class CBscEngine {
   virtual bool AckTimerExpired() = 0;
   virtual bool RetryAfterTimeout() = 0;
   virtual bool RetryAfterNak() = 0;
+  // The grace for the peer's '0' after its empty block crossed ours; a transmit step
+  // should run once it is over.
+  virtual void StartResetGrace() = 0;
+  virtual bool ResetGraceExpired() = 0;
   // A received block longer than kMaxBlock was refused.
   virtual void OnBlockRefused() {}
 
@@ -81,6 +93,7 @@ class CBscEngine {
   bool WriteOrReset(const std::uint8_t* data, long length);
   void GiveUpBlock();
   void ReceiveAcknowledgement(std::uint8_t character);
+  void ReceiveEmptyBlock();
   void ReceiveNak();
   void EndOfBlock(std::uint8_t bcc);
   void Collect(std::uint8_t byte);
@@ -97,6 +110,7 @@ class CBscEngine {
   bool inputOverflow_ = false;
   bool resetRequested_ = false;
   bool resetPending_ = false;
+  bool resetCrossed_ = false;  // the peer's empty block came while ours was pending
   bool replyPending_ = false;
   bool enqPending_ = false;
   bool receiveToggle_ = false;

@@ -21,6 +21,7 @@ class ScriptedEngine final : public CBscEngine {
   Bytes written;
   std::vector<std::string> notices;
   bool expired = false;
+  bool graceOver = false;
   int retriesLeft = 4;
 
   Bytes TakeWritten() { return std::exchange(written, {}); }
@@ -42,6 +43,8 @@ class ScriptedEngine final : public CBscEngine {
   bool AckTimerExpired() override { return expired; }
   bool RetryAfterTimeout() override { return retriesLeft-- > 0; }
   bool RetryAfterNak() override { return retriesLeft-- > 0; }
+  void StartResetGrace() override { graceOver = false; }
+  bool ResetGraceExpired() override { return graceOver; }
   void OnBlockRefused() override { notices.push_back("Refused"); }
 };
 
@@ -149,6 +152,53 @@ TEST(BscSender, ExpectsOneAfterTheResetAndZeroAfterThePeersEmptyBlock) {
   EXPECT_THAT(engine.notices,
               ElementsAre("Established", "Acknowledged", "Established", "Acknowledged"));
 }
+
+// The peer's empty block crosses ours. One peer then answers ours with '0' (our blocks
+// expect '1' first), another sends nothing more (they expect '0' first). Meanwhile the
+// first block is held, so the '0' cannot be mistaken for its acknowledgement, and the
+// reset's time-out does not end the link.
+struct CrossedResetCase {
+  const char* name;
+  Bytes answerAfterEmptyBlock;
+  bool graceOver;
+  std::uint8_t firstAck;
+  std::vector<std::string> notices;  // the answered reset establishes the link once more
+};
+
+class CrossedReset : public ::testing::TestWithParam<CrossedResetCase> {};
+
+TEST_P(CrossedReset, TheFirstBlockWaitsForTheAnswerToTheReset) {
+  const CrossedResetCase& c = GetParam();
+  ScriptedEngine engine;
+  engine.RequestReset();
+  engine.Pump();
+  EXPECT_EQ(engine.TakeWritten(), (Bytes{0x10, 0x02, 0x10, 0x03, 0x13}));
+  engine.Feed({0x10, 0x02, 0x10, 0x03, 0x13});
+  engine.Pump();
+  EXPECT_EQ(engine.TakeWritten(), (Bytes{0x10, 0x30}));
+  const std::uint8_t a = 'a';
+  ASSERT_TRUE(engine.SendFrame(&a, 1));
+  engine.expired = true;
+  ASSERT_TRUE(engine.Pump());
+  EXPECT_TRUE(engine.TakeWritten().empty()) << "held until the reset is answered";
+
+  engine.Feed(c.answerAfterEmptyBlock);
+  engine.graceOver = c.graceOver;
+  ASSERT_TRUE(engine.Pump());
+  EXPECT_EQ(engine.TakeWritten(), (Bytes{0x10, 0x02, 0x61, 0x10, 0x03, 0x74}));
+  engine.Feed({0x10, static_cast<std::uint8_t>(c.firstAck == '0' ? '1' : '0')});
+  EXPECT_EQ(engine.SendStateForTest(), CBscEngine::kWaitingForAck);
+  engine.Feed({0x10, c.firstAck});
+  EXPECT_EQ(engine.notices, c.notices);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, CrossedReset,
+    ::testing::Values(
+        CrossedResetCase{
+            "ThenZero", {0x10, 0x30}, false, '1', {"Established", "Established", "Acknowledged"}},
+        CrossedResetCase{"Alone", {}, true, '0', {"Established", "Acknowledged"}}),
+    korvane::testing::CaseNames());
 
 TEST(BscSender, TimeOutWritesEnqUntilTheRetriesAreSpent) {
   ScriptedEngine engine;

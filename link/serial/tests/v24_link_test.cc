@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "korvane/link/asn1_errors.h"
+#include "korvane/platform/clock.h"
 #include "korvane/platform/locations.h"
 #include "korvane/platform/unknown.h"
 #include "link_sink_recorder.h"
@@ -167,6 +168,61 @@ TEST_F(V24Link, ThePeersEmptyBlockEstablishesTheLink) {
   pty.Write(kAck0);
   ASSERT_TRUE(sink.WaitFor(2));
   EXPECT_THAT(sink.Texts(), ElementsAre("Connect", "SendComplete"));
+}
+
+// The link's clock is a fake one: the grace for the answer to a crossed reset passes only
+// when the test says so.
+class V24LinkOnFakeClock : public V24Link {
+ protected:
+  platform::FakeClock clock;
+  platform::ScopedClockForTest useClock{clock};
+};
+
+// A node that answers the reset with its own empty block and then '0'. The first block
+// waits for that '0' (here it comes only after the block was handed over), and the node's
+// '1' acknowledges it.
+TEST_F(V24LinkOnFakeClock, ANodeAnsweringWithItsEmptyBlockAndZeroAcknowledgesWithOne) {
+  ASSERT_EQ(Open(), S_OK);
+  ASSERT_EQ(pty.Read(5), kEmptyBlock);
+  pty.Write(kEmptyBlock);
+  ASSERT_TRUE(sink.WaitFor(1));
+  EXPECT_EQ(pty.Read(2), kAck0);
+  ASSERT_EQ(Send({'a'}), S_OK);
+  EXPECT_TRUE(pty.Read(1, 50).empty()) << "no block before the reset is answered";
+  pty.Write(kAck0);
+  EXPECT_EQ(pty.Read(6), (Bytes{0x10, 0x02, 0x61, 0x10, 0x03, 0x74}));
+  pty.Write(kAck1);
+  ASSERT_TRUE(sink.WaitFor(2));
+  ASSERT_EQ(Send({'b'}), S_OK);
+  pty.Read(6);
+  pty.Write(kAck0);
+  ASSERT_TRUE(sink.WaitFor(3));
+  EXPECT_THAT(sink.Texts(), ElementsAre("Connect", "SendComplete", "SendComplete"));
+}
+
+// A node that answers the reset with its own empty block alone: once the grace has passed
+// without a '0', the first block goes out and the node's '0' acknowledges it.
+TEST_F(V24LinkOnFakeClock, ANodeAnsweringWithItsEmptyBlockAloneAcknowledgesWithZero) {
+  ASSERT_EQ(Open(), S_OK);
+  ASSERT_EQ(pty.Read(5), kEmptyBlock);
+  pty.Write(kEmptyBlock);
+  ASSERT_TRUE(sink.WaitFor(1));
+  EXPECT_EQ(pty.Read(2), kAck0);
+  ASSERT_EQ(Send({'a'}), S_OK);
+  const Bytes lineNoise = {0xFF};  // makes the port read, and so run a transmit step
+  clock.Advance(std::chrono::milliseconds(CBscComm::kResetGraceMs - 1));
+  pty.Write(lineNoise);
+  EXPECT_TRUE(pty.Read(1, 50).empty()) << "the grace has not passed";
+  clock.Advance(std::chrono::milliseconds(1));
+  pty.Write(lineNoise);
+  EXPECT_EQ(pty.Read(6), (Bytes{0x10, 0x02, 0x61, 0x10, 0x03, 0x74}));
+  pty.Write(kAck0);
+  ASSERT_TRUE(sink.WaitFor(2));
+  ASSERT_EQ(Send({'b'}), S_OK);
+  EXPECT_EQ(pty.Read(6), (Bytes{0x10, 0x02, 0x62, 0x10, 0x03, 0x75}));
+  pty.Write(kAck1);
+  ASSERT_TRUE(sink.WaitFor(3));
+  EXPECT_THAT(sink.Texts(), ElementsAre("Connect", "SendComplete", "SendComplete"));
 }
 
 TEST_F(V24Link, OversizedBlockIsAnsweredWithNakAndReported) {

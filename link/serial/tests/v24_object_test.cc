@@ -38,9 +38,12 @@ class V24Object : public korvane::testing::LinkObjectTest {
     LinkObjectTest::TearDown();
   }
 
-  void StartPeer() {
+  // resetAnswer: how the peer answers the link server's empty block ("zero", "empty",
+  // "empty-zero"; see v24_peer.cc).
+  void StartPeer(std::string resetAnswer = "zero") {
     std::string fd = std::to_string(pty_.master());
-    char* argv[] = {const_cast<char*>(KORVANE_V24_PEER_PATH), fd.data(), nullptr};
+    char* argv[] = {const_cast<char*>(KORVANE_V24_PEER_PATH), fd.data(), resetAnswer.data(),
+                    nullptr};
     ASSERT_EQ(::posix_spawn(&peer_, KORVANE_V24_PEER_PATH, nullptr, nullptr, argv, environ), 0);
   }
   void StopPeer() {
@@ -107,6 +110,38 @@ TEST_F(V24Object, CarriesCstaUnitsBothWaysAndSurvivesASilentPeer) {
   link_->get_CstaPhase(&phase);
   EXPECT_EQ(phase, -1);
 }
+
+// Nodes answer the link server's empty block in different ways: with DLE '0', with an
+// empty block of their own alone, or with their own empty block followed by DLE '0'. Units
+// flow both ways with each, the first one included.
+class V24ObjectResetAnswer : public V24Object, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(V24ObjectResetAnswer, UnitsFlowFromTheFirstOne) {
+  StartPeer(GetParam());
+  ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);
+  ASSERT_EQ(link_->put_V24AckTimeout(1000), S_OK);
+  ASSERT_EQ(link_->put_V24NackCounter(0), S_OK);  // a wrong alternation gives up at once
+  platform::UniqueBstr port(platform::BstrFromAnsi("COM5"));
+  ASSERT_EQ(link_->ReqV24Connection(port.get(), 19200), S_OK);
+  ASSERT_TRUE(RunUntilEvents(1));
+  const Bytes invoke = {0xA1, 0x0B, 0x02, 0x01, 0x01, 0x02, 0x01,
+                        0x33, 0x30, 0x03, 0x0A, 0x01, 0x02};
+  for (std::uint32_t id = 1; id <= 3; ++id) {
+    ASSERT_EQ(Send(invoke, id), S_OK);
+    ASSERT_TRUE(RunUntilEvents(1 + 2 * id)) << ::testing::PrintToString(sink_.Texts());
+  }
+  EXPECT_THAT(sink_.Texts(),
+              ::testing::ElementsAre("Connect", "Send(0,1)", "Receive(13)", "Send(0,2)",
+                                     "Receive(13)", "Send(0,3)", "Receive(13)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, V24ObjectResetAnswer,
+                         ::testing::Values("zero", "empty", "empty-zero"), [](const auto& info) {
+                           std::string name;
+                           for (const char* c = info.param; *c != 0; ++c)
+                             if (*c != '-') name += *c;
+                           return name;
+                         });
 
 TEST_F(V24Object, PhaseTwoLinkIsUpOnlyOnceTheStartFrameIsAcknowledged) {
   ASSERT_EQ(link_->put_EventSink(&sink_), S_OK);

@@ -2,9 +2,12 @@
 // block protocol by hand on the master side of a pseudo-terminal (its fd number is
 // argv[1]): it answers the link server's empty block with DLE '0', acknowledges data
 // blocks alternately from '1' on, and echoes every frame it receives as a block of its
-// own. A frame whose first body byte (after the 3-byte phase-3 header) is 0xEE makes it
-// fall silent for 1500 ms — no answers, input dropped — after which it restarts the line
-// with an empty block, as a node coming back does; the alternation then starts from '0'.
+// own. As nodes differ in their answer to the empty block, argv[2] may choose another:
+// "empty" answers with an empty block of its own alone (data blocks are then acknowledged
+// from '0' on), "empty-zero" with its own empty block followed by DLE '0' (from '1' on). A frame
+// whose first body byte (after the 3-byte phase-3 header) is 0xEE makes it fall silent for 1500 ms
+// — no answers, input dropped — after which it restarts the line with an empty block, as a node
+// coming back does; the alternation then starts from '0'.
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -19,10 +23,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t kDle = 0x10, kStx = 0x02, kEtx = 0x03, kEnq = 0x05;
+const Bytes kEmptyBlock = {kDle, kStx, kDle, kEtx, 0x13};
+
+enum class ResetAnswer { kZero, kEmptyBlock, kEmptyBlockAndZero };
 
 class Peer {
  public:
-  explicit Peer(int fd) : fd_(fd) {}
+  Peer(int fd, ResetAnswer resetAnswer) : fd_(fd), resetAnswer_(resetAnswer) {}
 
   int Run() {
     for (;;) {
@@ -40,8 +47,8 @@ class Peer {
       if (Silent()) continue;
       if (restartPending_) {
         restartPending_ = false;
-        waitingForResetAck_ = true;
-        Write({kDle, kStx, kDle, kEtx, 0x13});
+        restarted_ = waitingForResetAck_ = true;
+        Write(kEmptyBlock);
       }
       if (waitingForAck_ && Clock::now() > resendAt_) WriteBlock();  // no answer: again
       if (!waitingForAck_ && !waitingForResetAck_ && !echoes_.empty()) {
@@ -96,10 +103,18 @@ class Peer {
 
   void BlockReceived() {
     if (data_.empty()) {  // the link server's reset
-      Answer('0');
       answerNext_ = '1';
       expectNext_ = '0';
       waitingForAck_ = false;
+      if (resetAnswer_ != ResetAnswer::kZero) {
+        Write(kEmptyBlock);
+        waitingForResetAck_ = true;
+      }
+      if (resetAnswer_ == ResetAnswer::kEmptyBlock) {
+        answerNext_ = '0';
+      } else {
+        Answer('0');
+      }
       return;
     }
     if (data_.size() > 3 && data_[3] == 0xEE) {
@@ -118,7 +133,9 @@ class Peer {
     if (waitingForResetAck_) {
       if (ack == '0') {
         waitingForResetAck_ = false;
-        answerNext_ = expectNext_ = '0';
+        expectNext_ = '0';
+        if (restarted_) answerNext_ = '0';  // the line restarted from this side
+        restarted_ = false;
       }
       return;
     }
@@ -164,6 +181,8 @@ class Peer {
   }
 
   int fd_;
+  ResetAnswer resetAnswer_;
+  bool restarted_ = false;
   bool inBlock_ = false, afterDle_ = false, awaitingBcc_ = false;
   Bytes data_;
   Bytes lastAnswer_ = {kDle, '0'};
@@ -177,7 +196,18 @@ class Peer {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 64;
-  Peer peer(std::atoi(argv[1]));
+  if (argc != 2 && argc != 3) return 64;
+  ResetAnswer resetAnswer = ResetAnswer::kZero;
+  if (argc == 3) {
+    std::string_view mode = argv[2];
+    if (mode == "empty") {
+      resetAnswer = ResetAnswer::kEmptyBlock;
+    } else if (mode == "empty-zero") {
+      resetAnswer = ResetAnswer::kEmptyBlockAndZero;
+    } else if (mode != "zero") {
+      return 64;
+    }
+  }
+  Peer peer(std::atoi(argv[1]), resetAnswer);
   return peer.Run();
 }
