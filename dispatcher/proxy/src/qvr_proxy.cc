@@ -130,6 +130,7 @@ int CQVRProxy::Stop() {
 
 void CQVRProxy::OnTimer(std::uint32_t tick) {
   for (NodeSlot& slot : nodes_) slot.node->OnTimer(tick);
+  loginRecords_.ReportLeftOut();
 }
 
 void CQVRProxy::AttachTimer(platform::EventLoop& loop, std::uint32_t timerId) {
