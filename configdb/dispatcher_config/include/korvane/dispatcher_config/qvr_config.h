@@ -7,7 +7,8 @@
 // it is missing), the node list, the client address lists and the application logins,
 // and stamps the program version into the general row. It returns true always; the
 // outcome is in bDatabaseRead, bDatabaseReadOnly, bRowCreated and bNoIPAddress. Save writes the
-// node list, the general settings and the single-line clients back. Database errors never leave
+// node list, the general settings and the single-line clients back in one transaction (all
+// or nothing; after a failure the object is as before the save). Database errors never leave
 // these operations: they end them with the debug lines and events of the failure paths.
 // The settings are used only while bDatabaseRead is set.
 //
@@ -183,10 +184,10 @@ class CQVRConfig : public CConfig {
 
   // Save steps.
   void DeleteRemovedNodes(CDatabase& db);
-  void CreateGeneralRowIfMissing(CQVRRecordSet& main, CQVRRecordSet* newRowSet);
+  void CreateGeneralRowIfMissing(CQVRRecordSet& main);
   void SaveNodes(CQVRRecordSet& main, CDatabase& db);
   void SaveCommonSettings(CQVRRecordSet& main);
-  void SaveFirewallList();
+  void SaveFirewallList(CDatabase& db);
   void SetSharedSettings(CQVRRecordSet& row) const;
 
   std::string sManualIPAddress;
