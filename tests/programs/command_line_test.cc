@@ -27,7 +27,7 @@ const std::vector<Program>& Programs() {
   static const std::vector<Program> programs = {
       {"qvrservice",
        KORVANE_QVRSERVICE,
-       {}},  // text without a switch runs the dispatcher: no argument is a bad one
+       {{"--bogus"}, {"-Servic"}}},  // other text without a switch runs the dispatcher
       {"korvane_regsvr",
        KORVANE_REGSVR,
        {{}, {"-u"}, {""}, {"-x", "/lib/a.so"}, {"/lib/a.so", "/lib/b.so"}, {"-u", "-u", "/a.so"}}},

@@ -95,8 +95,8 @@ void PeerEventLimit::Write(const std::vector<LeftOut>& entries) {
   for (const LeftOut& entry : entries) {
     LogServiceEvent(entry.count.type, entry.count.category, entry.id,
                     entry.peer + ": " + std::to_string(entry.count.leftOut) +
-                        " more entries of this kind left out in " +
-                        std::to_string(kWindowMinutes) + " minutes");
+                        " more entries of this kind left out in " + std::to_string(kWindowMinutes) +
+                        " minutes");
   }
 }
 

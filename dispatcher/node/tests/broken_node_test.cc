@@ -41,11 +41,11 @@ TEST_F(BrokenNodeTest, UndecodableUnitsAreLoggedInBoundedVolume) {
 
   const std::vector<std::string> texts = Texts(kEventCstaError);
   ASSERT_EQ(texts.size(), PeerEventLimit::kRecordsPerWindow);
-  EXPECT_EQ(texts[0].rfind("Node 7 Alpha R_from_N (32768 octets, the first 256): 04 82 7f fc ab", 0),
-            0u)
+  EXPECT_EQ(
+      texts[0].rfind("Node 7 Alpha R_from_N (32768 octets, the first 256): 04 82 7f fc ab", 0), 0u)
       << texts[0].substr(0, 100);
-  EXPECT_EQ(texts[0].size(), std::string("Node 7 Alpha R_from_N (32768 octets, the first 256): ").size() +
-                                 3 * 256);
+  EXPECT_EQ(texts[0].size(),
+            std::string("Node 7 Alpha R_from_N (32768 octets, the first 256): ").size() + 3 * 256);
   EXPECT_EQ(texts[1], "Node 7 Alpha R_from_N (4 octets): ff 00 01 02 ");
   EXPECT_TRUE(Listed(peer));
   EXPECT_TRUE(node.IsEstablished()) << "the units are life signs";

@@ -54,6 +54,7 @@ int CQVRProxy::Start() {
   }
   if (config == nullptr || !config->bDatabaseRead) {
     ReportConfigurationUnreadable();
+    startFailure_ = kConfigurationUnreadable;
     return 0;
   }
 
@@ -110,6 +111,7 @@ void CQVRProxy::CreateNode(const configdb::CQVRConfig& config,
   } else {
     LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryService, kEventNeedsRestart,
                     text + "could not be started successfully");
+    startFailure_ = kNodeNotStarted;
   }
 }
 

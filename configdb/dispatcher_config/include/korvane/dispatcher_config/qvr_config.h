@@ -54,6 +54,11 @@ class CQVRConfig : public CConfig {
   // The process's one CQVRConfig, constructed and loaded on the first call; it lives until
   // the process ends. Null when another configuration object was registered first.
   static CQVRConfig* GetInstance();
+  // Process-wide, before the first Load: the database is opened only when it exists and
+  // holds the configuration's tables, as it is (the dispatcher's way); a missing, empty or
+  // unreadable one fails the Load with its reason. By default a missing database is
+  // created with its schema.
+  static void SetExistingDatabaseOnly(bool existing);
 
   // ---- CConfig
   bool Load() override;
