@@ -12,6 +12,7 @@
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/service_module.h"
 #include "korvane/dispatcher/service_switch.h"
+#include "korvane/dispatcher_config/qvr_config.h"
 
 namespace {
 
@@ -35,11 +36,17 @@ constexpr const char* kUsage =
     "command line. The registry and the configuration database are kept below\n"
     "$KORVANE_ROOT (default /var/lib/korvane).\n"
     "\n"
-    "Text without a switch runs the dispatcher, as no text does.\n"
+    "Text without a switch runs the dispatcher, as no text does; an unknown switch (such\n"
+    "as --bogus) runs nothing. The run needs the configuration database\n"
+    "$KORVANE_ROOT/system/TolvarClient.mdb, made by the configuration programs: a missing,\n"
+    "empty or unreadable one is reported and ends the run, as a client port that cannot\n"
+    "be opened does.\n"
     "\n"
-    "Exit status: 0 done; 2 not registered; another registry error\n"
-    "number, or 1 with the failure's code on standard error, when a switch or the run\n"
-    "failed.\n";
+    "Exit status: 0 done; 2 not registered, or an unknown switch; 13 the configuration\n"
+    "database cannot be read; another registry error number, or 1 with the failure's code\n"
+    "on standard error, when a switch or the run failed.\n";
+
+constexpr const char* kSynopsis = "qvrservice [-RegServer | -Service | -UnregServer]";
 
 // The switch scan takes any text without a switch for a run, "--help" too.
 bool AsksForHelp(int argc, char** argv) {
@@ -58,6 +65,13 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  if (const std::string unknown = FindUnknownSwitch(argc, argv); !unknown.empty()) {
+    std::cerr << "qvrservice: unknown switch '" << unknown << "'; usage: " << kSynopsis
+              << " (see --help)\n";
+    return 2;
+  }
+  // The dispatcher reads a configuration that the configuration programs made.
+  korvane::configdb::CQVRConfig::SetExistingDatabaseOnly(true);
   const std::string commandLine = JoinArguments(argc, argv);
   // Every client connection holds a descriptor.
   RaiseDescriptorLimit();

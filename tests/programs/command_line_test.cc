@@ -27,7 +27,7 @@ const std::vector<Program>& Programs() {
   static const std::vector<Program> programs = {
       {"qvrservice",
        KORVANE_QVRSERVICE,
-       {}},  // text without a switch runs the dispatcher: no argument is a bad one
+       {{"--bogus"}, {"-Servic"}}},  // other text without a switch runs the dispatcher
       {"korvane_regsvr",
        KORVANE_REGSVR,
        {{}, {"-u"}, {""}, {"-x", "/lib/a.so"}, {"/lib/a.so", "/lib/b.so"}, {"-u", "-u", "/a.so"}}},
@@ -44,7 +44,9 @@ const std::vector<Program>& Programs() {
       {"hormak", KORVANE_HORMAK, {{"--bogus"}, {"-A", "--bogus"}}},
       {"zimbrel", KORVANE_ZIMBREL, {{"--bogus"}, {"backup", "--bogus"}}},
       {"korvane-setup", KORVANE_SETUP, {{"--bogus"}}},
-      {"pbx_node_sim", KORVANE_PBX_NODE_SIM, {{"--bogus"}, {"--port", "x"}}},
+      {"pbx_node_sim",
+       KORVANE_PBX_NODE_SIM,
+       {{"--bogus"}, {"--port", "x"}, {"--undecodable", "x"}, {"--undecodable-octets", "40000"}}},
       {"csta_demo_client", KORVANE_DEMO_CLIENT, {{}, {"--bogus"}, {"--port", "0"}}},
       {"korvane-help-install", KORVANE_HELP_INSTALL, {{"--bogus"}, {"a", "b"}}},
       {"tapihost",

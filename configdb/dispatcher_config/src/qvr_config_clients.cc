@@ -20,8 +20,8 @@ std::uint32_t AddressOf(double stored) {
 
 // The key of the live [Extension] row with the identifier, adding the row when there is
 // none. The identifier is a bound value, never part of the filter text.
-std::int32_t ExtensionKeyOf(const std::string& extensionId) {
-  CExtRecordSet ext;
+std::int32_t ExtensionKeyOf(CDatabase& db, const std::string& extensionId) {
+  CExtRecordSet ext(&db);
   ext.SetFilter("sExtensionId = ? AND bFlagDelete = 0", extensionId);
   ext.Open();
   if (ext.IsEOF()) {
@@ -72,8 +72,8 @@ void CQVRConfig::LoadFirewallList(CDatabase& db) {
   }
 }
 
-void CQVRConfig::SaveFirewallList() {
-  CTspOLMRecordSet line;
+void CQVRConfig::SaveFirewallList(CDatabase& db) {
+  CTspOLMRecordSet line(&db);
   for (const FwIPEntry& removed : m_arrRemovedSingleLine) {
     line.SetFilter("cntTSP1Line = ? AND bFlagDelete = 0", removed.cntTSP1Line);
     line.Open();
@@ -102,7 +102,7 @@ void CQVRConfig::SaveFirewallList() {
     }
     if (!started) continue;  // its row is gone: left as it is
 
-    CQVRRecordSet qvr;
+    CQVRRecordSet qvr(&db);
     qvr.SetFilter("biQVRIPAddress = ?", static_cast<double>(dwOwnIPAddress));
     qvr.Open();
     std::int32_t dispatcherKey = 0;
@@ -115,7 +115,7 @@ void CQVRConfig::SaveFirewallList() {
     line.biIPAddress = static_cast<double>(client.dwAddress);
     line.sTxt = client.sTxt;
     line.dtLastLocalModified = DateTime::Now();
-    line.cntExtension = ExtensionKeyOf(client.sExtensionId);
+    line.cntExtension = ExtensionKeyOf(db, client.sExtensionId);
     line.Update();
     if (client.bAdded) {
       line.MoveLast();

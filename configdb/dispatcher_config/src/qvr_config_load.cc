@@ -52,13 +52,14 @@ bool CQVRConfig::Load() {
   CConfig::Load();
   InstallDataSource();
   try {
+    // Opened first: a database that cannot be taken is reported once, for the whole load.
+    CDatabase db;
+    detail::OpenConfigurationDatabase(db);
     ResolveIPAddress();
     LoadApplicationLogins();
     LoadPendingLimit();
     LoadOwnRow();
 
-    CDatabase db;
-    detail::OpenConfigurationDatabase(db);
     LoadNodes(db);
     LoadClientLists(db);
     bDatabaseRead = true;

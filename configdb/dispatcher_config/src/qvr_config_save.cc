@@ -1,6 +1,7 @@
 // Saving the dispatcher configuration: removed nodes, the general row, one [QVR] and one
 // [Box] row per node, the settings in every row of this PC, the single-line clients.
-// Nothing runs in a transaction: rows written before an error stay written.
+// All of it in one transaction: a reader sees the old configuration or the new one, and a
+// save that fails or is killed part way leaves the old rows (and the object as it was).
 #include <vector>
 
 #include "config_trace.h"
@@ -8,6 +9,7 @@
 #include "korvane/configdb/db_exception.h"
 #include "korvane/configdb/ip_address_text.h"
 #include "korvane/configdb/node_tables.h"
+#include "korvane/configdb/transaction.h"
 #include "korvane/dispatcher_config/qvr_config.h"
 #include "qvr_database.h"
 
@@ -25,25 +27,43 @@ double AddressValue(std::uint32_t address) { return static_cast<double>(address)
 
 bool CQVRConfig::Save(CQVRRecordSet* newRowSet) {
   ConfigTrace("CConfig:    > Save\n");
+  // What the save changes in the object, for a save that does not reach its commit.
+  const std::map<std::int32_t, CNodeInfo> nodes = m_mapNodes;
+  const std::map<std::int32_t, CNodeInfo> removedNodes = m_mapRemovedNodes;
+  const std::vector<FwIPEntry> singleLine = m_arrSingleLine;
+  const std::vector<FwIPEntry> removedSingleLine = m_arrRemovedSingleLine;
   nNodeCount = static_cast<std::uint32_t>(m_mapNodes.size());
+  const char* failure = nullptr;
+  std::string failureText;
   try {
     CDatabase db;
     detail::OpenConfigurationDatabase(db);
+    Transaction transaction(db);
     CQVRRecordSet main(&db);
     DeleteRemovedNodes(db);
-    CreateGeneralRowIfMissing(main, newRowSet);
+    CreateGeneralRowIfMissing(main);
     SaveNodes(main, db);
     SaveCommonSettings(main);
-    SaveFirewallList();
+    SaveFirewallList(db);
+    transaction.Commit();
   } catch (const CDBException& e) {
-    ConfigTrace("CConfig:    DB Exception caught in Load(): " + e.m_strError + "\n");
-    ConfigTrace("CConfig:    < Save\n");
-    return false;
+    failure = "CConfig:    DB Exception caught in Load(): ";
+    failureText = e.m_strError;
   } catch (...) {
-    ConfigTrace("CConfig:    Unknown exception caucht in Load()\n");
+    failure = "CConfig:    Unknown exception caucht in Load()";
+  }
+  if (failure != nullptr) {
+    ConfigTrace(failure + failureText + "\n");
     ConfigTrace("CConfig:    < Save\n");
+    m_mapNodes = nodes;
+    m_mapRemovedNodes = removedNodes;
+    m_arrSingleLine = singleLine;
+    m_arrRemovedSingleLine = removedSingleLine;
+    nNodeCount = static_cast<std::uint32_t>(m_mapNodes.size());
     return false;
   }
+  // The caller's row set reads on a connection of its own: it sees the rows once committed.
+  if (newRowSet != nullptr && newRowSet->IsOpen()) newRowSet->Requery();
   ConfigTrace("CConfig:    < Save\n");
   CConfig::Save();
   return true;
@@ -77,23 +97,21 @@ void CQVRConfig::SetSharedSettings(CQVRRecordSet& row) const {
   row.byCapiController = byCapiController;
 }
 
-void CQVRConfig::CreateGeneralRowIfMissing(CQVRRecordSet& main, CQVRRecordSet* newRowSet) {
+void CQVRConfig::CreateGeneralRowIfMissing(CQVRRecordSet& main) {
   main.SetFilter("biQVRIPAddress = ? AND cntBox = 0 AND bFlagDelete = 0",
                  AddressValue(dwOwnIPAddress));
   main.Open();
   if (!main.IsEOF()) return;
 
-  CQVRRecordSet& rs = newRowSet != nullptr ? *newRowSet : main;
-  if (!rs.IsOpen()) rs.Open();
   ConfigTrace("CConfig:    No entries for this QVR found in the Databse. Creating an entry\n");
-  rs.AddNew();
-  rs.cntBox = 0;
-  rs.biQVRIPAddress = AddressValue(dwOwnIPAddress);
-  rs.bTraceFile = bTraceFile;
-  rs.iQVRListenerPort = iQVRListenerPort;
-  SetSharedSettings(rs);
-  rs.Update();
-  rs.Requery();
+  main.AddNew();
+  main.cntBox = 0;
+  main.biQVRIPAddress = AddressValue(dwOwnIPAddress);
+  main.bTraceFile = bTraceFile;
+  main.iQVRListenerPort = iQVRListenerPort;
+  SetSharedSettings(main);
+  main.Update();
+  main.Requery();
 }
 
 void CQVRConfig::SaveNodes(CQVRRecordSet& main, CDatabase& db) {

@@ -2,15 +2,13 @@
 #pragma once
 
 #include "korvane/configdb/database.h"
-#include "korvane/configdb/database_location.h"
 
 namespace korvane::configdb::detail {
 
 // Opens "DSN=MS Access Database;DBQ=<system directory>/TolvarClient.mdb;" without any
-// dialog. Raises CDBException on failure.
-inline void OpenConfigurationDatabase(CDatabase& db) {
-  db.OpenEx("DSN=MS Access Database;DBQ=" + DatabaseFilePath().string() + ";",
-            CDatabase::noOdbcDialog);
-}
+// dialog; with CQVRConfig::SetExistingDatabaseOnly only an existing file that holds the
+// configuration's tables, as it is. Raises CDBException on failure, its text naming the
+// file and what is wrong with it.
+void OpenConfigurationDatabase(CDatabase& db);
 
 }  // namespace korvane::configdb::detail

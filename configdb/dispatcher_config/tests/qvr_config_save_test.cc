@@ -61,6 +61,35 @@ TEST_F(SaveTest, NewNodeGetsAQvrRowAndABoxRow) {
   EXPECT_EQ(config.m_mapNodes.at(saved.cntQVR).dwAddress, Ip(10, 1, 0, 9));
 }
 
+// A save that fails after its node's [Box] row is written (here at the general row's
+// settings) leaves every old row, and the object as before: the next save writes the node
+// once.
+TEST_F(SaveTest, ASaveThatFailsPartWayLeavesTheOldRows) {
+  CQVRConfig config;
+  config.Load();
+  config.SetNode(NewNode(9, 8001));
+  config.iSystem = 99;
+  db.Execute(
+      "CREATE TRIGGER refuse BEFORE UPDATE OF iSystem ON QVR WHEN NEW.iSystem = 99 AND "
+      "OLD.cntBox = 0 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  const std::int64_t qvrRows = Scalar("SELECT COUNT(*) FROM QVR");
+  const auto nodesBefore = config.m_mapNodes;
+
+  EXPECT_FALSE(config.Save());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Box"), 0);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR"), qvrRows);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR WHERE iSystem = 99"), 0);
+  ASSERT_EQ(config.m_mapNodes.size(), nodesBefore.size());
+  EXPECT_EQ(std::prev(config.m_mapNodes.end())->first, std::prev(nodesBefore.end())->first)
+      << "still filed as a node never stored";
+
+  db.Execute("DROP TRIGGER refuse");
+  ASSERT_TRUE(config.Save());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Box"), 1);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR WHERE cntBox <> 0 AND bFlagDelete = 0"), 1);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR WHERE iSystem = 99"), qvrRows + 1);
+}
+
 TEST_F(SaveTest, ANodeChangedAfterItsFirstSaveIsWrittenOnce) {
   CQVRConfig config;
   config.Load();
@@ -139,7 +168,8 @@ TEST_F(SaveTest, RemovedNodesAreDeletedOnlyWhenStored) {
   EXPECT_EQ(Scalar("SELECT bFlagDelete FROM Box WHERE cntBox = " + std::to_string(box)), 0);
 }
 
-TEST_F(SaveTest, ErrorOnTheSecondNodeKeepsWhatWasWrittenAndFails) {
+// The whole save is rolled back: the removal and the first node are not written either.
+TEST_F(SaveTest, ErrorOnTheSecondNodeWritesNothingAndFails) {
   const std::int32_t box = AddBox(3, "north", "10.1.0.3", 7003);
   const std::int32_t removed = AddQvrRow(kOwnAddress, box, 8003);
   db.Execute(
@@ -154,9 +184,9 @@ TEST_F(SaveTest, ErrorOnTheSecondNodeKeepsWhatWasWrittenAndFails) {
   config.SetNode(second);
 
   EXPECT_FALSE(config.Save());
-  EXPECT_EQ(Scalar("SELECT bFlagDelete FROM QVR WHERE cntQVR = " + std::to_string(removed)), 1);
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Box WHERE iVNode = 1"), 1);
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR WHERE iQVRListenerPort = 8001"), 1);
+  EXPECT_EQ(Scalar("SELECT bFlagDelete FROM QVR WHERE cntQVR = " + std::to_string(removed)), 0);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Box WHERE iVNode = 1"), 0);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR WHERE iQVRListenerPort = 8001"), 0);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM QVR WHERE iQVRListenerPort = 8002"), 0);
   bool traced = false;
   for (const auto& line : trace.Lines()) {

@@ -30,6 +30,48 @@ TEST(PeerEventLimitTest, APeerWritesAtMostTheLimitOfOneKindPerWindow) {
   EXPECT_EQ(log("10.0.0.1", kEventMessageLost), 1);
 }
 
+// Once a window ended, one entry of the id says how many were left out: at the periodic
+// report, or before the peer's next entry when that comes first; a window that left
+// nothing out adds nothing.
+TEST(PeerEventLimitTest, AnEndedWindowTellsHowManyEntriesItLeftOut) {
+  platform::FakeClock clock;
+  platform::ScopedClockForTest useClock(clock);
+  for (const bool periodic : {true, false}) {
+    SCOPED_TRACE(periodic ? "at the periodic report" : "at the next entry");
+    platform::EventLogCaptureForTest capture;
+    PeerEventLimit limit;
+    for (int i = 0; i < 25; ++i) {
+      limit.Log("Node 3 Alpha", platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention,
+                kEventCstaError, "fault");
+    }
+    limit.Log("10.0.0.1", platform::EVENTLOG_ERROR_TYPE, kCategoryLink, kEventMessageLost, "x");
+    clock.Advance(PeerEventLimit::kWindow - std::chrono::seconds(1));
+    limit.ReportLeftOut();
+    ASSERT_EQ(capture.Records().size(), PeerEventLimit::kRecordsPerWindow + 1) << "in the window";
+    clock.Advance(std::chrono::seconds(1));
+    if (periodic) {
+      limit.ReportLeftOut();
+      limit.ReportLeftOut();
+    } else {
+      limit.Log("Node 3 Alpha", platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention,
+                kEventCstaError, "fault again");
+    }
+    const auto& records = capture.Records();
+    ASSERT_EQ(records.size(), PeerEventLimit::kRecordsPerWindow + (periodic ? 2 : 3));
+    const platform::EventRecord& told = records[PeerEventLimit::kRecordsPerWindow + 1];
+    EXPECT_EQ(told.event_id, kEventCstaError);
+    ASSERT_EQ(told.strings.size(), 1u);
+    EXPECT_EQ(told.type, platform::EVENTLOG_WARNING_TYPE);
+    EXPECT_EQ(told.strings[0], "Node 3 Alpha: 15 more entries of this kind left out in 10 minutes");
+    if (!periodic) {
+      EXPECT_EQ(records.back().strings, std::vector<std::string>{"fault again"});
+    }
+    limit.ReportLeftOut();
+    EXPECT_EQ(records.size(), PeerEventLimit::kRecordsPerWindow + (periodic ? 2 : 3))
+        << "told once";
+  }
+}
+
 TEST(PeerEventLimitTest, ManyPeersKeepTheTableBounded) {
   platform::FakeClock clock;
   platform::ScopedClockForTest useClock(clock);

@@ -31,8 +31,17 @@ void CServiceModule::EnterRun(platform::EventLoop& loop) {
 
   LogServiceEvent(platform::EVENTLOG_SUCCESS, kCategoryService, kEventText, "QVRService started");
   if (RunsAsService()) SetServiceStatus(platform::SERVICE_RUNNING);
-  // A failed start leaves the loop running with an empty dispatcher.
+  // A dispatcher that cannot serve (no configuration, a node without its client port)
+  // ends the run with the failure as the exit code; a refused system type leaves the loop
+  // running with an empty dispatcher.
   dispatcher_.Start();
+  if (const std::uint32_t failure = dispatcher_.StartFailure(); failure != 0) {
+    {
+      std::lock_guard lock(statusLock_);
+      status_.dwWin32ExitCode = failure;
+    }
+    loop.Quit();
+  }
   loop.SetTimer(platform::EventLoop::kThreadTimers, kTimerId, kTickPeriod,
                 [this, &loop] { dispatcher_.OnTimer(loop.clock().TickCount()); });
   dispatcher_.AttachTimer(loop, kTimerId);

@@ -24,6 +24,18 @@ ServiceSwitch FindServiceSwitch(std::string_view commandLine) {
   return ServiceSwitch::kRun;
 }
 
+std::string FindUnknownSwitch(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view name = argv[i];
+    if (name.size() < 2 || name[0] != '-') continue;
+    name.remove_prefix(name[1] == '-' ? 2 : 1);
+    const bool known = SameIgnoringCase(name, "UnregServer") ||
+                       SameIgnoringCase(name, "RegServer") || SameIgnoringCase(name, "Service");
+    if (!known) return argv[i];
+  }
+  return {};
+}
+
 std::string JoinArguments(int argc, const char* const* argv) {
   std::string text;
   for (int i = 1; i < argc; ++i) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 #include "korvane/dispatcher/exit_status.h"
 #include "korvane/dispatcher/service_switch.h"
@@ -36,6 +37,29 @@ TEST(ServiceSwitchTest, TheProgramNameIsNotScanned) {
   EXPECT_EQ(FindServiceSwitch(JoinArguments(1, alone)), ServiceSwitch::kRun);
   const char* const words[] = {"/usr/bin/qvrservice", "-RegServer", "now"};
   EXPECT_EQ(JoinArguments(3, words), "-RegServer now");
+}
+
+TEST(ServiceSwitchTest, AnArgumentLikeASwitchThatNamesNoneIsUnknown) {
+  const struct {
+    std::vector<const char*> arguments;
+    const char* unknown;
+  } cases[] = {
+      {{}, ""},
+      {{"--bogus"}, "--bogus"},
+      {{"-x"}, "-x"},
+      {{"-Servic"}, "-Servic"},
+      {{"-RegServer", "now"}, ""},  // text, no switch
+      {{"--RegServer"}, ""},
+      {{"-unregserver", "-SERVICE"}, ""},
+      {{"/tmp/x-y", "-"}, ""},  // a path, a lone dash
+      {{"-Service", "-bogus", "--also"}, "-bogus"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"qvrservice"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    EXPECT_EQ(FindUnknownSwitch(static_cast<int>(argv.size()), argv.data()), c.unknown)
+        << JoinArguments(static_cast<int>(argv.size()), argv.data());
+  }
 }
 
 TEST(ExitStatusTest, ErrorNumbersStayAndOtherFailuresBecomeOneWithTheirCode) {

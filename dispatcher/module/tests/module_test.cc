@@ -114,6 +114,41 @@ TEST_F(ModuleTest, TheTimerTicksTheDispatcherEverySecondUntilTheStop) {
   EXPECT_FALSE(loop.IsTimerSet(platform::EventLoop::kThreadTimers, 0));
 }
 
+// A dispatcher that cannot serve ends the run at once, its reason the exit code; a node
+// that started keeps it running.
+TEST_F(ModuleTest, ADispatcherThatCannotServeEndsTheRunWithItsReason) {
+  const struct {
+    const char* name;
+    bool configurationRead;
+    int nodeStart;
+    std::uint32_t exitCode;
+  } cases[] = {
+      {"started", true, 1, 0},
+      {"configuration unreadable", false, 1, CQVRProxy::kConfigurationUnreadable},
+      {"node not started", true, 0, CQVRProxy::kNodeNotStarted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::RecordingNodes recording;
+    recording.prepare = [&](testing::NodeRecord& record) { record.startResult = c.nodeStart; };
+    configdb::CQVRConfig configuration;
+    CQVRProxy dispatcher{recording.Factory(), [&]() -> configdb::CQVRConfig* {
+                           return c.configurationRead ? testing::LoadOnFirstUse(configuration)
+                                                      : nullptr;
+                         }};
+    CServiceModule run{dispatcher};
+    platform::FakeClock clock;
+    platform::EventLoop loop(clock);
+    run.EnterRun(loop);
+    bool ran = false;
+    loop.Post([&] { ran = true; });
+    loop.RunFor(std::chrono::milliseconds(10));
+    EXPECT_EQ(ran, c.exitCode == 0) << "the loop ends at once";
+    EXPECT_EQ(run.Status().dwWin32ExitCode, c.exitCode);
+    run.LeaveRun();
+  }
+}
+
 TEST_F(ModuleTest, AStopBeforeTheLoopEndsTheLoopAtOnce) {
   platform::FakeClock clock;
   platform::EventLoop loop(clock);

@@ -39,7 +39,9 @@ void CLinkSupervision::Supervise() {
 void CLinkSupervision::SendHeartbeat() {
   heartbeatInvokeId_ = node_.GetNextInvokeId();
   outstanding_ = true;
-  counter_ = 1;
+  // The count goes on from the last life sign: the time-out is the wait for the answer,
+  // not a second period after the heartbeat.
+  if (counter_ == 0) counter_ = 1;
   node_.SendToNode(units::SystemStatusInvoke(heartbeatInvokeId_));
 }
 

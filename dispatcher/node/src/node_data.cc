@@ -1,4 +1,5 @@
 // What the PBX node sends: decoded and traced, then taken by its kind; the association.
+#include <algorithm>
 #include <exception>
 #include <sstream>
 
@@ -52,14 +53,10 @@ void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
   try {
     // Event reports, the bulk of the node's units, are routed from their octets.
     if (!traceFlag_ && RouteEventUnit({data, length})) return;
-    std::string hexText;
-    if (traceFlag_) {
-      hexText = " R_from_N: " + MaskedHex(data, length);
-      NodeTrace(hexText);
-    }
+    if (traceFlag_) NodeTrace(" R_from_N: " + MaskedHex(data, length));
     CSTAMsg message;
     if (!codec::DecodeMessage(message, data, length)) {
-      WarnUndecodable(data, length, std::move(hexText));
+      WarnUndecodable(data, length);
       return;
     }
     if (traceFlag_) NodeTrace(TextOf(message));
@@ -87,17 +84,22 @@ void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
   } catch (const std::exception&) {
     const char* text = "\n\nMessage Decode from Node FAILED\n\n";
     NodeTrace(text);
-    LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryActivity, kEventCstaError, text);
+    nodeRecords_.Log(LinkText(""), platform::EVENTLOG_ERROR_TYPE, kCategoryActivity,
+                     kEventCstaError, text);
   }
 }
 
-void CProtoService::WarnUndecodable(const std::uint8_t* data, std::uint32_t length,
-                                    std::string hexText) {
+// A broken node may send nothing else: its entries are limited as a client's are, and
+// each shows only the start of the unit.
+void CProtoService::WarnUndecodable(const std::uint8_t* data, std::uint32_t length) {
   platform::OutputDebugString("\n Decoding-Error with Message from Node");
-  if (hexText.empty()) hexText = " R_from_N: " + MaskedHex(data, length);
-  LogServiceEvent(
-      platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventCstaError,
-      "Node " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName + hexText);
+  const std::string node = LinkText("");
+  if (!nodeRecords_.Admit(node, kEventCstaError)) return;
+  const std::uint32_t shown = std::min(length, kUndecodableOctetsShown);
+  std::string text = node + " R_from_N (" + std::to_string(length) + " octets";
+  if (shown < length) text += ", the first " + std::to_string(shown);
+  text += "): " + MaskedHex(data, shown);
+  LogServiceEvent(platform::EVENTLOG_WARNING_TYPE, kCategoryNeedAttention, kEventCstaError, text);
 }
 
 void CProtoService::OnNodeAcse(const CSTAMsg& message) {

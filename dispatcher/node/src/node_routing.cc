@@ -240,7 +240,7 @@ bool CProtoService::RouteEventUnit(std::span<const std::uint8_t> octets) {
         SetOctets(event->crossRefIdentifier, monitor.crossRefId);
         client->SendCsta(traced.Message());
       } else if (firstDecode) {
-        WarnUndecodable(octets.data(), static_cast<std::uint32_t>(octets.size()), {});
+        WarnUndecodable(octets.data(), static_cast<std::uint32_t>(octets.size()));
       }
       continue;
     }

@@ -84,6 +84,8 @@ void CProtoService::OnTimer(std::uint32_t /*tick*/) {
     countdown_ = settings_.reestablishPeriod;
   }
   supervision_.CloseOverdueAbort();
+  nodeRecords_.ReportLeftOut();
+  door_.Records().ReportLeftOut();
   std::lock_guard lock(lock_);
   supervision_.Supervise();
   ForEachClient([](CXSocket& client) { client.ClientTick(); });

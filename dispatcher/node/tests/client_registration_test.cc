@@ -281,11 +281,11 @@ TEST_F(RegistrationTest, TheHeartbeatGoesOutAfterThePeriodAndASilentNodeIsDeclar
   EXPECT_FALSE(node.IsHeartbeatOutstandingForTest());
   Tick(15);
   ASSERT_EQ(link.sent().size(), 2u);
-  Tick(24);
+  Tick(9);
   EXPECT_TRUE(Listed(peer));
   Tick();
   EXPECT_EQ(Texts(kEventHeartbeatTimeout), std::vector<std::string>{"HeartbeatTimeout"})
-      << "25 s after that heartbeat";
+      << "10 s after that heartbeat, 25 s after the last life sign";
   EXPECT_FALSE(Listed(peer));
   EXPECT_TRUE(Contains(peer.frames.back(), "64 06 80 01 01 81 01 01")) << "the clients' abort";
   EXPECT_GE(CountCalls("CloseConnection"), 1);

@@ -78,6 +78,31 @@ TEST_F(LinkSupervisionTest, EveryLifeSignDefersTheTimeOutOfAnOutstandingHeartbea
   EXPECT_EQ(node.heartbeatTimeouts, 1) << "no supervision until the node answers again";
 }
 
+// A node that stops after its last unit: the heartbeat goes out a period later and the link
+// is declared dead when the time-out passed after it, period + time-out after that unit,
+// whatever the fraction of a second between the unit and the next step.
+TEST_F(LinkSupervisionTest, ASilentNodeIsLostPeriodPlusTimeOutAfterItsLastUnit) {
+  supervision.SetHeartbeatPeriod(15);
+  supervision.SetHeartbeatTimeout(10);
+  supervision.OnHeartbeatAnswer();
+  Tick(3);
+  const std::uint64_t lastUnit = clock.SteadyMilliseconds() + 700;
+  clock.Advance(700ms);
+  supervision.OnLifeSign();
+  std::uint64_t heartbeatAt = 0;
+  while (node.heartbeatTimeouts == 0 && clock.SteadyMilliseconds() - lastUnit < 60'000) {
+    Tick();
+    if (heartbeatAt == 0 && !node.toNode.empty()) heartbeatAt = clock.SteadyMilliseconds();
+  }
+  ASSERT_EQ(node.heartbeatTimeouts, 1);
+  EXPECT_EQ(node.toNode.size(), 1u) << "one heartbeat, unanswered";
+  EXPECT_LE(heartbeatAt - lastUnit, 15'000u);
+  EXPECT_GT(heartbeatAt - lastUnit, 14'000u);
+  const std::uint64_t lostAfter = clock.SteadyMilliseconds() - lastUnit;
+  EXPECT_LE(lostAfter, 25'000u + 2'000u) << "period + time-out + 2 s";
+  EXPECT_GT(lostAfter, 24'000u);
+}
+
 // The close after the abort waits for the link's report that the abort was written, at
 // most a second; one reported later closes nothing more.
 TEST_F(LinkSupervisionTest, TheCloseWaitsForTheAbortToBeWrittenAtMostOneSecond) {

@@ -54,6 +54,7 @@ int CQVRProxy::Start() {
   }
   if (config == nullptr || !config->bDatabaseRead) {
     ReportConfigurationUnreadable();
+    startFailure_ = kConfigurationUnreadable;
     return 0;
   }
 
@@ -110,6 +111,7 @@ void CQVRProxy::CreateNode(const configdb::CQVRConfig& config,
   } else {
     LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryService, kEventNeedsRestart,
                     text + "could not be started successfully");
+    startFailure_ = kNodeNotStarted;
   }
 }
 
@@ -130,6 +132,7 @@ int CQVRProxy::Stop() {
 
 void CQVRProxy::OnTimer(std::uint32_t tick) {
   for (NodeSlot& slot : nodes_) slot.node->OnTimer(tick);
+  loginRecords_.ReportLeftOut();
 }
 
 void CQVRProxy::AttachTimer(platform::EventLoop& loop, std::uint32_t timerId) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "korvane/dispatcher_config_testing/dispatcher_database.h"
 #include "korvane/platform/registry.h"
 #include "korvane/platform/service.h"
 #include "korvane/process_testing/child_process.h"
@@ -27,6 +28,10 @@ constexpr const char* kStoppedLine =
 
 class QvrServiceProcessTest : public ::testing::Test {
  protected:
+  // The configuration database a run needs, as the configuration programs make it.
+  void SetUp() override {
+    testing::DispatcherDatabase database(testing::DispatcherProcessAddress());
+  }
   void TearDown() override {
     // A service left running by a failed test must not outlive its root.
     platform::ServiceStatus status;

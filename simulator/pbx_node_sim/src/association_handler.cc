@@ -79,6 +79,16 @@ std::string RefusalReason(const NodeBehaviour& behaviour, const std::vector<Csta
   return "unknown user";
 }
 
+// Units of a broken node: each a tag that never ends (0xFF octets), no BER a decoder
+// takes.
+void SendUndecodable(PbxLink& link, std::uint32_t units, std::size_t octets) {
+  if (units == 0 || octets == 0) return;
+  const std::vector<std::uint8_t> unit(octets, 0xFF);
+  for (std::uint32_t i = 0; i < units; ++i) {
+    if (!link.SendOctets(unit)) return;
+  }
+}
+
 void Associate(PbxLink& link, const AARQ_apdu& aarq) {
   NodeBehaviour behaviour = link.behaviour();
   const std::vector<CstaLogin> logins =
@@ -96,6 +106,7 @@ void Associate(PbxLink& link, const AARQ_apdu& aarq) {
   // At once: a dispatcher aborts its clients when no systemStatus follows before its next
   // tick.
   link.Send(MakeSystemStatusInvoke(link.NextInvokeId()));
+  SendUndecodable(link, behaviour.undecodableUnits, behaviour.undecodableOctets);
 }
 
 }  // namespace

@@ -16,19 +16,30 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: pbx_node_sim [--port N] [--verbose] [--hex]\n"
+    "usage: pbx_node_sim [--port N] [--verbose] [--hex] [--undecodable N]\n"
+    "                    [--undecodable-octets N]\n"
     "  --port N    listen on port N of 127.0.0.1 (default: one the system chooses)\n"
     "  --verbose   print every unit in and out, one line each (\"link 1 <- makeCall invoke 5\",\n"
     "              \"link 1 -> deliveredEvent xref 0100\")\n"
     "  --hex       as --verbose, each unit's octets (passwords masked) and decoded text\n"
     "              after its line\n"
+    "  --undecodable N         a broken node: after each accepted association, N units that\n"
+    "                          are no CSTA message\n"
+    "  --undecodable-octets N  their length, 1 to 32767 (default 16)\n"
     "The accepted CSTA login is read from HKEY_LOCAL_MACHINE\\Software\\Korvane\\PbxNodeSim\n"
     "(CSTAUser, CSTAPassword; ProviderLogin 1 accepts the provider's direct-link form too),\n"
     "and how calls play (ServiceInitiated, FarEndAnswers, FarEndClears: 0 or 1, default 1).\n";
 
-bool ParsePort(std::string_view text, std::uint16_t* port) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *port);
+template <typename Number>
+bool ParseNumber(std::string_view text, Number* number) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *number);
   return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParsePort(std::string_view text, std::uint16_t* port) { return ParseNumber(text, port); }
+
+bool ParseUnitLength(std::string_view text, std::size_t* octets) {
+  return ParseNumber(text, octets) && *octets >= 1 && *octets <= 32767;
 }
 
 // Blocks the stop signals in every thread, so that only the wait below receives them.
@@ -62,6 +73,12 @@ int main(int argc, char** argv) {
       settings.verbose = true;
       settings.hex = true;
     } else if (argument == "--port" && i + 1 < argc && ParsePort(argv[i + 1], &settings.port)) {
+      ++i;
+    } else if (argument == "--undecodable" && i + 1 < argc &&
+               ParseNumber(std::string_view(argv[i + 1]), &settings.undecodableUnits)) {
+      ++i;
+    } else if (argument == "--undecodable-octets" && i + 1 < argc &&
+               ParseUnitLength(argv[i + 1], &settings.undecodableOctets)) {
       ++i;
     } else {
       std::cerr << "pbx_node_sim: unknown or incomplete option " << argument << " (see --help)\n";

@@ -15,6 +15,8 @@ NodeState::NodeState(const PbxNodeSettings& settings, std::size_t maxKeptUnits)
   behaviour_.apsStamp = settings.apsStamp;
   behaviour_.systemVersion = settings.systemVersion;
   behaviour_.calls = settings.calls;
+  behaviour_.undecodableUnits = settings.undecodableUnits;
+  behaviour_.undecodableOctets = settings.undecodableOctets;
 }
 
 NodeBehaviour NodeState::Behaviour() const {

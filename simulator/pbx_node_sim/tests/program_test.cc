@@ -134,6 +134,37 @@ TEST(PbxNodeProgramTest, SaysWhomItRefusedAndWhyAndReadsProviderLoginAtEveryLogi
   EXPECT_EQ(sim.Wait(), 0);
 }
 
+// A broken node: its units after the association's systemStatus decode as nothing.
+TEST(PbxNodeProgramTest, SendsUndecodableUnitsAfterTheAssociationOnRequest) {
+  std::filesystem::path output = OutputFile();
+  ChildProcess sim(
+      {KORVANE_PBX_NODE_SIM, "--port", "0", "--undecodable", "3", "--undecodable-octets", "300"},
+      output);
+  const std::uint16_t port = ListeningPort(output);
+  ASSERT_NE(port, 0) << ReadWholeFile(output);
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  socket.connect({asio::ip::address_v4::loopback(), port});
+  CstaLogin login = DefaultPbxNodeSettings().logins.front();
+  asio::write(socket, asio::buffer(Framed(EncodeUnit(MakeAarq(login.user, login.password)))));
+  std::vector<Octets> units;
+  for (int i = 0; i < 5; ++i) {
+    std::uint8_t header[3];
+    asio::read(socket, asio::buffer(header));
+    Octets unit(header[2] + (header[1] & 0x7Fu) * 256u);
+    asio::read(socket, asio::buffer(unit));
+    units.push_back(std::move(unit));
+  }
+  ASSERT_NE(DecodeUnit(units[0]), nullptr) << "the aare";
+  ASSERT_NE(DecodeUnit(units[1]), nullptr) << "the systemStatus";
+  for (std::size_t i = 2; i < units.size(); ++i) {
+    EXPECT_EQ(units[i].size(), 300u);
+    EXPECT_EQ(DecodeUnit(units[i]), nullptr) << i;
+  }
+  EXPECT_TRUE(sim.Signal(SIGTERM));
+  EXPECT_EQ(sim.Wait(), 0);
+}
+
 TEST(PbxNodeProgramTest, RefusesAnUnknownOption) {
   EXPECT_EQ(korvane::testing::RunChild({KORVANE_PBX_NODE_SIM, "--login", "AMHOST"}, OutputFile()),
             2);

@@ -7,7 +7,8 @@
 // it is missing), the node list, the client address lists and the application logins,
 // and stamps the program version into the general row. It returns true always; the
 // outcome is in bDatabaseRead, bDatabaseReadOnly, bRowCreated and bNoIPAddress. Save writes the
-// node list, the general settings and the single-line clients back. Database errors never leave
+// node list, the general settings and the single-line clients back in one transaction (all
+// or nothing; after a failure the object is as before the save). Database errors never leave
 // these operations: they end them with the debug lines and events of the failure paths.
 // The settings are used only while bDatabaseRead is set.
 //
@@ -53,6 +54,11 @@ class CQVRConfig : public CConfig {
   // The process's one CQVRConfig, constructed and loaded on the first call; it lives until
   // the process ends. Null when another configuration object was registered first.
   static CQVRConfig* GetInstance();
+  // Process-wide, before the first Load: the database is opened only when it exists and
+  // holds the configuration's tables, as it is (the dispatcher's way); a missing, empty or
+  // unreadable one fails the Load with its reason. By default a missing database is
+  // created with its schema.
+  static void SetExistingDatabaseOnly(bool existing);
 
   // ---- CConfig
   bool Load() override;
@@ -183,10 +189,10 @@ class CQVRConfig : public CConfig {
 
   // Save steps.
   void DeleteRemovedNodes(CDatabase& db);
-  void CreateGeneralRowIfMissing(CQVRRecordSet& main, CQVRRecordSet* newRowSet);
+  void CreateGeneralRowIfMissing(CQVRRecordSet& main);
   void SaveNodes(CQVRRecordSet& main, CDatabase& db);
   void SaveCommonSettings(CQVRRecordSet& main);
-  void SaveFirewallList();
+  void SaveFirewallList(CDatabase& db);
   void SetSharedSettings(CQVRRecordSet& row) const;
 
   std::string sManualIPAddress;

@@ -14,6 +14,11 @@ enum class ServiceSwitch { kRun, kUnregServer, kRegServer, kService };
 
 ServiceSwitch FindServiceSwitch(std::string_view commandLine);
 
+// The first argument that looks like a switch ('-' and a name, or "--" and a name) but
+// names none of the switches; empty when there is none. Text that does not start with
+// '-' is no switch (a path may start with '/').
+std::string FindUnknownSwitch(int argc, const char* const* argv);
+
 // argv[1..argc) joined by blanks.
 std::string JoinArguments(int argc, const char* const* argv);
 

@@ -1,7 +1,8 @@
 // CLinkSupervision: a node object's watch over its CSTA link. The heartbeat: once the
 // node's first systemStatus starts it, a systemStatus goes to the node when the heartbeat
 // period passed without one, and when its answer stays out for the heartbeat time-out
-// too the link is declared dead. Every unit from the node is a life sign. The abort and
+// too (period + time-out after the last life sign) the link is declared dead. Every unit
+// from the node is a life sign. The abort and
 // the bounded close: the abort to the node is handed to the link, which would drop it
 // from its queue if the link closed at once, so the close waits until it is written, at
 // most kAbortDrainLimitMs.

@@ -58,6 +58,7 @@
 #include "korvane/dispatcher/node_outlet.h"
 #include "korvane/dispatcher/node_request_queue.h"
 #include "korvane/dispatcher/node_settings.h"
+#include "korvane/dispatcher/peer_event_limit.h"
 #include "korvane/dispatcher/pending_invokes.h"
 #include "korvane/dispatcher/proto_service.h"
 #include "korvane/dispatcher/shared_monitors.h"
@@ -85,6 +86,8 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   static constexpr std::int32_t kAttemptsPerSeries = 3;
   // Requests one client may have pending at the node; more are refused as resource busy.
   static constexpr std::size_t kDefaultMaxPendingPerClient = 300;
+  // Of a unit that cannot be decoded, the octets its event-log entry shows.
+  static constexpr std::uint32_t kUndecodableOctetsShown = 256;
   // The request id of a client's forwarded request at the link: its completion frees its
   // slot in the link's hands.
   static constexpr std::uint32_t kClientRequestId = 0xC11E;
@@ -343,9 +346,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   void HandHeldRequests();
 
   // Routing of what the node sends (node_routing.cc).
-  // The warning for a unit of the node that cannot be decoded, with its octets (`hexText`
-  // when the trace already made it).
-  void WarnUndecodable(const std::uint8_t* data, std::uint32_t length, std::string hexText);
+  // The warning for a unit of the node that cannot be decoded: its length and its first
+  // kUndecodableOctetsShown octets, within the node's limit of entries.
+  void WarnUndecodable(const std::uint8_t* data, std::uint32_t length);
   void OnNodeAcse(const CSTA3V6::CSTAMsg& message);
   void OnNodeInvoke(CSTA3V6::CSTAMsg& message);
   void OnNodeResult(CSTA3V6::CSTAMsg& message);
@@ -428,6 +431,8 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   bool sweepPosted_ = false;
   std::function<void(std::span<const std::uint8_t>)> nodeSinkForTest_;
   ClientDoor door_;
+  // Entries about the node's units, limited as a client address's are.
+  PeerEventLimit nodeRecords_;
   bool reloadPosted_ = false;
   // Last: its posted tasks are dropped first when the node goes.
   platform::MessageTarget tasks_;

@@ -46,6 +46,12 @@ class CQVRProxy {
   // 1 when the nodes were set up (also when the link type calls for none), 0 when the
   // configuration cannot be read or the system type is refused. Runs once.
   int Start();
+  // After Start: why the process cannot serve, as a result code (0 when it can). A
+  // configuration that cannot be read, and a node that could not be started (its client
+  // port taken, say), are such; a refused system type leaves the process idle.
+  std::uint32_t StartFailure() const { return startFailure_; }
+  static constexpr std::uint32_t kConfigurationUnreadable = 13;  // ERROR_INVALID_DATA
+  static constexpr std::uint32_t kNodeNotStarted = 1;
   // Stops and deletes every node and kills the timer: 1.
   int Stop();
   // The 1-second timer: every node's step, in list order.
@@ -96,6 +102,7 @@ class CQVRProxy {
   std::int32_t systemType_ = 0;  // iSystem at start
   std::int32_t lineUsage_ = -1;  // iLineUsage at start: the link type of every node
   std::string versionText_;
+  std::uint32_t startFailure_ = 0;
 };
 
 }  // namespace korvane::dispatcher

@@ -25,6 +25,8 @@ struct NodeBehaviour {
   std::string apsStamp;
   std::string systemVersion;
   CallBehaviour calls;
+  std::uint32_t undecodableUnits = 0;  // sent after each accepted association
+  std::size_t undecodableOctets = 16;
 };
 
 class PbxLink {

@@ -52,6 +52,10 @@ struct PbxNodeSettings {
   std::string apsStamp = "PBXSIM";  // carried by every accepting AARE
   std::string systemVersion = "korvane pbx node simulator";
   CallBehaviour calls;
+  // A broken node: after every accepted association (and its systemStatus) this many
+  // units that are no CSTA message, each of that many octets (1 to 32767).
+  std::uint32_t undecodableUnits = 0;
+  std::size_t undecodableOctets = 16;
   // Each unit in and out as one line (UnitSummary), to `output` (standard output when
   // empty), one call per unit; with `hex` also its masked octets and its PrintMessage text.
   bool verbose = false;
