@@ -5,6 +5,7 @@
 
 #include "frm_main.h"
 #include "korvane/hormak/command_line.h"
+#include "korvane/platform/display.h"
 #include "korvane/tools/standard_options.h"
 
 namespace {
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
           "hormak", kUsage, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
     return *answered;
   }
+  if (!korvane::platform::CheckDisplay("hormak")) return korvane::platform::kNoDisplayExitStatus;
   QApplication application(argc, argv);
   // What is left once Qt has taken its own options.
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
