@@ -18,7 +18,11 @@ constexpr char kUsage[] =
     "  -T            show the trace window\n"
     "  -V<version>   the version the update brings\n"
     "  -?, -Help     show the options in a window\n"
-    "  --help        show this text\n";
+    "  --help        show this text\n"
+    "Under -A no box is shown: an error goes to standard error and to the event log and\n"
+    "ends the program, and an installed database too old to update is kept.\n"
+    "Exit status: 0 done, 1 a step failed or was aborted (or, under -A, the database was\n"
+    "too old), 2 a bad command line or no display.\n";
 
 }  // namespace
 
@@ -38,5 +42,6 @@ int main(int argc, char** argv) {
   QObject::connect(&form, &korvane::hormak::frmMain::Ended, &application, &QApplication::quit,
                    Qt::QueuedConnection);
   QTimer::singleShot(0, &form, [&] { form.Load(korvane::hormak::JoinedArguments(args)); });
-  return QApplication::exec();
+  QApplication::exec();
+  return form.ExitStatus();
 }
