@@ -2,7 +2,6 @@
 // bad argument is explained in one line on standard error, with exit status 2, and does
 // nothing else.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <algorithm>

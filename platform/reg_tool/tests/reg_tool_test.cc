@@ -1,8 +1,8 @@
 // korvane-reg run as a person runs it: a separate process on the registry of KORVANE_ROOT.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -251,11 +251,20 @@ TEST(RegTool, AStoreThatCannotBeWrittenIsExplainedInWords) {
     std::string reason;
   };
   const Case cases[] = {
-      {"file size limit", {"import", (dir / "large.reg").string()}, 1024, false,
+      {"file size limit",
+       {"import", (dir / "large.reg").string()},
+       1024,
+       false,
        file.string() + ": The file size exceeds the limit allowed and cannot be saved."},
-      {"folder, import", {"import", (dir / "large.reg").string()}, RLIM_INFINITY, true,
+      {"folder, import",
+       {"import", (dir / "large.reg").string()},
+       RLIM_INFINITY,
+       true,
        file.string() + " is a folder, not a file"},
-      {"folder, query", {"query", kSoftware}, RLIM_INFINITY, true,
+      {"folder, query",
+       {"query", kSoftware},
+       RLIM_INFINITY,
+       true,
        file.string() + " is a folder, not a file"},
   };
   for (const Case& c : cases) {

@@ -161,7 +161,8 @@ TEST(Tapihost, ASignalThatEndsTheHostRemovesItsSocket) {
     ASSERT_TRUE(std::filesystem::exists(client::HostSocketPath()));
     ASSERT_TRUE(host.Signal(signal));
     EXPECT_EQ(host.Wait(), -signal);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(client::HostSocketPath())));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(client::HostSocketPath())));
   }
 }
 

@@ -20,18 +20,18 @@ std::string OneLine(const std::string& boxText) {
 ErrorAnswer UnattendedAnswers::Error(const std::string& boxText) {
   // An error box's first line is the error's number.
   const std::string::size_type cut = boxText.find('\n');
-  const std::string line =
-      cut == std::string::npos
-          ? "error: " + OneLine(boxText)
-          : "error " + boxText.substr(0, cut) + ": " + OneLine(boxText.substr(cut + 1));
+  const std::string line = cut == std::string::npos ? "error: " + OneLine(boxText)
+                                                    : "error " + boxText.substr(0, cut) + ": " +
+                                                          OneLine(boxText.substr(cut + 1));
   Report(platform::EVENTLOG_ERROR_TYPE, kEventError, line);
   return ErrorAnswer::Abort;
 }
 
 bool UnattendedAnswers::Question(const std::string& text) {
   Report(platform::EVENTLOG_WARNING_TYPE, kEventQuestion,
-         OneLine(text) + " Answered No: -A replaces no database; run hormak without -A to "
-                         "choose.");
+         OneLine(text) +
+             " Answered No: -A replaces no database; run hormak without -A to "
+             "choose.");
   return false;
 }
 

@@ -53,9 +53,9 @@ TEST(HormakProgramProcess, AutostartWithoutTheUpdateDatabaseSaysWhyAndFails) {
   const testing::ProgramRun run = testing::RunProgram({KORVANE_HORMAK, "-A"});
   EXPECT_EQ(run.status, 1) << run.err;
   const std::string update = testing::SystemFile(kUpdateFile).string();
-  EXPECT_NE(run.err.find("hormak: error 14: cannot open " + update +
-                         ": unable to open database file\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("hormak: error 14: cannot open " + update + ": unable to open database file\n"),
+      std::string::npos)
       << run.err;
   EXPECT_EQ(RowsOf(installed, kVersionQuery), Rows{"4.0.15"});
 }

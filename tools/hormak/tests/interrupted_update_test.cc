@@ -87,8 +87,8 @@ class HormakInterrupted : public ::testing::Test {
 
 TEST_F(HormakInterrupted, AKillPartWayLeavesTheOldSchemaAndTheNextRunUpdatesIt) {
   for (const char* mode : {"WAL", "DELETE"}) {
-    for (const char* line : {"Copy table from Box to TMP_Box", "Copy data from TMP_Extension to Extension",
-                             "Database updated!"}) {
+    for (const char* line : {"Copy table from Box to TMP_Box",
+                             "Copy data from TMP_Extension to Extension", "Database updated!"}) {
       SCOPED_TRACE(std::string(mode) + ", killed at: " + line);
       Fresh();
       Databases(mode);
@@ -154,7 +154,8 @@ TEST_F(HormakInterrupted, AFullDiskDuringTheBackupKeepsTheLastOne) {
   UpdateWithoutAsking();
   const Rows good = ContentOf(backup);
   std::string rows;
-  for (int i = 0; i < 200; ++i) rows += "INSERT INTO Box (sBoxName) VALUES ('" + std::string(500, 'x') + "');";
+  for (int i = 0; i < 200; ++i)
+    rows += "INSERT INTO Box (sBoxName) VALUES ('" + std::string(500, 'x') + "');";
   ExecuteOn(installed, "UPDATE INI SET sTxt = '4.0.15';" + rows);
   ASSERT_GT(fs::file_size(installed), fs::file_size(backup) + 65536);
 

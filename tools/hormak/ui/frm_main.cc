@@ -31,8 +31,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
 
 }  // namespace
 
-frmMain::frmMain(frmTrace& trace)
-    : trace_(trace), program_(*this), unattendedAnswers_(std::cerr) {
+frmMain::frmMain(frmTrace& trace) : trace_(trace), program_(*this), unattendedAnswers_(std::cerr) {
   Build();
 }
 

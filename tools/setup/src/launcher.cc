@@ -97,8 +97,8 @@ int RunSetup(const std::vector<std::string>& args, const std::filesystem::path& 
     console.Print("Press <CR> to quit\n");
     console.WaitForCharacter();
   } else {
-    errors << "korvane-setup: cannot start " << path << ": "
-           << platform::SystemMessageText(error) << " (error " << error << ")\n"
+    errors << "korvane-setup: cannot start " << path << ": " << platform::SystemMessageText(error)
+           << " (error " << error << ")\n"
            << kUsage;
   }
   return kStartFailed;

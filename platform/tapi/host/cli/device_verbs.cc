@@ -149,10 +149,9 @@ std::string ConfigDialog(VerbContext& c, const Words& w) {
   std::optional<Device> d = DeviceOf(w);
   if (!d) return "BADNUMBER";
   const std::u16string deviceClass = ClassOf(w, 3, d->kind);
-  const LONG result =
-      d->kind == Kind::kPhone
-          ? c.host.tspi().phoneConfigDialog(d->id, nullptr, deviceClass.c_str())
-          : c.host.tspi().lineConfigDialog(d->id, nullptr, deviceClass.c_str());
+  const LONG result = d->kind == Kind::kPhone
+                          ? c.host.tspi().phoneConfigDialog(d->id, nullptr, deviceClass.c_str())
+                          : c.host.tspi().lineConfigDialog(d->id, nullptr, deviceClass.c_str());
   if (result != 0) return Failed(result);
   c.print("CONFIGDIALOG " + d->name + " result=" + ResultName(result));
   return "";
