@@ -40,6 +40,7 @@ class QuietHost final : public UpdateHost {
   void ShowTraceWindow() override {}
   void ShowMainWindow() override {}
   void CloseMainWindow() override {}
+  void RunUnattended() override {}
 };
 
 void Execute(const std::filesystem::path& file, const std::string& sql) {

@@ -5,6 +5,8 @@
 //   korvane-reg query KEY           the values of KEY, one line each
 //
 // Exit status: 0 done, 1 failed (one line on standard error says why), 2 bad arguments.
+#include <signal.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "korvane/platform/registry.h"
+#include "korvane/platform/system_message.h"
 
 namespace korvane::platform {
 namespace {
@@ -50,6 +53,13 @@ int Failed(const std::string& why) {
   return kFailed;
 }
 
+// The system's words for the error, else its number.
+std::string Reason(LSTATUS status) {
+  const std::string_view text = SystemMessageText(static_cast<std::uint32_t>(status));
+  if (text.empty()) return "error " + std::to_string(status);
+  return std::string(text) + " (error " + std::to_string(status) + ")";
+}
+
 std::string ErrorText(LSTATUS status, RegRoot root) {
   switch (status) {
     case ERROR_FILE_NOT_FOUND:
@@ -62,8 +72,10 @@ std::string ErrorText(LSTATUS status, RegRoot root) {
              " is damaged (the lines above say where)";
     case ERROR_INVALID_NAME:
       return "a key name no registry file can hold";
+    case ERROR_DIRECTORY_NOT_SUPPORTED:
+      return "its registry file " + RegistryFileOf(root).string() + " is a folder, not a file";
     default:
-      return "error " + std::to_string(status);
+      return "its registry file " + RegistryFileOf(root).string() + ": " + Reason(status);
   }
 }
 
@@ -106,7 +118,7 @@ int Export(const KeyName& key, const std::string* file) {
     case ERROR_ALREADY_EXISTS:
       return Failed(*file + ": exists already (export writes a new file)");
     default:
-      return Failed(*file + ": cannot write it (error " + std::to_string(status) + ")");
+      return Failed(*file + ": cannot write it: " + Reason(status));
   }
 }
 
@@ -174,6 +186,9 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace korvane::platform
 
 int main(int argc, char** argv) {
+  // Past a file size limit a write fails with EFBIG and is reported, where the signal would
+  // end the tool without a word and leave its temporary file behind.
+  ::signal(SIGXFSZ, SIG_IGN);
   try {
     return korvane::platform::Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {

@@ -18,6 +18,7 @@ namespace korvane::platform {
 namespace {
 
 std::atomic<bool> crash_before_rename{false};
+std::atomic<int> failing_writes{0};  // an errno value, or 0
 
 // A file descriptor closed on scope exit.
 class Fd {
@@ -51,6 +52,10 @@ std::mutex store_mutex;
 std::map<std::filesystem::path, CachedTree> cache;
 
 bool WriteAll(int fd, const std::string& text) {
+  if (int error = failing_writes.load(); error != 0) {
+    errno = error;
+    return false;
+  }
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -156,6 +161,12 @@ LSTATUS ErrorFromErrno(int error) {
       return ERROR_ALREADY_EXISTS;
     case ENOMEM:
       return ERROR_NOT_ENOUGH_MEMORY;
+    case ENOSPC:
+      return ERROR_DISK_FULL;
+    case EFBIG:  // the process's file size limit
+      return ERROR_FILE_TOO_LARGE;
+    case EISDIR:  // a folder where a root's file belongs
+      return ERROR_DIRECTORY_NOT_SUPPORTED;
     default:
       return ERROR_WRITE_FAULT;
   }
@@ -166,6 +177,8 @@ std::filesystem::path RegistryFileOf(RegRoot root) {
 }
 
 void CrashBeforeRegistryRenameForTest() { crash_before_rename = true; }
+
+void FailRegistryWritesForTest(int error) { failing_writes = error; }
 
 LSTATUS WriteFileAtomically(const std::filesystem::path& file, const std::string& text,
                             bool exclusive) {

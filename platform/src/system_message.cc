@@ -25,6 +25,8 @@ constexpr std::pair<std::uint32_t, std::string_view> kMessages[] = {
     {183, "Cannot create a file when that file already exists."},
     {193, "%1 is not a valid Win32 application."},
     {206, "The filename or extension is too long."},
+    {223, "The file size exceeds the limit allowed and cannot be saved."},
+    {336, "An operation is not supported on a directory."},
     {1009, "The configuration registry database is corrupt."},
     {1018, "Illegal operation attempted on a registry key that has been marked for deletion."},
     {1056, "An instance of the service is already running."},
@@ -67,6 +69,8 @@ std::uint32_t WindowsErrorFromErrno(int error) {
       return 32;  // ERROR_SHARING_VIOLATION
     case ENOSPC:
       return 112;  // ERROR_DISK_FULL
+    case EFBIG:
+      return 223;  // ERROR_FILE_TOO_LARGE
     case EINVAL:
       return 87;  // ERROR_INVALID_PARAMETER
     case EEXIST:

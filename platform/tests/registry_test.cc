@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "korvane/platform/locations.h"
+#include "korvane/testing/file_size_limit.h"
 #include "korvane/testing/temp_root.h"
 
 namespace korvane::platform {
@@ -219,6 +220,40 @@ TEST(Registry, ACrashBetweenWriteAndRenameKeepsTheOldState) {
   std::filesystem::path temporary = RegistryFileOf(HKEY_LOCAL_MACHINE);
   temporary += ".tmp";
   EXPECT_FALSE(std::filesystem::exists(temporary));
+}
+
+// A write that cannot be made says why, keeps what the file held and leaves no temporary
+// file behind.
+TEST(Registry, AWriteThatFailsSaysWhyAndLeavesNoTemporaryFile) {
+  RegKey key = CreateKey();
+  ASSERT_EQ(key.SetString("IP_ADDRESS", "10.0.0.1"), ERROR_SUCCESS);
+  std::filesystem::path temporary = RegistryFileOf(HKEY_LOCAL_MACHINE);
+  temporary += ".tmp";
+  const std::string large(4096, 'x');
+  {
+    SCOPED_TRACE("a full disk");
+    FailRegistryWritesForTest(ENOSPC);
+    EXPECT_EQ(key.SetString("Big", large), ERROR_DISK_FULL);
+    FailRegistryWritesForTest(0);
+  }
+  {
+    SCOPED_TRACE("the file size limit");
+    testing::FileSizeLimit limit(1024);
+    EXPECT_EQ(key.SetString("Big", large), ERROR_FILE_TOO_LARGE);
+  }
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  std::string text;
+  ASSERT_EQ(key.QueryString("IP_ADDRESS", &text), ERROR_SUCCESS);
+  EXPECT_EQ(text, "10.0.0.1");
+  EXPECT_EQ(key.QueryString("Big", &text), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Registry, AFolderInPlaceOfARootsFileIsNamedSo) {
+  std::filesystem::create_directories(RegistryFileOf(HKEY_LOCAL_MACHINE));
+  RegKey key;
+  EXPECT_EQ(RegKey::Create(HKEY_LOCAL_MACHINE, kQvr, &key), ERROR_DIRECTORY_NOT_SUPPORTED);
+  EXPECT_EQ(RegKey::Open(HKEY_LOCAL_MACHINE, kQvr, RegAccess::Read, &key),
+            ERROR_DIRECTORY_NOT_SUPPORTED);
 }
 
 // Another process may replace the file, within one tick of the file-system

@@ -2,9 +2,11 @@
 // bad argument is explained in one line on standard error, with exit status 2, and does
 // nothing else.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,42 @@ TEST(ProgramCommandLineTest, TheDispatcherNeitherRunsNorRegistersForHelpOrABadAr
                                      platform::RegAccess::Read, &key),
               platform::ERROR_SUCCESS);
   }
+}
+
+// The programs with windows, started with no display configured: one line that says what
+// they need and exit status 2, where Qt would abort them with advice to reinstall.
+TEST(ProgramCommandLineTest, AProgramWithWindowsNeedsADisplayAndSaysSoInOneLine) {
+  const std::filesystem::path script = CurrentTestRoot() / "install.tapi";
+  std::ofstream(script) << "install\n";
+  const struct {
+    const char* name;
+    Arguments argv;
+  } cases[] = {
+      {"hormak", {KORVANE_HORMAK, "-A"}},
+      {"tarnop", {KORVANE_TARNOP}},
+      {"korvane-control", {KORVANE_CONTROL, "qvrui"}},
+      {"tapihost", {KORVANE_TAPIHOST, "--provider", KORVANE_PROVIDER, "--script", script}},
+  };
+  const char* const displays[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  std::vector<std::pair<const char*, std::string>> saved;
+  for (const char* name : displays) {
+    if (const char* value = getenv(name)) saved.emplace_back(name, value);
+    unsetenv(name);
+  }
+  setenv("KORVANE_PLUGIN_DIR", KORVANE_APPLET_DIR, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = RunProgram(c.argv);
+    EXPECT_EQ(run.status, 2);
+    // The plug-ins they load trace to standard error in the tests.
+    const std::string line = std::string(c.name) +
+                             ": needs a display: set DISPLAY (or WAYLAND_DISPLAY), or "
+                             "QT_QPA_PLATFORM=offscreen to run without one\n";
+    EXPECT_NE(("\n" + run.err).find("\n" + line), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Qt platform plugin"), std::string::npos) << run.err;
+  }
+  unsetenv("KORVANE_PLUGIN_DIR");
+  for (const auto& [name, value] : saved) setenv(name, value.c_str(), 1);
 }
 
 }  // namespace

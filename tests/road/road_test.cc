@@ -119,7 +119,8 @@ std::vector<Family> Families() {
        {"setMessageWaitingIndicator", "buttonPress", "playMessage"},
        {"ADDRESSCAPS line=0 address=\"200\" ", "PHONECAPS phone=0 name=\"Station 200\" ",
         "EXTVERSION line=0 version=0x18000",
-        "DEVCONFIG line=0 size=", "ADDRESSCOUNT line=0 count=1", "CALLADDRESSID call=1 address=0"}},
+        "DEVCONFIG line=0 size=", "ADDRESSCOUNT line=0 count=1", "CALLADDRESSID call=1 address=0",
+        "CONFIGDIALOG line=0 result=0", "CONFIGDIALOG phone=0 result=0"}},
   };
 }
 

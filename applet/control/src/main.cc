@@ -4,6 +4,7 @@
 #include <string>
 
 #include "korvane/control/control_panel.h"
+#include "korvane/platform/display.h"
 
 namespace {
 
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "korvane-control: no applet '%s' in %s\n", argument.c_str(),
                  korvane::control::PluginDirectory().c_str());
     return 1;
+  }
+  // The applets open windows; the list above needs none.
+  if (!korvane::platform::CheckDisplay("korvane-control")) {
+    return korvane::platform::kNoDisplayExitStatus;
   }
   panel.Open(*applet);
   return 0;

@@ -1,9 +1,12 @@
 // korvane-reg run as a person runs it: a separate process on the registry of KORVANE_ROOT.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -32,8 +35,10 @@ std::string ReadText(const std::filesystem::path& file) {
   return text.str();
 }
 
-// Runs the tool with `args`; its output goes through files beside the test's root.
-Outcome RunTool(const std::vector<std::string>& args) {
+// Runs the tool with `args`; its output goes through files beside the test's root. With
+// `fileSizeLimit`, the tool's files cannot grow past that many bytes, and SIGXFSZ has its
+// usual effect unless the tool changes it.
+Outcome RunTool(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
   const std::filesystem::path dir = korvane::testing::CurrentTestRoot();
   const std::filesystem::path out = dir / "tool.out";
   const std::filesystem::path err = dir / "tool.err";
@@ -46,15 +51,31 @@ Outcome RunTool(const std::vector<std::string>& args) {
   std::vector<char*> pointers;
   for (std::string& arg : argv) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t usual;
+  sigemptyset(&usual);
+  sigaddset(&usual, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &usual);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // The child inherits the limit; this process writes nothing while it is lowered.
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limited = saved;
+  limited.rlim_cur = fileSizeLimit;
+  ::setrlimit(RLIMIT_FSIZE, &limited);
   Outcome outcome;
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, KORVANE_REG_TOOL, &actions, nullptr, pointers.data(), environ);
+  int spawned =
+      posix_spawn(&pid, KORVANE_REG_TOOL, &actions, &attributes, pointers.data(), environ);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(spawned, 0);
   if (spawned != 0) return outcome;
   int status = 0;
   ::waitpid(pid, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   outcome.out = ReadText(out);
   outcome.err = ReadText(err);
   return outcome;
@@ -213,6 +234,51 @@ TEST(RegTool, AFailureExitsWithOneAndItsReason) {
   EXPECT_EQ(RegKey::Open(HKEY_LOCAL_MACHINE, "Software\\A", RegAccess::Read, &key),
             ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(std::filesystem::exists(dir / "x.reg"));
+}
+
+// A registry file that cannot be written or read is named with the reason in words, and
+// the tool leaves no temporary file in the registry's folder.
+TEST(RegTool, AStoreThatCannotBeWrittenIsExplainedInWords) {
+  const std::filesystem::path dir = korvane::testing::CurrentTestRoot();
+  std::ofstream(dir / "large.reg") << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\A]\n\"v\"=\""
+                                   << std::string(4096, 'x') << "\"\n";
+  const std::filesystem::path file = RegistryFileOf(HKEY_LOCAL_MACHINE);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    rlim_t fileSizeLimit;
+    bool folder;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"file size limit",
+       {"import", (dir / "large.reg").string()},
+       1024,
+       false,
+       file.string() + ": The file size exceeds the limit allowed and cannot be saved."},
+      {"folder, import",
+       {"import", (dir / "large.reg").string()},
+       RLIM_INFINITY,
+       true,
+       file.string() + " is a folder, not a file"},
+      {"folder, query",
+       {"query", kSoftware},
+       RLIM_INFINITY,
+       true,
+       file.string() + " is a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(file.parent_path());
+    if (c.folder) std::filesystem::create_directories(file);
+    Outcome outcome = RunTool(c.args, c.fileSizeLimit);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(IsOneLine(outcome.err)) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+  }
 }
 
 }  // namespace

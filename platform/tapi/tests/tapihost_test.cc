@@ -2,6 +2,7 @@
 // its exit code and the error names it ends with; and how `wait` matches.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include "cli/script_runner.h"
 #include "cli/tspi_verbs.h"
 #include "cli/ui_dialog_verbs.h"
+#include "korvane/process_testing/child_process.h"
+#include "korvane/tapi/client/host_connection.h"
 #include "korvane/testing/temp_root.h"
 
 namespace korvane::tapi::host {
@@ -33,8 +36,11 @@ std::string ReadAll(int fd) {
   return text;
 }
 
+enum class Display { kAsGiven, kNone };
+
 // Runs tapihost with `script`; `providerSetting` goes to KORVANE_TEST_PROVIDER.
-Outcome RunTapihost(const std::string& script, const std::string& providerSetting = "") {
+Outcome RunTapihost(const std::string& script, const std::string& providerSetting = "",
+                    Display display = Display::kAsGiven) {
   const auto scriptPath = korvane::testing::CurrentTestRoot() / "script.txt";
   std::ofstream(scriptPath) << script;
   const auto errPath = korvane::testing::CurrentTestRoot() / "stderr.txt";
@@ -47,6 +53,9 @@ Outcome RunTapihost(const std::string& script, const std::string& providerSettin
     ::dup2(err, 2);
     ::close(out[0]);
     if (!providerSetting.empty()) ::setenv("KORVANE_TEST_PROVIDER", providerSetting.c_str(), 1);
+    if (display == Display::kNone) {
+      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
+    }
     ::execl(KORVANE_TAPIHOST, "tapihost", "--provider", KORVANE_TEST_PROVIDER_LIBRARY, "--script",
             scriptPath.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
@@ -119,6 +128,42 @@ TEST(Tapihost, AWaitThatTimesOutFails) {
   const Outcome outcome = RunTapihost("wait 0 LINE_CALLSTATE\n");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "tapihost: wait: TIMEOUT\n");
+}
+
+// The UI library's windows need a display: without one the run ends before the library is
+// called, in one line and with exit status 2; the commands before it ran.
+TEST(Tapihost, AUiLibraryCommandWithoutADisplayEndsTheRunInOneLine) {
+  for (const char* command : {"install", "remove", "config", "lineconfig 0", "phoneconfig 0"}) {
+    SCOPED_TRACE(command);
+    const Outcome outcome =
+        RunTapihost("echo before\n" + std::string(command) + "\necho after\n", "", Display::kNone);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err,
+              "tapihost: needs a display: set DISPLAY (or WAYLAND_DISPLAY), or "
+              "QT_QPA_PLATFORM=offscreen to run without one\n");
+    EXPECT_TRUE(HasLine(outcome.out, "before")) << outcome.out;
+    EXPECT_FALSE(HasLine(outcome.out, "after")) << outcome.out;
+  }
+}
+
+// The socket goes with the host, also when a signal ends it.
+TEST(Tapihost, ASignalThatEndsTheHostRemovesItsSocket) {
+  const auto script = korvane::testing::CurrentTestRoot() / "waits.txt";
+  std::ofstream(script) << "echo listening\nwait 60000 LINE_CALLSTATE\n";
+  const auto output = korvane::testing::CurrentTestRoot() / "host.out";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove(output);
+    korvane::testing::ChildProcess host(
+        {KORVANE_TAPIHOST, "--provider", KORVANE_TEST_PROVIDER_LIBRARY, "--script", script},
+        output);
+    ASSERT_TRUE(korvane::testing::WaitForText(output, "listening\n"));
+    ASSERT_TRUE(std::filesystem::exists(client::HostSocketPath()));
+    ASSERT_TRUE(host.Signal(signal));
+    EXPECT_EQ(host.Wait(), -signal);
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(client::HostSocketPath())));
+  }
 }
 
 TEST(WaitPattern, MatchesByNameAndValues) {

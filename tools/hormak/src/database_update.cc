@@ -6,6 +6,7 @@
 #include "korvane/configdb/transaction.h"
 #include "korvane/hormak/table_definition.h"
 #include "korvane/tools/ascii_case.h"
+#include "savepoint.h"
 
 namespace korvane::hormak {
 namespace {
@@ -121,6 +122,11 @@ void DatabaseUpdate::UpdateDatabase() {
   std::optional<CheckResult> result;
   Attempt(ErrorPlace::Update, [&] { result = CheckDatabaseVersion(); });
   if (result == CheckResult::kUpdate) {
+    // Every table and the version in one transaction: a run that ends part way (killed,
+    // aborted, its window closed) leaves the installed database as it was, never some
+    // tables rebuilt and others not.
+    std::optional<configdb::Transaction> whole;
+    Attempt(ErrorPlace::Update, [&] { whole.emplace(OldConnection); });
     std::vector<std::string> tables;
     Attempt(ErrorPlace::Update, [&] { tables = OrdinaryTables(NewConnection); });
     for (const std::string& name : tables) {
@@ -135,8 +141,14 @@ void DatabaseUpdate::UpdateDatabase() {
     }
     host_.AddTrace("");
     Attempt(ErrorPlace::Update, [&] { SetDatabaseVersion(NewVersion); });
-    host_.SetStatus("Database updated!");
-    host_.AddTrace("Database updated!");
+    if (whole && !Attempt(ErrorPlace::Update, [&] { whole->Commit(); })) {
+      whole.reset();  // rolled back: the database stays as it was
+      host_.SetStatus("Database not updated!");
+      host_.AddTrace("Database not updated!");
+    } else {
+      host_.SetStatus("Database updated!");
+      host_.AddTrace("Database updated!");
+    }
   } else if (result == CheckResult::kTooOld) {
     CloseConnections();
     host_.AddTrace("Current database can not updated!!");
@@ -155,7 +167,12 @@ void DatabaseUpdate::UpdateDatabase() {
 }
 
 void DatabaseUpdate::UpdateTable(const std::string& name) {
-  Attempt(ErrorPlace::Update, [&] { RebuildTable(name); });
+  Attempt(ErrorPlace::Update, [&] {
+    Savepoint table(OldConnection, "UpdateTable");
+    RebuildTable(name);
+    table.Release();
+  });
+  host_.ProcessEvents();
 }
 
 void DatabaseUpdate::RebuildTable(const std::string& name) {
@@ -164,7 +181,6 @@ void DatabaseUpdate::RebuildTable(const std::string& name) {
   const std::string table = QuotedName(name);
   const std::string temporary = QuotedName("TMP_" + name);
 
-  configdb::Transaction transaction(OldConnection);
   const std::optional<std::string> installed = InstalledTableName(OldConnection, name);
   std::vector<std::string> kept;
   if (installed) {
@@ -198,8 +214,6 @@ void DatabaseUpdate::RebuildTable(const std::string& name) {
     host_.AddTrace("Delete Table TMP_" + name);
     OldConnection.Execute("DROP TABLE " + temporary);
   }
-  transaction.Commit();
-  host_.ProcessEvents();
 }
 
 void DatabaseUpdate::SetDatabaseVersion(std::string& version) {
@@ -242,6 +256,25 @@ int DatabaseUpdate::CopyDatabaseFile(const std::filesystem::path& source,
       case ErrorAnswer::Ignore:
         return 0;
     }
+  }
+}
+
+bool IsAtNoKnownVersion(const std::filesystem::path& file) {
+  try {
+    configdb::CDatabase database;
+    OpenDatabase(database, file, Access::ReadOnly);
+    const std::optional<std::string> version = FirstVersionText(database);
+    if (!version) return true;
+    const VersionText parts = ReadVersionText(*version);
+    if (!parts.hasFirstDot || !parts.hasSecondDot) return true;
+    Statement leftovers(database.handle(),
+                        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                        "AND name LIKE 'TMP\\_%' ESCAPE '\\'");
+    return leftovers.Step() && leftovers.Integer(0) > 0;
+  } catch (const UpdateFailure&) {
+    return false;
+  } catch (const configdb::CDBException&) {
+    return false;  // no INI table, or no database: the copy and the opening report it
   }
 }
 

@@ -31,7 +31,10 @@ void UpdateProgram::RunStartUp(std::string_view commandLine) {
     host_.CloseMainWindow();
     return;
   }
-  if (options.autostart) host_.EnableExit(false);
+  if (options.autostart) {
+    host_.RunUnattended();
+    host_.EnableExit(false);
+  }
   if (options.trace) host_.EnableTrace(false);
   database_.NewVersion = options.newVersion;
   if (options.trace) host_.ShowTraceWindow();
@@ -41,7 +44,12 @@ void UpdateProgram::RunStartUp(std::string_view commandLine) {
   database_.SystemDirectory = platform::SystemDirectory();
   Step("Backup database");
   const std::filesystem::path& directory = database_.SystemDirectory;
-  if (database_.CopyDatabaseFile(directory / kInstalledFile, directory / kBackupFile) != 0) {
+  const std::filesystem::path backup = directory / kBackupFile;
+  if (std::filesystem::exists(backup) && IsAtNoKnownVersion(directory / kInstalledFile)) {
+    // Left by an update that did not end, or damaged: the last backup is the good copy.
+    host_.AddTrace("Database is at no known version: " + std::string(kBackupFile) +
+                   " is kept as it is");
+  } else if (database_.CopyDatabaseFile(directory / kInstalledFile, backup) != 0) {
     // Without a backup no database is opened; Start stays disabled.
     if (options.autostart) End();
     return;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "korvane/platform/event_log.h"
 #include "korvane/ui_testing/ui_answerers.h"
 #include "korvane/ui_testing/ui_controls.h"
 #include "update_fixture.h"
@@ -120,11 +121,13 @@ TEST_F(HormakWindows, HelpOptionBoxEndsTheProgram) {
   EXPECT_FALSE(fs::exists(testing::SystemFile(kBackupFile)));
 }
 
+// Run by a person, the error box asks; Abort ends the program with exit status 1, once its
+// window is closed.
 TEST_F(HormakWindows, ErrorBoxAsksAbortRetryIgnore) {
   ExecuteOn(update, "CREATE TABLE INI (sAppId TEXT);");
   boxes.Answer(widgets::IDRETRY);
   boxes.Answer(widgets::IDABORT);
-  form.Load("-A -T");
+  form.Load("-T");
   ASSERT_EQ(boxes.boxes().size(), 3u);
   const widgets::MessageBoxRequest& error = boxes.boxes()[0];
   EXPECT_EQ(error.caption, "Error");
@@ -133,10 +136,57 @@ TEST_F(HormakWindows, ErrorBoxAsksAbortRetryIgnore) {
   EXPECT_TRUE(error.text.endsWith("\n\nDatabase can not saved!\nDatabase update aborted!"));
   EXPECT_EQ(boxes.boxes()[2].text, "Plesae start Setup again!");
   EXPECT_EQ(boxes.boxes()[2].caption, "Hormak");
+  EXPECT_FALSE(Button("cmdStart").isEnabled());
+  EXPECT_EQ(form.ExitStatus(), 1);
+  QTest::mouseClick(&Button("cmdExit"), Qt::LeftButton);
   EXPECT_EQ(ended.count(), 1);
+  EXPECT_EQ(form.ExitStatus(), 1);
+}
+
+// Without asking (-A) no box is shown: each goes to standard error and the event log, the
+// error is answered Abort, and the program ends by itself with exit status 1.
+TEST_F(HormakWindows, UnderAutostartNoBoxIsShownAndAnErrorEndsTheProgram) {
+  ExecuteOn(update, "CREATE TABLE INI (sAppId TEXT);");
+  platform::EventLogCaptureForTest events;
+  ::testing::internal::CaptureStderr();
+  form.Load("-A -T");
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(boxes.boxes().size(), 0u);
+  EXPECT_EQ(errors, "hormak: error 2: The system cannot find the file specified. (" +
+                        installed.string() +
+                        ") Database can not saved! Database update aborted!\n"
+                        "hormak: Plesae start Setup again!\n");
+  ASSERT_EQ(events.Records().size(), 2u);
+  EXPECT_EQ(events.Records()[0].source, "Hormak");
+  EXPECT_EQ(events.Records()[0].type, platform::EVENTLOG_ERROR_TYPE);
+  EXPECT_EQ(ended.count(), 1);
+  EXPECT_EQ(form.ExitStatus(), 1);
   EXPECT_FALSE(form.isVisible() || trace.isVisible());
   EXPECT_FALSE(Button("cmdStart").isEnabled() || Button("cmdExit").isEnabled() ||
                Button("cmdTrace").isEnabled());
+}
+
+// A database too old to update is kept under -A: the question is answered No, unasked.
+TEST_F(HormakWindows, UnderAutostartATooOldDatabaseIsKeptAndTheRunFails) {
+  Databases("4.0.14", "CREATE TABLE T (a TEXT, b TEXT);");
+  ::testing::internal::CaptureStderr();
+  form.Load("-A");
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(boxes.boxes().size(), 0u);
+  EXPECT_EQ(errors,
+            "hormak: Replace existing database by new database? Configuration data will be "
+            "lost! Answered No: -A replaces no database; run hormak without -A to choose.\n");
+  EXPECT_EQ(RowsOf(installed, kVersionQuery), Rows{"4.0.14"});
+  EXPECT_EQ(ended.count(), 1);
+  EXPECT_EQ(form.ExitStatus(), 1);
+}
+
+TEST_F(HormakWindows, AnUpdateThatRanEndsWithExitStatusZero) {
+  Databases("4.0.15", "CREATE TABLE T (a TEXT, b TEXT);");
+  form.Load("-A");
+  EXPECT_EQ(ended.count(), 1);
+  EXPECT_EQ(form.ExitStatus(), 0);
+  EXPECT_EQ(RowsOf(installed, kVersionQuery), Rows{"4.0.16"});
 }
 
 // The close box during a run ends the program at the next processed message; the table

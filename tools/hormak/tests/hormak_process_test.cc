@@ -42,5 +42,23 @@ TEST(HormakProgramProcess, AutostartUpdatesTheInstalledDatabaseAndEnds) {
   EXPECT_EQ(testing::ContentOf(testing::SystemFile(kBackupFile)), original);
 }
 
+// Nobody answers under -A: a missing update database ends the run with its reason on
+// standard error and exit status 1, where a box waited for ever.
+TEST(HormakProgramProcess, AutostartWithoutTheUpdateDatabaseSaysWhyAndFails) {
+  const auto installed = testing::SystemFile(kInstalledFile);
+  ExecuteOn(installed,
+            "CREATE TABLE INI (sAppId TEXT, sItem TEXT, sTopic TEXT, sTxt TEXT);"
+            "INSERT INTO INI VALUES ('Global', 'DBVersion', 'System', '4.0.15');");
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const testing::ProgramRun run = testing::RunProgram({KORVANE_HORMAK, "-A"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::string update = testing::SystemFile(kUpdateFile).string();
+  EXPECT_NE(
+      run.err.find("hormak: error 14: cannot open " + update + ": unable to open database file\n"),
+      std::string::npos)
+      << run.err;
+  EXPECT_EQ(RowsOf(installed, kVersionQuery), Rows{"4.0.15"});
+}
+
 }  // namespace
 }  // namespace korvane::hormak

@@ -59,6 +59,9 @@ class RecordingUpdateHost : public hormak::UpdateHost {
   void ShowTraceWindow() override { traceShown = true; }
   void ShowMainWindow() override { mainShown = true; }
   void CloseMainWindow() override { closed = true; }
+  // The boxes are still answered from the script: the test plays the user.
+  void RunUnattended() override { unattended = true; }
+  bool unattended = false;
 
   bool Traced(const std::string& line) const {
     return std::find(traces.begin(), traces.end(), line) != traces.end();

@@ -54,6 +54,7 @@ TEST_F(HormakProgram, AutostartBacksUpUpdatesAndEnds) {
   const Rows original = ContentOf(installed);
   program.StartUp("-A -T");
   EXPECT_EQ(host.errorBoxes, Rows{});
+  EXPECT_TRUE(host.unattended);
   EXPECT_TRUE(host.closed);
   EXPECT_TRUE(host.traceShown);
   EXPECT_FALSE(host.startEnabled || host.exitEnabled || host.traceEnabled);
@@ -72,6 +73,7 @@ TEST_F(HormakProgram, AutostartBacksUpUpdatesAndEnds) {
 TEST_F(HormakProgram, WithoutAutostartTheUpdateWaitsForStart) {
   Databases("4.0.15", "4.0.16");
   program.StartUp("");
+  EXPECT_FALSE(host.unattended);
   EXPECT_TRUE(host.mainShown);
   EXPECT_FALSE(host.traceShown);
   EXPECT_TRUE(host.startEnabled && host.exitEnabled && host.traceEnabled);

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <iostream>
 
 #include "korvane/widgets/message_boxes.h"
 #include "twips.h"
@@ -30,7 +31,9 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
 
 }  // namespace
 
-frmMain::frmMain(frmTrace& trace) : trace_(trace), program_(*this) { Build(); }
+frmMain::frmMain(frmTrace& trace) : trace_(trace), program_(*this), unattendedAnswers_(std::cerr) {
+  Build();
+}
 
 void frmMain::Build() {
   setWindowTitle("Database Update");
@@ -109,21 +112,31 @@ void frmMain::ProcessEvents() {
 }
 
 ErrorAnswer frmMain::ErrorBox(const std::string& text) {
+  if (unattended_) {
+    failed_ = true;
+    return unattendedAnswers_.Error(text);
+  }
   const int answer =
       widgets::MessageBox(isVisible() ? this : nullptr, QString::fromStdString(text), "Error",
                           widgets::MB_ABORTRETRYIGNORE | widgets::MB_ICONERROR);
   if (answer == widgets::IDRETRY) return ErrorAnswer::Retry;
   if (answer == widgets::IDIGNORE) return ErrorAnswer::Ignore;
+  failed_ = true;
   return ErrorAnswer::Abort;  // ends the program; the open work is rolled back
 }
 
 bool frmMain::AskYesNo(const std::string& text) {
+  if (unattended_) {
+    failed_ = true;  // the update did not run
+    return unattendedAnswers_.Question(text);
+  }
   return widgets::MessageBox(isVisible() ? this : nullptr, QString::fromStdString(text),
                              kProgramName,
                              widgets::MB_YESNO | widgets::MB_ICONQUESTION) == widgets::IDYES;
 }
 
 void frmMain::Inform(const std::string& text) {
+  if (unattended_) return unattendedAnswers_.Information(text);
   widgets::MessageBox(isVisible() ? this : nullptr, QString::fromStdString(text), kProgramName,
                       widgets::MB_OK | widgets::MB_ICONINFORMATION);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "frm_trace.h"
+#include "korvane/hormak/unattended_answers.h"
 #include "korvane/hormak/update_host.h"
 #include "korvane/hormak/update_program.h"
 
@@ -30,6 +31,9 @@ class frmMain : public QWidget, public UpdateHost {
   // The window's load: the start-up with the command line (the arguments joined by blanks).
   void Load(const std::string& commandLine);
   bool HasEnded() const { return ended_; }
+  // The program's exit status: 1 once an error was answered Abort (by the user, or without
+  // asking) or a question was answered without asking, else 0.
+  int ExitStatus() const { return failed_ ? 1 : 0; }
   UpdateProgram& program() { return program_; }
 
   // UpdateHost
@@ -45,6 +49,7 @@ class frmMain : public QWidget, public UpdateHost {
   void ShowTraceWindow() override;
   void ShowMainWindow() override;
   void CloseMainWindow() override;
+  void RunUnattended() override { unattended_ = true; }
 
  signals:
   // The program has ended: every window is closed and no step runs any more.
@@ -67,6 +72,9 @@ class frmMain : public QWidget, public UpdateHost {
   QPushButton* cmdExit_ = nullptr;
   int running_ = 0;
   bool ended_ = false;
+  bool unattended_ = false;
+  bool failed_ = false;
+  UnattendedAnswers unattendedAnswers_;
 };
 
 }  // namespace korvane::hormak

@@ -5,6 +5,7 @@
 
 #include "frm_main.h"
 #include "korvane/hormak/command_line.h"
+#include "korvane/platform/display.h"
 #include "korvane/tools/standard_options.h"
 
 namespace {
@@ -17,7 +18,11 @@ constexpr char kUsage[] =
     "  -T            show the trace window\n"
     "  -V<version>   the version the update brings\n"
     "  -?, -Help     show the options in a window\n"
-    "  --help        show this text\n";
+    "  --help        show this text\n"
+    "Under -A no box is shown: an error goes to standard error and to the event log and\n"
+    "ends the program, and an installed database too old to update is kept.\n"
+    "Exit status: 0 done, 1 a step failed or was aborted (or, under -A, the database was\n"
+    "too old), 2 a bad command line or no display.\n";
 
 }  // namespace
 
@@ -27,6 +32,7 @@ int main(int argc, char** argv) {
           "hormak", kUsage, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
     return *answered;
   }
+  if (!korvane::platform::CheckDisplay("hormak")) return korvane::platform::kNoDisplayExitStatus;
   QApplication application(argc, argv);
   // What is left once Qt has taken its own options.
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -36,5 +42,6 @@ int main(int argc, char** argv) {
   QObject::connect(&form, &korvane::hormak::frmMain::Ended, &application, &QApplication::quit,
                    Qt::QueuedConnection);
   QTimer::singleShot(0, &form, [&] { form.Load(korvane::hormak::JoinedArguments(args)); });
-  return QApplication::exec();
+  QApplication::exec();
+  return form.ExitStatus();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include "korvane/platform/system_message.h"
@@ -72,7 +73,7 @@ std::filesystem::path IniFileBesideProgram() {
 }
 
 int RunSetup(const std::vector<std::string>& args, const std::filesystem::path& iniFile,
-             tools::Console& console) {
+             tools::Console& console, std::ostream& errors) {
   const bool verbose = !args.empty();
   if (verbose) PrintIntroduction(console);
   const bool wow64 = RunsOnWow64(console, verbose);
@@ -89,12 +90,18 @@ int RunSetup(const std::vector<std::string>& args, const std::filesystem::path& 
     console.Print("\nPress <Ctrl-C> to abort or <CR> to continue execution\n");
     console.WaitForCharacter();
   }
-  if (const std::uint32_t error = Start(path); error != 0 && verbose) {
+  const std::uint32_t error = Start(path);
+  if (error == 0) return 0;
+  if (verbose) {
     PrintFailure(console, "CreateProcess()", error);
     console.Print("Press <CR> to quit\n");
     console.WaitForCharacter();
+  } else {
+    errors << "korvane-setup: cannot start " << path << ": " << platform::SystemMessageText(error)
+           << " (error " << error << ")\n"
+           << kUsage;
   }
-  return 0;
+  return kStartFailed;
 }
 
 }  // namespace korvane::setup

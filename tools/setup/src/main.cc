@@ -4,22 +4,15 @@
 #include "korvane/setup/launcher.h"
 #include "korvane/tools/standard_options.h"
 
-namespace {
-
-constexpr char kUsage[] =
-    "usage: korvane-setup [argument]\n"
-    "Starts the setup program that Setup.ini beside this program names\n"
-    "(PathAndName32bit or PathAndName64bit of its section [Setup]).\n";
-
-}  // namespace
-
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (auto answered = korvane::tools::AnswerStandardOptions("korvane-setup", kUsage, args)) {
+  if (auto answered =
+          korvane::tools::AnswerStandardOptions("korvane-setup", korvane::setup::kUsage, args)) {
     return *answered;
   }
   korvane::tools::Console console(std::cout, std::cin);
-  const int code = korvane::setup::RunSetup(args, korvane::setup::IniFileBesideProgram(), console);
+  const int code =
+      korvane::setup::RunSetup(args, korvane::setup::IniFileBesideProgram(), console, std::cerr);
   std::cout.flush();
   return code;
 }

@@ -75,9 +75,15 @@ TEST_F(SetupProgram, ReadsTheSetupIniBesideItselfWhereverItIsStarted) {
   EXPECT_EQ(StartedWith(), work_.string() + "\n../media/disk 1/install.sh\n0\ndone\n");
 }
 
-TEST_F(SetupProgram, MissingProgramEndsSilentlyWithZero) {
-  EXPECT_EQ(RunLauncher(), 0);
-  EXPECT_EQ(testing::ReadWholeFile(output_), "");
+TEST_F(SetupProgram, MissingProgramIsReportedWithTheUsageAndFails) {
+  EXPECT_EQ(RunLauncher(), 1);
+  const std::string output = testing::ReadWholeFile(output_);
+  EXPECT_EQ(output.rfind("korvane-setup: cannot start " + kDefaultProgram +
+                             ": The system cannot find the file specified. (error 2)\n"
+                             "usage: korvane-setup ",
+                         0),
+            0u)
+      << output;
 }
 
 }  // namespace

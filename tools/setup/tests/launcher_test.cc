@@ -14,16 +14,19 @@ namespace {
 struct Outcome {
   int code = 0;
   std::string output;
+  std::string errors;
   int waits = 0;
 };
 
 Outcome RunTool(const std::vector<std::string>& args, const std::filesystem::path& ini) {
   std::ostringstream out;
+  std::ostringstream errors;
   std::istringstream in(std::string(16, '\n'));
   tools::Console console(out, in);
   Outcome outcome;
-  outcome.code = RunSetup(args, ini, console);
+  outcome.code = RunSetup(args, ini, console, errors);
   outcome.output = out.str();
+  outcome.errors = errors.str();
   outcome.waits = static_cast<int>(in.tellg());
   return outcome;
 }
@@ -39,17 +42,23 @@ std::filesystem::path IniNamingAMissingProgram() {
   return ini;
 }
 
-TEST(SetupLauncher, QuietFailedStartEndsSilently) {
+// Quiet, the launcher never waits; a start that fails says why, with the usage, and fails.
+TEST(SetupLauncher, QuietFailedStartSaysWhyAndFails) {
+  const std::string path = testing::CurrentTestRoot().string() + "/missing/Setup.exe";
   const Outcome outcome = RunTool({}, IniNamingAMissingProgram());
-  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.code, kStartFailed);
   EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(outcome.errors, "korvane-setup: cannot start " + path +
+                                ": The system cannot find the file specified. (error 2)\n" +
+                                kUsage);
   EXPECT_EQ(outcome.waits, 0);
 }
 
 TEST(SetupLauncher, VerboseExplainsShowsThePathAndWaitsTwice) {
   const std::string path = testing::CurrentTestRoot().string() + "/missing/Setup.exe";
   const Outcome outcome = RunTool({"/v"}, IniNamingAMissingProgram());
-  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.code, kStartFailed);
+  EXPECT_EQ(outcome.errors, "");
   EXPECT_EQ(outcome.output,
             "Setup Launcher for 32- and 64-bit Operating Systems\n\n"
             "Corresponding Setup.ini must be located in the same directory as this Setup.exe\n\n"

@@ -2,6 +2,7 @@
 // stores it in the registry. With -Setup it stays silent when there is nothing to choose.
 #include <QApplication>
 
+#include "korvane/platform/display.h"
 #include "korvane/tools/standard_options.h"
 #include "tarnop_app.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
           "tarnop", kUsage, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc))) {
     return *answered;
   }
+  if (!korvane::platform::CheckDisplay("tarnop")) return korvane::platform::kNoDisplayExitStatus;
   QApplication application(argc, argv);
   // What is left once Qt has taken its own options.
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

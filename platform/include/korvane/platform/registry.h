@@ -154,4 +154,8 @@ std::filesystem::path RegistryFileOf(RegRoot root);
 // after its new file is written and flushed but before it is renamed into place.
 void CrashBeforeRegistryRenameForTest();
 
+// Test hook: from now on every write of a registry file in this process fails with the
+// errno value `error` (ENOSPC: a full disk), as the system's write would; 0 ends that.
+void FailRegistryWritesForTest(int error);
+
 }  // namespace korvane::platform

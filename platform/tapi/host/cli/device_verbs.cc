@@ -143,14 +143,18 @@ std::string SelectPhoneExtVersion(VerbContext& c, const Words& w) {
   return Failed(c.host.tspi().phoneSelectExtVersion(c.host.PhoneHandle(n[0]), n[1]));
 }
 
-// configdialog line|phone N [CLASS]: the provider's own dialog (the host has no window).
+// configdialog line|phone N [CLASS]: the provider's own dialog (the host has no window);
+// what the function returned.
 std::string ConfigDialog(VerbContext& c, const Words& w) {
   std::optional<Device> d = DeviceOf(w);
   if (!d) return "BADNUMBER";
   const std::u16string deviceClass = ClassOf(w, 3, d->kind);
-  return Failed(d->kind == Kind::kPhone
-                    ? c.host.tspi().phoneConfigDialog(d->id, nullptr, deviceClass.c_str())
-                    : c.host.tspi().lineConfigDialog(d->id, nullptr, deviceClass.c_str()));
+  const LONG result = d->kind == Kind::kPhone
+                          ? c.host.tspi().phoneConfigDialog(d->id, nullptr, deviceClass.c_str())
+                          : c.host.tspi().lineConfigDialog(d->id, nullptr, deviceClass.c_str());
+  if (result != 0) return Failed(result);
+  c.print("CONFIGDIALOG " + d->name + " result=" + ResultName(result));
+  return "";
 }
 
 // ---- Lines ----

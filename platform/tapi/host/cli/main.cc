@@ -3,7 +3,8 @@
 // one line per event as it comes.
 //   tapihost --provider PATH [--line-base N] [--phone-base N] [--script FILE]
 // Exit code 0; 1 with the error's name on standard error when the start or a
-// command failed; 2 for a bad command line.
+// command failed; 2 for a bad command line, or a command of the UI library without a
+// display.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "korvane/tapi/client/host_connection.h"
 #include "korvane/tapi/host/tapi_host.h"
 #include "script_runner.h"
+#include "socket_cleanup.h"
 
 namespace {
 
@@ -23,7 +26,8 @@ constexpr char kUsage[] =
     "usage: tapihost --provider PATH [--line-base N] [--phone-base N] [--script FILE]\n"
     "Loads the TAPI service provider PATH, starts it and runs the commands of FILE (else of\n"
     "standard input), printing one line per event. Exit status 0 done, 1 the start or a\n"
-    "command failed, 2 a bad command line.\n";
+    "command failed, 2 a bad command line or a command of the UI library (install,\n"
+    "remove, config, lineconfig, phoneconfig) without a display.\n";
 constexpr char kScriptFormat[] =
     "\nThe script (or standard input) holds one command per line; blank lines and text\n"
     "from '#' are skipped. A script stops at its first failing command, with the error's\n"
@@ -105,6 +109,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   TapiHost& host = *started.host;
+  korvane::tapi::host::RemoveSocketOnFatalSignals(korvane::tapi::client::HostSocketPath());
   std::mutex outMutex;
   host.SetEventObserver([&](const korvane::tapi::host::HostEvent& event) {
     std::lock_guard lock(outMutex);

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "korvane/platform/display.h"
 #include "korvane/tapi/host/names.h"
 #include "tspi_verbs.h"
 #include "ui_dialog_verbs.h"
@@ -20,6 +21,12 @@ namespace {
 std::vector<const std::vector<Verb>*> VerbTables() { return {&TspiVerbs(), &UiDialogVerbs()}; }
 
 constexpr std::chrono::milliseconds kDefaultWait{5000};
+
+// The commands that reach the UI library, whose dialogs and boxes need a window system.
+bool OpensWindows(const std::string& command) {
+  return command == "install" || command == "remove" || command == "config" ||
+         command == "lineconfig" || command == "phoneconfig";
+}
 
 bool SameValue(FlagFamily family, const std::string& a, const std::string& b) {
   if (a == b) return true;
@@ -73,6 +80,9 @@ int ScriptRunner::Run(std::istream& in, std::ostream& err, bool stopOnError) {
     std::vector<std::string> words;
     for (std::string word; split >> word;) words.push_back(word);
     if (words.empty()) continue;
+    if (OpensWindows(words[0]) && !platform::CheckDisplay("tapihost")) {
+      return platform::kNoDisplayExitStatus;
+    }
     bool quit = false;
     const std::string error = Execute(words, &quit);
     if (!error.empty()) {

@@ -37,7 +37,8 @@ class ScriptRunner {
 
   // Runs commands until quit or the end of the input. With stopOnError the
   // first failing command ends the run. Returns 0, or 1 after a failure, whose
-  // error name has been written to `err`.
+  // error name has been written to `err`; a command of the UI library without a display
+  // ends the run with platform::kNoDisplayExitStatus after one line on standard error.
   int Run(std::istream& in, std::ostream& err, bool stopOnError);
 
  private:

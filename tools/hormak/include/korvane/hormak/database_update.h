@@ -6,10 +6,13 @@
 // - UpdateDatabase rebuilds every ordinary table of the update database in the installed
 //   one (UpdateTable) and writes the new version (SetDatabaseVersion); offers to replace
 //   an installed database that is too old; does nothing to a current one.
-// - UpdateTable rebuilds one table in one transaction: its rows move to TMP_<name>, the
+// - UpdateDatabase runs every table's rebuild and the version in one transaction, committed
+//   at the end: a run that ends part way (killed, Abort, the main window closed) leaves the
+//   old schema with its rows, never a mix of rebuilt and old tables.
+// - UpdateTable rebuilds one table under a savepoint: its rows move to TMP_<name>, the
 //   table is created anew from the update's definition with its indexes, the rows come
 //   back by column name (columns the new definition drops stay behind, new ones take their
-//   default) and TMP_<name> goes. A failure rolls it all back before the error box.
+//   default) and TMP_<name> goes. A failure rolls that table back before the error box.
 // - CopyDatabaseFile copies a database through SQLite's backup API, so the pages still in
 //   a live database's write-ahead log come along; the copy gets the mode 0660.
 //
@@ -80,6 +83,12 @@ class DatabaseUpdate {
 
   UpdateHost& host_;
 };
+
+// True when the database opens but is at no version this tool knows: its version row is
+// missing or has fewer than three parts, or it holds a table that a rebuild left behind
+// (TMP_<name>). Such a database must not replace the last good backup. False when it cannot
+// be opened or read at all: the backup's copy then says why.
+bool IsAtNoKnownVersion(const std::filesystem::path& file);
 
 // The ordinary tables of a database (no system tables, views or virtual tables), in the
 // order they were created.

@@ -33,6 +33,9 @@ class UpdateHost {
   virtual void ShowMainWindow() = 0;
   // Closes the main window: the program ends.
   virtual void CloseMainWindow() = 0;
+  // The program runs without asking (-A): from now on no one answers the boxes. The front
+  // end shows none; it reports each and answers it as UnattendedAnswers does.
+  virtual void RunUnattended() = 0;
 };
 
 }  // namespace korvane::hormak
