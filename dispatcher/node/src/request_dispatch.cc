@@ -181,9 +181,9 @@ bool CProtoService::AdmitRequest(std::int32_t connection, std::int32_t clientInv
                                  clientRequests_.UnansweredCountOf(connection);
   if (onTheirWay < maxPendingPerClient_) return true;
   // A burst of one client must not fill the node link for everyone.
-  SendToClient(connection,
-               units::UniversalError(clientInvokeId, UniversalFailure::systemResourceAvailabilityCid,
-                                     SystemResourceAvailabilityErrors::resourceBusy));
+  SendToClient(connection, units::UniversalError(clientInvokeId,
+                                                 UniversalFailure::systemResourceAvailabilityCid,
+                                                 SystemResourceAvailabilityErrors::resourceBusy));
   return false;
 }
 

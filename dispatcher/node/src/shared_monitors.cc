@@ -213,9 +213,9 @@ bool CSharedMonitors::OnStartResult(CSTAMsg& message) {
   if (connector == connectors_.end()) {
     // A start that timed out: the monitor the node began after all runs for nobody.
     if (FindRunning(result->crossRefIdentifier) == nullptr) {
-      node_.QueueToNode(units::MonitorStop(node_.GetNextInvokeId(),
-                                           OctetsOf(result->crossRefIdentifier)),
-                        0, NodeUnitKind::kMonitorStop);
+      node_.QueueToNode(
+          units::MonitorStop(node_.GetNextInvokeId(), OctetsOf(result->crossRefIdentifier)), 0,
+          NodeUnitKind::kMonitorStop);
     }
     return false;
   }

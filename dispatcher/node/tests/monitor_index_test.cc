@@ -322,7 +322,8 @@ TEST_F(MonitorIndexTest, AClientOverItsLimitChangesNoMonitor) {
       4, monitors.Records().front().clientMonitors.front().crossRefId, MonitorFilter{});
   monitors.ChangeFilter(*client, change);
   const std::vector<std::pair<std::int32_t, std::int32_t>> refused = {
-      {other->ConnectionNumber(), 2}, {client->ConnectionNumber(), 3},
+      {other->ConnectionNumber(), 2},
+      {client->ConnectionNumber(), 3},
       {client->ConnectionNumber(), 4}};
   EXPECT_EQ(node.refused, refused);
   EXPECT_EQ(node.toNode.size(), toNode);

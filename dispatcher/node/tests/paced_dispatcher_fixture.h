@@ -87,7 +87,8 @@ class PacedDispatcherTest : public LinkedDispatcherTest {
   // The next message, a result of the invoke id (the node's paced answers may take many
   // seconds of the clock).
   static void ExpectResult(ClientPeer& client, std::int32_t invokeId) {
-    auto unit = pbx_node_sim::DecodeUnit(client.NextMessage(std::chrono::seconds{60}).value_or(Octets{}));
+    auto unit =
+        pbx_node_sim::DecodeUnit(client.NextMessage(std::chrono::seconds{60}).value_or(Octets{}));
     ASSERT_TRUE(unit && unit->choiceId == CSTA3V6::CSTAMsg::rOSECid) << invokeId;
     ASSERT_EQ(unit->rOSE->choiceId, CSTA3V6::ROSEapdus::rors_apduCid) << invokeId;
     EXPECT_EQ(static_cast<std::int32_t>(unit->rOSE->rors_apdu->invokeID), invokeId);

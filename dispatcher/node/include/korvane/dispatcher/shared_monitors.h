@@ -11,8 +11,9 @@
 // connection. A monitorStart still waiting in the dispatcher when its clients all go is
 // taken back; a monitorStop still waiting when a client starts a monitor of the device is
 // taken back, and the client joins the monitor the node still runs. A monitorStart the node
-// does not answer within the invoke time-out fails to every client of the monitor. The node's walks cover every send: a client that goes meanwhile is closed
-// when the walk ends, so no record here goes away under a loop over it.
+// does not answer within the invoke time-out fails to every client of the monitor. The node's walks
+// cover every send: a client that goes meanwhile is closed when the walk ends, so no record here
+// goes away under a loop over it.
 //
 // Thread rules: the node's loop thread only.
 #pragma once
