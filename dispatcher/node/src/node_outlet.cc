@@ -16,8 +16,9 @@ bool CProtoService::Outlet::QueueToNode(const CSTA3V6::CSTAMsg& message, std::in
   return node_.QueueToNode(message, connection, kind);
 }
 
-bool CProtoService::Outlet::TakeBack(std::int32_t connection, std::int32_t nodeInvokeId) {
-  return node_.clientRequests_.TakeBack(connection, nodeInvokeId);
+bool CProtoService::Outlet::TakeBack(std::int32_t connection, std::int32_t nodeInvokeId,
+                                     NodeUnitKind kind) {
+  return node_.clientRequests_.TakeBack(connection, nodeInvokeId, kind);
 }
 
 bool CProtoService::Outlet::AdmitRequest(std::int32_t connection, std::int32_t clientInvokeId) {

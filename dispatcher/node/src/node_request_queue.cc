@@ -42,11 +42,13 @@ std::optional<CNodeRequestQueue::Unit> CNodeRequestQueue::NextToHand() {
   return next;
 }
 
-bool CNodeRequestQueue::TakeBack(std::int32_t connection, std::int32_t nodeInvokeId) {
+bool CNodeRequestQueue::TakeBack(std::int32_t connection, std::int32_t nodeInvokeId,
+                                 NodeUnitKind kind) {
   const auto line = lines_.find(connection);
   if (line == lines_.end()) return false;
-  const auto unit = std::find_if(line->second.begin(), line->second.end(),
-                                 [&](const Unit& u) { return u.nodeInvokeId == nodeInvokeId; });
+  const auto unit = std::find_if(line->second.begin(), line->second.end(), [&](const Unit& u) {
+    return u.nodeInvokeId == nodeInvokeId && u.kind == kind;
+  });
   if (unit == line->second.end()) return false;
   Drop(line->second, unit);
   if (line->second.empty()) {

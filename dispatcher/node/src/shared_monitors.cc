@@ -279,7 +279,7 @@ std::vector<CInvokeConnector> CSharedMonitors::TakeOverdueStarts(std::uint32_t n
       failed.m_dwTickCount = connector->startedAt;
     }
     // One still waiting here never reaches the node.
-    node_.TakeBack(connector->starter, connector->pendingNodeInvokeId);
+    node_.TakeBack(connector->starter, connector->pendingNodeInvokeId, NodeUnitKind::kAnswered);
     connector = Erase(connector);
   }
   return overdue;
@@ -339,7 +339,10 @@ CSharedMonitors::List::iterator CSharedMonitors::StopAtNode(List::iterator conne
                                                             std::int32_t connection) {
   if (connector->pendingNodeInvokeId != 0) {
     // A monitorStart the node never got needs no stop.
-    if (node_.TakeBack(connector->starter, connector->pendingNodeInvokeId)) return Erase(connector);
+    if (node_.TakeBack(connector->starter, connector->pendingNodeInvokeId,
+                       NodeUnitKind::kAnswered)) {
+      return Erase(connector);
+    }
     // A stop without the node's cross reference would name no monitor, and the node's
     // result would then find nothing: its monitor would run on for nobody.
     connector->stopOnceStarted = true;
@@ -358,7 +361,10 @@ CSharedMonitors::List::iterator CSharedMonitors::StopAtNode(List::iterator conne
 }
 
 bool CSharedMonitors::CancelStop(CMonitorConnector& connector) {
-  if (!node_.TakeBack(connector.stoppedBy, connector.waitingStopInvokeId)) return false;
+  if (!node_.TakeBack(connector.stoppedBy, connector.waitingStopInvokeId,
+                      NodeUnitKind::kMonitorStop)) {
+    return false;
+  }
   byWaitingStop_.erase(connector.waitingStopInvokeId);
   // The client that stopped it waits for the node's answer, which now never comes.
   if (connector.stopAnswerTo &&

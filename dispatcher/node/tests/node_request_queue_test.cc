@@ -69,14 +69,15 @@ TEST_F(NodeRequestQueueTest, AWaitingUnitIsTakenBackButNotOnceHanded) {
   Hold(1, 2, Kind::kUnanswered);
   Hold(2, 11);
   EXPECT_EQ(queue.UnansweredCountOf(1), 1u);
-  EXPECT_TRUE(queue.TakeBack(1, 2));
+  EXPECT_FALSE(queue.TakeBack(1, 2, Kind::kAnswered)) << "another kind";
+  EXPECT_TRUE(queue.TakeBack(1, 2, Kind::kUnanswered));
   EXPECT_EQ(queue.UnansweredCountOf(1), 0u);
-  EXPECT_FALSE(queue.TakeBack(1, 2));
-  EXPECT_FALSE(queue.TakeBack(2, 1)) << "another client's id";
-  EXPECT_TRUE(queue.TakeBack(2, 11));
+  EXPECT_FALSE(queue.TakeBack(1, 2, Kind::kUnanswered));
+  EXPECT_FALSE(queue.TakeBack(2, 1, Kind::kAnswered)) << "another client's id";
+  EXPECT_TRUE(queue.TakeBack(2, 11, Kind::kAnswered));
   const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {{1, 1}};
   EXPECT_EQ(Drain(), expected);
-  EXPECT_FALSE(queue.TakeBack(1, 1)) << "handed";
+  EXPECT_FALSE(queue.TakeBack(1, 1, Kind::kAnswered)) << "handed";
 }
 
 TEST_F(NodeRequestQueueTest, WhenEveryClientWentOnlyTheMonitorsStopsStay) {

@@ -34,9 +34,10 @@ class RecordingOutlet final : public INodeOutlet {
                        kind, pbx_node_sim::EncodeUnit(message)});
     return true;
   }
-  bool TakeBack(std::int32_t connection, std::int32_t nodeInvokeId) override {
+  bool TakeBack(std::int32_t connection, std::int32_t nodeInvokeId, NodeUnitKind kind) override {
     return std::erase_if(waiting, [&](const CNodeRequestQueue::Unit& unit) {
-             return unit.connection == connection && unit.nodeInvokeId == nodeInvokeId;
+             return unit.connection == connection && unit.nodeInvokeId == nodeInvokeId &&
+                    unit.kind == kind;
            }) != 0;
   }
   bool AdmitRequest(std::int32_t connection, std::int32_t clientInvokeId) override {

@@ -315,7 +315,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
     bool SendToNode(const CSTA3V6::CSTAMsg& message) override;
     bool QueueToNode(const CSTA3V6::CSTAMsg& message, std::int32_t connection,
                      NodeUnitKind kind) override;
-    bool TakeBack(std::int32_t connection, std::int32_t nodeInvokeId) override;
+    bool TakeBack(std::int32_t connection, std::int32_t nodeInvokeId, NodeUnitKind kind) override;
     bool AdmitRequest(std::int32_t connection, std::int32_t clientInvokeId) override;
     bool ForgetAnswer(std::int32_t nodeInvokeId, std::int32_t connection) override;
     bool SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message) override;

@@ -26,9 +26,9 @@ class INodeOutlet {
   // the link (or not sent: the link is down, or it does not encode).
   virtual bool QueueToNode(const CSTA3V6::CSTAMsg& message, std::int32_t connection,
                            NodeUnitKind kind) = 0;
-  // The connection's unit with that node invoke id, still waiting, leaves unsent; false
-  // when none waits.
-  virtual bool TakeBack(std::int32_t connection, std::int32_t nodeInvokeId) = 0;
+  // The connection's unit of that kind and node invoke id, still waiting, leaves unsent;
+  // false when none waits.
+  virtual bool TakeBack(std::int32_t connection, std::int32_t nodeInvokeId, NodeUnitKind kind) = 0;
   // False when the client has the most units on their way to the node, waiting or pending:
   // it got resource busy under its invoke id, and nothing of its request may go.
   virtual bool AdmitRequest(std::int32_t connection, std::int32_t clientInvokeId) = 0;

@@ -51,9 +51,9 @@ class CNodeRequestQueue {
   void OnWritten();
   // The next client's first unit, once a slot is free (and counts it); none when none may go.
   std::optional<Unit> NextToHand();
-  // The client's waiting unit with that node invoke id leaves the queue unsent; false when
-  // none waits (it was handed to the link already).
-  bool TakeBack(std::int32_t connection, std::int32_t nodeInvokeId);
+  // The client's waiting unit of that kind and node invoke id leaves the queue unsent; false
+  // when none waits (it was handed to the link already).
+  bool TakeBack(std::int32_t connection, std::int32_t nodeInvokeId, NodeUnitKind kind);
   // The link went: nothing is in its hands, and nothing waiting is sent any more.
   void Clear();
   // Every client went: only the shared monitors' stops still go.
