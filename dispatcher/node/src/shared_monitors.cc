@@ -163,6 +163,7 @@ void CSharedMonitors::Stop(CXSocket& client, CSTAMsg& message) {
     return;
   }
   // The last client: the node's monitor stops, and the node's answer is the client's.
+  TakeBackFilterChange(connector);
   const std::int32_t nodeInvokeId = node_.GetNextInvokeId();
   node_.AwaitAnswer(clientInvokeId, nodeInvokeId, connection);
   invoke.invokeID = nodeInvokeId;
@@ -330,9 +331,22 @@ void CSharedMonitors::SendFilterChange(CMonitorConnector& connector, std::int32_
     return;
   }
   connector.filterChangeDeferred = false;
-  node_.QueueToNode(units::ChangeMonitorFilter(node_.GetNextInvokeId(), connector.nodeCrossRefId,
-                                               FilterOf(connector.combinedMasks)),
-                    connection, NodeUnitKind::kUnanswered);
+  TakeBackFilterChange(connector);
+  const std::int32_t nodeInvokeId = node_.GetNextInvokeId();
+  if (node_.QueueToNode(units::ChangeMonitorFilter(nodeInvokeId, connector.nodeCrossRefId,
+                                                   FilterOf(connector.combinedMasks)),
+                        connection, NodeUnitKind::kUnanswered)) {
+    connector.filterChangedBy = connection;
+    connector.waitingFilterInvokeId = nodeInvokeId;
+  }
+}
+
+void CSharedMonitors::TakeBackFilterChange(CMonitorConnector& connector) {
+  if (connector.waitingFilterInvokeId == 0) return;
+  // None waits once it was handed to the link: then it went before the one to come.
+  node_.TakeBack(connector.filterChangedBy, connector.waitingFilterInvokeId,
+                 NodeUnitKind::kUnanswered);
+  connector.waitingFilterInvokeId = 0;
 }
 
 CSharedMonitors::List::iterator CSharedMonitors::StopAtNode(List::iterator connector,
@@ -349,6 +363,8 @@ CSharedMonitors::List::iterator CSharedMonitors::StopAtNode(List::iterator conne
     connector->stoppedBy = connection;
     return std::next(connector);
   }
+  // A filter the node has not got yet is of no use to a monitor that stops.
+  TakeBackFilterChange(*connector);
   const std::int32_t nodeInvokeId = node_.GetNextInvokeId();
   if (!node_.QueueToNode(units::MonitorStop(nodeInvokeId, connector->nodeCrossRefId), connection,
                          NodeUnitKind::kMonitorStop)) {

@@ -366,5 +366,38 @@ TEST_F(MonitorIndexTest, AMonitorStartTheNodeDoesNotAnswerFailsToEveryClientAfte
   EXPECT_NE(Running(), nullptr);
 }
 
+// Each change carries the whole combined filter: one still waiting is replaced by the next,
+// whichever client's line it waited in, so the node never gets an older filter after a newer
+// one; a stop takes a waiting change back.
+TEST_F(MonitorIndexTest, AWaitingFilterChangeGivesWayToTheNextAndToTheStop) {
+  MonitorFilter held;
+  held.callControl = new CallControlEvents;
+  held.callControl->Assign(18);
+  held.callControl->SetBit(CallControlEvents::held);
+  CSTAMsg start = pbx_node_sim::MakeMonitorStart(1, "200", &held);
+  monitors.Start(*client, start);
+  ASSERT_TRUE(Answer(node.nextInvokeId - 1));
+  node.holdQueued = true;
+
+  Start(*other, 2, "200");  // wants held events: the node's filter widens
+  ASSERT_EQ(node.waiting.size(), 1u);
+  EXPECT_EQ(node.waiting.front().connection, other->ConnectionNumber());
+  monitors.RemoveClient(other->ConnectionNumber());  // narrows it again
+  ASSERT_EQ(node.waiting.size(), 1u) << "the widening taken back";
+  EXPECT_EQ(node.waiting.front().kind, NodeUnitKind::kUnanswered);
+  node.HandWaiting([this](std::int32_t id) { monitors.OnStopHanded(id); });
+  const auto narrowed = pbx_node_sim::DecodeUnit(node.toNode.back());
+  const auto& change =
+      dynamic_cast<const ChangeMonitorFilterArgument&>(*narrowed->rOSE->roiv_apdu->argument);
+  EXPECT_TRUE(change.requestedFilterList->callControl->GetBit(CallControlEvents::held))
+      << "the last filter: held filtered out again";
+
+  Start(*other, 3, "200");
+  StopOwnMonitor(*client, 4);
+  StopOwnMonitor(*other, 5);
+  ASSERT_EQ(node.waiting.size(), 1u) << "no filter for a monitor that stops";
+  EXPECT_EQ(node.waiting.front().kind, NodeUnitKind::kMonitorStop);
+}
+
 }  // namespace
 }  // namespace korvane::dispatcher

@@ -85,6 +85,10 @@ struct CMonitorConnector {
   // node once the result brings the cross reference, counted to the client that changed it.
   bool filterChangeDeferred = false;
   std::int32_t filterChangedBy = 0;
+  // The node's changeMonitorFilter under this invoke id, counted to filterChangedBy, may still
+  // wait in the dispatcher (0: none): each change carries the whole combined filter, so a
+  // newer one takes it back, and the node gets the changes in the order they were made.
+  std::int32_t waitingFilterInvokeId = 0;
   // Every client went while the node's monitorStart was pending: the monitorStop goes once
   // the result brings the cross reference, unless a client joins meanwhile.
   bool stopOnceStarted = false;

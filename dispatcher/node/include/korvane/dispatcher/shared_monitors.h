@@ -117,6 +117,8 @@ class CSharedMonitors {
   // still waiting is taken back; one the node has while it is pending keeps the connector,
   // marked to stop once started.
   List::iterator StopAtNode(List::iterator connector, std::int32_t connection);
+  // The monitor's filter change that may still wait is taken back.
+  void TakeBackFilterChange(CMonitorConnector& connector);
   // The stop waiting for the node is taken back: the node's monitor runs on.
   bool CancelStop(CMonitorConnector& connector);
   // The start no longer awaits the node's answer.
