@@ -1,6 +1,7 @@
 // The node's CSTA link: attempts, the link's coming up and going down, sending, and the
 // per-second step that drives a series of attempts.
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "korvane/codec/entry_points.h"
@@ -13,6 +14,7 @@
 #include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/trace.h"
+#include "rose_invoke_id.h"
 
 namespace korvane::dispatcher {
 
@@ -105,12 +107,12 @@ void CProtoService::OnNodeConnected() {
 
 void CProtoService::OnNodeLinkLost() {
   if (reestablishing_) {
-    clientRequests_.Clear();
+    DropHeldRequests();
     NodeTrace(NodePrefix() +
               " STATUS: Node CSTA link disconnected, but trying to Re-Establish link");
     return;
   }
-  clientRequests_.Clear();
+  DropHeldRequests();
   LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkInterrupted,
             NodePrefix() + " STATUS: Node CSTA link disconnected");
   associationUp_ = false;
@@ -166,19 +168,24 @@ CProtoService::Transmission CProtoService::HandToLink(std::span<const std::uint8
   return Transmission::kHanded;
 }
 
-// --- client requests behind the link's queue ------------------------------------------------
+// --- client units behind the link's queue ---------------------------------------------------
 
-bool CProtoService::SendClientRequestToNode(const CSTA3V6::CSTAMsg& message) {
-  if (!linkClient_.IsConnected() && !nodeSinkForTest_) return true;
+bool CProtoService::QueueToNode(const CSTA3V6::CSTAMsg& message, std::int32_t connection,
+                                NodeUnitKind kind) {
+  if (!linkClient_.IsConnected() && !nodeSinkForTest_) return false;
   if (clientRequests_.TakeSlot()) {
-    const Transmission sent = Transmit(message, kClientRequestId);
-    if (sent != Transmission::kHanded) clientRequests_.OnWritten();
-    return sent != Transmission::kEncodeFailed;
+    if (Transmit(message, kClientRequestId) != Transmission::kHanded) clientRequests_.OnWritten();
+    return false;
   }
   std::array<std::uint8_t, codec::kEncodeBlockSize> buffer;
   const std::size_t length = codec::EncodeMessage(message, buffer.data(), buffer.size());
-  if (length == 0) return SendToNode(message);  // reports the failure
-  clientRequests_.Hold({buffer.data(), length});
+  if (length == 0) {
+    SendToNode(message);  // reports the failure
+    return false;
+  }
+  const std::int32_t nodeInvokeId =
+      message.rOSE != nullptr ? InvokeIdOf(*message.rOSE).value_or(0) : 0;
+  clientRequests_.Hold(connection, nodeInvokeId, kind, {buffer.data(), length});
   return true;
 }
 
@@ -186,15 +193,23 @@ void CProtoService::HandHeldRequests() {
   // A link that reports a send inside the send (a test's sink) would recurse.
   if (handingHeld_) return;
   handingHeld_ = true;
-  for (std::vector<std::uint8_t> next = clientRequests_.NextToHand(); !next.empty();
+  for (std::optional<CNodeRequestQueue::Unit> next = clientRequests_.NextToHand(); next;
        next = clientRequests_.NextToHand()) {
     if (!linkClient_.IsConnected() && !nodeSinkForTest_) {
-      clientRequests_.Clear();
+      DropHeldRequests();
       break;
     }
-    if (HandToLink(next, kClientRequestId) != Transmission::kHanded) clientRequests_.OnWritten();
+    if (HandToLink(next->octets, kClientRequestId) != Transmission::kHanded) {
+      clientRequests_.OnWritten();
+    }
+    if (next->kind == NodeUnitKind::kMonitorStop) monitors_.OnStopHanded(next->nodeInvokeId);
   }
   handingHeld_ = false;
+}
+
+void CProtoService::DropHeldRequests() {
+  clientRequests_.Clear();
+  monitors_.OnWaitingUnitsDropped();
 }
 
 // --- send completions ------------------------------------------------------------------------

@@ -78,10 +78,11 @@ int CProtoService::StopNode() {
 
 void CProtoService::ClearLists(bool keepMonitorStops) {
   pending_.Clear();
-  clientRequests_.Clear();
   if (keepMonitorStops) {
+    clientRequests_.KeepOnlyMonitorStops();
     monitors_.ClearKeepingStops();
   } else {
+    clientRequests_.Clear();
     monitors_.Clear();
   }
   registrations_.Clear();

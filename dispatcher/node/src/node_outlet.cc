@@ -11,6 +11,24 @@ bool CProtoService::Outlet::SendToNode(const CSTA3V6::CSTAMsg& message) {
   return node_.SendToNode(message);
 }
 
+bool CProtoService::Outlet::QueueToNode(const CSTA3V6::CSTAMsg& message, std::int32_t connection,
+                                        NodeUnitKind kind) {
+  return node_.QueueToNode(message, connection, kind);
+}
+
+bool CProtoService::Outlet::TakeBack(std::int32_t connection, std::int32_t nodeInvokeId,
+                                     NodeUnitKind kind) {
+  return node_.clientRequests_.TakeBack(connection, nodeInvokeId, kind);
+}
+
+bool CProtoService::Outlet::AdmitRequest(std::int32_t connection, std::int32_t clientInvokeId) {
+  return node_.AdmitRequest(connection, clientInvokeId);
+}
+
+bool CProtoService::Outlet::ForgetAnswer(std::int32_t nodeInvokeId, std::int32_t connection) {
+  return node_.pending_.TakeOwn(nodeInvokeId, connection);
+}
+
 bool CProtoService::Outlet::SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message) {
   return node_.SendToClient(connection, message);
 }

@@ -122,8 +122,13 @@ void CProtoService::CheckQueueFill(std::int32_t /*value*/) {
 void CProtoService::CheckInvokeTimeouts() {
   const std::uint32_t now = platform::TickCount();
   // Taken first: a client that goes while it is told takes its other records with it.
-  const std::vector<CInvokeConnector> overdue =
-      pending_.TakeOverdue(now, static_cast<std::uint32_t>(settings_.invokeTimeoutMs));
+  const auto timeoutMs = static_cast<std::uint32_t>(settings_.invokeTimeoutMs);
+  std::vector<CInvokeConnector> overdue = pending_.TakeOverdue(now, timeoutMs);
+  // A monitorStart the node never answers fails to every client of its monitor, which goes:
+  // the next client of the device starts afresh.
+  for (CInvokeConnector& start : monitors_.TakeOverdueStarts(now, timeoutMs)) {
+    overdue.push_back(start);
+  }
   Walk walk(*this);
   for (const CInvokeConnector& failed : overdue) {
     SendToClient(failed.m_iConnection, units::UniversalError(failed.m_oClientInvokeID,

@@ -175,19 +175,25 @@ bool CProtoService::MayMonitor(CXSocket& client, const CSTAMsg& monitorStart) {
   return false;
 }
 
+bool CProtoService::AdmitRequest(std::int32_t connection, std::int32_t clientInvokeId) {
+  const std::size_t onTheirWay = pending_.CountOf(connection) +
+                                 monitors_.StartsAwaitedBy(connection) +
+                                 clientRequests_.UnansweredCountOf(connection);
+  if (onTheirWay < maxPendingPerClient_) return true;
+  // A burst of one client must not fill the node link for everyone.
+  SendToClient(connection, units::UniversalError(clientInvokeId,
+                                                 UniversalFailure::systemResourceAvailabilityCid,
+                                                 SystemResourceAvailabilityErrors::resourceBusy));
+  return false;
+}
+
 bool CProtoService::ForwardToNode(CSTAMsg& message, std::int32_t connection) {
   ROIVapdu& invoke = *message.rOSE->roiv_apdu;
-  if (pending_.CountOf(connection) >= maxPendingPerClient_) {
-    // A burst of one client must not fill the node link for everyone.
-    SendToClient(connection, units::UniversalError(static_cast<std::int32_t>(invoke.invokeID),
-                                                   UniversalFailure::systemResourceAvailabilityCid,
-                                                   SystemResourceAvailabilityErrors::resourceBusy));
-    return false;
-  }
+  if (!AdmitRequest(connection, static_cast<std::int32_t>(invoke.invokeID))) return false;
   const std::int32_t nodeInvokeId = GetNextInvokeId();
   pending_.Add(static_cast<std::int32_t>(invoke.invokeID), nodeInvokeId, connection);
   invoke.invokeID = nodeInvokeId;
-  SendClientRequestToNode(message);
+  QueueToNode(message, connection, NodeUnitKind::kAnswered);
   return true;
 }
 

@@ -109,9 +109,12 @@ void LinkSession::OnMessage(std::span<const std::uint8_t> octets) {
   ReportUnit("<-", octets, unit.get());
   // Read before the unit is recorded: a test that waits for the unit may change the
   // behaviour at once, and the unit must meet the behaviour it arrived under.
-  const bool silent = state_.Behaviour().silent;
-  state_.Record({number_, {octets.begin(), octets.end()}, unit});
-  if (unit == nullptr || silent) return;
+  const NodeBehaviour behaviour = state_.Behaviour();
+  ReceivedUnit received{number_, {octets.begin(), octets.end()}, unit};
+  const bool unanswered =
+      behaviour.silent || (behaviour.unanswered && behaviour.unanswered(received));
+  state_.Record(std::move(received));
+  if (unit == nullptr || unanswered) return;
   for (auto& handler : handlers_) {
     if (handler->OnUnit(*this, *unit) || ended_) return;
   }

@@ -187,6 +187,10 @@ void PbxNode::SetSilent(bool silent) {
   core_->state().ChangeBehaviour([&](NodeBehaviour& b) { b.silent = silent; });
 }
 
+void PbxNode::LeaveUnanswered(UnitMatch match) {
+  core_->state().ChangeBehaviour([&](NodeBehaviour& b) { b.unanswered = std::move(match); });
+}
+
 void PbxNode::RefuseLogins(bool refuse) {
   core_->state().ChangeBehaviour([&](NodeBehaviour& b) { b.refuseLogins = refuse; });
 }

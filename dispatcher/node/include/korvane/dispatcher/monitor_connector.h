@@ -77,12 +77,28 @@ struct CMonitorConnector {
   std::vector<std::uint8_t> nodeCrossRefId;  // from the node's monitorStart result
   std::int32_t pendingNodeInvokeId = 0;      // 0 once the node answered
   std::string device;                        // the dialling number clients name it by
+  // The connection whose monitorStart went to the node, and when (tick count): the start
+  // counts to that client, and fails after the invoke time-out.
+  std::int32_t starter = 0;
+  std::uint32_t startedAt = 0;
   // The combined filter changed while the node's monitorStart was pending: it goes to the
-  // node once the result brings the cross reference.
+  // node once the result brings the cross reference, counted to the client that changed it.
   bool filterChangeDeferred = false;
+  std::int32_t filterChangedBy = 0;
+  // The node's changeMonitorFilter under this invoke id, counted to filterChangedBy, may still
+  // wait in the dispatcher (0: none): each change carries the whole combined filter, so a
+  // newer one takes it back, and the node gets the changes in the order they were made.
+  std::int32_t waitingFilterInvokeId = 0;
   // Every client went while the node's monitorStart was pending: the monitorStop goes once
   // the result brings the cross reference, unless a client joins meanwhile.
   bool stopOnceStarted = false;
+  // The connection whose request or end stops the node's monitor.
+  std::int32_t stoppedBy = 0;
+  // The node's monitorStop under this invoke id waits in the dispatcher (0: none): a client
+  // that starts a monitor of the device meanwhile takes it back and joins the running one.
+  std::int32_t waitingStopInvokeId = 0;
+  // The invoke id of the client's monitorStop that awaits the node's answer to that stop.
+  std::optional<std::int32_t> stopAnswerTo;
 
   // The client's wanted events join the combined ones; true when a combined mask changed.
   bool Merge(const MonitorMasks& client);

@@ -84,7 +84,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   static constexpr std::int32_t kMinInvokeTimeoutSeconds = 5;
   // Link attempts in a series.
   static constexpr std::int32_t kAttemptsPerSeries = 3;
-  // Requests one client may have pending at the node; more are refused as resource busy.
+  // Units one client may have on their way to the node; more are refused as resource busy.
   static constexpr std::size_t kDefaultMaxPendingPerClient = 300;
   // Of a unit that cannot be decoded, the octets its event-log entry shows.
   static constexpr std::uint32_t kUndecodableOctetsShown = 256;
@@ -184,17 +184,21 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // Encodes and sends; true also when the link is down (nothing is sent then). False
   // when the message does not encode.
   bool SendToNode(const CSTA3V6::CSTAMsg& message);
-  // As SendToNode for a client's forwarded request, which waits behind the ones the link
-  // holds already (CNodeRequestQueue).
-  bool SendClientRequestToNode(const CSTA3V6::CSTAMsg& message);
+  // As SendToNode for a unit a client's request caused, which goes on the client's turn
+  // behind the ones the link holds already (CNodeRequestQueue): true while it waits here.
+  bool QueueToNode(const CSTA3V6::CSTAMsg& message, std::int32_t connection, NodeUnitKind kind);
 
   // ---- client requests (a logged-in client's remote operations)
   // Answers locally, serves from the shared monitors or forwards to the node.
   void OnClientRequest(CXSocket& client, CSTA3V6::CSTAMsg& message);
   // The invoke goes to the node under the node's next invoke id; the pending record
-  // brings the answer back under the client's. A client with the most requests pending
-  // gets resource busy at once and nothing goes to the node: false.
+  // brings the answer back under the client's. A client with the most requests on their
+  // way gets resource busy at once and nothing goes to the node: false.
   bool ForwardToNode(CSTA3V6::CSTAMsg& message, std::int32_t connection);
+  // False when the client has the most units on their way to the node: its forwarded
+  // requests pending or waiting, its monitorStarts the node has not answered, and the
+  // shared monitors' units its requests caused that wait; it got resource busy.
+  bool AdmitRequest(std::int32_t connection, std::int32_t clientInvokeId);
   // A connection ended: its heartbeats, monitors, first pending request, call-detail,
   // data-path and host-controlled bit registrations go.
   void RemoveClientRegistrations(std::int32_t connection);
@@ -312,6 +316,11 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
    public:
     explicit Outlet(CProtoService& node) : node_(node) {}
     bool SendToNode(const CSTA3V6::CSTAMsg& message) override;
+    bool QueueToNode(const CSTA3V6::CSTAMsg& message, std::int32_t connection,
+                     NodeUnitKind kind) override;
+    bool TakeBack(std::int32_t connection, std::int32_t nodeInvokeId, NodeUnitKind kind) override;
+    bool AdmitRequest(std::int32_t connection, std::int32_t clientInvokeId) override;
+    bool ForgetAnswer(std::int32_t nodeInvokeId, std::int32_t connection) override;
     bool SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message) override;
     bool ForwardToNode(CSTA3V6::CSTAMsg& message, std::int32_t connection) override;
     void AwaitAnswer(std::int32_t clientInvokeId, std::int32_t nodeInvokeId,
@@ -342,8 +351,10 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // report the send's completion (OnNodeSent).
   Transmission Transmit(const CSTA3V6::CSTAMsg& message, std::uint32_t requestId);
   Transmission HandToLink(std::span<const std::uint8_t> unit, std::uint32_t requestId);
-  // Held client requests go to the link while it has room for them.
+  // Held client units go to the link while it has room for them.
   void HandHeldRequests();
+  // The link went: nothing waiting goes to the node any more.
+  void DropHeldRequests();
 
   // Routing of what the node sends (node_routing.cc).
   // The warning for a unit of the node that cannot be decoded: its length and its first
@@ -390,8 +401,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::vector<CXSocket*> TakeClients();
   // The close path of each (cause 0).
   static void CloseClients(const std::vector<CXSocket*>& clients);
-  // With keepMonitorStops the shared monitors whose clients all went while the node started
-  // them stay: the node's results stop them.
+  // With keepMonitorStops the shared monitors whose node monitors are to stop stay (whose
+  // clients all went while the node started them, or whose stop waits here), and so do the
+  // stops waiting: the node's monitors do not run on for nobody.
   void ClearLists(bool keepMonitorStops = false);
 
   platform::EventLoop& loop_;

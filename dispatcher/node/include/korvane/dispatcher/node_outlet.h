@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "korvane/dispatcher/node_request_queue.h"
+
 namespace CSTA3V6 {
 class CSTAMsg;
 }  // namespace CSTA3V6
@@ -16,9 +18,20 @@ namespace korvane::dispatcher {
 
 class INodeOutlet {
  public:
-  // Encodes and sends to the node; true also when the link is down (nothing is sent then).
-  // False when the message does not encode.
+  // Encodes and sends to the node at once (the dispatcher's own units); true also when the
+  // link is down (nothing is sent then). False when the message does not encode.
   virtual bool SendToNode(const CSTA3V6::CSTAMsg& message) = 0;
+  // A unit the client's request caused goes to the node on the client's turn
+  // (CNodeRequestQueue): true while it waits in the dispatcher, false once it is handed to
+  // the link (or not sent: the link is down, or it does not encode).
+  virtual bool QueueToNode(const CSTA3V6::CSTAMsg& message, std::int32_t connection,
+                           NodeUnitKind kind) = 0;
+  // The connection's unit of that kind and node invoke id, still waiting, leaves unsent;
+  // false when none waits.
+  virtual bool TakeBack(std::int32_t connection, std::int32_t nodeInvokeId, NodeUnitKind kind) = 0;
+  // False when the client has the most units on their way to the node, waiting or pending:
+  // it got resource busy under its invoke id, and nothing of its request may go.
+  virtual bool AdmitRequest(std::int32_t connection, std::int32_t clientInvokeId) = 0;
   // The connection with that number gets the message; false when there is none.
   virtual bool SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message) = 0;
   // The client's invoke goes to the node under the node's next invoke id and waits for its
@@ -27,6 +40,8 @@ class INodeOutlet {
   // The node's answer to `nodeInvokeId` goes back to the connection under `clientInvokeId`.
   virtual void AwaitAnswer(std::int32_t clientInvokeId, std::int32_t nodeInvokeId,
                            std::int32_t connection) = 0;
+  // The answer to `nodeInvokeId` is no longer awaited; false when no record waited for it.
+  virtual bool ForgetAnswer(std::int32_t nodeInvokeId, std::int32_t connection) = 0;
   // 1 to 32767, then 1 again.
   virtual std::int32_t GetNextInvokeId() = 0;
 

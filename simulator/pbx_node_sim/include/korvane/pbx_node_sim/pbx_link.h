@@ -12,6 +12,7 @@
 
 #include "korvane/codec/entry_points.h"
 #include "korvane/pbx_node_sim/settings.h"
+#include "korvane/pbx_node_sim/unit_match.h"
 
 namespace korvane::pbx_node_sim {
 
@@ -22,6 +23,7 @@ struct NodeBehaviour {
   bool refuseLogins = false;                           // every AARQ is refused
   bool heartbeatError = false;                         // systemStatus invokes get a return error
   bool silent = false;                                 // nothing received is answered
+  UnitMatch unanswered;  // what it matches is not answered (nothing when empty)
   std::string apsStamp;
   std::string systemVersion;
   CallBehaviour calls;

@@ -88,6 +88,9 @@ class PbxNode {
   // ---- behaviour
   // Nothing received is answered (units are still recorded); sends still go out.
   void SetSilent(bool silent);
+  // Units that match are recorded and not answered (a lost answer, a node that keeps
+  // silent on one kind of request); an empty match answers everything again.
+  void LeaveUnanswered(UnitMatch match);
   void RefuseLogins(bool refuse);
   void AnswerHeartbeatWithError(bool error);
   void SetLogins(std::vector<CstaLogin> logins);
