@@ -54,19 +54,32 @@ void WriteLines(std::string_view lines) {
   sink.file.Append(file, lines);
 }
 
+// Set when the thread's unfinished line is gone; trivially destructible, so it stays readable
+// to the thread's very end, when destructors of later objects (a module's DLL_PROCESS_DETACH
+// at exit) still trace.
+thread_local bool pending_gone = false;
+
 // The unfinished line of one thread; written out when the thread ends.
 struct PendingLine {
   std::string text;
   ~PendingLine() {
+    pending_gone = true;
     if (!text.empty()) WriteLines(text + "\n");
   }
 };
 
 thread_local PendingLine pending;
 
+// After the thread's unfinished line is gone, each text is written at once, ended as a line.
+void WriteWithoutPending(std::string_view text) {
+  if (text.empty() || text.ends_with('\n')) return WriteLines(text);
+  WriteLines(std::string(text) + "\n");
+}
+
 }  // namespace
 
 void OutputDebugString(std::string_view text) {
+  if (pending_gone) return WriteWithoutPending(text);
   const size_t last = text.rfind('\n');
   if (last == std::string_view::npos) {
     pending.text.append(text);
@@ -84,7 +97,7 @@ void OutputDebugString(std::string_view text) {
 }
 
 void FlushTrace() {
-  if (pending.text.empty()) return;
+  if (pending_gone || pending.text.empty()) return;
   pending.text += '\n';
   WriteLines(pending.text);
   pending.text.clear();

@@ -126,6 +126,29 @@ TEST(Trace, SplitsTextAtLineBreaksAndFlushesTheRest) {
                                                        "unfinished\n"}));
 }
 
+// A module's detach at exit traces from a destructor that runs after the thread's unfinished
+// line is gone; those texts are still written, each ended as a line.
+TEST(Trace, TextsAfterTheThreadsUnfinishedLineIsGoneAreWrittenAtOnce) {
+  struct TracesWhenDestroyed {
+    ~TracesWhenDestroyed() {
+      OutputDebugString("Xelt_3rd.TSP: DllMain, DLL_PROCESS_DETACH\n");
+      OutputDebugString("unfinished at the end");
+    }
+  };
+  TraceCaptureForTest capture;
+  std::thread([] {
+    // Made before the thread's first trace, so destroyed after the thread's unfinished line.
+    thread_local TracesWhenDestroyed tracer;
+    static_cast<void>(tracer);
+    OutputDebugString("Xelt_3rd: started\nXelt_3rd: unfin");
+    OutputDebugString("ished\nand more");
+  }).join();
+  EXPECT_EQ(capture.Lines(),
+            (std::vector<std::string>{"Xelt_3rd: started\n", "Xelt_3rd: unfinished\n", "and more\n",
+                                      "Xelt_3rd.TSP: DllMain, DLL_PROCESS_DETACH\n",
+                                      "unfinished at the end\n"}));
+}
+
 TEST(Trace, GoesToTheFileNamedInTheSettings) {
   std::filesystem::path file = RootDirectory() / "trace.log";
   setenv("KORVANE_TRACE_FILE", file.c_str(), 1);
