@@ -11,18 +11,18 @@
 
 namespace korvane::platform {
 
-TraceFile::~TraceFile() { Close(); }
+TraceFile::~TraceFile() { CloseDescriptor(); }
 
 void TraceFile::Append(std::string_view path, std::string_view lines) {
   const std::uint64_t now = CurrentClock().SteadyMilliseconds();
   if (path != path_) {
-    Close();
+    CloseDescriptor();
     path_.assign(path);
     Open(now);
   } else if (now < checked_at_ ||  // a test replaced the clock
              now - checked_at_ >= static_cast<std::uint64_t>(kTraceFileCheckInterval.count())) {
     if (fd_ < 0 || MovedAway()) {
-      Close();
+      CloseDescriptor();
       Open(now);
     } else {
       checked_at_ = now;
@@ -32,6 +32,11 @@ void TraceFile::Append(std::string_view path, std::string_view lines) {
 }
 
 void TraceFile::Close() {
+  CloseDescriptor();
+  path_.clear();
+}
+
+void TraceFile::CloseDescriptor() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
@@ -41,7 +46,7 @@ void TraceFile::Open(std::uint64_t now) {
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   struct stat opened {};
   if (fd_ < 0 || ::fstat(fd_, &opened) != 0) {
-    Close();
+    CloseDescriptor();
     return;
   }
   device_ = opened.st_dev;

@@ -27,9 +27,11 @@ class TraceFile {
   // Appends `lines` (whole lines) to the file at `path`, opening it first when the path is
   // new or the file there is not the one open.
   void Append(std::string_view path, std::string_view lines);
+  // Closes the file; the next Append opens it again at once.
   void Close();
 
  private:
+  void CloseDescriptor();
   void Open(std::uint64_t now);
   bool MovedAway() const;
 

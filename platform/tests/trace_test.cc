@@ -216,6 +216,23 @@ TEST(TraceFile, StaysOpenAndIsReopenedWhenRotationMovesItAway) {
   }
 }
 
+// Lines to standard error between two to the same file: the file is opened again at once.
+TEST(TraceFile, IsOpenedAgainAtOnceWhenTheSettingNamesItAgain) {
+  FakeClock clock;
+  ScopedClockForTest useClock(clock);
+  const std::filesystem::path file = RootDirectory() / "trace.log";
+  {
+    TraceSetting use(file.c_str());
+    OutputDebugString("Xelt_3rd: one\n");
+  }
+  StandardErrorWhile([] { OutputDebugString("Xelt_3rd: to standard error\n"); });
+  {
+    TraceSetting use(file.c_str());
+    OutputDebugString("Xelt_3rd: two\n");
+  }
+  EXPECT_EQ(ReadWhole(file), "Xelt_3rd: one\nXelt_3rd: two\n");
+}
+
 // Each thread writes its lines in pieces, several lines in one call and a line over three;
 // in the file every line is whole and each thread's lines are in the order written.
 TEST(TraceFile, LinesOfSeveralThreadsLandWholeAndInOrder) {
