@@ -2,17 +2,21 @@
 // cleared reports for 100, 1,000 and 5,000 monitored lines, each with a cross reference of its
 // own, delivered as the link object delivers a received frame (the connector's Receive: the
 // switch lookup, the provider lock, the decode) into TAPI callbacks that record what they are
-// told. Reports events per second; with the trace off and on. Targets: at least 50,000
-// events/s at 5,000 lines with the trace off, and the 5,000-line figure within 1.5x of the
-// 100-line figure.
+// told. Reports events per second; with the trace off, on (to where KORVANE_TRACE_FILE says)
+// and on to a file of the bench's own temporary root (CallEventsTracedToFile), as the demo's
+// configuration has it. Targets: at least 50,000 events/s at 5,000 lines with the trace off,
+// the 5,000-line figure within 1.5x of the 100-line figure, and at least 50,000 events/s at
+// 5,000 lines with the trace on to a file.
 //
 // After each call's clearing the bench frees its slot as TAPI's close of the call would, so
 // every cycle offers a new call.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,9 +112,9 @@ void Deliver(Octets& unit) {
   ASN1Connector[0].Receive(platform::S_OK, unit.data(), static_cast<std::int32_t>(unit.size()));
 }
 
-void CallEvents(benchmark::State& state) {
+void RunCalls(benchmark::State& state, DWORD trace) {
   const auto lines = static_cast<DWORD>(state.range(0));
-  std::vector<Cycle> cycles = SetUpLines(lines, static_cast<DWORD>(state.range(1)));
+  std::vector<Cycle> cycles = SetUpLines(lines, trace);
   std::uint64_t events = 0;
   DWORD next = 0;
   for (auto _ : state) {
@@ -133,9 +137,46 @@ void CallEvents(benchmark::State& state) {
   ASN1ConnectorRef[0] = nullptr;
   told = 0;
 }
+
+void CallEvents(benchmark::State& state) { RunCalls(state, static_cast<DWORD>(state.range(1))); }
 BENCHMARK(CallEvents)
     ->ArgNames({"lines", "trace"})
     ->ArgsProduct({{100, 1000, 5000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The trace file in a temporary root of the bench's own, removed at exit; emptied for each
+// run, so that a run measures its own lines only.
+std::filesystem::path TraceFileInTemporaryRoot() {
+  static const std::filesystem::path file = [] {
+    std::string root = (std::filesystem::temp_directory_path() / "korvane-bench-XXXXXX").string();
+    if (mkdtemp(root.data()) == nullptr) std::abort();
+    static const std::string removeAtExit = root;
+    std::atexit([] { std::filesystem::remove_all(removeAtExit); });
+    return std::filesystem::path(root) / "provider.trace";
+  }();
+  return file;
+}
+
+void CallEventsTracedToFile(benchmark::State& state) {
+  const std::filesystem::path file = TraceFileInTemporaryRoot();
+  const char* before = std::getenv("KORVANE_TRACE_FILE");
+  const std::string setting = before != nullptr ? before : "";
+  setenv("KORVANE_TRACE_FILE", file.c_str(), 1);
+  if (std::filesystem::exists(file)) std::filesystem::resize_file(file, 0);
+  RunCalls(state, 1);
+  state.counters["trace_bytes_per_event"] = static_cast<double>(std::filesystem::file_size(file)) /
+                                            static_cast<double>(state.iterations() * 300);
+  if (before != nullptr) {
+    setenv("KORVANE_TRACE_FILE", setting.c_str(), 1);
+  } else {
+    unsetenv("KORVANE_TRACE_FILE");
+  }
+}
+BENCHMARK(CallEventsTracedToFile)
+    ->ArgNames({"lines"})
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "korvane/provider/call_slot_dump.h"
 
-#include <cinttypes>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -12,29 +13,17 @@
 namespace korvane::provider {
 namespace {
 
-// Lines of "  label = 0000000AH (10)" and "  label = "text"". Values come from records of
-// this process; snprintf keeps each line bounded all the same.
+// Lines of "  label = 0000000AH (10)" and "  label = "text"". Written digit by digit: the
+// trace dumps slots on every call event, and snprintf took most of the time of a dump.
 class FieldText {
  public:
   explicit FieldText(std::string& text) : text_(text) {}
 
-  void Number(const char* label, DWORD value) {
-    char line[160];
-    std::snprintf(line, sizeof line, "  %s = %08" PRIX32 "H (%" PRIu32 ")\n", label, value, value);
-    text_ += line;
-  }
-  void Signed(const char* label, LONG value) {
-    char line[160];
-    std::snprintf(line, sizeof line, "  %s = %08" PRIX32 "H (%" PRId32 ")\n", label,
-                  static_cast<DWORD>(value), value);
-    text_ += line;
-  }
+  void Number(const char* label, DWORD value) { Field(label, value, 8, value); }
+  void Signed(const char* label, LONG value) { Field(label, static_cast<DWORD>(value), 8, value); }
   void Address(const char* label, const void* value) {
     const auto number = reinterpret_cast<std::uintptr_t>(value);
-    char line[160];
-    std::snprintf(line, sizeof line, "  %s = %0*" PRIXPTR "H (%" PRIuPTR ")\n", label,
-                  static_cast<int>(2 * sizeof number), number, number);
-    text_ += line;
+    Field(label, number, 2 * sizeof number, number);
   }
   void Text(const char* label, std::string_view value) {
     text_ += "  ";
@@ -45,6 +34,21 @@ class FieldText {
   }
 
  private:
+  // "  label = " `hex` in `digits` hexadecimal digits "H (" `decimal` ")".
+  template <class Decimal>
+  void Field(const char* label, std::uint64_t hex, std::size_t digits, Decimal decimal) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    text_ += "  ";
+    text_ += label;
+    text_ += " = ";
+    for (std::size_t shift = 4 * digits; shift != 0; shift -= 4)
+      text_ += kHex[(hex >> (shift - 4)) & 0xF];
+    text_ += "H (";
+    char number[24];
+    text_.append(number, std::to_chars(number, number + sizeof number, decimal).ptr);
+    text_ += ")\n";
+  }
+
   std::string& text_;
 };
 
