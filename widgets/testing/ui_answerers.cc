@@ -1,9 +1,27 @@
 #include "korvane/ui_testing/ui_answerers.h"
 
+#include <QApplication>
+#include <QWindow>
+
+#include "korvane/widgets/message_box_widget.h"
+
 namespace korvane::testing {
+
+Placement PlacementOf(QWidget& window) {
+  Placement placement;
+  placement.topmost = window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  const QWindow* handle = window.windowHandle();
+  const QWindow* parent = handle != nullptr ? handle->transientParent() : nullptr;
+  if (parent == nullptr) return placement;
+  for (QWidget* candidate : QApplication::topLevelWidgets()) {
+    if (candidate->windowHandle() == parent) placement.transientFor = candidate;
+  }
+  return placement;
+}
 
 int RecordingMessageBoxes::Show(const widgets::MessageBoxRequest& request) {
   boxes_.push_back(request);
+  placements_.push_back(PlacementOf(*widgets::BuildMessageBox(request).box));
   if (answers_.empty()) return request.DefaultId();
   const int answer = answers_.front();
   answers_.pop_front();
