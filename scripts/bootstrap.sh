@@ -12,6 +12,7 @@ packages=(
   libasio-dev                                    # event loops, sockets, serial ports
   libsqlite3-dev                                 # configuration database
   qt6-base-dev fonts-dejavu-core                 # user interfaces (Qt 6 Widgets), their test font
+  xvfb openbox x11-utils                         # the UI tests on a real desktop (Xvfb, xprop)
 )
 
 sudo=()

@@ -1,0 +1,57 @@
+// The main of a test program that needs a real desktop: its own Xvfb and openbox
+// (desktop_session.h), a QApplication on them with the fixed style and font of the other UI
+// tests, and a fresh temporary root for each test case. Where no desktop can be started
+// the QApplication runs offscreen and the test cases skip (DesktopOrSkip).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "korvane/testing/temp_root.h"
+#include "korvane/ui_testing/desktop_session.h"
+
+namespace korvane::testing {
+namespace {
+
+DesktopSession* session = nullptr;
+std::string absence;
+
+}  // namespace
+
+DesktopSession* TestDesktop() { return session; }
+const std::string& NoTestDesktopReason() { return absence; }
+
+}  // namespace korvane::testing
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  korvane::testing::InstallTempRootPerTest();
+  // The desktop's files in a folder of the program's own, which outlives the test cases.
+  std::string home = (std::filesystem::temp_directory_path() / "korvane-desktop-XXXXXX").string();
+  if (mkdtemp(home.data()) == nullptr) home.clear();
+  auto desktop = std::make_unique<korvane::testing::DesktopSession>(home);
+  if (desktop->ready()) {
+    setenv("DISPLAY", desktop->display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    korvane::testing::session = desktop.get();
+  } else {
+    korvane::testing::absence = desktop->why();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  int result = 0;
+  {
+    QApplication application(argc, argv);
+    QApplication::setStyle("Fusion");
+    QApplication::setFont(QFont("DejaVu Sans", 9));
+    result = RUN_ALL_TESTS();
+  }
+  korvane::testing::session = nullptr;
+  desktop.reset();
+  std::error_code error;
+  if (!home.empty()) std::filesystem::remove_all(home, error);
+  return result;
+}
