@@ -21,11 +21,16 @@ bool StaysOnTop(const QWidget& window) {
 
 QWidget* OwnerWindow(QWidget* opener) {
   if (opener != nullptr) return opener->window();
+  // A dialog still initialising is not on the screen yet: what it opens stands over the
+  // window the user sees, the one that opened the dialog.
+  QWidget* hidden = nullptr;
   const auto& running = Running();
   for (auto it = running.rbegin(); it != running.rend(); ++it) {
-    if (!it->isNull()) return it->data()->window();
+    if (it->isNull()) continue;
+    if (it->data()->isVisible()) return it->data()->window();
+    if (hidden == nullptr) hidden = it->data()->window();
   }
-  return nullptr;
+  return hidden;
 }
 
 void GiveOwner(QWidget& window, QWidget* opener) {

@@ -33,13 +33,17 @@ int main(int argc, char** argv) {
   // The desktop's files in a folder of the program's own, which outlives the test cases.
   std::string home = (std::filesystem::temp_directory_path() / "korvane-desktop-XXXXXX").string();
   if (mkdtemp(home.data()) == nullptr) home.clear();
-  auto desktop = std::make_unique<korvane::testing::DesktopSession>(home);
-  if (desktop->ready()) {
+  // Listing the cases (as the build does) needs no desktop.
+  std::unique_ptr<korvane::testing::DesktopSession> desktop;
+  if (!GTEST_FLAG_GET(list_tests)) {
+    desktop = std::make_unique<korvane::testing::DesktopSession>(home);
+  }
+  if (desktop != nullptr && desktop->ready()) {
     setenv("DISPLAY", desktop->display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     korvane::testing::session = desktop.get();
   } else {
-    korvane::testing::absence = desktop->why();
+    korvane::testing::absence = desktop != nullptr ? desktop->why() : "only listing";
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   int result = 0;

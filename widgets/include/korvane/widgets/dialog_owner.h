@@ -13,7 +13,8 @@
 namespace korvane::widgets {
 
 // The window that owns what `opener` opens: the opener's own top-level window; without an
-// opener, the innermost dialog running modally (see RunningDialog), else none.
+// opener, the innermost dialog running modally that is shown (see RunningDialog), else the
+// innermost one still initialising, else none.
 QWidget* OwnerWindow(QWidget* opener);
 
 // Makes `window`, a top-level dialog or box that is not shown yet, transient for

@@ -44,8 +44,13 @@ struct Placement {
   bool topmost = false;
 };
 Placement PlacementOf(QWidget& window);
+// Expects `window` transient for the window of `opener` and topmost when that one is;
+// nothing when there is no opener. `what` names the window in a failure.
+void ExpectOwnedBy(QWidget& window, QWidget* opener, const QString& what);
 
 // Each box is recorded and answered with the next queued answer, else its default button.
+// Each is expected to stand as the real one would over its opener: the dialog that the
+// ScriptedModalRunner runs now, else the box's owner.
 class RecordingMessageBoxes final : public widgets::MessageBoxes {
  public:
   RecordingMessageBoxes() : scoped_(*this) {}
