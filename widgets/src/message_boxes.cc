@@ -88,7 +88,8 @@ QString MessageBoxCaption() { return Caption(); }
 
 int AppMessageBox(const QString& text, unsigned flags) {
   QWidget* owner = OwnerWindow(nullptr);
-  return MessageBox(owner != nullptr ? owner : QApplication::activeWindow(), text, Caption(), flags);
+  return MessageBox(owner != nullptr ? owner : QApplication::activeWindow(), text, Caption(),
+                    flags);
 }
 
 }  // namespace korvane::widgets

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QLayout>
 #include <QPixmap>
-#include <QScreen>
 #include <QSaveFile>
+#include <QScreen>
 #include <cstdlib>
 #include <string>
 

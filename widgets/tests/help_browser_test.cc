@@ -64,9 +64,8 @@ TEST(HelpLanguageFolderTest, TheSetupLanguageElseTheUserInterfacesOwn) {
     Language ui;
     const char* folder;
   } cases[] = {
-      {"D", Language::English, "DE"}, {"GB", Language::German, "EN"},
-      {"E", Language::German, "EN"},  {"", Language::German, "DE"},
-      {"", Language::English, "EN"},
+      {"D", Language::English, "DE"}, {"GB", Language::German, "EN"}, {"E", Language::German, "EN"},
+      {"", Language::German, "DE"},   {"", Language::English, "EN"},
   };
   for (const auto& c : cases) {
     korvane::testing::FixedLanguage language{c.ui};

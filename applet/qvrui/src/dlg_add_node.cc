@@ -69,8 +69,8 @@ void CDlgAddNode::DoDataExchange(widgets::DataExchange& dx) {
 bool CDlgAddNode::Transfer() {
   if (!UpdateData(true)) return false;
   if (clashCheck_) {
-    if (const int clashing = clashCheck_(static_cast<std::int32_t>(nodeId_),
-                                         static_cast<std::int32_t>(qvrPort_));
+    if (const int clashing =
+            clashCheck_(static_cast<std::int32_t>(nodeId_), static_cast<std::int32_t>(qvrPort_));
         clashing != 0) {
       auto* edit = static_cast<QLineEdit*>(GetDlgItem(clashing));
       edit->setFocus();

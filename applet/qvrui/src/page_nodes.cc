@@ -231,8 +231,8 @@ bool CPageNodes::ValidateSubItem(CItemInfo* item, int) {
       Digits(item->GetSubItemText(CIdsList::kQvrPort - 1), kStrPortMissing, kStrPortNotANumber);
   if (!qvrPort) return false;
   // No port above 65535 can be served or reached.
-  for (const auto& [port, column] : {std::pair{*nodePort, kStrColumnNodePort},
-                                    std::pair{*qvrPort, kStrColumnQvrPort}}) {
+  for (const auto& [port, column] :
+       {std::pair{*nodePort, kStrColumnNodePort}, std::pair{*qvrPort, kStrColumnQvrPort}}) {
     if (port < 1 || port > 65535) {
       widgets::AppMessageBox(widgets::LoadString(kStrPortRange).arg(widgets::LoadString(column)));
       return false;

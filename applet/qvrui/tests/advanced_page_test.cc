@@ -53,10 +53,9 @@ TEST_P(AdvancedPageTest, FailingNumbersAreReportedEachAndTheRestIsStored) {
     Retype(page, CPageAdvanced::kInvokeTimeout, "90");
     Click(sheet, widgets::ID_APPLY_NOW);
     EXPECT_EQ(BoxTexts(),
-              (std::vector<QString>{
-                  Refusal("Heartbeat period (s)", "Heartbeat Periode (s)", "255"),
-                  Refusal("Transmission interval (ms)", "Transmission Intervall (ms)",
-                          "2147483647")}));
+              (std::vector<QString>{Refusal("Heartbeat period (s)", "Heartbeat Periode (s)", "255"),
+                                    Refusal("Transmission interval (ms)",
+                                            "Transmission Intervall (ms)", "2147483647")}));
     QWidget* interval = FindControl<QWidget>(page, CPageAdvanced::kTransmissionInterval);
     EXPECT_TRUE(interval->isAncestorOf(QApplication::focusWidget()) ||
                 QApplication::focusWidget() == interval);

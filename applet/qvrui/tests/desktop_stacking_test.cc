@@ -46,9 +46,8 @@ bool StaysAbove(const DesktopSession& desktop, QWidget& window) {
 // The screen once both windows are drawn: a window the server shows at once is drawn only
 // when it is exposed, and a screenshot taken before that shows it black.
 void SaveScreen(QWidget& upper, QWidget& lower, const char* name) {
-  EXPECT_TRUE(WaitForDesktop([&] {
-    return upper.windowHandle()->isExposed() && lower.windowHandle()->isExposed();
-  }));
+  EXPECT_TRUE(WaitForDesktop(
+      [&] { return upper.windowHandle()->isExposed() && lower.windowHandle()->isExposed(); }));
   lower.repaint();
   upper.repaint();
   EXPECT_FALSE(SaveScreenScreenshot(name).empty());

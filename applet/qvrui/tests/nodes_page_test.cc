@@ -60,8 +60,8 @@ TEST_P(NodesPageTest, EditedRowsAreCheckedInTheirOrder) {
     struct Case {
       int column;
       const char* text;
-      unsigned message;     // 0: accepted
-      unsigned field = 0;   // the column the message names, if any
+      unsigned message;    // 0: accepted
+      unsigned field = 0;  // the column the message names, if any
     };
     const Case cases[] = {
         {CIdsList::kNodeId, "07", kStrNodeIdInUse},

@@ -133,10 +133,10 @@ TEST_P(SheetStartupTest, HelpStartsTheBrowserWithThePagesTopic) {
   const std::string windows = platform::WindowsDirectory().string();
   // Without a setup language the user interface's own chooses the folder.
   const std::string folder = GetParam() == widgets::Language::German ? "DE" : "EN";
-  const std::vector<std::string> advanced{
-      "/usr/bin/browser", "file://" + windows + "/Help/Palvex TAPI/" + folder +
-                              "/QuarnMN/index.htm?single=true&context="
-                              "tapiquarnmultinode&topic=IDD_ADVANCED"};
+  const std::vector<std::string> advanced{"/usr/bin/browser",
+                                          "file://" + windows + "/Help/Palvex TAPI/" + folder +
+                                              "/QuarnMN/index.htm?single=true&context="
+                                              "tapiquarnmultinode&topic=IDD_ADVANCED"};
   EXPECT_EQ(launcher.launches(), (std::vector<std::vector<std::string>>{advanced, advanced}));
 
   SetRegistryString("Xelt_3rd", "SetupUserLng", "GB");

@@ -48,8 +48,8 @@ enum AppletString : unsigned {
   kStrNodeIdRange = 187,
   kStrNodeNameLength = 188,
   kStrReloadNotDelivered = 189,
-  kStrPortRange = 190,        // %1: the port's column
-  kStrNumberRange = 191,      // %1: the field, %2: its largest value
+  kStrPortRange = 190,    // %1: the port's column
+  kStrNumberRange = 191,  // %1: the field, %2: its largest value
   kStrNodeNameMissing = 192,
 };
 

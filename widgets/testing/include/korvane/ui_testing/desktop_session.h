@@ -68,6 +68,7 @@ const std::string& NoTestDesktopReason();
 }  // namespace korvane::testing
 
 // In a test case: the desktop, or the case skips saying why there is none.
-#define KORVANE_DESKTOP_OR_SKIP(desktop)                                         \
+#define KORVANE_DESKTOP_OR_SKIP(desktop)                                           \
   ::korvane::testing::DesktopSession* desktop = ::korvane::testing::TestDesktop(); \
-  if (desktop == nullptr) GTEST_SKIP() << "no desktop: " << ::korvane::testing::NoTestDesktopReason()
+  if (desktop == nullptr)                                                          \
+  GTEST_SKIP() << "no desktop: " << ::korvane::testing::NoTestDesktopReason()
