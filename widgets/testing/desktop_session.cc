@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +25,10 @@ bool OnPath(const char* program) {
   return false;
 }
 
-// A child's standard output and error go to a file of its own.
-void OutputTo(const std::filesystem::path& log) {
+// In a child: it ends with the test program, however that ends (a crash or an abort runs no
+// destructor), and its standard output and error go to a file of its own.
+void PrepareChild(const std::filesystem::path& log) {
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
   const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) return;
   dup2(fd, STDOUT_FILENO);
@@ -107,7 +110,7 @@ bool DesktopSession::StartServer(const std::filesystem::path& home) {
   server_ = fork();
   if (server_ == 0) {
     close(pipeFds[0]);
-    OutputTo(home / "xvfb.log");
+    PrepareChild(home / "xvfb.log");
     const std::string fd = std::to_string(pipeFds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
            "tcp", "-noreset", static_cast<char*>(nullptr));
@@ -135,7 +138,7 @@ bool DesktopSession::StartServer(const std::filesystem::path& home) {
 bool DesktopSession::StartWindowManager(const std::filesystem::path& home) {
   windowManager_ = fork();
   if (windowManager_ == 0) {
-    OutputTo(home / "openbox.log");
+    PrepareChild(home / "openbox.log");
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
