@@ -1,17 +1,24 @@
 #include "korvane/ui_testing/desktop_session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
+
+#include "korvane/ui_testing/ui_controls.h"
 
 namespace korvane::testing {
 namespace {
@@ -168,6 +175,40 @@ std::vector<unsigned long> DesktopSession::Stacking() const {
     windows.push_back(std::strtoul(value.c_str(), nullptr, 0));
   }
   return windows;
+}
+
+namespace {
+
+// Where `window` stands in the stacking, from the bottom; -1 while it is not managed.
+int Level(const DesktopSession& desktop, QWidget& window) {
+  const std::vector<unsigned long> stacking = desktop.Stacking();
+  const auto found = std::find(stacking.begin(), stacking.end(), window.winId());
+  return found == stacking.end() ? -1 : static_cast<int>(found - stacking.begin());
+}
+
+}  // namespace
+
+bool StandsAbove(const DesktopSession& desktop, QWidget& upper, QWidget& lower) {
+  const int upperLevel = Level(desktop, upper);
+  const int lowerLevel = Level(desktop, lower);
+  return upperLevel >= 0 && lowerLevel >= 0 && upperLevel > lowerLevel;
+}
+
+bool StaysOnTop(const DesktopSession& desktop, QWidget& window) {
+  const auto state = desktop.WindowState(window.winId());
+  return std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE") != state.end();
+}
+
+void SaveScreenOnceDrawn(QWidget& upper, QWidget& lower, const char* name) {
+  EXPECT_TRUE(WaitForDesktop(
+      [&] { return upper.windowHandle()->isExposed() && lower.windowHandle()->isExposed(); }));
+  lower.repaint();
+  upper.repaint();
+  EXPECT_FALSE(SaveScreenScreenshot(name).empty());
+}
+
+EndsModalOnExit::~EndsModalOnExit() {
+  if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
 }
 
 std::vector<std::string> DesktopSession::WindowState(unsigned long window) const {

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
-#include <algorithm>
 
 #include "applet_fixture.h"
 #include "korvane/applet/page_advanced.h"
@@ -19,47 +17,14 @@
 namespace korvane::applet {
 namespace {
 
-using korvane::testing::DesktopSession;
-using korvane::testing::SaveScreenScreenshot;
+using korvane::testing::EndsModalOnExit;
+using korvane::testing::SaveScreenOnceDrawn;
+using korvane::testing::StandsAbove;
+using korvane::testing::StaysOnTop;
 using korvane::testing::WaitForDesktop;
 using testing::AppletTest;
 using testing::Click;
 using testing::Retype;
-
-// Where `window` stands in the stacking, from the bottom; -1 while it is not managed.
-int Level(const DesktopSession& desktop, QWidget& window) {
-  const std::vector<unsigned long> stacking = desktop.Stacking();
-  const auto found = std::find(stacking.begin(), stacking.end(), window.winId());
-  return found == stacking.end() ? -1 : static_cast<int>(found - stacking.begin());
-}
-
-bool Above(const DesktopSession& desktop, QWidget& upper, QWidget& lower) {
-  const int upperLevel = Level(desktop, upper);
-  return upperLevel >= 0 && upperLevel > Level(desktop, lower);
-}
-
-bool StaysAbove(const DesktopSession& desktop, QWidget& window) {
-  const auto state = desktop.WindowState(window.winId());
-  return std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE") != state.end();
-}
-
-// The screen once both windows are drawn: a window the server shows at once is drawn only
-// when it is exposed, and a screenshot taken before that shows it black.
-void SaveScreen(QWidget& upper, QWidget& lower, const char* name) {
-  EXPECT_TRUE(WaitForDesktop(
-      [&] { return upper.windowHandle()->isExposed() && lower.windowHandle()->isExposed(); }));
-  lower.repaint();
-  upper.repaint();
-  EXPECT_FALSE(SaveScreenScreenshot(name).empty());
-}
-
-// Ends the modal window that runs now when the step leaves, however it leaves, so that a
-// failed expectation never leaves the test waiting for a user.
-struct EndsModal {
-  ~EndsModal() {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
-  }
-};
 
 class DesktopStackingTest : public AppletTest {
  protected:
@@ -76,35 +41,34 @@ TEST_P(DesktopStackingTest, InsertNodeAndTheSaveQuestionStandAboveTheSheet) {
   bool sawQuestion = false;
 
   QTimer::singleShot(0, &sheet, [&] {
-    const EndsModal endsSheet;
-    ASSERT_TRUE(WaitForDesktop([&] { return Level(*desktop, sheet) >= 0; }))
-        << "the sheet was never managed";
-    EXPECT_TRUE(StaysAbove(*desktop, sheet));
+    const EndsModalOnExit endsSheet;
+    ASSERT_TRUE(WaitForDesktop([&] { return StaysOnTop(*desktop, sheet); }))
+        << "the sheet was never managed, or not on top";
 
     ASSERT_TRUE(sheet.SetActivePage(CQVRSheet::kNodes));
     QTimer::singleShot(0, &sheet, [&] {
-      const EndsModal endsDialog;
+      const EndsModalOnExit endsDialog;
       QWidget* insertNode = QApplication::activeModalWidget();
       ASSERT_NE(insertNode, nullptr);
       EXPECT_EQ(insertNode->windowTitle(), "Insert node");
-      sawInsertNode = WaitForDesktop([&] { return Above(*desktop, *insertNode, sheet); });
+      sawInsertNode = WaitForDesktop([&] { return StandsAbove(*desktop, *insertNode, sheet); });
       EXPECT_TRUE(sawInsertNode) << "Insert node is not above the sheet";
-      EXPECT_TRUE(StaysAbove(*desktop, *insertNode));
-      SaveScreen(*insertNode, sheet, "insert-node");
+      EXPECT_TRUE(StaysOnTop(*desktop, *insertNode));
+      SaveScreenOnceDrawn(*insertNode, sheet, "insert-node");
     });
     Click(sheet.NodesPage(), CPageNodes::kAdd);
 
     ASSERT_TRUE(sheet.SetActivePage(CQVRSheet::kAdvanced));
     Retype(sheet.AdvancedPage(), CPageAdvanced::kInvokeTimeout, "95");
     QTimer::singleShot(0, &sheet, [&] {
-      const EndsModal endsBox;  // No: nothing is saved
+      const EndsModalOnExit endsBox;  // No: nothing is saved
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(box->text(), "Save values in the database?");
-      sawQuestion = WaitForDesktop([&] { return Above(*desktop, *box, sheet); });
+      sawQuestion = WaitForDesktop([&] { return StandsAbove(*desktop, *box, sheet); });
       EXPECT_TRUE(sawQuestion) << "the save question is not above the sheet";
-      EXPECT_TRUE(StaysAbove(*desktop, *box));
-      SaveScreen(*box, sheet, "save-question");
+      EXPECT_TRUE(StaysOnTop(*desktop, *box));
+      SaveScreenOnceDrawn(*box, sheet, "save-question");
     });
     Click(sheet, widgets::ID_APPLY_NOW);
   });

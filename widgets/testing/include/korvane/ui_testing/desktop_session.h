@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <QTest>
+#include <QWidget>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,18 +49,23 @@ class DesktopSession {
 // milliseconds of real time (the X server and the window manager are processes of their
 // own, which the platform clock does not drive).
 template <class Condition>
-bool WaitForDesktop(Condition condition, int ms = 10000);
-
-}  // namespace korvane::testing
-
-#include <QTest>
-
-template <class Condition>
-bool korvane::testing::WaitForDesktop(Condition condition, int ms) {
+bool WaitForDesktop(Condition condition, int ms = 10000) {
   return QTest::qWaitFor(condition, ms);
 }
 
-namespace korvane::testing {
+// Whether the window manager stacks `upper` above `lower` (both managed).
+bool StandsAbove(const DesktopSession& desktop, QWidget& upper, QWidget& lower);
+// Whether the window carries _NET_WM_STATE_ABOVE.
+bool StaysOnTop(const DesktopSession& desktop, QWidget& window);
+// The screen (SaveScreenScreenshot) once both windows are drawn: a window is drawn only
+// when it is exposed, and a screenshot taken before shows it black.
+void SaveScreenOnceDrawn(QWidget& upper, QWidget& lower, const char* name);
+
+// Ends the modal window that runs when it goes, so that a failed expectation in a step of a
+// real modal run never leaves the test waiting for a user.
+struct EndsModalOnExit {
+  ~EndsModalOnExit();
+};
 
 // The desktop of a program built on the desktop test main; null when none could be started,
 // and why not.
