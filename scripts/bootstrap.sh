@@ -14,6 +14,7 @@ packages=(
   qt6-base-dev fonts-dejavu-core                 # user interfaces (Qt 6 Widgets), their test font
   file lintian systemd                           # the Debian packages: CPack's dependency scan,
                                                  # their check, systemd-analyze for the unit
+  xvfb openbox x11-utils                         # the UI tests on a real desktop (Xvfb, xprop)
 )
 
 sudo=()

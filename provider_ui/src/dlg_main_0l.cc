@@ -437,9 +437,8 @@ void CDlgMain0L::OnInfo() { CAboutDlg(this).DoModal(); }
 std::string CDlgMain0L::HelpPage() const {
   std::string language;
   if (store_ != nullptr) store_->ReadRegString("SetupUserLng", language);
-  const char* folder =
-      language == "D" ? "/Help/Palvex TAPI/DE/Kedmar/" : "/Help/Palvex TAPI/EN/Kedmar/";
-  return std::string(folder) + "index.htm?single=true&context=tapikedmar&topic=IDD_DLGMAIN_OL";
+  return "/Help/Palvex TAPI/" + widgets::HelpLanguageFolder(language) +
+         "/Kedmar/index.htm?single=true&context=tapikedmar&topic=IDD_DLGMAIN_OL";
 }
 
 std::vector<std::string> CDlgMain0L::HelpCommand() const {

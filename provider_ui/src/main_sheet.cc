@@ -203,7 +203,7 @@ unsigned CMainSheet::TemplateOfActivePage() const {
 
 std::string CMainSheet::HelpPage() const {
   const provider::CXeltReg& store = settings_.Store();
-  const std::string language = SetupLanguage(store) == "D" ? "DE" : "EN";
+  const std::string language = widgets::HelpLanguageFolder(SetupLanguage(store));
   const std::string help = Multinode(store.m_iSystem)
                                ? "/QuarnMN/index.htm?single=true&context=tapiquarnmultinode"
                                : "/QuarnSN/index.htm?single=true&context=tapiquarnsinglenode";
@@ -220,7 +220,7 @@ void CMainSheet::OnHelp() { widgets::ShowHelpPage(HelpCommand(), HelpPage()); }
 std::filesystem::path CMainSheet::ContextHelpFile() const {
   const provider::CXeltReg& store = settings_.Store();
   const char* system = store.m_iSystem == 5 ? "_V" : store.m_iSystem == 3 ? "_A" : "_S";
-  const char* language = SetupLanguage(store) == "D" ? "_D" : "_EN";
+  const char* language = widgets::HelpLanguageFolder(SetupLanguage(store)) == "DE" ? "_D" : "_EN";
   return platform::WindowsDirectory() / "Help" / (std::string("tapi") + system + language + ".chm");
 }
 

@@ -144,6 +144,11 @@ void CTspUiPage1::DoDataExchange(widgets::DataExchange& dx) {
   widgets::ExchangeText(dx, IDC_CAPI_CONTROLLER, m_iCapiController);
   widgets::ValidateMinMax(dx, m_iCapiController, 0, 999);
   widgets::ExchangeText(dx, IDC_IP_PORT, m_iIPPort);
+  // A port no link can use is refused here, not by the link at its first connect. A field
+  // the link leaves disabled is not checked: the user could not mend it.
+  if (dx.saveAndValidate() && ipPort_->isEnabled()) {
+    widgets::ValidateMinMax(dx, m_iIPPort, 1, 65535, widgets::UiText("IP port", "IP-Port"));
+  }
 }
 
 bool CTspUiPage1::OnInitDialog() {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <string_view>
 
+#include "korvane/platform/file_version.h"
 #include "korvane/provider_ui/deliverable_files.h"
 #include "korvane/provider_ui/gen_funcs.h"
 #include "korvane/provider_ui/settings.h"
@@ -35,6 +36,16 @@ constexpr VersionRow kRows[] = {
     {-1, CVersionInfoPage::IDC_ASN1_VERSION, "ASN1 version:", "ASN1-Version:"},
     {-1, CVersionInfoPage::IDC_QADREL_VERSION, "QadrelService:", "QadrelService:"},
 };
+
+// The file's version; where there is none, why: no such file installed, or one without a
+// version stamp.
+std::string VersionOrWhyNot(std::string_view file) {
+  const std::string version = CGenFuncs::GetFileVersion(file);
+  if (!version.empty()) return version;
+  return (platform::FindInstalledFile(file).empty() ? UiText("not installed", "nicht installiert")
+                                                    : UiText("no version", "keine Version"))
+      .toStdString();
+}
 
 // The rows that are never filled are created hidden.
 bool NeverShown(int valueId) {
@@ -85,7 +96,7 @@ bool CVersionInfoPage::OnInitDialog() {
   provider::CXeltReg& store = CSettings::GetInstance()->Store();
   std::string product;
   store.ReadRegString("ITILVersion", product);
-  productVersionText_ = product.empty() ? CGenFuncs::GetFileVersion(kProviderFile) : product;
+  productVersionText_ = product.empty() ? VersionOrWhyNot(kProviderFile) : product;
   UpdateData(false);
 
   const struct {
@@ -96,7 +107,7 @@ bool CVersionInfoPage::OnInitDialog() {
                {IDC_ASN1_VERSION, kLinkServerFile}, {IDC_QADREL_VERSION, kQadrelServiceFile}};
   for (const auto& f : files) {
     static_cast<QLabel*>(GetDlgItem(f.id))
-        ->setText(QString::fromStdString(CGenFuncs::GetFileVersion(f.file)));
+        ->setText(QString::fromStdString(VersionOrWhyNot(f.file)));
   }
   const QString lib3 = QString::fromStdString(store.m_strAsnel3Version);
   static_cast<QLabel*>(GetDlgItem(IDC_LIB3_VERSION))->setText(lib3);

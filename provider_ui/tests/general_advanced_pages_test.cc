@@ -124,6 +124,36 @@ TEST_F(GeneralAdvancedPagesTest, TheCallNumberMustBeADialString) {
   });
 }
 
+// A port no link can use is refused where it is typed, naming the field, and nothing of the
+// page reaches the store until it is mended.
+TEST_F(GeneralAdvancedPagesTest, TheIpPortMustLieBetween1And65535) {
+  Open([&] {
+    Choose(General(P1::IDC_SYSTEM), P1::kVostrim);
+    Choose(General(P1::IDC_LINK), P1::kLinkTcpIp);
+    ASSERT_TRUE(sheet.PressButton(widgets::PSBTN_APPLYNOW));
+    const std::int32_t stored = Store().m_iIPport00;
+    const std::int32_t baud = Store().m_iBaudRate;
+    for (const char* port : {"0", "70000"}) {
+      const std::size_t before = Texts().size();
+      Type(General(P1::IDC_IP_PORT), port);
+      Choose(General(P1::IDC_BAUD), baud == 2400 ? 9600 : 2400);
+      EXPECT_FALSE(sheet.PressButton(widgets::PSBTN_APPLYNOW)) << port;
+      ASSERT_EQ(Texts().size(), before + 1) << port;
+      EXPECT_EQ(Texts().back(), "IP port: Please enter an integer between 1 and 65535.");
+      EXPECT_EQ(widgets::GetSheetResult().bValid, 0);
+      EXPECT_TRUE(General(P1::IDC_IP_PORT)->hasFocus());
+      EXPECT_EQ(Store().m_iIPport00, stored) << port;
+      EXPECT_EQ(Store().m_iBaudRate, baud) << "nothing of the page is stored";
+      widgets::GetSheetResult().bValid = 1;
+    }
+    for (const char* port : {"1", "65535"}) {
+      Type(General(P1::IDC_IP_PORT), port);
+      EXPECT_TRUE(sheet.PressButton(widgets::PSBTN_APPLYNOW)) << port;
+      EXPECT_EQ(Store().m_iIPport00, std::stoi(port));
+    }
+  });
+}
+
 TEST_F(GeneralAdvancedPagesTest, EveryTimingFieldIsCheckedAndAnEmptyOneStoresZero) {
   Open([&] {
     ASSERT_TRUE(sheet.SetActivePage(kAdvanced));

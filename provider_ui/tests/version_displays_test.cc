@@ -2,10 +2,13 @@
 // the Info text with the provider's extension identity, in both languages.
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <filesystem>
+#include <fstream>
 
 #include "korvane/provider_ui/about_dlg.h"
 #include "korvane/provider_ui/gen_funcs.h"
 #include "korvane/provider_ui/version_info_page.h"
+#include "korvane/testing/temp_root.h"
 #include "korvane/widgets/property_sheet.h"
 #include "ui_test_support.h"
 
@@ -31,11 +34,12 @@ TEST_P(VersionDisplaysTest, VersionPageShowsTheProductAndTheFiles) {
   SetProviderText("Asnel3.LIB", "3.1.4");
   CVersionInfoPage page;
   page.OnInitDialog();
-  EXPECT_EQ(LabelText(page, P::IDC_PRODUCT_VERSION),
-            QString::fromStdString(CGenFuncs::GetFileVersion("Xelt_3rd.tsp")))
-      << "no ITILVersion: the provider file's";
+  const QString notInstalled =
+      GetParam() == Language::German ? "nicht installiert" : "not installed";
+  EXPECT_EQ(LabelText(page, P::IDC_PRODUCT_VERSION), notInstalled)
+      << "no ITILVersion: the provider file's, which is not installed here";
   EXPECT_TRUE(testing::FindControl<QLabel>(page, P::IDC_PRODUCT_VERSION)->font().bold());
-  EXPECT_EQ(LabelText(page, P::IDC_KX3_VERSION), "") << "no such file";
+  EXPECT_EQ(LabelText(page, P::IDC_KX3_VERSION), notInstalled) << "no such file";
   EXPECT_EQ(LabelText(page, P::IDC_LIB3_VERSION), "3.1.4");
   EXPECT_FALSE(page.GetDlgItem(P::IDC_LIB3_LABEL)->isHidden());
   EXPECT_TRUE(page.GetDlgItem(P::IDC_LIB2_LABEL)->isHidden());
@@ -49,6 +53,24 @@ TEST_P(VersionDisplaysTest, VersionPageShowsTheProductAndTheFiles) {
     return widgets::IDCANCEL;
   });
   sheet.DoModal();
+}
+
+// The versions come from the stamps of the installed files, found by the system's names:
+// the provider module (libkorvane-xelt3rd.so) gives the TSP and the product version.
+TEST_P(VersionDisplaysTest, VersionPageReadsTheStampsOfTheInstalledFiles) {
+  const std::filesystem::path install = testing::CurrentTestRoot() / "install";
+  std::filesystem::create_directories(install);
+  std::filesystem::copy_file(KORVANE_STAMPED_FIXTURE, install / "libkorvane-xelt3rd.so");
+  std::filesystem::copy_file(KORVANE_STAMPED_FIXTURE, install / "qadrelservice");
+  { std::ofstream(install / "libkorvane-kavex3.so") << "no stamp"; }
+  CVersionInfoPage page;
+  page.OnInitDialog();
+  const bool german = GetParam() == Language::German;
+  EXPECT_EQ(LabelText(page, P::IDC_PRODUCT_VERSION), "3, 2, 9, 679");
+  EXPECT_EQ(LabelText(page, P::IDC_TSP_VERSION), "3, 2, 9, 679");
+  EXPECT_EQ(LabelText(page, P::IDC_QADREL_VERSION), "3, 2, 9, 679");
+  EXPECT_EQ(LabelText(page, P::IDC_KX3_VERSION), german ? "keine Version" : "no version");
+  EXPECT_EQ(LabelText(page, P::IDC_KXV_VERSION), german ? "nicht installiert" : "not installed");
 }
 
 TEST_P(VersionDisplaysTest, WithoutLib3ItsLabelGoes) {

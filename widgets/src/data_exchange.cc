@@ -72,10 +72,11 @@ void LimitLength(DataExchange& dx, int maxChars, qsizetype length) {
 }
 
 template <class T>
-void CheckRange(DataExchange& dx, T value, T min, T max) {
+void CheckRange(DataExchange& dx, T value, T min, T max, const QString& field = {}) {
   if (dx.failed() || !dx.saveAndValidate()) return;
   if (value < min || value > max) {
-    dx.Fail(WidgetText(WidgetString::kEnterIntegerBetween).arg(min).arg(max));
+    const QString prompt = WidgetText(WidgetString::kEnterIntegerBetween).arg(min).arg(max);
+    dx.Fail(field.isEmpty() ? prompt : field + ": " + prompt);
   }
 }
 
@@ -135,6 +136,15 @@ void ValidateMinMax(DataExchange& dx, int value, int min, int max) {
 
 void ValidateMinMax(DataExchange& dx, std::uint32_t value, std::uint32_t min, std::uint32_t max) {
   CheckRange(dx, value, min, max);
+}
+
+void ValidateMinMax(DataExchange& dx, int value, int min, int max, const QString& field) {
+  CheckRange(dx, value, min, max, field);
+}
+
+void ValidateMinMax(DataExchange& dx, std::uint32_t value, std::uint32_t min, std::uint32_t max,
+                    const QString& field) {
+  CheckRange(dx, value, min, max, field);
 }
 
 }  // namespace korvane::widgets

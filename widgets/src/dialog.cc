@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+#include "korvane/widgets/dialog_owner.h"
 #include "korvane/widgets/modal_runner.h"
 
 namespace korvane::widgets {
@@ -12,9 +13,15 @@ int Dialog::DoModal() {
   ConnectStandardButtons();
   ending_ = false;
   setResult(0);
+  // Its owner is the opener it was built on, else the dialog running when it was opened.
+  QWidget* const owner = OwnerWindow(parentWidget());
+  // What the dialog opens without naming an opener, from its initialisation on, is its own.
+  const RunningDialog running(*this);
   // Either way Qt keeps a focus the hook set, else focuses the first control on showing.
   OnInitDialog();
   if (ending_) return result();
+  // Given after the hook, which may make the dialog topmost itself.
+  if (owner != nullptr) GiveOwner(*this, owner);
   const int result = Seam<ModalRunner>::Get().Run(*this);
   if (isVisible()) hide();
   return result;

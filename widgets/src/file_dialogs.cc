@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "korvane/widgets/dialog_owner.h"
 #include "korvane/widgets/message_boxes.h"
 #include "widget_strings.h"
 
@@ -57,6 +58,7 @@ class QtFileDialogs final : public FileDialogs {
       dialog.setNameFilters(QtNameFilters(request.filter));
       dialog.setDefaultSuffix(request.defaultExtension);
       if (!request.initialFile.isEmpty()) dialog.selectFile(request.initialFile);
+      GiveOwner(dialog, request.owner.data());
       if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
       }

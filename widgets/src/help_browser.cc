@@ -36,6 +36,11 @@ std::filesystem::path OnPath(std::string_view program) {
 
 }  // namespace
 
+std::string HelpLanguageFolder(const std::string& setupUserLanguage) {
+  if (setupUserLanguage.empty()) return CurrentUiLanguage() == Language::German ? "DE" : "EN";
+  return setupUserLanguage == "D" ? "DE" : "EN";
+}
+
 std::string RegisteredBrowser() {
   platform::RegKey key;
   std::string browser;

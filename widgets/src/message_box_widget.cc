@@ -1,9 +1,7 @@
 // The real message box: a QMessageBox with the library's own button texts.
-#include <QMessageBox>
-#include <QPushButton>
-#include <vector>
+#include "korvane/widgets/message_box_widget.h"
 
-#include "korvane/widgets/message_boxes.h"
+#include "korvane/widgets/dialog_owner.h"
 #include "widget_strings.h"
 
 namespace korvane::widgets {
@@ -60,31 +58,39 @@ int EscapeId(std::span<const int> ids) {
 class QtMessageBoxes final : public MessageBoxes {
  public:
   int Show(const MessageBoxRequest& request) override {
-    QMessageBox box(IconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
-                    request.owner.data());
-    if (request.systemModal) {
-      box.setWindowModality(Qt::ApplicationModal);
-      box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    }
+    const MessageBoxWidget shown = BuildMessageBox(request);
+    shown.box->exec();
     const auto ids = request.ButtonIds();
-    std::vector<QPushButton*> buttons;
-    for (const int id : ids) {
-      const ButtonLook look = LookOf(id);
-      QPushButton* button = box.addButton(WidgetText(look.text), look.role);
-      SetControlId(button, id);
-      buttons.push_back(button);
-      if (id == EscapeId(ids)) box.setEscapeButton(button);
-    }
-    box.setDefaultButton(buttons[static_cast<std::size_t>(request.defaultButton)]);
-    box.exec();
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-      if (box.clickedButton() == buttons[i]) return ids[i];
+    for (std::size_t i = 0; i < shown.buttons.size(); ++i) {
+      if (shown.box->clickedButton() == shown.buttons[i]) return ids[i];
     }
     return EscapeId(ids) != 0 ? EscapeId(ids) : IDCANCEL;
   }
 };
 
 }  // namespace
+
+MessageBoxWidget BuildMessageBox(const MessageBoxRequest& request) {
+  MessageBoxWidget shown;
+  shown.box = std::make_unique<QMessageBox>(IconOf(request.icon), request.caption, request.text,
+                                            QMessageBox::NoButton, request.owner.data());
+  QMessageBox& box = *shown.box;
+  if (request.systemModal) {
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  }
+  const auto ids = request.ButtonIds();
+  for (const int id : ids) {
+    const ButtonLook look = LookOf(id);
+    QPushButton* button = box.addButton(WidgetText(look.text), look.role);
+    SetControlId(button, id);
+    shown.buttons.push_back(button);
+    if (id == EscapeId(ids)) box.setEscapeButton(button);
+  }
+  box.setDefaultButton(shown.buttons[static_cast<std::size_t>(request.defaultButton)]);
+  GiveOwner(box, request.owner.data());
+  return shown;
+}
 
 MessageBoxes& MessageBoxes::Real() {
   static QtMessageBoxes real;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "korvane/widgets/dialog_owner.h"
+
 namespace korvane::widgets {
 namespace {
 
@@ -74,7 +76,10 @@ int MessageBoxRequest::DefaultId() const {
 }
 
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
-  return Seam<MessageBoxes>::Get().Show(MessageBoxRequest::FromFlags(owner, text, caption, flags));
+  // Settled here, in the caller's library, which knows the dialogs it runs; the seam may be
+  // answered by another copy of this library (a plug-in's host).
+  return Seam<MessageBoxes>::Get().Show(
+      MessageBoxRequest::FromFlags(OwnerWindow(owner), text, caption, flags));
 }
 
 void SetMessageBoxCaption(const QString& caption) { Caption() = caption; }
@@ -82,7 +87,9 @@ void SetMessageBoxCaption(const QString& caption) { Caption() = caption; }
 QString MessageBoxCaption() { return Caption(); }
 
 int AppMessageBox(const QString& text, unsigned flags) {
-  return MessageBox(QApplication::activeWindow(), text, Caption(), flags);
+  QWidget* owner = OwnerWindow(nullptr);
+  return MessageBox(owner != nullptr ? owner : QApplication::activeWindow(), text, Caption(),
+                    flags);
 }
 
 }  // namespace korvane::widgets

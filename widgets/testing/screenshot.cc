@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QScreen>
 #include <cstdlib>
 #include <string>
 
@@ -29,22 +31,30 @@ std::string TestFolder() {
   return name;
 }
 
-}  // namespace
-
-std::filesystem::path SaveScreenshot(QWidget& widget, std::string_view name) {
+std::filesystem::path Save(const QImage& image, std::string_view name) {
   const char* language = widgets::CurrentUiLanguage() == widgets::Language::German ? "de" : "en";
   const std::filesystem::path dir = ScreenshotRoot() / TestFolder();
   const std::filesystem::path file = dir / (std::string(name) + "-" + language + ".png");
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (!widget.isVisible() && widget.layout() != nullptr) widget.layout()->activate();
-  const QImage image = widget.grab().toImage();
   QSaveFile out(QString::fromStdString(file.string()));
   if (image.isNull() || !out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") ||
       !out.commit()) {
     return {};
   }
   return file;
+}
+
+}  // namespace
+
+std::filesystem::path SaveScreenshot(QWidget& widget, std::string_view name) {
+  if (!widget.isVisible() && widget.layout() != nullptr) widget.layout()->activate();
+  return Save(widget.grab().toImage(), name);
+}
+
+std::filesystem::path SaveScreenScreenshot(std::string_view name) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return Save(screen != nullptr ? screen->grabWindow(0).toImage() : QImage(), name);
 }
 
 }  // namespace korvane::testing

@@ -57,6 +57,22 @@ class HelpBrowserTest : public ::testing::Test {
   std::string previousPath_;
 };
 
+// The setup's language chooses the help folder where it is set; else the user interface's.
+TEST(HelpLanguageFolderTest, TheSetupLanguageElseTheUserInterfacesOwn) {
+  const struct {
+    const char* setup;
+    Language ui;
+    const char* folder;
+  } cases[] = {
+      {"D", Language::English, "DE"}, {"GB", Language::German, "EN"}, {"E", Language::German, "EN"},
+      {"", Language::German, "DE"},   {"", Language::English, "EN"},
+  };
+  for (const auto& c : cases) {
+    korvane::testing::FixedLanguage language{c.ui};
+    EXPECT_EQ(HelpLanguageFolder(c.setup), c.folder) << '"' << c.setup << '"';
+  }
+}
+
 TEST_F(HelpBrowserTest, InstallingRegistersTheDesktopOpenerWhichGetsTheAddress) {
   const fs::path opener = StandIn("xdg-open");
   StandIn("sensible-browser");

@@ -87,6 +87,10 @@ constexpr StringRow kRows[] = {
      "The dispatcher could not be told of the changes. They take effect when it starts next.",
      "Der Dispatcher konnte über die Änderungen nicht benachrichtigt werden. Sie werden bei "
      "seinem nächsten Start wirksam."},
+    {kStrPortRange, "'%1' must lie between 1 and 65535.", "'%1' muss zwischen 1 und 65535 liegen."},
+    {kStrNumberRange, "'%1' must be a whole number from 0 to %2.",
+     "'%1' muss eine ganze Zahl von 0 bis %2 sein."},
+    {kStrNodeNameMissing, "Please enter a node name.", "Bitte geben Sie einen Node Namen ein."},
 };
 static_assert(widgets::IdsAscend(kRows));
 

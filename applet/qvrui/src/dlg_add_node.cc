@@ -7,9 +7,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "korvane/applet/applet_strings.h"
 #include "korvane/dispatcher_config/node_info.h"
 #include "korvane/widgets/dialog_buttons.h"
 #include "korvane/widgets/language.h"
+#include "korvane/widgets/string_table.h"
 #include "korvane/widgets/window_message.h"
 
 namespace korvane::applet {
@@ -57,10 +59,25 @@ void CDlgAddNode::DoDataExchange(widgets::DataExchange& dx) {
   widgets::ValidateMinMax(dx, nodePort_, 1024u, 65535u);
   widgets::ExchangeText(dx, kQvrPort, qvrPort_);
   widgets::ValidateMinMax(dx, qvrPort_, 1u, 65535u);
+  // A node without a name cannot be told apart in the list; asked for after the numbers.
+  if (dx.saveAndValidate() && QString::fromStdString(name_).trimmed().isEmpty() &&
+      dx.PrepareControl(kName) != nullptr) {
+    dx.Fail(widgets::LoadString(kStrNodeNameMissing));
+  }
 }
 
 bool CDlgAddNode::Transfer() {
   if (!UpdateData(true)) return false;
+  if (clashCheck_) {
+    if (const int clashing =
+            clashCheck_(static_cast<std::int32_t>(nodeId_), static_cast<std::int32_t>(qvrPort_));
+        clashing != 0) {
+      auto* edit = static_cast<QLineEdit*>(GetDlgItem(clashing));
+      edit->setFocus();
+      edit->selectAll();
+      return false;
+    }
+  }
   auto node = std::make_unique<configdb::CNodeInfo>();
   node->iVNode = static_cast<std::int32_t>(nodeId_);
   node->sBoxName = name_;

@@ -142,7 +142,12 @@ bool CPageAdvanced::StoreNumber(Box box) {
   const std::optional<std::int64_t> value =
       ParseNumber(texts_[static_cast<std::size_t>(box)], kBoxes[box].max);
   if (!value) {
-    widgets::AppMessageBox(widgets::LoadString(kStrPlausibility));
+    // Which field, and what it takes, under the plausibility error.
+    const BoxSpec& spec = kBoxes[box];
+    QString field = widgets::UiText(spec.english, spec.german);
+    field.chop(1);  // the label's colon
+    widgets::AppMessageBox(widgets::LoadString(kStrPlausibility) + "\n" +
+                           widgets::LoadString(kStrNumberRange).arg(field).arg(spec.max));
     boxes_[static_cast<std::size_t>(box)]->setFocus();
     return false;
   }

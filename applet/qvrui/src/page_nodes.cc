@@ -154,6 +154,18 @@ void CPageNodes::OnAdd() {
     dialog.DoModal();
   } else {
     CDlgAddNode dialog(this, config_.GetNextFreeQvrPort(), config_.iSystem == 10 ? 8800 : 7001);
+    // A clash is told while the dialog still holds what the user typed.
+    dialog.SetClashCheck([this](std::int32_t nodeId, std::int32_t qvrPort) {
+      switch (CheckClashes(nodeId, qvrPort, nullptr)) {
+        case Clash::kNodeId:
+          return CDlgAddNode::kNodeId;
+        case Clash::kQvrPort:
+          return CDlgAddNode::kQvrPort;
+        case Clash::kNone:
+          break;
+      }
+      return 0;
+    });
     dialog.DoModal();
   }
 }
@@ -184,25 +196,26 @@ bool CPageNodes::ItemDataChanged(CItemInfo* item, int, int* newState) {
   return true;
 }
 
-bool CPageNodes::CheckClashes(std::int32_t nodeId, std::int32_t qvrPort, const CTreeItem* except) {
+CPageNodes::Clash CPageNodes::CheckClashes(std::int32_t nodeId, std::int32_t qvrPort,
+                                           const CTreeItem* except) {
   const std::vector<CNodeInfo> nodes = config_.GetNodes();
   if (!nodes.empty() && nodes[0].cntBox == 0 && nodes[0].iQVRListenerPort == qvrPort) {
     Say(kStrPortReserved);
-    return false;
+    return Clash::kQvrPort;
   }
   for (int row = 0; row < grid_->GetItemCount(); ++row) {
     const CTreeItem* item = grid_->GetTreeItem(row);
     if (item == nullptr || item == except) continue;
     if (Number(item, CIdsList::kNodeId) == nodeId) {
       Say(kStrNodeIdInUse);
-      return false;
+      return Clash::kNodeId;
     }
     if (Number(item, CIdsList::kQvrPort) == qvrPort) {
       Say(kStrPortInUse);
-      return false;
+      return Clash::kQvrPort;
     }
   }
-  return true;
+  return Clash::kNone;
 }
 
 bool CPageNodes::ValidateSubItem(CItemInfo* item, int) {
@@ -218,9 +231,10 @@ bool CPageNodes::ValidateSubItem(CItemInfo* item, int) {
       Digits(item->GetSubItemText(CIdsList::kQvrPort - 1), kStrPortMissing, kStrPortNotANumber);
   if (!qvrPort) return false;
   // No port above 65535 can be served or reached.
-  for (std::int64_t port : {*nodePort, *qvrPort}) {
+  for (const auto& [port, column] :
+       {std::pair{*nodePort, kStrColumnNodePort}, std::pair{*qvrPort, kStrColumnQvrPort}}) {
     if (port < 1 || port > 65535) {
-      Say(kStrPortNotANumber);
+      widgets::AppMessageBox(widgets::LoadString(kStrPortRange).arg(widgets::LoadString(column)));
       return false;
     }
   }
@@ -234,6 +248,10 @@ bool CPageNodes::ValidateSubItem(CItemInfo* item, int) {
   }
   if (name.size() > kNodeNameLength) {
     Say(kStrNodeNameLength);
+    return false;
+  }
+  if (name.trimmed().isEmpty()) {
+    Say(kStrNodeNameMissing);
     return false;
   }
 
@@ -253,14 +271,14 @@ bool CPageNodes::ValidateSubItem(CItemInfo* item, int) {
   for (int row = 0; row < grid_->GetItemCount(); ++row) {
     if (grid_->GetTreeItem(row)->GetData() == item) self = grid_->GetTreeItem(row);
   }
-  if (!CheckClashes(edited.iVNode, edited.iQVRListenerPort, self)) return false;
+  if (CheckClashes(edited.iVNode, edited.iQVRListenerPort, self) != Clash::kNone) return false;
   config_.SetNode(edited);
   MarkModified(*this);
   return true;
 }
 
 void CPageNodes::AddPostedNode(CNodeInfo node) {
-  if (!CheckClashes(node.iVNode, node.iQVRListenerPort, nullptr)) return;
+  if (CheckClashes(node.iVNode, node.iQVRListenerPort, nullptr) != Clash::kNone) return;
   suppress_ = true;
   grid_->AddNode(node, true);
   suppress_ = false;

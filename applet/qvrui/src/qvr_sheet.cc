@@ -1,5 +1,7 @@
 #include "korvane/applet/qvr_sheet.h"
 
+#include <QKeyEvent>
+
 #include "korvane/applet/applet_strings.h"
 #include "korvane/applet/first_run.h"
 #include "korvane/applet/reload_request.h"
@@ -115,5 +117,14 @@ void CQVRSheet::SaveAndNotify() {
 }
 
 void CQVRSheet::OnHelp() { ShowSheetHelp(config_, GetActiveIndex()); }
+
+void CQVRSheet::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    OnHelp();
+    event->accept();
+    return;
+  }
+  PropertySheet::keyPressEvent(event);
+}
 
 }  // namespace korvane::applet

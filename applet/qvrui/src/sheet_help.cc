@@ -14,11 +14,11 @@ constexpr const char* kTopics[] = {"&topic=IDD_GENERAL", "&topic=IDD_ADVANCED", 
 }  // namespace
 
 std::string SheetHelpPage(const configdb::CQVRConfig& config, int pageIndex) {
-  std::string language = "GB";
+  std::string language;  // not set: the user interface's language decides
   std::string palvexQuarn = "Yes";
   config.ReadRegistryString("Xelt_3rd", "SetupUserLng", language);
   config.ReadRegistryString("Xelt_3rd", "PalvexQuarn", palvexQuarn);
-  const std::string folder = language == "D" ? "DE" : "EN";
+  const std::string folder = widgets::HelpLanguageFolder(language);
 
   std::string page = "/Help/Palvex TAPI/" + folder;
   if (palvexQuarn == "No") {

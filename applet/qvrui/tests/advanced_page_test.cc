@@ -29,6 +29,14 @@ class AdvancedPageTest : public AppletTest {
     });
   }
   QString BoxText(QWidget& page, int id) { return FindControl<QComboBox>(page, id)->currentText(); }
+  // A number refused: the plausibility error, then the field and what it takes.
+  QString Refusal(const char* english, const char* german, const char* max) const {
+    const bool inGerman = GetParam() == widgets::Language::German;
+    return Text(kStrPlausibility) + "\n" +
+           QString::fromUtf8(inGerman ? "'%1' muss eine ganze Zahl von 0 bis %2 sein."
+                                      : "'%1' must be a whole number from 0 to %2.")
+               .arg(QString::fromUtf8(inGerman ? german : english), max);
+  }
 };
 
 TEST_P(AdvancedPageTest, FailingNumbersAreReportedEachAndTheRestIsStored) {
@@ -44,7 +52,10 @@ TEST_P(AdvancedPageTest, FailingNumbersAreReportedEachAndTheRestIsStored) {
     Retype(page, CPageAdvanced::kHeartbeatTimeout, "");
     Retype(page, CPageAdvanced::kInvokeTimeout, "90");
     Click(sheet, widgets::ID_APPLY_NOW);
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{Text(kStrPlausibility), Text(kStrPlausibility)}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<QString>{Refusal("Heartbeat period (s)", "Heartbeat Periode (s)", "255"),
+                                    Refusal("Transmission interval (ms)",
+                                            "Transmission Intervall (ms)", "2147483647")}));
     QWidget* interval = FindControl<QWidget>(page, CPageAdvanced::kTransmissionInterval);
     EXPECT_TRUE(interval->isAncestorOf(QApplication::focusWidget()) ||
                 QApplication::focusWidget() == interval);
@@ -63,10 +74,15 @@ TEST_P(AdvancedPageTest, NumbersBeyondTheirFieldsAreRefused) {
   struct Case {
     int id;
     const char* text;
+    QString refusal;
   };
-  const Case cases[] = {{CPageAdvanced::kHeartbeatPeriod, "300"},
-                        {CPageAdvanced::kHeartbeatTimeout, "256"},
-                        {CPageAdvanced::kReestablishPeriod, "2147483648"}};
+  const Case cases[] = {
+      {CPageAdvanced::kHeartbeatPeriod, "300",
+       Refusal("Heartbeat period (s)", "Heartbeat Periode (s)", "255")},
+      {CPageAdvanced::kHeartbeatTimeout, "256",
+       Refusal("Heartbeat timeout (s)", "Heartbeat Timeout (s)", "255")},
+      {CPageAdvanced::kReestablishPeriod, "2147483648",
+       Refusal("CSTA reestablish period (s)", "CSTA Reestablish Period (s)", "2147483647")}};
   for (const Case& c : cases) {
     RunOnAdvanced([&](CQVRSheet& sheet, CPageAdvanced& page) {
       EXPECT_TRUE(FindControl<QCheckBox>(page, CPageAdvanced::kTrace)->isEnabled()) << "COM 2";
@@ -74,7 +90,8 @@ TEST_P(AdvancedPageTest, NumbersBeyondTheirFieldsAreRefused) {
       Retype(page, c.id, c.text);
       Click(sheet, widgets::ID_APPLY_NOW);
       ASSERT_EQ(boxes.boxes().size(), before + 1) << c.text;
-      EXPECT_EQ(boxes.boxes().back().text, Text(kStrPlausibility));
+      EXPECT_EQ(boxes.boxes().back().text, c.refusal);
+      EXPECT_EQ(boxes.boxes().back().text.split('\n').front(), Text(kStrPlausibility));
     });
   }
   EXPECT_EQ(config.iHeartbeatPeriod, 15);

@@ -60,7 +60,8 @@ TEST_P(NodesPageTest, EditedRowsAreCheckedInTheirOrder) {
     struct Case {
       int column;
       const char* text;
-      unsigned message;  // 0: accepted
+      unsigned message;    // 0: accepted
+      unsigned field = 0;  // the column the message names, if any
     };
     const Case cases[] = {
         {CIdsList::kNodeId, "07", kStrNodeIdInUse},
@@ -68,10 +69,12 @@ TEST_P(NodesPageTest, EditedRowsAreCheckedInTheirOrder) {
         {CIdsList::kNodeId, "", kStrIdMissing},
         {CIdsList::kNodeId, "256", kStrNodeIdRange},
         {CIdsList::kNodePort, "", kStrPortMissing},
-        {CIdsList::kNodePort, "70000", kStrPortNotANumber},
+        {CIdsList::kNodePort, "70000", kStrPortRange, kStrColumnNodePort},
+        {CIdsList::kQvrPort, "0", kStrPortRange, kStrColumnQvrPort},
         {CIdsList::kQvrPort, "8002", kStrPortInUse},
         {CIdsList::kQvrPort, "7700", kStrPortReserved},
         {CIdsList::kName, "seventeen chars!!", kStrNodeNameLength},
+        {CIdsList::kName, " ", kStrNodeNameMissing},
         {CIdsList::kName, "sixteen chars!!!", 0},
         {CIdsList::kQvrPort, "8100", 0},
     };
@@ -84,7 +87,8 @@ TEST_P(NodesPageTest, EditedRowsAreCheckedInTheirOrder) {
         EXPECT_EQ(grid.GetItemText(0, c.column), c.text);
       } else {
         EXPECT_EQ(boxes.boxes().size(), before + 1) << c.text;
-        EXPECT_EQ(LastBox(), Text(c.message)) << c.text;
+        EXPECT_EQ(LastBox(), c.field != 0 ? Text(c.message).arg(Text(c.field)) : Text(c.message))
+            << c.text;
         EXPECT_EQ(grid.GetItemText(0, c.column), old) << "restored: " << c.text;
       }
     }
@@ -163,6 +167,48 @@ TEST_P(NodesPageTest, AddNodeCountsTheQvrPortUpAndChecksItsRanges) {
               (std::vector<QString>{"8001", "8002", "8003", "8004", "8005"}));
   });
   EXPECT_EQ(config.nNodeCount, 6u);
+}
+
+// A clash or a missing name is told while Insert node stays open with what was typed, so the
+// user mends one field and tries again.
+TEST_P(NodesPageTest, InsertNodeStaysOpenWithItsValuesOnARefusal) {
+  LoadWithNodes();
+  RunOnNodes([&](CQVRSheet&, CPageNodes& page) {
+    runner.Then([&](widgets::Dialog& dialog) {
+      struct Case {
+        const char* id;
+        const char* name;
+        const char* qvrPort;
+        unsigned message;
+        int focus;
+      };
+      const Case cases[] = {
+          {"7", "seven", "8010", kStrNodeIdInUse, CDlgAddNode::kNodeId},
+          {"9", "nine", "8002", kStrPortInUse, CDlgAddNode::kQvrPort},
+          {"9", "", "8010", kStrNodeNameMissing, CDlgAddNode::kName},
+      };
+      for (const Case& c : cases) {
+        Retype(dialog, CDlgAddNode::kNodeId, c.id);
+        Retype(dialog, CDlgAddNode::kName, c.name);
+        Retype(dialog, CDlgAddNode::kQvrPort, c.qvrPort);
+        Click(dialog, widgets::IDOK);
+        PumpPostedEvents();
+        EXPECT_FALSE(dialog.IsEnding()) << c.id << " " << c.name;
+        EXPECT_EQ(LastBox(), Text(c.message));
+        EXPECT_EQ(FindControl<QLineEdit>(dialog, CDlgAddNode::kNodeId)->text(), c.id);
+        EXPECT_EQ(FindControl<QLineEdit>(dialog, CDlgAddNode::kName)->text(), c.name);
+        EXPECT_EQ(FindControl<QLineEdit>(dialog, CDlgAddNode::kQvrPort)->text(), c.qvrPort);
+        EXPECT_EQ(QApplication::focusWidget(), FindControl<QWidget>(dialog, c.focus));
+        EXPECT_EQ(page.Grid().GetItemCount(), 2);
+      }
+      Retype(dialog, CDlgAddNode::kName, "nine");
+      Click(dialog, widgets::IDOK);
+      return ResultOr(dialog, -1);
+    });
+    Click(page, CPageNodes::kAdd);
+    PumpPostedEvents();
+    EXPECT_EQ(GridColumn(page.Grid(), CIdsList::kNodeId), (std::vector<QString>{"3", "7", "9"}));
+  });
 }
 
 TEST_P(NodesPageTest, PostedNodesClashingWithTheRowsAreDropped) {

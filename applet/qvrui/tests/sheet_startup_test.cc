@@ -124,17 +124,27 @@ TEST_P(SheetStartupTest, HelpStartsTheBrowserWithThePagesTopic) {
     EXPECT_TRUE(widgets::InstallHelpPages(KORVANE_HELP_TREE));
     EXPECT_TRUE(sheet.SetActivePage(CQVRSheet::kAdvanced));
     Click(sheet, widgets::ID_HELP);
+    // F1 in a field of the page opens the same page's help.
+    FindControl<QWidget>(sheet.AdvancedPage(), CPageAdvanced::kInvokeTimeout)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     return ResultOr(sheet, widgets::IDCANCEL);
   });
   sheet.DoModal();
   const std::string windows = platform::WindowsDirectory().string();
-  ASSERT_EQ(launcher.launches().size(), 1u);
-  EXPECT_EQ(
-      launcher.launches()[0],
-      (std::vector<std::string>{"/usr/bin/browser",
-                                "file://" + windows +
-                                    "/Help/Palvex TAPI/EN/QuarnMN/index.htm?single=true&context="
-                                    "tapiquarnmultinode&topic=IDD_ADVANCED"}));
+  // Without a setup language the user interface's own chooses the folder.
+  const std::string folder = GetParam() == widgets::Language::German ? "DE" : "EN";
+  const std::vector<std::string> advanced{"/usr/bin/browser",
+                                          "file://" + windows + "/Help/Palvex TAPI/" + folder +
+                                              "/QuarnMN/index.htm?single=true&context="
+                                              "tapiquarnmultinode&topic=IDD_ADVANCED"};
+  EXPECT_EQ(launcher.launches(), (std::vector<std::vector<std::string>>{advanced, advanced}));
+
+  SetRegistryString("Xelt_3rd", "SetupUserLng", "GB");
+  EXPECT_EQ(SheetHelpAddress(config, CQVRSheet::kAdvanced),
+            "file://" + windows +
+                "/Help/Palvex TAPI/EN/QuarnMN/index.htm?single=true&context="
+                "tapiquarnmultinode&topic=IDD_ADVANCED")
+      << "a setup language other than German: English, whatever the user interface's";
 
   SetRegistryString("Xelt_3rd", "PalvexQuarn", "No");
   SetRegistryString("Xelt_3rd", "SetupUserLng", "D");

@@ -95,6 +95,7 @@ class TarnopRunTest : public ::testing::Test {
   platform::ScopedHostAddressesForTest scopedHost;
   platform::TraceCaptureForTest trace;
   testing::ScriptedModalRunner runner;
+  testing::RecordingMessageBoxes boxes;
 };
 
 constexpr std::uint32_t kReal = 0xC0A8010A;  // 192.168.1.10
@@ -141,6 +142,35 @@ TEST_F(TarnopRunTest, OnlyLoopbackAsksForTheAddressAndNeverShowsTheMainDialog) {
   EXPECT_EQ(runner.runs(), 2) << "one enter-IP dialog per run, no main dialog";
 }
 
+// Other PCs cannot reach this one at a loopback address: it is neither offered nor
+// preselected, even where it was stored before, and one typed in is not stored.
+TEST_F(TarnopRunTest, NoLoopbackAddressIsOfferedOrStored) {
+  host.addresses = {0x7F000101u, kReal, 0x7F000001u};
+  ASSERT_TRUE(WriteSettingDword("SelectedIP", 0x7F000001u));
+  runner.Then([](Dialog& shown) {
+    auto* dialog = dynamic_cast<CTarnopDlg*>(&shown);
+    EXPECT_NE(dialog, nullptr);
+    if (dialog == nullptr) return IDCANCEL;
+    EXPECT_EQ(dialog->AddressList().count(), 1);
+    EXPECT_EQ(dialog->AddressList().currentText(), "192.168.1.10");
+    testing::ClickButton(*dialog, IDOK);
+    return ResultOr(*dialog, -1);
+  });
+  Run({});
+  ExpectWritten(kReal, "192.168.1.10");
+  EXPECT_TRUE(boxes.boxes().empty());
+
+  host.addresses = {0x7F000101u};
+  for (const char* typed : {"127.0.0.1", ""}) {
+    ThenEnterIp(typed);
+    Run({});
+    ExpectWritten(kReal, "192.168.1.10");  // what was stored stays
+  }
+  ASSERT_EQ(boxes.boxes().size(), 4u) << "no usable address, then the typed one refused";
+  EXPECT_NE(boxes.boxes()[0].text.indexOf("Please enter the address"), -1);
+  EXPECT_NE(boxes.boxes()[1].text.indexOf("Nothing was stored"), -1);
+}
+
 TEST_F(TarnopRunTest, AHostWithoutNameOrAddressesAsksAndCancelWritesNothing) {
   host.name.clear();
   host.addresses = {kReal};
@@ -173,6 +203,7 @@ class TarnopScreenshotTest : public ::testing::TestWithParam<widgets::Language> 
   platform::FakeHostAddresses host{"pc1"};
   platform::ScopedHostAddressesForTest scopedHost;
   testing::ScriptedModalRunner runner;
+  testing::RecordingMessageBoxes boxes;
 };
 
 TEST_P(TarnopScreenshotTest, TheMainDialogAndItsAboutBox) {

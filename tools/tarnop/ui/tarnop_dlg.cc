@@ -14,6 +14,7 @@
 #include "korvane/widgets/dialog_units.h"
 #include "korvane/widgets/enter_ip_dialog.h"
 #include "korvane/widgets/language.h"
+#include "korvane/widgets/message_boxes.h"
 #include "korvane/widgets/string_table.h"
 #include "tarnop_icon.h"
 #include "tarnop_strings.h"
@@ -76,25 +77,37 @@ int CTarnopDlg::FillAddressList() {
   if (host.HostName().empty()) return 0;
   int found = 0;
   for (const std::uint32_t address : host.IPv4Addresses()) {
+    ++found;
+    // Other PCs cannot reach this one at a loopback address: it is never offered, so never
+    // chosen or preselected.
+    if (!platform::IsUsableOwnAddress(address)) continue;
     const std::string text = IpNumberToString(address);
     addresses_->AddItem(QString::fromStdString(text), IpStringToNumber(text));
-    ++found;
   }
   return found;
 }
 
-bool CTarnopDlg::HasUsableAddress() const {
-  for (int i = 0; i < addresses_->count(); ++i) {
-    const auto address = addresses_->itemData(i).value<std::uint32_t>();
-    if (platform::IsUsableOwnAddress(address)) return true;
-  }
-  return false;
-}
+bool CTarnopDlg::HasUsableAddress() const { return addresses_->count() > 0; }
 
 void CTarnopDlg::AskForAddress() {
+  widgets::AppMessageBox(
+      UiText("No address was found at which other PCs can reach this one. Please enter the "
+             "address to use.",
+             "Es wurde keine Adresse gefunden, unter der andere PCs diesen erreichen. Bitte "
+             "geben Sie die zu verwendende Adresse ein."),
+      widgets::MB_OK | widgets::MB_ICONEXCLAMATION);
   widgets::CDlgEnterIP enterIP(this);
   enterIP.SetTopmostOnOpen(true);
-  if (enterIP.DoModal() == widgets::IDOK) WriteSelection(enterIP.m_dwIPAddress);
+  if (enterIP.DoModal() != widgets::IDOK) return;
+  if (!platform::IsUsableOwnAddress(enterIP.m_dwIPAddress)) {
+    widgets::AppMessageBox(
+        UiText("Other PCs cannot reach this one at that address. Nothing was stored.",
+               "Unter dieser Adresse ist dieser PC von anderen PCs aus nicht erreichbar. Es "
+               "wurde nichts gespeichert."),
+        widgets::MB_OK | widgets::MB_ICONEXCLAMATION);
+    return;
+  }
+  WriteSelection(enterIP.m_dwIPAddress);
 }
 
 void CTarnopDlg::OnOK() {

@@ -38,10 +38,12 @@ class CTarnopDlg : public widgets::Dialog {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  // Fills the list from the host's addresses; their number.
+  // Fills the list from the host's addresses other PCs can reach it at (no loopback, no
+  // 0.0.0.0); the number of addresses the host has.
   int FillAddressList();
   bool HasUsableAddress() const;
-  // Asks for the address with the enter-IP dialog and stores it after OK.
+  // Says that there is no usable address, asks for one with the enter-IP dialog and stores
+  // it after OK unless it is no usable address either (then it says so).
   void AskForAddress();
 
   std::vector<std::string> arguments_;

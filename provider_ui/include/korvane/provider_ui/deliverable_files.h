@@ -6,7 +6,8 @@
 
 namespace korvane::provider_ui {
 
-inline constexpr std::string_view kProviderFile = "Xelt_3rd.tsp";
+// The provider module, libkorvane-xelt3rd.so ("Xelt_3rd.tsp" would look for xelt_3rd).
+inline constexpr std::string_view kProviderFile = "Xelt3rd.tsp";
 // This library, libkorvane-xelt3rd-ui.so.
 inline constexpr std::string_view kUiLibraryFile = "Xelt3rd-UI.dll";
 inline constexpr std::string_view kLinkServerFile = "Asn1.dll";

@@ -1,9 +1,9 @@
 // CVersionInfoPage: the Version page of the provider property sheet. It shows the product
 // version in bold (the provider key's "ITILVersion", else the provider file's version) and
-// the versions of the provider's files and companion programs; a file that is not found or
-// carries no version shows nothing. The LIB3 version is the provider key's "Asnel3.LIB" as
-// the store read it; without one its label goes too.
-// User-interface thread only.
+// the versions of the provider's files and companion programs, from their version stamps;
+// a file that is not installed says so, as does one without a stamp. The LIB3 version is the
+// provider key's "Asnel3.LIB" as the store read it; without one its label goes too. User-interface
+// thread only.
 #pragma once
 
 #include <QLabel>

@@ -52,5 +52,10 @@ void ValidateMaxChars(DataExchange& dx, const QString& value, int maxChars);
 void ValidateMaxChars(DataExchange& dx, const std::string& value, int maxChars);
 void ValidateMinMax(DataExchange& dx, int value, int min, int max);
 void ValidateMinMax(DataExchange& dx, std::uint32_t value, std::uint32_t min, std::uint32_t max);
+// The same with the field's label before the prompt ("IP port: Please enter an integer
+// between 1 and 65535."), where the page has more fields than the prompt could mean.
+void ValidateMinMax(DataExchange& dx, int value, int min, int max, const QString& field);
+void ValidateMinMax(DataExchange& dx, std::uint32_t value, std::uint32_t min, std::uint32_t max,
+                    const QString& field);
 
 }  // namespace korvane::widgets

@@ -13,6 +13,10 @@ namespace korvane::widgets {
 inline constexpr const char* kBrowserKey =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE";
 
+// The language folder of the help pages ("DE" or "EN"): the setup's language
+// ("SetupUserLng", "D" for German) where it is set, else the user interface's own.
+std::string HelpLanguageFolder(const std::string& setupUserLanguage);
+
 // The browser's path; empty when the key or value is missing, empty or 260 bytes or longer.
 std::string RegisteredBrowser();
 

@@ -36,7 +36,7 @@ enum class MessageBoxButtons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesN
 enum class MessageBoxIcon { None, Error, Question, Warning, Information };
 
 struct MessageBoxRequest {
-  QPointer<QWidget> owner;  // null: no owner
+  QPointer<QWidget> owner;  // a top-level window (dialog_owner.h's OwnerWindow), or null
   QString text;
   QString caption;
   MessageBoxButtons buttons = MessageBoxButtons::Ok;
@@ -60,14 +60,16 @@ class MessageBoxes {
   static MessageBoxes& Real();
 };
 
-// The box described by the flags, with the given caption.
+// The box described by the flags, with the given caption, owned by OwnerWindow(owner)
+// (dialog_owner.h): the owner's window, else the dialog running now.
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags);
 
 // The caption of the application's own message boxes ("TSP", "QVR"); empty at start.
 void SetMessageBoxCaption(const QString& caption);
 QString MessageBoxCaption();
 
-// A box of the application, captioned MessageBoxCaption(), owned by the active window.
+// A box of the application, captioned MessageBoxCaption(), owned by the dialog running now
+// (dialog_owner.h), else by the active window.
 int AppMessageBox(const QString& text, unsigned flags = MB_OK);
 
 }  // namespace korvane::widgets

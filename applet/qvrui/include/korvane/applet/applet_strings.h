@@ -48,6 +48,9 @@ enum AppletString : unsigned {
   kStrNodeIdRange = 187,
   kStrNodeNameLength = 188,
   kStrReloadNotDelivered = 189,
+  kStrPortRange = 190,    // %1: the port's column
+  kStrNumberRange = 191,  // %1: the field, %2: its largest value
+  kStrNodeNameMissing = 192,
 };
 
 // The applet's table, which CQVRUIApp installs as the module's.

@@ -53,9 +53,10 @@ class CPageNodes : public widgets::PropertyPage, public widgets::CItemInfoNotify
 
  private:
   void AddPostedNode(configdb::CNodeInfo node);
+  enum class Clash { kNone, kNodeId, kQvrPort };
   // 186 when the port is the own entry's; else 111 or 167 against the rows (other than
-  // `except`); true when the node may stay.
-  bool CheckClashes(std::int32_t nodeId, std::int32_t qvrPort, const widgets::CTreeItem* except);
+  // `except`); kNone when the node may stay.
+  Clash CheckClashes(std::int32_t nodeId, std::int32_t qvrPort, const widgets::CTreeItem* except);
 
   configdb::CQVRConfig& config_;
   CIdsList* grid_;

@@ -2,7 +2,8 @@
 // Advanced, Nodes, CTI Firewall, Version) behind a CTabCtrlEx. Start-up asks for this PC's
 // address when none is settled and closes when the database cannot be read or written; OK
 // and Apply save the configuration after the user agrees and tell the running dispatcher
-// to reload (reload_request.h). The configuration must outlive the sheet.
+// to reload (reload_request.h). Help and F1 open the page's help (sheet_help.h). The
+// configuration must outlive the sheet.
 // User-interface thread only.
 #pragma once
 
@@ -44,6 +45,8 @@ class CQVRSheet : public widgets::PropertySheet {
   void OnOK() override;
   void OnApplyNow() override;
   void OnHelp() override;
+  // F1 opens the help of the page shown, as the Help button does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // False when the sheet is to close: no address was given, or the one given is no

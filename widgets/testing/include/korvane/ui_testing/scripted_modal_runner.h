@@ -2,10 +2,15 @@
 // dialog initialised and shown, acts on it with QtTest input (the dialog may end itself
 // meanwhile) and returns the run's result. A run the test did not expect fails the test
 // and ends with IDCANCEL.
+//
+// Every run also checks where the dialog stands: transient for the window that opened it
+// (the dialog the runner runs now, else the dialog's parent window) and topmost when that
+// window is; RecordingMessageBoxes checks each box the same way.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include "korvane/widgets/dialog.h"
 #include "korvane/widgets/modal_runner.h"
@@ -23,6 +28,9 @@ class ScriptedModalRunner final : public widgets::ModalRunner {
   int runs() const { return runs_; }
 
   int Run(widgets::Dialog& dialog) override;
+
+  // The innermost dialog a runner runs now, the opener of what opens meanwhile; else null.
+  static QWidget* Running();
 
  private:
   std::deque<Step> steps_;

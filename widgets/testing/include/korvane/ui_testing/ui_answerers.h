@@ -37,18 +37,34 @@ inline std::string LanguageCaseName(const ::testing::TestParamInfo<widgets::Lang
   return info.param == widgets::Language::German ? "de" : "en";
 }
 
+// Where a window stands for the window manager: the window it is transient for (null: none
+// of the program's) and whether it stays on top of all others.
+struct Placement {
+  QWidget* transientFor = nullptr;
+  bool topmost = false;
+};
+Placement PlacementOf(QWidget& window);
+// Expects `window` transient for the window of `opener` and topmost when that one is;
+// nothing when there is no opener. `what` names the window in a failure.
+void ExpectOwnedBy(QWidget& window, QWidget* opener, const QString& what);
+
 // Each box is recorded and answered with the next queued answer, else its default button.
+// Each is expected to stand as the real one would over its opener: the dialog that the
+// ScriptedModalRunner runs now, else the box's owner.
 class RecordingMessageBoxes final : public widgets::MessageBoxes {
  public:
   RecordingMessageBoxes() : scoped_(*this) {}
   void Answer(int id) { answers_.push_back(id); }
   const std::vector<widgets::MessageBoxRequest>& boxes() const { return boxes_; }
+  // Where each box would have stood, built as the real one is.
+  const std::vector<Placement>& placements() const { return placements_; }
 
   int Show(const widgets::MessageBoxRequest& request) override;
 
  private:
   std::deque<int> answers_;
   std::vector<widgets::MessageBoxRequest> boxes_;
+  std::vector<Placement> placements_;
   widgets::Seam<widgets::MessageBoxes>::Scoped scoped_;
 };
 

@@ -49,5 +49,8 @@ inline void TypeIpAddress(widgets::IpAddressEdit& edit, const QString& dotted) {
 // <screenshots> is the setting KORVANE_SCREENSHOT_DIR, else build/screenshots of the
 // source tree. The file written, empty when writing failed.
 std::filesystem::path SaveScreenshot(QWidget& widget, std::string_view name);
+// The same for the whole screen as the display shows it, every window in its stacking
+// order: for a test on a real desktop (desktop_session.h).
+std::filesystem::path SaveScreenScreenshot(std::string_view name);
 
 }  // namespace korvane::testing
