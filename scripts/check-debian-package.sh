@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Debian packages from a build tree (cpack) and checks them without installing
-# them: lintian finds no error; the korvane package, unpacked, runs the demo where it lies;
-# its maintainer scripts, run against a temporary root with the system's tools they call
-# replaced by recorders, create the user, register and remove what they should and touch
-# nothing outside that root; korvane-dev's CMake package is found in the unpacked tree; and,
+# them: lintian finds no error; neither holds a test program or benchmark of the tree; the
+# korvane package, unpacked, runs the demo where it lies; its maintainer scripts, run
+# against a temporary root with the system's tools they call replaced by recorders, create
+# the user, register and remove what they should and touch nothing outside that root;
+# korvane-dev's CMake package is found in the unpacked tree; and,
 # where systemd-analyze is present, the unit passes `systemd-analyze verify` and its exposure
 # (`systemd-analyze security --offline=true`) is 4.0 or less.
 #
@@ -50,6 +51,22 @@ for file in /usr/include/korvane/ /usr/lib/cmake/korvane/korvaneConfig.cmake; do
   if grep -q "^$file" "$work/runtime.files"; then fail "korvane holds $file"; fi
 done
 echo "korvane: $(wc -l <"$work/runtime.files") entries; korvane-dev: $(wc -l <"$work/development.files")"
+# A tree built with its tests and benchmarks packages none of them: no program a test runs
+# (CTest's list) and no benchmark (the tree's benchmarks folder) is in either package.
+{
+  if [ -f "$tree/CTestTestfile.cmake" ]; then
+    ctest --test-dir "$tree" --show-only=json-v1 | python3 -c '
+import json, os, sys
+for test in json.load(sys.stdin).get("tests", []):
+    if test.get("command"): print(os.path.basename(test["command"][0]))'
+  fi
+  find "$tree/benchmarks" -maxdepth 1 -type f -executable -printf '%f\n' 2>/dev/null || true
+} | sort -u >"$work/test.programs"
+packaged=$(sed 's|.*/||' "$work/runtime.files" "$work/development.files" | sort -u)
+if leaked=$(comm -12 "$work/test.programs" <(echo "$packaged")) && [ -n "$leaked" ]; then
+  fail "the packages hold test programs or benchmarks: $leaked"
+fi
+echo "test programs and benchmarks of the tree, none packaged: $(wc -l <"$work/test.programs")"
 
 step "the demo from the unpacked package"
 dpkg-deb -x "$runtime" "$work/unpacked"

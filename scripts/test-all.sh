@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build with g++ (with the checks of the layers and
-# of its shared objects), the main job's Release tree with warnings as errors and the Debian
-# packages made from it (scripts/check-debian-package.sh), the sanitizer
+# of its shared objects), the Release tree with its tests and benchmarks, with warnings as
+# errors, and the Debian packages made from it (scripts/check-debian-package.sh), the sanitizer
 # build (and that both builds name their tests alike), the fuzz targets with clang for a bounded
 # time each, and a consumer project against the installed package. Stops at the first
 # failure; fails too when the tests touched the machine outside their roots. The user-interface tests leave
@@ -82,9 +82,12 @@ python3 "$root/scripts/check-layers.py"
 ctest --test-dir "$out/gcc" -j "$jobs" --output-on-failure
 check_machine_untouched
 
-step "build the Release tree (the main job's) with warnings as errors"
-configure_and_build "$out/release" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=OFF \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+# The optimiser finds what the normal build does not (out-of-bounds accesses it proves): the
+# tests and benchmarks are built here too. The main job (scripts/run.sh) builds the same tree
+# without them.
+step "build the Release tree with the tests and benchmarks, warnings as errors"
+configure_and_build "$out/release" -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=ON \
+  -DKORVANE_BUILD_BENCH=ON -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 step "make and check the Debian packages from the Release tree"
 "$root/scripts/check-debian-package.sh" "$out/release"
 check_machine_untouched

@@ -288,12 +288,16 @@ TEST_P(AddDialogsScreenshotTest, BothListsFilled) {
   AddDispatcher(south, 0x0A000006, 8602);
   CDlgAddLines addLines(store);
   Run<CDlgAddLines>(addLines, [](CDlgAddLines& shown) {
+    ASSERT_EQ(CallNumbers(shown.List()), (std::vector<std::string>{"100", "101", "7801"}));
     shown.List().topLevelItem(1)->setSelected(true);
     testing::SaveScreenshot(shown, "add-lines");
   });
   CDlgAddNodes addNodes(store);
-  Run<CDlgAddNodes>(addNodes,
-                    [](CDlgAddNodes& shown) { testing::SaveScreenshot(shown, "add-nodes"); });
+  Run<CDlgAddNodes>(addNodes, [](CDlgAddNodes& shown) {
+    EXPECT_EQ(Rows(shown.List()),
+              (std::vector<std::string>{"north|11|10.0.0.5|8601", "south|12|10.0.0.6|8602"}));
+    testing::SaveScreenshot(shown, "add-nodes");
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AddDialogsScreenshotTest, testing::BothLanguages(),

@@ -1,6 +1,5 @@
 #include "korvane/applet/reload_request.h"
 
-#include <array>
 #include <asio/connect.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -10,6 +9,7 @@
 #include "korvane/applet/applet_strings.h"
 #include "korvane/applet/service_manager.h"
 #include "korvane/applet/service_restart.h"
+#include "korvane/link_framing/reload_frame.h"
 #include "korvane/platform/clock.h"
 #include "korvane/platform/trace.h"
 #include "korvane/widgets/message_boxes.h"
@@ -53,11 +53,7 @@ ReloadSend SendConfigChangeCode(std::uint16_t port) {
   std::error_code error;
   socket.connect({asio::ip::address_v4::loopback(), port}, error);
   if (error) return ReloadSend::kNotConnected;
-  const std::array<std::uint8_t, 4> frame{static_cast<std::uint8_t>(kConfigChangeCode),
-                                          static_cast<std::uint8_t>(kConfigChangeCode >> 8),
-                                          static_cast<std::uint8_t>(kConfigChangeCode >> 16),
-                                          static_cast<std::uint8_t>(kConfigChangeCode >> 24)};
-  asio::write(socket, asio::buffer(frame), error);
+  asio::write(socket, asio::buffer(link::reload_frame::kFrame), error);
   const bool sent = !error;
   socket.shutdown(asio::ip::tcp::socket::shutdown_both, error);
   socket.close(error);

@@ -52,6 +52,30 @@ TEST(ValuePool, BlocksMadeOnOneThreadDieOnAnother) {
   taker.join();
 }
 
+// True when a freed block comes back from the next allocation of its size (the pool's
+// lists; a sanitizer build hands every block to the heap instead).
+bool BlocksAreReused() {
+  void* first = AllocateValue(16);
+  FreeValue(first, 16);
+  void* again = AllocateValue(16);
+  FreeValue(again, 16);
+  return again == first;
+}
+
+// A value object is made from the pool's list of its own size, and deleted through the
+// base it goes back to that list: the size of the whole object comes back.
+template <class Value, class... Arguments>
+void MadeAndDeletedOnTheListOfItsSize(const Arguments&... arguments) {
+  void* block = AllocateValue(sizeof(Value));
+  FreeValue(block, sizeof(Value));
+  AsnType* value = new Value(arguments...);
+  EXPECT_EQ(static_cast<void*>(value), block) << "made on the pool";
+  delete value;
+  void* next = AllocateValue(sizeof(Value));
+  EXPECT_EQ(next, block) << "given back to the list of the whole object's size";
+  FreeValue(next, sizeof(Value));
+}
+
 TEST(ValuePool, ValueObjectsAreMadeAndDeletedThroughTheBase) {
   std::vector<AsnType*> values;
   for (int i = 0; i < 50; ++i) {
@@ -59,7 +83,13 @@ TEST(ValuePool, ValueObjectsAreMadeAndDeletedThroughTheBase) {
     values.push_back(new AsnInt(i));
     values.push_back(new AsnNull);
   }
-  for (AsnType* value : values) delete value;  // the size of the whole object comes back
+  for (AsnType* value : values) delete value;
+  if (!BlocksAreReused()) GTEST_SKIP() << "this build keeps no lists";
+  static_assert((sizeof(AsnOcts) + 15) / 16 != (sizeof(AsnType) + 15) / 16,
+                "the base's size would fall on the same list");
+  ASSERT_NO_FATAL_FAILURE(MadeAndDeletedOnTheListOfItsSize<AsnOcts>("abc"));
+  ASSERT_NO_FATAL_FAILURE(MadeAndDeletedOnTheListOfItsSize<AsnInt>(7));
+  ASSERT_NO_FATAL_FAILURE(MadeAndDeletedOnTheListOfItsSize<AsnNull>());
 }
 
 }  // namespace

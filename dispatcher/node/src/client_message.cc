@@ -9,6 +9,7 @@
 #include "korvane/dispatcher/qvr_proxy.h"
 #include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher/x_socket.h"
+#include "korvane/link_framing/reload_frame.h"
 #include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
 
@@ -20,8 +21,6 @@ namespace {
 
 using namespace CSTA3V6;
 
-// The configuration applet's reload request: a message of this one byte.
-constexpr std::uint8_t kReloadRequest = 'A';
 constexpr std::int32_t kApplicationLogin = -1;
 
 // The login of an association request: calling-authentication-value, external, encoding
@@ -147,7 +146,7 @@ void CXSocket::Refuse() {
 }
 
 void CXSocket::OnUndecodable(const std::uint8_t* data, std::uint32_t length) {
-  if (length > 0 && data[0] == kReloadRequest) {
+  if (link::reload_frame::IsReloadBody(data, length)) {
     if (IsLoopbackPeer()) {
       owner_.ReloadFromClient();
       return;

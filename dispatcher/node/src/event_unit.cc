@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "korvane/gen/operations.h"
+
 namespace korvane::dispatcher {
 
 namespace {
@@ -12,7 +14,9 @@ constexpr std::uint8_t kIntegerTag = 0x02;
 constexpr std::uint8_t kLinkedIdTag = 0x80;  // linked-ID [0] IMPLICIT INTEGER
 constexpr std::uint8_t kSequenceTag = 0x30;
 constexpr std::uint8_t kCrossRefTag = 0x55;  // [APPLICATION 21] IMPLICIT OCTET STRING
-constexpr std::uint8_t kEventReportOperation = 21;
+// The operation value fits the one content octet of its INTEGER.
+constexpr auto kEventReportOperation = static_cast<std::uint8_t>(CSTA3V6::kCSTAEventReport);
+static_assert(kEventReportOperation == CSTA3V6::kCSTAEventReport);
 constexpr std::uint8_t kClassAndForm = 0xE0;
 constexpr std::uint8_t kContextConstructed = 0xA0;
 constexpr std::uint8_t kConstructed = 0x20;
@@ -51,7 +55,7 @@ const std::uint8_t* OpenChoice(const std::uint8_t*& at, const std::uint8_t* end)
   return ContentEnd(at, end);
 }
 
-// The operation's element: INTEGER, one octet, 21.
+// The operation's element: INTEGER, one octet, the event report's value.
 constexpr std::ptrdiff_t kOperationLength = 3;
 
 bool IsEventReportOperation(const std::uint8_t* at, const std::uint8_t* end) {

@@ -1,5 +1,5 @@
 // The client frame rules: the header writer and the reader with its additive length
-// and segment count-down, each stream fed whole and in small chunks.
+// and segment count-down, each stream fed whole and in small chunks; the reload frame.
 #include "korvane/link_framing/client_frame.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "korvane/codec_testing/hex.h"
 #include "korvane/link_framing/client_frame_reader.h"
+#include "korvane/link_framing/reload_frame.h"
 
 namespace korvane::link {
 namespace {
@@ -144,6 +145,22 @@ TEST(ClientFrameHeaderTest, WritesTheHighPartIntoByteOne) {
   std::uint8_t header[3] = {};
   EXPECT_FALSE(client_frame::WriteHeader(32768, header));
   EXPECT_EQ(ToHex(header, 3), "00 00 00");
+}
+
+// The reload frame is a client frame: the reader delivers its body, which is recognised;
+// only its four octets exactly are the whole frame.
+TEST(ReloadFrameTest, IsTheClientFrameOfTheOneByteA) {
+  EXPECT_EQ(ToHex(reload_frame::kFrame.data(), reload_frame::kFrame.size()), "26 80 01 41");
+  ClientFrameReader reader;
+  ASSERT_EQ(reader.Feed(reload_frame::kFrame).status, ClientFrameReader::Status::kMessage);
+  EXPECT_TRUE(reload_frame::IsReloadBody(reader.Message().data(), reader.Message().size()));
+  const std::uint8_t association = 0x60;  // an ACSE unit's first octet
+  EXPECT_FALSE(reload_frame::IsReloadBody(&association, 1));
+  EXPECT_FALSE(reload_frame::IsReloadBody(reload_frame::kFrame.data() + 3, 0));
+
+  EXPECT_TRUE(reload_frame::IsReloadFrame({0x26, 0x80, 0x01, 0x41}));
+  EXPECT_FALSE(reload_frame::IsReloadFrame({0x41, 0x01, 0x80, 0x26})) << "the other byte order";
+  EXPECT_FALSE(reload_frame::IsReloadFrame({0x26, 0x80, 0x01, 0x42}));
 }
 
 }  // namespace

@@ -34,10 +34,15 @@ std::vector<Bytes> Cut(CCstaFrameReader& reader, const Bytes& stream, std::size_
   return frames;
 }
 
+// Four frames: two short ones, one whose length (0x104) takes both length bytes, a last one.
 Bytes Stream() {
-  Bytes stream = {0x26, 0x80, 0x02, 'h', 'i', 0x26, 0x80, 0x00, 0x26, 0x81, 0x04};
-  stream.resize(stream.size() + 0x104, 0x77);
-  stream.insert(stream.end(), {0x26, 0x00, 0x01, 'z'});
+  const Bytes longHeader = {0x26, 0x81, 0x04};
+  const Bytes longData(0x104, 0x77);
+  const Bytes lastFrame = {0x26, 0x00, 0x01, 'z'};
+  Bytes stream = {0x26, 0x80, 0x02, 'h', 'i', 0x26, 0x80, 0x00};
+  for (const Bytes* part : {&longHeader, &longData, &lastFrame}) {
+    stream.insert(stream.end(), part->begin(), part->end());
+  }
   return stream;
 }
 

@@ -11,7 +11,8 @@ namespace {
 class FuzzEngine final : public korvane::link::CBscEngine {
  public:
   bool expired = false;
-  int retries = 3;
+
+  FuzzEngine() { SetRetryLimit(3); }
 
  private:
   void OnAcknowledged() override {}
@@ -26,8 +27,6 @@ class FuzzEngine final : public korvane::link::CBscEngine {
   bool CanWrite() override { return true; }
   void StartAckTimer() override { expired = false; }
   bool AckTimerExpired() override { return expired; }
-  bool RetryAfterTimeout() override { return retries-- > 0; }
-  bool RetryAfterNak() override { return retries-- > 0; }
   void StartResetGrace() override { expired = false; }
   bool ResetGraceExpired() override { return expired; }
 };

@@ -38,7 +38,6 @@ bool CBscComm::Send(const std::uint8_t* data, long length, long* error) {
     return false;
   }
   ready_ = false;
-  retryCount_ = 0;
   if (SendFrame(data, length)) return true;
   *error = Failure();
   FailPort(Failure());
@@ -71,13 +70,11 @@ void CBscComm::OnWriteComplete(std::size_t) { Step(); }
 void CBscComm::OnPortError(long error) { FailPort(error); }
 
 void CBscComm::OnAcknowledged() {
-  retryCount_ = 0;
   ready_ = true;
   OnFrameAcknowledged();
 }
 
 void CBscComm::OnSendAborted() {
-  retryCount_ = 0;
   ready_ = true;
   OnFrameAborted();
 }
@@ -119,11 +116,5 @@ void CBscComm::StartResetGrace() {
 }
 
 bool CBscComm::ResetGraceExpired() { return clock_.SteadyMilliseconds() >= graceEnd_; }
-
-bool CBscComm::Retry() {
-  if (retryCount_ == retryLimit_) return false;
-  ++retryCount_;
-  return true;
-}
 
 }  // namespace korvane::link

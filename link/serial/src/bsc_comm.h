@@ -1,11 +1,11 @@
 // CBscComm: the block protocol (CBscEngine) on a serial port (CCommPort). It supplies
 // the engine's writes, the acknowledgement timer (an Asio timer on the port's loop that
-// runs a cycle when the time-out has passed) and the retry count, tracks the link state,
+// runs a cycle when the time-out has passed), tracks the link state,
 // and defines the cycle of the V.24 worker: run the transmit step whenever a read or a
 // write completed or the timer ran out (the port keeps a read under way by itself).
 //
-// Acknowledgement time-out in milliseconds, kNoTimeout (0xFFFFFFFF) for none. Retry limit:
-// NAKs and time-outs of one block together; -1 for no limit. The grace for the peer's '0'
+// Acknowledgement time-out in milliseconds, kNoTimeout (0xFFFFFFFF) for none; the retry
+// limit is the engine's (SetRetryLimit). The grace for the peer's '0'
 // after its empty block crossed ours is kResetGraceMs whatever the time-out (a peer sends
 // that '0' right behind its empty block); it runs on the loop's clock, so a test with a
 // fake clock advances it and then makes the port read.
@@ -35,7 +35,6 @@ class CBscComm : public CCommPort, public CBscEngine {
   long Open(const std::string& devicePath, const CommSettings& settings);
   void Close();
   void SetAckTimeout(std::uint32_t milliseconds) { ackTimeout_ = milliseconds; }
-  void SetRetryLimit(long limit) { retryLimit_ = limit; }
 
   // Hands over one frame; false with the error in *error while not ready (21) or when
   // the port failed.
@@ -73,13 +72,10 @@ class CBscComm : public CCommPort, public CBscEngine {
   bool CanWrite() override { return !WritePending(); }
   void StartAckTimer() override;
   bool AckTimerExpired() override;
-  bool RetryAfterTimeout() override { return Retry(); }
-  bool RetryAfterNak() override { return Retry(); }
   void StartResetGrace() override;
   bool ResetGraceExpired() override;
   void OnBlockRefused() override { OnFrameRefused(); }
 
-  bool Retry();
   void ClearProtocol();
 
   platform::Clock& clock_;
@@ -88,8 +84,6 @@ class CBscComm : public CCommPort, public CBscEngine {
   std::uint64_t graceEnd_ = 0;  // on clock_
   std::chrono::steady_clock::time_point ackDeadline_{};
   std::uint32_t ackTimeout_ = kNoTimeout;
-  long retryLimit_ = -1;
-  long retryCount_ = 0;
   bool connected_ = false;
   bool ready_ = false;
   bool failed_ = false;

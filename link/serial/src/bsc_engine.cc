@@ -9,6 +9,7 @@ using namespace bsc;
 bool CBscEngine::SendFrame(const std::uint8_t* data, long length) {
   enqPending_ = false;
   sendState_ = kFramed;
+  retryCount_ = 0;
   output_.clear();
   outputBcc_ = 0;
   output_.reserve(static_cast<std::size_t>(length) + 8);
@@ -139,7 +140,7 @@ void CBscEngine::ReceiveEmptyBlock() {
 
 void CBscEngine::ReceiveNak() {
   enqPending_ = false;
-  if (RetryAfterNak()) {
+  if (Retry()) {
     sendState_ = kFramed;  // written again, expecting the same acknowledgement
   } else {
     GiveUpBlock();
@@ -162,6 +163,12 @@ void CBscEngine::ReceiveAcknowledgement(std::uint8_t character) {
   sendState_ = kIdle;
   output_.clear();
   OnAcknowledged();
+}
+
+bool CBscEngine::Retry() {
+  if (retryCount_ == retryLimit_) return false;
+  ++retryCount_;
+  return true;
 }
 
 void CBscEngine::GiveUpBlock() {
@@ -207,7 +214,7 @@ bool CBscEngine::Pump() {
       break;
     case kWaitingForAck:
       if (!enqPending_ && AckTimerExpired()) {
-        if (RetryAfterTimeout()) {
+        if (Retry()) {
           enqPending_ = true;
         } else {
           GiveUpBlock();

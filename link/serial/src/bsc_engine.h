@@ -10,6 +10,9 @@
 // whose data would exceed kMaxBlock bytes is not collected: it is answered with NAK and
 // reported through OnBlockRefused.
 //
+// The retry limit counts the NAKs and time-outs of one block together (-1: no limit); at
+// the limit the block is given up (OnSendAborted). Each new block starts the count again.
+//
 // The reset: the own empty block waits for the peer's '0' ("reset pending"); no data block
 // is written meanwhile, so a '0' then can only answer the reset. The peer's own empty block
 // establishes the link at once. Peers differ in what follows it: one still answers our
@@ -62,6 +65,7 @@ class CBscEngine {
   bool Pump();
   // The next transmit step writes the empty block.
   void RequestReset() { resetRequested_ = true; }
+  void SetRetryLimit(long limit) { retryLimit_ = limit; }
   void Reset();
   void ResetAckState();
 
@@ -78,8 +82,6 @@ class CBscEngine {
   virtual bool CanWrite() = 0;
   virtual void StartAckTimer() = 0;
   virtual bool AckTimerExpired() = 0;
-  virtual bool RetryAfterTimeout() = 0;
-  virtual bool RetryAfterNak() = 0;
   // The grace for the peer's '0' after its empty block crossed ours; a transmit step
   // should run once it is over.
   virtual void StartResetGrace() = 0;
@@ -91,6 +93,7 @@ class CBscEngine {
 
  private:
   bool WriteOrReset(const std::uint8_t* data, long length);
+  bool Retry();
   void GiveUpBlock();
   void ReceiveAcknowledgement(std::uint8_t character);
   void ReceiveEmptyBlock();
@@ -116,6 +119,8 @@ class CBscEngine {
   bool receiveToggle_ = false;
   std::uint8_t reply_ = bsc::kAck0;
   std::uint8_t expected_ = bsc::kAck0;
+  long retryLimit_ = -1;
+  long retryCount_ = 0;
   long failure_ = 0;
 };
 

@@ -1,10 +1,11 @@
-// The block protocol alone: framing and the sum check, with a fake port that records
-// writes and a timer the test expires.
+// The block protocol alone: framing, the sum check and the retry limit, with a fake port
+// that records writes and a timer the test expires.
 #include "bsc_engine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ class ScriptedEngine final : public CBscEngine {
   std::vector<std::string> notices;
   bool expired = false;
   bool graceOver = false;
-  int retriesLeft = 4;
+
+  ScriptedEngine() { SetRetryLimit(4); }
 
   Bytes TakeWritten() { return std::exchange(written, {}); }
   void Feed(const Bytes& bytes) { Receive(bytes.data(), static_cast<long>(bytes.size())); }
@@ -41,8 +43,6 @@ class ScriptedEngine final : public CBscEngine {
   bool CanWrite() override { return true; }
   void StartAckTimer() override { expired = false; }
   bool AckTimerExpired() override { return expired; }
-  bool RetryAfterTimeout() override { return retriesLeft-- > 0; }
-  bool RetryAfterNak() override { return retriesLeft-- > 0; }
   void StartResetGrace() override { graceOver = false; }
   bool ResetGraceExpired() override { return graceOver; }
   void OnBlockRefused() override { notices.push_back("Refused"); }
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BscSender, TimeOutWritesEnqUntilTheRetriesAreSpent) {
   ScriptedEngine engine;
-  engine.retriesLeft = 1;
+  engine.SetRetryLimit(1);
   const std::uint8_t a = 'a';
   engine.SendFrame(&a, 1);
   engine.TakeWritten();
@@ -213,6 +213,79 @@ TEST(BscSender, TimeOutWritesEnqUntilTheRetriesAreSpent) {
   engine.Pump();
   EXPECT_THAT(engine.notices, ElementsAre("Aborted"));
   EXPECT_EQ(engine.SendStateForTest(), CBscEngine::kIdle);
+}
+
+// NAKs ('N') and time-outs ('T') of one block, against the retry limit: a NAK retried
+// writes the block again, a time-out retried asks with ENQ; at the limit the block is
+// given up.
+struct RetryLimitCase {
+  const char* name;
+  long limit;
+  std::string failures;
+  Bytes written;
+  std::vector<std::string> notices;
+};
+
+const Bytes kBlockA = {0x10, 0x02, 0x61, 0x10, 0x03, 0x74};
+const Bytes kEnq = {0x10, 0x05};
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class RetryLimit : public ::testing::TestWithParam<RetryLimitCase> {};
+
+TEST_P(RetryLimit, GivesTheBlockUpAtTheLimit) {
+  const RetryLimitCase& c = GetParam();
+  ScriptedEngine engine;
+  engine.SetRetryLimit(c.limit);
+  const std::uint8_t a = 'a';
+  ASSERT_TRUE(engine.SendFrame(&a, 1));
+  ASSERT_EQ(engine.TakeWritten(), kBlockA);
+  for (char failure : c.failures) {
+    if (failure == 'N') {
+      engine.Feed({0x15});
+    } else {
+      engine.expired = true;
+    }
+    ASSERT_TRUE(engine.Pump());
+  }
+  EXPECT_EQ(engine.TakeWritten(), c.written);
+  EXPECT_EQ(engine.notices, c.notices);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, RetryLimit,
+    ::testing::Values(
+        RetryLimitCase{"ZeroGivesUpAtTheFirstNak", 0, "N", {}, {"Aborted"}},
+        RetryLimitCase{"ZeroGivesUpAtTheFirstTimeOut", 0, "T", {}, {"Aborted"}},
+        RetryLimitCase{
+            "NaksAndTimeOutsCountTogether", 2, "NTN", Concat({kBlockA, kEnq}), {"Aborted"}},
+        RetryLimitCase{"MinusOneRetriesForEver",
+                       -1,
+                       "NNTNN",
+                       Concat({kBlockA, kBlockA, kEnq, kBlockA, kBlockA}),
+                       {}}),
+    korvane::testing::CaseNames());
+
+TEST(BscSender, EachBlockStartsTheRetryCountAgain) {
+  ScriptedEngine engine;
+  engine.SetRetryLimit(1);
+  const std::uint8_t a = 'a';
+  engine.SendFrame(&a, 1);
+  engine.Feed({0x15});
+  engine.Pump();
+  engine.Feed({0x10, 0x30});
+  ASSERT_THAT(engine.notices, ElementsAre("Acknowledged"));
+  engine.SendFrame(&a, 1);
+  engine.TakeWritten();
+  engine.Feed({0x15});
+  engine.Pump();
+  EXPECT_EQ(engine.TakeWritten(), kBlockA) << "the first NAK of this block is retried";
+  engine.Feed({0x15});
+  EXPECT_THAT(engine.notices, ElementsAre("Acknowledged", "Aborted"));
 }
 
 TEST(BscSender, UnansweredResetFailsTheStepWithIoDeviceError) {

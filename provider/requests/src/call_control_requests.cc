@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "korvane/gen/operations.h"
 #include "korvane/provider_requests/csta_ids.h"
 #include "korvane/provider_requests/private_data.h"
 #include "korvane/provider_requests/request_sender.h"
@@ -13,28 +14,9 @@ using namespace CSTA3V6;
 
 namespace {
 
-enum Operation : std::int32_t {
-  kAlternateCall = 1,
-  kAnswerCall = 2,
-  kClearConnection = 5,
-  kConferenceCall = 6,
-  kConsultationCall = 7,
-  kHoldCall = 9,
-  kMakeCall = 10,
-  kReconnectCall = 13,
-  kRetrieveCall = 14,
-  kTransferCall = 16,
-  kSingleStepTrans = 50,
-  kDeflectCall = 218,
-  kDirectedPickupCall = 220,
-  kGroupPickupCall = 221,
-  kGenerateDigits = 232,
-  kPlayMessage = 502,
-};
-
 // The three services of a held and an active call.
 template <typename Argument>
-DWORD SendTwoCalls(Operation operation, const char* device1, const CallIdentifier* call1,
+DWORD SendTwoCalls(std::int32_t operation, const char* device1, const CallIdentifier* call1,
                    const char* device2, const CallIdentifier* call2, DWORD dwSwitchID) {
   auto argument = std::make_unique<Argument>();
   argument->heldCall = C3_NewConnectionID(call1, device1);
@@ -44,7 +26,7 @@ DWORD SendTwoCalls(Operation operation, const char* device1, const CallIdentifie
 
 // The services of one connection, made of the call and the device.
 template <typename Argument>
-DWORD SendOneCall(Operation operation, ConnectionID* Argument::*connection, const char* device,
+DWORD SendOneCall(std::int32_t operation, ConnectionID* Argument::*connection, const char* device,
                   const CallIdentifier* call, DWORD dwSwitchID) {
   auto argument = std::make_unique<Argument>();
   (*argument).*connection = C3_NewConnectionID(call, device);

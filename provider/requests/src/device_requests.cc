@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "korvane/gen/operations.h"
 #include "korvane/provider_requests/csta_ids.h"
 #include "korvane/provider_requests/monitor_filter.h"
 #include "korvane/provider_requests/private_data.h"
@@ -12,34 +13,6 @@ namespace korvane::provider {
 using namespace CSTA3V6;
 
 namespace {
-
-enum Operation : std::int32_t {
-  kEscape = 51,
-  kMonitorStart = 71,
-  kChangeMonitorFilter = 72,
-  kMonitorStop = 73,
-  kSnapshotDevice = 74,
-  kGetLogicalDeviceInformation = 201,
-  kGetPhysicalDeviceInformation = 202,
-  kGetSwitchingFunctionCapabilities = 203,
-  kButtonPress = 260,
-  kGetButtonInformation = 262,
-  kGetHookswitchStatus = 264,
-  kGetMessageWaitingIndicator = 267,
-  kGetMicrophoneMute = 269,
-  kGetSpeakerMute = 271,
-  kGetSpeakerVolume = 272,
-  kSetDisplay = 274,
-  kSetLampMode = 276,
-  kSetMessageWaitingIndicator = 277,
-  kSetMicrophoneMute = 279,
-  kSetSpeakerMute = 281,
-  kSetSpeakerVolume = 282,
-  kGetDoNotDisturb = 308,
-  kGetForwarding = 309,
-  kSetDoNotDisturb = 316,
-  kSetForwarding = 317,
-};
 
 // The auditory apparatus the mute setters name.
 constexpr std::uint8_t kHandsetApparatus = 0x01;
@@ -53,7 +26,7 @@ std::unique_ptr<Argument> ForDevice(const char* device) {
 }
 
 template <typename Argument>
-DWORD SendForDevice(Operation operation, const char* device, DWORD dwSwitchID) {
+DWORD SendForDevice(std::int32_t operation, const char* device, DWORD dwSwitchID) {
   return SendCstaRequest(operation, ForDevice<Argument>(device), dwSwitchID);
 }
 

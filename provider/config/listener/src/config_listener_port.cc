@@ -1,7 +1,7 @@
 #include <array>
 #include <asio/read.hpp>
-#include <cstring>
 
+#include "korvane/link_framing/reload_frame.h"
 #include "korvane/platform/host_addresses.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/debug_text.h"
@@ -38,7 +38,7 @@ class CConfigListenerPort::Connection {
   explicit Connection(asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
 
   asio::ip::tcp::socket socket_;
-  std::array<std::uint8_t, 4> value_{};
+  std::array<std::uint8_t, link::reload_frame::kFrame.size()> value_{};
 };
 
 CConfigListenerPort::CConfigListenerPort(platform::EventLoop& loop)
@@ -94,9 +94,8 @@ void CConfigListenerPort::OnAccept(asio::ip::tcp::socket socket) {
                    [this, id, connection](const std::error_code& error, std::size_t) {
                      if (!connections_.contains(id)) return;  // timed out or closed
                      loop_.KillTimer(timerOwner_, id);
-                     std::uint32_t value = 0;
-                     std::memcpy(&value, connection->value_.data(), sizeof value);  // LE
-                     if (!error && value == ConfigChangeCode && m_pNotifyTarget != nullptr) {
+                     if (!error && link::reload_frame::IsReloadFrame(connection->value_) &&
+                         m_pNotifyTarget != nullptr) {
                        m_pNotifyTarget->OnConfigChange();
                      }
                      Finish(id);

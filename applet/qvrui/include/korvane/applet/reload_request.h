@@ -11,15 +11,13 @@
 namespace korvane::applet {
 
 inline constexpr std::string_view kDispatcherService = "QVRService";
-// A dispatcher client frame with the one payload byte 'A', as one 32-bit value; on the wire
-// 26 80 01 41.
-inline constexpr std::uint32_t kConfigChangeCode = 0x41018026;
 // How long the restart waits for the service and its dependents to stop.
 inline constexpr std::uint32_t kServiceStopTimeoutMs = 45000;
 
 enum class ReloadSend { kSent, kNotConnected, kNotSent };
 
-// Connects to 127.0.0.1 on the port (blocking), writes the frame and closes.
+// Connects to 127.0.0.1 on the port (blocking), writes the reload frame
+// (link_framing/reload_frame.h) and closes.
 ReloadSend SendConfigChangeCode(std::uint16_t port);
 
 // The listener port the request goes to: entry 0 of the node list when it has at most one

@@ -1,6 +1,7 @@
 // The configuration-change listener: a thread of its own with its own event loop and a TCP
 // port (the store's m_iTSPSyncPort on m_dwTSPIPAddress, backlog 5). A configuration manager
-// on this PC opens a connection and sends ConfigChangeCode, the four octets 26 80 01 41; the
+// on this PC opens a connection and sends the reload frame (link_framing/reload_frame.h), the
+// four octets 26 80 01 41; the
 // thread then reloads the store and tells its client, which evaluates the new configuration.
 //
 // Each connection carries one value. Peers that are not this PC (none of
@@ -35,8 +36,6 @@ class CXeltReg;
 // starts the store's listener thread for the client, or stops it for null. A second start
 // while one runs changes nothing.
 void SetConfigNotifyClient(CXeltReg& store, CConfigNotificationClient* client);
-
-inline constexpr std::uint32_t ConfigChangeCode = 0x41018026;
 
 class CListenNotifyTarget {
  public:
