@@ -14,6 +14,7 @@
 #include "korvane/platform/registry.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/event_log.h"
+#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 
 using korvane::tapi::DWORD;
@@ -69,7 +70,7 @@ class Tapi32 {
   void* handle_ = nullptr;
 };
 
-std::string OwnModulePath() { return platform::ModulePathOf(&hModule).string(); }
+std::string OwnModulePath() { return platform::ModulePathOf(&Lifecycle().hModule).string(); }
 
 bool IsProviderFile(std::string_view file) {
   const std::size_t slash = file.find_last_of("/\\");
