@@ -14,7 +14,6 @@
 #include "korvane/platform/registry.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/event_log.h"
-#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 
 using korvane::tapi::DWORD;
@@ -70,7 +69,11 @@ class Tapi32 {
   void* handle_ = nullptr;
 };
 
-std::string OwnModulePath() { return platform::ModulePathOf(&Lifecycle().hModule).string(); }
+std::string OwnModulePath() {
+  // Any object of this library names its file; the lifecycle state may be a test's own.
+  static const char inThisLibrary = 0;
+  return platform::ModulePathOf(&inThisLibrary).string();
+}
 
 bool IsProviderFile(std::string_view file) {
   const std::size_t slash = file.find_last_of("/\\");
