@@ -41,11 +41,11 @@ std::string AddressText(const void* address) {
   return text;
 }
 
-void WriteStartUpReports() {
-  const std::uint64_t module = reinterpret_cast<std::uintptr_t>(Lifecycle().hModule);
+void WriteStartUpReports(const LifecycleState& lifecycle) {
+  const std::uint64_t module = reinterpret_cast<std::uintptr_t>(lifecycle.hModule);
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 5, 4000, "StartUp",
                 sizeof module, &module);
-  const std::string loaded = "Xelt_3rd.TSP: " + AddressText(Lifecycle().hModule);
+  const std::string loaded = "Xelt_3rd.TSP: " + AddressText(lifecycle.hModule);
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 12, 4001,
                 loaded.c_str(), 0, nullptr);
   const std::string process = FormatText("Xelt_3rd.TSP: ProcessID: %08lxH (%ld)",
@@ -60,10 +60,10 @@ void WriteStartUpReports() {
 }
 
 // The provider's own file reports the version stamped into it.
-void RegisterOwnVersion() {
-  if (Lifecycle().hModule == nullptr) return;
+void RegisterOwnVersion(const LifecycleState& lifecycle) {
+  if (lifecycle.hModule == nullptr) return;
   const std::string version =
-      platform::ReadFileVersionStamp(platform::ModulePathOf(Lifecycle().hModule));
+      platform::ReadFileVersionStamp(platform::ModulePathOf(lifecycle.hModule));
   if (!version.empty()) configdb::RegisterFileVersion("Xelt_3rd.tsp", version);
 }
 
@@ -86,8 +86,8 @@ extern "C" LONG TSPI_providerEnumDevices(DWORD, tapi::LPDWORD lpdwNumLines,
                                          tapi::LINEEVENT lpfnLineCreateProc_,
                                          tapi::PHONEEVENT lpfnPhoneCreateProc_) {
   TspiEntry entry(kFunction);
-  WriteStartUpReports();
-  RegisterOwnVersion();
+  WriteStartUpReports(Lifecycle());
+  RegisterOwnVersion(Lifecycle());
   WriteVersionReport();
   WriteVersionRegistryValues();
 

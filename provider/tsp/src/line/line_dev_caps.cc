@@ -21,9 +21,10 @@ constexpr std::string_view kDevCaps = "TSPI_lineGetDevCaps";
 constexpr DWORD kSupportedVersion = 0x00020002;
 constexpr DWORD kLowestVersion = 0x00020000;
 
-void WriteStationFixedFields(const LineDevice& device, tapi::LINEDEVCAPS* caps) {
+void WriteStationFixedFields(const LifecycleState& lifecycle, const LineDevice& device,
+                             tapi::LINEDEVCAPS* caps) {
   caps->dwPermanentLineID =
-      Lifecycle().dwPermanentProviderID * 0x10000 + PermanentLineIdFactory(device.index);
+      lifecycle.dwPermanentProviderID * 0x10000 + PermanentLineIdFactory(device.index);
   caps->dwBearerModes = tapi::LINEBEARERMODE_VOICE;
   caps->dwMediaModes = tapi::LINEMEDIAMODE_INTERACTIVEVOICE;
   caps->dwGenerateDigitModes = tapi::LINEDIGITMODE_DTMF;
@@ -36,17 +37,18 @@ void WriteStationFixedFields(const LineDevice& device, tapi::LINEDEVCAPS* caps) 
   caps->dwSettableDevStatus = tapi::LINEDEVSTATUSFLAGS_MSGWAIT;
 }
 
-void WriteFixedFields(const LineDevice& device, tapi::LINEDEVCAPS* caps) {
+void WriteFixedFields(const LifecycleState& lifecycle, const LineDevice& device,
+                      tapi::LINEDEVCAPS* caps) {
   caps->dwStringFormat = tapi::STRINGFORMAT_ASCII;
   caps->dwAddressModes = tapi::LINEADDRESSMODE_ADDRESSID;
   caps->dwNumAddresses = 1;
   caps->dwDevCapFlags = 0;
   if (device.extended) {
-    caps->dwPermanentLineID = Lifecycle().dwPermanentProviderID * 0x10000 + 0xFFFF - device.index;
+    caps->dwPermanentLineID = lifecycle.dwPermanentProviderID * 0x10000 + 0xFFFF - device.index;
     caps->dwLineStates = 0x400CC;
     caps->dwLineFeatures = tapi::LINEFEATURE_DEVSPECIFIC | tapi::LINEFEATURE_DEVSPECIFICFEAT;
   } else {
-    WriteStationFixedFields(device, caps);
+    WriteStationFixedFields(lifecycle, device, caps);
   }
 }
 
@@ -81,7 +83,7 @@ extern "C" LONG TSPI_lineGetDevCaps(DWORD dwDeviceID, DWORD, DWORD,
   writer.AppendWide(LineNameOf(device), &caps->dwLineNameSize, &caps->dwLineNameOffset);
   writer.AppendWide(DeviceClassList(NeutralFlagsOf(device)), &caps->dwDeviceClassesSize,
                     &caps->dwDeviceClassesOffset);
-  WriteFixedFields(device, caps);
+  WriteFixedFields(Lifecycle(), device, caps);
   if (!HasDevSpecificPart(device)) return 0;
   if (!writer.Fits(sizeof(_CAPS_DEVSPECIFIC))) {
     writer.AddNeeded(sizeof(_CAPS_DEVSPECIFIC));

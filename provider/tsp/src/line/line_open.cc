@@ -138,11 +138,11 @@ void WaitForAllLinks() {
   }
 }
 
-void StartLinks() {
-  if (Lifecycle().bLinksStarted) return;
+void StartLinks(LifecycleState& lifecycle) {
+  if (lifecycle.bLinksStarted) return;
   if (Core().XeltCfg.dwSystem == 5) StartQVRservice();
   if (!SetThreadTimer(TIMERMSG_REESTABLISH, 0)) return;
-  Lifecycle().bLinksStarted = true;
+  lifecycle.bLinksStarted = true;
   if (Core().XeltCfg.dwEstablishCSTAMode != kModeLineDevState) WaitForAllLinks();
 }
 
@@ -229,7 +229,7 @@ extern "C" LONG TSPI_lineOpen(DWORD dwDeviceID, tapi::HTAPILINE htLine, tapi::LP
     opened.Undo();
     return TspiError(kFunction, 4, tapi::LINEERR_OPERATIONFAILED);
   }
-  StartLinks();
+  StartLinks(Lifecycle());
   if (LONG own = AwaitOwnLink(opened); own != 0) return own == 1 ? 0 : own;
   if (LONG overrun = CheckQueueForLine("TSPI_lineOpen", opened.switchId); overrun != 0) {
     opened.Undo();

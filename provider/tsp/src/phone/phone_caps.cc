@@ -77,15 +77,16 @@ void WritePhase3StationFields(tapi::PHONECAPS& caps) {
   caps.dwMonitoredSpeakerHookSwitchModes = kSpeakerModes;
 }
 
-void WriteFixedFields(const PhoneDevice& device, tapi::PHONECAPS& caps) {
+void WriteFixedFields(const LifecycleState& lifecycle, const PhoneDevice& device,
+                      tapi::PHONECAPS& caps) {
   caps.dwStringFormat = tapi::STRINGFORMAT_ASCII;
   if (device.extended) {
-    caps.dwPermanentPhoneID = Lifecycle().dwPermanentProviderID * 0x10000 + 0xFFFF - device.index;
+    caps.dwPermanentPhoneID = lifecycle.dwPermanentProviderID * 0x10000 + 0xFFFF - device.index;
     caps.dwPhoneStates = 0x200006;
     return;
   }
   caps.dwPermanentPhoneID =
-      Lifecycle().dwPermanentProviderID * 0x10000 + PermanentPhoneIdFactory(device.index);
+      lifecycle.dwPermanentProviderID * 0x10000 + PermanentPhoneIdFactory(device.index);
   caps.dwDisplayNumRows = kDisplayRows;
   caps.dwDisplayNumColumns = kDisplayColumns;
   caps.dwNumSetData = kPhoneDataAreas;
@@ -131,7 +132,7 @@ extern "C" LONG TSPI_phoneGetDevCaps(DWORD dwDeviceID, DWORD, DWORD,
   if (!device.extended) AppendStationLists(device, writer, caps);
   writer.AppendWide(DeviceClassList(NeutralFlagsOf(device)), &caps.dwDeviceClassesSize,
                     &caps.dwDeviceClassesOffset);
-  WriteFixedFields(device, caps);
+  WriteFixedFields(Lifecycle(), device, caps);
   if (!HasDevSpecificPart(device)) return 0;
   if (!writer.Fits(sizeof(_CAPS_DEVSPECIFIC))) {
     writer.AddNeeded(sizeof(_CAPS_DEVSPECIFIC));
