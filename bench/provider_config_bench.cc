@@ -13,6 +13,7 @@
 #include "korvane/configdb/configdb.h"
 #include "korvane/platform/fake_host_addresses.h"
 #include "korvane/platform/host_addresses.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config/xelt_reg.h"
@@ -80,7 +81,7 @@ void BM_LoadFillAndInitialise(benchmark::State& state) {
     CXeltReg::ResetInstancesForTest();  // the first enumeration of a fresh process
     CConfigNotificationClient_TSP client;
     if (!client.GetInstance() || !client.InitConfigStructure() ||
-        XeltCfg.dwNumStations != kExtensions || XeltCfg.dwNumNodes != kNodes) {
+        Core().XeltCfg.dwNumStations != kExtensions || Core().XeltCfg.dwNumNodes != kNodes) {
       state.SkipWithError("initialisation failed");
     }
     client.RemoveInstance();

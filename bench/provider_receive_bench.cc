@@ -23,10 +23,12 @@
 
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_receive/refusal_handlers.h"
@@ -67,22 +69,22 @@ struct Cycle {
 };
 
 std::vector<Cycle> SetUpLines(DWORD lines, DWORD trace) {
-  std::memset(&XeltCfg, 0, sizeof XeltCfg);
-  XeltCfg.dwSystem = 2;
-  XeltCfg.dwNumNodes = 1;
-  XeltCfg.dwNumStations = lines;
-  XeltCfg.dwTrace = trace;
+  std::memset(&Core().XeltCfg, 0, sizeof Core().XeltCfg);
+  Core().XeltCfg.dwSystem = 2;
+  Core().XeltCfg.dwNumNodes = 1;
+  Core().XeltCfg.dwNumStations = lines;
+  Core().XeltCfg.dwTrace = trace;
   ResetLinkState();
   InstallProviderInterfaces();
   static IgnoredRefusals ignoredRefusals;
   InstallRefusalHandlers(&ignoredRefusals);
   korvane::testing::ResetStoreSeams();  // the store's recorder in place of its database
-  bPhase3Csta = true;
-  ASN1ConnectorRef[0] = &ASN1Connector[0];
+  Core().bPhase3Csta = true;
+  LinkLayer().ASN1ConnectorRef[0] = &LinkLayer().ASN1Connector[0];
   std::vector<Cycle> cycles;
   for (DWORD i = 0; i < lines; ++i) {
     const std::string own = std::to_string(30000 + i);
-    std::snprintf(XeltCfg.szStationID[i], kStationIdSize, "%s", own.c_str());
+    std::snprintf(Core().XeltCfg.szStationID[i], kStationIdSize, "%s", own.c_str());
     auto line = std::make_unique<LINE_STRUCTURE>();
     line->lpfnEventProc = &RecordingLineProc;
     line->htLine = reinterpret_cast<tapi::HTAPILINE>(std::uintptr_t{i} + 1);
@@ -90,7 +92,7 @@ std::vector<Cycle> SetUpLines(DWORD lines, DWORD trace) {
     line->ConfMembers.fill(kNoCall);
     const std::string crossRef = CrossRef(i);
     line->CrossRefID.Assign(crossRef.data(), crossRef.size());
-    LineTable[i] = std::move(line);
+    Core().LineTable[i] = std::move(line);
     const testing::CallEventFields call{.callId = "\x21\x01",
                                         .device = own,
                                         .subject = own,
@@ -109,7 +111,8 @@ std::vector<Cycle> SetUpLines(DWORD lines, DWORD trace) {
 
 // As the link object hands over a received frame.
 void Deliver(Octets& unit) {
-  ASN1Connector[0].Receive(platform::S_OK, unit.data(), static_cast<std::int32_t>(unit.size()));
+  LinkLayer().ASN1Connector[0].Receive(platform::S_OK, unit.data(),
+                                       static_cast<std::int32_t>(unit.size()));
 }
 
 void RunCalls(benchmark::State& state, DWORD trace) {
@@ -125,7 +128,7 @@ void RunCalls(benchmark::State& state, DWORD trace) {
       Deliver(cycles[i].delivered);
       Deliver(cycles[i].established);
       Deliver(cycles[i].cleared);
-      ResetCallSlot(*LineTable[i], 0);
+      ResetCallSlot(*Core().LineTable[i], 0);
     }
     events += 300;
   }
@@ -133,8 +136,8 @@ void RunCalls(benchmark::State& state, DWORD trace) {
       benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
   state.counters["tapi_messages_per_event"] =
       static_cast<double>(told) / static_cast<double>(events == 0 ? 1 : events);
-  for (DWORD i = 0; i < lines; ++i) LineTable[i].reset();
-  ASN1ConnectorRef[0] = nullptr;
+  for (DWORD i = 0; i < lines; ++i) Core().LineTable[i].reset();
+  LinkLayer().ASN1ConnectorRef[0] = nullptr;
   told = 0;
 }
 

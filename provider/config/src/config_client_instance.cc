@@ -2,9 +2,11 @@
 #include <memory>
 
 #include "client_failure.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/safe_format.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_limits.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config/store_interfaces.h"
@@ -15,7 +17,8 @@ namespace {
 
 // The change listener serves the multi-node types, and only with the database store.
 bool ListenerServes(const CXeltReg& store) {
-  return !store.IsRegistryBacked() && (XeltCfg.dwSystem == 3 || XeltCfg.dwSystem == 5);
+  return !store.IsRegistryBacked() &&
+         (Core().XeltCfg.dwSystem == 3 || Core().XeltCfg.dwSystem == 5);
 }
 
 std::unique_ptr<XELT_CFG_t> FreshSnapshot(const CXeltReg& store) {
@@ -33,16 +36,15 @@ void TraceQueueLimits() {
               " dwAsn1QueueMaxGarbagePercentage = %lu \n"
               " dwAsn1QueueMaxQueryPercentage = %lu \n"
               " dwInitialPhoneQueryTimeoutTickcountMulti = %lu \n\n",
-              XeltCfg.dwAsn1QueueMaxInvokePercentage, XeltCfg.dwAsn1QueueMaxEstablishPercentage,
-              XeltCfg.dwAsn1QueueMaxGarbagePercentage, XeltCfg.dwAsn1QueueMaxQueryPercentage,
-              XeltCfg.dwInitialPhoneQueryTimeoutTickcountMulti);
+              Core().XeltCfg.dwAsn1QueueMaxInvokePercentage,
+              Core().XeltCfg.dwAsn1QueueMaxEstablishPercentage,
+              Core().XeltCfg.dwAsn1QueueMaxGarbagePercentage,
+              Core().XeltCfg.dwAsn1QueueMaxQueryPercentage,
+              Core().XeltCfg.dwInitialPhoneQueryTimeoutTickcountMulti);
   TspOutputDebugString(text);
 }
 
 }  // namespace
-
-CConfigNotificationClient_TSP ConfigNotificationClient;
-tapi::DWORD dwTransportType = 0;
 
 bool CConfigNotificationClient_TSP::GetInstance() {
   return GuardedStoreCall("GetInstance", false, [&] {
@@ -82,9 +84,9 @@ bool CConfigNotificationClient_TSP::InitConfigStructure() {
     const auto snapshot = FreshSnapshot(*store);
     if (store->IsRegistryBacked()) snapshot->dwNumStations = 1;
     ApplyProviderLimits(*snapshot);
-    XeltCfg = *snapshot;
-    dwTransportType = TransportTypeOf(XeltCfg.dwPort);
-    bPhase3Csta = Phase3CstaOf(XeltCfg.dwSystem) != 0;
+    Core().XeltCfg = *snapshot;
+    ConfigClient().dwTransportType = TransportTypeOf(Core().XeltCfg.dwPort);
+    Core().bPhase3Csta = Phase3CstaOf(Core().XeltCfg.dwSystem) != 0;
     TraceQueueLimits();
     return true;
   });

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config/olm_reg.h"
 #include "korvane/provider_config_testing/store_seams.h"
@@ -45,14 +47,14 @@ TEST_F(ConfigClientTest, TheSnapshotComesInWithTheProviderLimits) {
 
   ASSERT_TRUE(client_.GetInstance());
   ASSERT_TRUE(client_.InitConfigStructure());
-  EXPECT_EQ(XeltCfg.dwEstablishCSTA, 48u);
-  EXPECT_EQ(XeltCfg.dwCreateTimerThreadTimeOut, 500u);
-  EXPECT_EQ(XeltCfg.dwReleaseTimerThreadTimeOut, 300000u);
-  EXPECT_EQ(XeltCfg.dwCreateDispatchThreadTimeOut, 20000u) << "inside the limits";
-  EXPECT_EQ(XeltCfg.dwMaxInvokeTimeOut, 5u);
-  EXPECT_EQ(XeltCfg.dwNumNodes, 2u);
-  EXPECT_EQ(dwTransportType, 1u);
-  EXPECT_TRUE(bPhase3Csta);
+  EXPECT_EQ(Core().XeltCfg.dwEstablishCSTA, 48u);
+  EXPECT_EQ(Core().XeltCfg.dwCreateTimerThreadTimeOut, 500u);
+  EXPECT_EQ(Core().XeltCfg.dwReleaseTimerThreadTimeOut, 300000u);
+  EXPECT_EQ(Core().XeltCfg.dwCreateDispatchThreadTimeOut, 20000u) << "inside the limits";
+  EXPECT_EQ(Core().XeltCfg.dwMaxInvokeTimeOut, 5u);
+  EXPECT_EQ(Core().XeltCfg.dwNumNodes, 2u);
+  EXPECT_EQ(ConfigClient().dwTransportType, 1u);
+  EXPECT_TRUE(Core().bPhase3Csta);
   EXPECT_NE(TraceText().find(" dwAsn1QueueMaxInvokePercentage = 90 \n"), std::string::npos)
       << TraceText();
 }
@@ -61,7 +63,7 @@ TEST_F(ConfigClientTest, TheListenerRunsForTheMultiNodeTypesOfTheDatabaseStore) 
   DatabaseStore().m_iSystem = 1;
   ASSERT_TRUE(client_.GetInstance());
   ASSERT_TRUE(client_.InitConfigStructure());
-  EXPECT_FALSE(bPhase3Csta);
+  EXPECT_FALSE(Core().bPhase3Csta);
   EXPECT_TRUE(client_.AttachNotifyClient());
   EXPECT_TRUE(StoreSeams().notifyClients.empty());
 
@@ -81,8 +83,8 @@ TEST_F(ConfigClientTest, TheRegistryStoreHasOneStationAndNoListener) {
   SetProviderText("StationID00001", "4711");
   ASSERT_TRUE(client_.GetInstance());
   ASSERT_TRUE(client_.InitConfigStructure());
-  EXPECT_EQ(XeltCfg.dwNumStations, 1u);
-  EXPECT_EQ(std::string(XeltCfg.szStationID[0]), "4711");
+  EXPECT_EQ(Core().XeltCfg.dwNumStations, 1u);
+  EXPECT_EQ(std::string(Core().XeltCfg.szStationID[0]), "4711");
   EXPECT_TRUE(client_.AttachNotifyClient());
   EXPECT_TRUE(client_.RemoveInstance());
   EXPECT_TRUE(StoreSeams().notifyClients.empty());
@@ -120,10 +122,10 @@ TEST_F(ConfigClientTest, TheAcdFlagOfTheDatabaseStoreIsSavedWithClosing) {
 TEST_F(ConfigClientTest, WhatTheStoreThrowsIsReportedOnce) {
   StoreSeams().loadResult = false;
   ASSERT_TRUE(client_.GetInstance());
-  XeltCfg.dwSystem = 4;
+  Core().XeltCfg.dwSystem = 4;
   StoreSeams().loadThrows = true;
   EXPECT_FALSE(client_.InitConfigStructure());
-  EXPECT_EQ(XeltCfg.dwSystem, 4u) << "the provider's copy stays";
+  EXPECT_EQ(Core().XeltCfg.dwSystem, 4u) << "the provider's copy stays";
   EXPECT_EQ(client_.FindExtension("101"), -1);
   EXPECT_EQ(client_.FindVirtualGroupMember("500"), "500");
 
@@ -166,7 +168,7 @@ TEST_F(ConfigClientTest, WithoutAnInstanceNothingIsDone) {
             std::string::npos)
       << TraceText();
   EXPECT_EQ(StoreSeams().loads, 0);
-  EXPECT_EQ(XeltCfg.dwNumNodes, 0u);
+  EXPECT_EQ(Core().XeltCfg.dwNumNodes, 0u);
 }
 
 TEST_F(ConfigClientTest, TheLookupsReachTheStore) {
@@ -196,7 +198,8 @@ TEST_F(ConfigClientTest, AChangeGoesToTheEvaluationWithAFreshSnapshot) {
   client_.OnConfigChange();
   EXPECT_EQ(StoreSeams().evaluationModes, (std::vector<tapi::DWORD>{2}));
   EXPECT_EQ(StoreSeams().evaluatedSystems, (std::vector<tapi::DWORD>{5}));
-  EXPECT_EQ(XeltCfg.dwSystem, 3u) << "the evaluation changes the provider's copy, not the client";
+  EXPECT_EQ(Core().XeltCfg.dwSystem, 3u)
+      << "the evaluation changes the provider's copy, not the client";
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iostream>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 
 int main(int argc, char** argv) {
@@ -13,10 +15,11 @@ int main(int argc, char** argv) {
     std::cerr << "usage: " << argv[0] << " <record file>\n";
     return 2;
   }
-  if (!ConfigNotificationClient.GetInstance() || !ConfigNotificationClient.InitConfigStructure()) {
+  if (!ConfigClient().ConfigNotificationClient.GetInstance() ||
+      !ConfigClient().ConfigNotificationClient.InitConfigStructure()) {
     return 1;
   }
   std::ofstream out(argv[1], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&XeltCfg), sizeof XeltCfg);
+  out.write(reinterpret_cast<const char*>(&Core().XeltCfg), sizeof Core().XeltCfg);
   return out.good() ? 0 : 1;
 }

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_key.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config/registry_mode.h"
 #include "korvane/provider_config_testing/store_seams.h"
@@ -15,10 +17,10 @@ void ResetProviderConfiguration() {
   platform::FlushTrace();
   CXeltReg::ResetInstancesForTest();
   testing::ResetStoreSeams();
-  std::memset(&XeltCfg, 0, sizeof XeltCfg);
-  XeltCfg.dwTrace = 1;
-  dwTransportType = 0;
-  bPhase3Csta = false;
+  std::memset(&Core().XeltCfg, 0, sizeof Core().XeltCfg);
+  Core().XeltCfg.dwTrace = 1;
+  ConfigClient().dwTransportType = 0;
+  Core().bPhase3Csta = false;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "korvane/provider/call_id.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
@@ -53,21 +54,23 @@ class FieldText {
 };
 
 std::string_view StationNumber(DWORD iLine) {
-  return {XeltCfg.szStationID[iLine], ::strnlen(XeltCfg.szStationID[iLine], kStationIdSize)};
+  return {Core().XeltCfg.szStationID[iLine],
+          ::strnlen(Core().XeltCfg.szStationID[iLine], kStationIdSize)};
 }
 
 void DumpSlot(std::string& text, DWORD iLine, DWORD iCall, DWORD dwSwitchID) {
-  const LINE_STRUCTURE& line = *LineTable[iLine];
+  const LINE_STRUCTURE& line = *Core().LineTable[iLine];
   FieldText field(text);
   text += "Xelt_3rd: Dump_call_slot_entry\n";
   field.Number("iLine", iLine);
   field.Number("iCall", iCall);
   // An unknown switch names no node record.
-  field.Signed("nVNodeID", dwSwitchID < kMaxNodes ? XeltCfg.node_id[dwSwitchID].nVNodeID : -1);
+  field.Signed("nVNodeID",
+               dwSwitchID < kMaxNodes ? Core().XeltCfg.node_id[dwSwitchID].nVNodeID : -1);
   field.Number("dwSwitchID", dwSwitchID);
   field.Number("CrossRefID", callID2dw(line.CrossRefID));
   field.Text("DeviceID", StationNumber(iLine));
-  field.Number("dwDeviceID", LineDeviceID[iLine]);
+  field.Number("dwDeviceID", Core().LineDeviceID[iLine]);
   field.Number("localCallID", callID2dw(line.CallID[iCall]));
   field.Number("globalCallLinkageID", callID2dw(line.CallLinkageID[iCall]));
   field.Signed("ActiveCall", line.ActiveCall);
@@ -87,7 +90,7 @@ void DumpSlot(std::string& text, DWORD iLine, DWORD iCall, DWORD dwSwitchID) {
 
 // The checks of a dump: false, after an error trace, for a slot there is nothing to dump of.
 bool CheckDumpedSlot(DWORD iLine, DWORD iCall) {
-  if (iLine >= XeltCfg.dwNumStations || iLine >= kMaxStations) {
+  if (iLine >= Core().XeltCfg.dwNumStations || iLine >= kMaxStations) {
     TspOutputDebugString("Xelt_3rd: ERROR, Dump_call_slot_entry, iLine >= dwNumStations,0\n");
     return false;
   }
@@ -95,7 +98,7 @@ bool CheckDumpedSlot(DWORD iLine, DWORD iCall) {
     TspOutputDebugString("Xelt_3rd: ERROR, Dump_call_slot_entry, iCall >= MAX_CALLS,1\n");
     return false;
   }
-  if (!LineTable[iLine]) {
+  if (!Core().LineTable[iLine]) {
     TspOutputDebugString("Xelt_3rd: ERROR, Dump_call_slot_entry, line not open,2\n");
     return false;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvane/platform/clock.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
@@ -24,9 +25,9 @@ void LineEvent(LINE_STRUCTURE& line, tapi::HTAPICALL htCall, DWORD message, tapi
 }
 
 DWORD StationOf(const LINE_STRUCTURE& line) {
-  const DWORD stations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
+  const DWORD stations = std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations);
   for (DWORD i = 0; i < stations; ++i) {
-    if (LineTable[i].get() == &line) return i;
+    if (Core().LineTable[i].get() == &line) return i;
   }
   return kNoStation;
 }
@@ -35,12 +36,12 @@ DWORD StationOf(const LINE_STRUCTURE& line) {
 void MaxCallsExceeded(const LINE_STRUCTURE& line) {
   const DWORD i = StationOf(line);
   if (i == kNoStation || !CheckStationSwitch("SetCallState", i)) return;
-  const char* device = XeltCfg.szStationID[i];
+  const char* device = Core().XeltCfg.szStationID[i];
   const std::string number(device, ::strnlen(device, kStationIdSize));
   DebugText(
       "\n\nXelt_3rd.TSP: ERROR, SetCallState, MAX_CALLS exceeded for DeviceID = \"%s\", "
       "dwDevice = %08lxH (%ld) \n\n",
-      number.c_str(), LineDeviceID[i], LineDeviceID[i]);
+      number.c_str(), Core().LineDeviceID[i], Core().LineDeviceID[i]);
   const std::string text = FormatText("in SetCallState for DeviceID = \"%s\"", number.c_str());
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_ERROR_TYPE, kResourceCategory, 1041,
                 text.c_str(), sizeof(DWORD) * MAX_CALLS, line.dwCallState.data());

@@ -5,6 +5,7 @@
 
 #include "aarq_password.h"
 #include "korvane/codec.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/trace_library.h"
@@ -31,7 +32,7 @@ std::string MaskedText(const codec::CSTAMsg& message, std::string_view printed) 
 
 }  // namespace
 
-bool TraceLibraryModeOn() { return bSkivloLoaded && XeltCfg.dwSkivlo != 0; }
+bool TraceLibraryModeOn() { return Core().bSkivloLoaded && Core().XeltCfg.dwSkivlo != 0; }
 
 bool HexDumpsWanted() { return DebugOutputOn() && !TraceLibraryModeOn(); }
 

@@ -4,14 +4,13 @@
 
 #include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/safe_format.h"
 
 namespace korvane::provider {
-
-InvokeIdTable InvokeIDtable;
 
 // Out of line, so that the table is made at load time instead of being stored in the binary.
 InvokeIdTable::InvokeIdTable() = default;
@@ -60,11 +59,11 @@ namespace {
 // Ends an entry in use: its TAPI request, if it has one, completes with result, and no other
 // entry completes that request again.
 void CompleteAndFree(DWORD invokeId, LONG result) {
-  const INVOKEID_ENTRY entry = InvokeIDtable[invokeId];
-  InvokeIDtable.Free(invokeId);
+  const INVOKEID_ENTRY entry = Core().InvokeIDtable[invokeId];
+  Core().InvokeIDtable.Free(invokeId);
   if (entry.dwRequestID == 0 || entry.operation_value == CSTA3V6::kGenerateDigits) return;
-  InvokeIDtable.DropRequestIdFromOthers(invokeId, entry.dwRequestID);
-  if (lpfnCompletionProc != nullptr) lpfnCompletionProc(entry.dwRequestID, result);
+  Core().InvokeIDtable.DropRequestIdFromOthers(invokeId, entry.dwRequestID);
+  if (Core().lpfnCompletionProc != nullptr) Core().lpfnCompletionProc(entry.dwRequestID, result);
 }
 
 void TraceReplacedEntry(DWORD invokeId, const INVOKEID_ENTRY& old, LONG result) {
@@ -86,35 +85,35 @@ void fill_invokeIDtable(DWORD invokeId, LONG operation_value, DWORD dwRequestID,
     TspOutputDebugString("Xelt_3rd: ERROR, fill_invokeIDtable, InvokeId out of range,42\n");
     return;
   }
-  std::lock_guard lock(CRITICALSECTIONFORALLTSPIAPI);
-  if (const INVOKEID_ENTRY& old = InvokeIDtable[invokeId]; old.bInUse) {
+  std::lock_guard lock(Core().CRITICALSECTIONFORALLTSPIAPI);
+  if (const INVOKEID_ENTRY& old = Core().InvokeIDtable[invokeId]; old.bInUse) {
     const LONG failed = old.dwFlag == kPhoneRequest ? tapi::PHONEERR_OPERATIONFAILED
                                                     : tapi::LINEERR_OPERATIONFAILED;
     TraceReplacedEntry(invokeId, old, failed);
     CompleteAndFree(invokeId, failed);
   }
-  InvokeIDtable.Put(invokeId, INVOKEID_ENTRY{.bInUse = 1,
-                                             .operation_value = operation_value,
-                                             .dwTickCount = platform::TickCount(),
-                                             .dwRequestID = dwRequestID,
-                                             .dwLinePhone = dwLinePhone,
-                                             .RequestedFeature = RequestedFeature,
-                                             .dwFlag = dwFlag});
+  Core().InvokeIDtable.Put(invokeId, INVOKEID_ENTRY{.bInUse = 1,
+                                                    .operation_value = operation_value,
+                                                    .dwTickCount = platform::TickCount(),
+                                                    .dwRequestID = dwRequestID,
+                                                    .dwLinePhone = dwLinePhone,
+                                                    .RequestedFeature = RequestedFeature,
+                                                    .dwFlag = dwFlag});
 }
 
 void reset_invokeIDtable(DWORD invokeId) {
-  std::lock_guard lock(CRITICALSECTIONFORALLTSPIAPI);
-  if (invokeId <= kMaxInvokeId) InvokeIDtable.Free(invokeId);
+  std::lock_guard lock(Core().CRITICALSECTIONFORALLTSPIAPI);
+  if (invokeId <= kMaxInvokeId) Core().InvokeIDtable.Free(invokeId);
 }
 
 void asyncCompletion(DWORD invokeId, LONG result) {
-  std::unique_lock lock(CRITICALSECTIONFORALLTSPIAPI);
+  std::unique_lock lock(Core().CRITICALSECTIONFORALLTSPIAPI);
   if (invokeId > kMaxInvokeId) {
     lock.unlock();
     TspOutputDebugString("Xelt_3rd: ERROR, asyncCompletion, InvokeId out of range,42\n");
     return;
   }
-  if (InvokeIDtable[invokeId].bInUse) CompleteAndFree(invokeId, result);
+  if (Core().InvokeIDtable[invokeId].bInUse) CompleteAndFree(invokeId, result);
 }
 
 namespace {
@@ -129,20 +128,20 @@ DWORD StepInvokeId(DWORD id) {
 }  // namespace
 
 DWORD GetNextInvokeID() {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const DWORD plainNext = StepInvokeId(invokeIdCounter);
   DWORD id = plainNext;
   // A pending request keeps its entry: its id is not handed out again while in use.
-  for (DWORD tried = 0; tried < kMaxInvokeId && InvokeIDtable[id].bInUse; ++tried) {
+  for (DWORD tried = 0; tried < kMaxInvokeId && Core().InvokeIDtable[id].bInUse; ++tried) {
     id = StepInvokeId(id);
   }
-  if (InvokeIDtable[id].bInUse) id = plainNext;
+  if (Core().InvokeIDtable[id].bInUse) id = plainNext;
   invokeIdCounter = id;
   return id;
 }
 
 void ResetInvokeIdCounterForTest() {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   invokeIdCounter = 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "korvane/platform/clock.h"
 #include "korvane/provider/call_slot_dump.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
@@ -51,7 +52,8 @@ void ClearCallSlot(LINE_STRUCTURE& line, DWORD iCall, DWORD tick, const tapi::SY
 }
 
 std::string_view StationNumber(DWORD iLine) {
-  return {XeltCfg.szStationID[iLine], ::strnlen(XeltCfg.szStationID[iLine], kStationIdSize)};
+  return {Core().XeltCfg.szStationID[iLine],
+          ::strnlen(Core().XeltCfg.szStationID[iLine], kStationIdSize)};
 }
 
 }  // namespace
@@ -77,7 +79,7 @@ void InitLineStructure(LINE_STRUCTURE& line, DWORD iLine) {
   line.bInService = 0;
   line.bIsTrunk = 0;
   line.bIsACDGroup = 0;
-  if ((XeltCfg.dwSystem == 3 || XeltCfg.dwSystem == 5) && iLine < kMaxStations) {
+  if ((Core().XeltCfg.dwSystem == 3 || Core().XeltCfg.dwSystem == 5) && iLine < kMaxStations) {
     const std::string_view number = StationNumber(iLine);
     line.bIsTrunk = fn_xlt_GetMorvaIDForTrunk(number, false, 0) != -1;
     line.bIsACDGroup = fn_xlt_GetMorvaIDForACDGrp(number) != -1;
@@ -102,7 +104,7 @@ void InitLineStructure(LINE_STRUCTURE& line, DWORD iLine) {
 
 void FreeLineStructure(std::unique_ptr<LINE_STRUCTURE> line) {
   if (!line) return;
-  std::lock_guard lock(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard lock(Core().CRITICALSECTIONFORALLTSPIAPI);
   DWORD removed = 0;
   while (!line->CONNECTION_CLIST.empty()) {
     Dump_connection_clist_entry(line->CONNECTION_CLIST.back(), "FreeLineStructure",

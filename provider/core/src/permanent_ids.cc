@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/switch_lookups.h"
@@ -38,10 +39,10 @@ std::uint16_t PermanentIdOfNumber(std::string_view number) {
 
 tapi::DWORD PermanentLineIdFactory(tapi::DWORD iLine) {
   if (iLine >= kMaxStations) return PermanentIdOfNumber({});
-  const std::string_view group = StationGroupNumber[iLine].View();
+  const std::string_view group = Core().StationGroupNumber[iLine].View();
   if (!group.empty() && fn_xlt_GetMorvaIDForGroup(group) != -1) return PermanentIdOfNumber(group);
-  return PermanentIdOfNumber(
-      {XeltCfg.szStationID[iLine], ::strnlen(XeltCfg.szStationID[iLine], kStationIdSize)});
+  return PermanentIdOfNumber({Core().XeltCfg.szStationID[iLine],
+                              ::strnlen(Core().XeltCfg.szStationID[iLine], kStationIdSize)});
 }
 
 tapi::DWORD PermanentPhoneIdFactory(tapi::DWORD iPhone) { return PermanentLineIdFactory(iPhone); }

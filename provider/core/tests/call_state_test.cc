@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/tapi/tspi.h"
@@ -42,15 +43,15 @@ class CallStateTest : public ProviderCoreTest {
  protected:
   CallStateTest() {
     SetStations({"4711"});
-    LineTable[0] = std::make_unique<LINE_STRUCTURE>();
-    InitLineStructure(*LineTable[0], 0);
+    Core().LineTable[0] = std::make_unique<LINE_STRUCTURE>();
+    InitLineStructure(*Core().LineTable[0], 0);
     line().lpfnEventProc = &RecordLineEvent;
     events.clear();
     tapiTakesCalls = true;
     nextHandle = 0x100;
   }
-  ~CallStateTest() override { LineTable[0].reset(); }
-  static LINE_STRUCTURE& line() { return *LineTable[0]; }
+  ~CallStateTest() override { Core().LineTable[0].reset(); }
+  static LINE_STRUCTURE& line() { return *Core().LineTable[0]; }
 };
 
 const std::string kNewCallEvents[] = {"LINE_NEWCALL", "0(0,0,1,0)", "8(0,1,0,0)", "0(0,0,32,0)",

@@ -6,6 +6,7 @@
 
 #include "korvane/codec.h"
 #include "korvane/codec_testing/hex.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_values.h"
 #include "provider_core_fixture.h"
 
@@ -83,7 +84,7 @@ TEST_F(CstaTraceTest, HexDumps) {
 }
 
 TEST_F(CstaTraceTest, NothingWithoutDebugOutput) {
-  XeltCfg.dwTrace = 0;
+  Core().XeltCfg.dwTrace = 0;
   codec::CSTAMsg reject;
   ASSERT_TRUE(Decode(reject, Hex(kReject)));
   TraceCsta3Message(kTraceReceived, reject);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "korvane/provider/call_id.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/dial_params.h"
 #include "korvane/provider/permanent_ids.h"
 #include "korvane/provider/provider_values.h"
@@ -34,7 +35,7 @@ class PermanentLineIdTest : public ProviderCoreTest {};
 TEST_F(PermanentLineIdTest, StationSlotsUseTheirNumbersAndThePhoneTheLinesId) {
   SetStations({"1234", "61234"});
   // The lookup knows no group here, so a group number is not taken.
-  StationGroupNumber[1].Assign("999");
+  Core().StationGroupNumber[1].Assign("999");
   EXPECT_EQ(PermanentLineIdFactory(0), 0x0808u);
   EXPECT_EQ(PermanentLineIdFactory(1), 0x8808u);
   EXPECT_EQ(PermanentPhoneIdFactory(1), 0x8808u);
@@ -82,10 +83,10 @@ class StationSwitchTest : public ProviderCoreTest {};
 
 TEST_F(StationSwitchTest, MultiNodeStationOutsideTheNodesIsReported) {
   SetStations({"1234", "4711"});
-  XeltCfg.dwSystem = 3;
-  XeltCfg.dwNumNodes = 2;
-  StationSwitchID[0] = 1;
-  StationSwitchID[1] = 2;
+  Core().XeltCfg.dwSystem = 3;
+  Core().XeltCfg.dwNumNodes = 2;
+  Core().StationSwitchID[0] = 1;
+  Core().StationSwitchID[1] = 2;
   EXPECT_EQ(SwitchOfStation(0), 1u);
   EXPECT_TRUE(CheckStationSwitch("TSPI_lineMakeCall", 0));
   EXPECT_TRUE(events_.Records().empty());
@@ -103,8 +104,8 @@ TEST_F(StationSwitchTest, MultiNodeStationOutsideTheNodesIsReported) {
 
 TEST_F(StationSwitchTest, SingleNodeTypesUseSwitchZero) {
   SetStations({"1234"});
-  XeltCfg.dwSystem = 2;
-  StationSwitchID[0] = 40;
+  Core().XeltCfg.dwSystem = 2;
+  Core().StationSwitchID[0] = 40;
   EXPECT_EQ(SwitchOfStation(0), 0u);
   EXPECT_TRUE(CheckStationSwitch("TSPI_lineMakeCall", 0));
   EXPECT_EQ(SwitchOfStation(kMaxStations), kNoSwitch);

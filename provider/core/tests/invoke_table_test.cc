@@ -9,6 +9,7 @@
 #include <set>
 
 #include "korvane/gen/operations.h"
+#include "korvane/provider/core_state.h"
 #include "provider_core_fixture.h"
 
 namespace korvane::provider {
@@ -23,7 +24,7 @@ class InvokeTableTest : public ProviderCoreTest {};
 TEST_F(InvokeTableTest, AFilledEntryRecordsTheRequestAndTheSendTick) {
   clock_.SetSteadyMilliseconds(5000);
   fill_invokeIDtable(42, CSTA3V6::kMakeCall, 7, 3, 0x8000, kPhoneRequest);
-  const INVOKEID_ENTRY& entry = InvokeIDtable[42];
+  const INVOKEID_ENTRY& entry = Core().InvokeIDtable[42];
   EXPECT_EQ(entry.bInUse, 1u);
   EXPECT_EQ(entry.operation_value, CSTA3V6::kMakeCall);
   EXPECT_EQ(entry.dwTickCount, 5000u);
@@ -31,12 +32,12 @@ TEST_F(InvokeTableTest, AFilledEntryRecordsTheRequestAndTheSendTick) {
   EXPECT_EQ(entry.dwLinePhone, 3u);
   EXPECT_EQ(entry.RequestedFeature, 0x8000u);
   EXPECT_EQ(entry.dwFlag, kPhoneRequest);
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 1u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 1u);
 
   reset_invokeIDtable(42);
-  EXPECT_EQ(InvokeIDtable[42].bInUse, 0u);
-  EXPECT_EQ(InvokeIDtable[42].dwLinePhone, 5000u);
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable[42].bInUse, 0u);
+  EXPECT_EQ(Core().InvokeIDtable[42].dwLinePhone, 5000u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
   EXPECT_TRUE(Completions().empty());
 }
 
@@ -45,7 +46,7 @@ TEST_F(InvokeTableTest, ARequestCompletesOnce) {
   asyncCompletion(1, 0);
   asyncCompletion(1, tapi::LINEERR_OPERATIONFAILED);
   EXPECT_EQ(Completions(), (CompletionList{{7, 0}}));
-  EXPECT_EQ(InvokeIDtable[1].bInUse, 0u);
+  EXPECT_EQ(Core().InvokeIDtable[1].bInUse, 0u);
 }
 
 TEST_F(InvokeTableTest, TheProvidersOwnRequestsAndGeneratedDigitsEndSilently) {
@@ -54,14 +55,14 @@ TEST_F(InvokeTableTest, TheProvidersOwnRequestsAndGeneratedDigitsEndSilently) {
   asyncCompletion(1, 0);
   asyncCompletion(2, 0);
   EXPECT_TRUE(Completions().empty());
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
 }
 
 TEST_F(InvokeTableTest, IdsOutOfRangeOnlyTrace) {
   fill_invokeIDtable(0, CSTA3V6::kMakeCall, 7, 0, 0);
   for (DWORD id : {DWORD{32768}, static_cast<DWORD>(-1)}) asyncCompletion(id, 0);
   EXPECT_TRUE(Completions().empty());
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 1u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 1u);
   const std::string line = "Xelt_3rd: ERROR, asyncCompletion, InvokeId out of range,42\n";
   EXPECT_EQ(traces_.Lines(), (std::vector<std::string>{line, line}));
 }
@@ -73,17 +74,17 @@ TEST_F(InvokeTableTest, InvokesOfOneRequestCompleteItOnce) {
   fill_invokeIDtable(12, CSTA3V6::kButtonPress, 99, 2, kDialDigits);
   asyncCompletion(11, tapi::LINEERR_OPERATIONFAILED);
   asyncCompletion(10, tapi::LINEERR_OPERATIONFAILED);
-  EXPECT_EQ(InvokeIDtable[12].bInUse, 1u);
+  EXPECT_EQ(Core().InvokeIDtable[12].bInUse, 1u);
   asyncCompletion(12, 0);
   EXPECT_EQ(Completions(), (CompletionList{{99, tapi::LINEERR_OPERATIONFAILED}}));
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
 }
 
 TEST_F(InvokeTableTest, AnEndToEndIdIsNoRequestIdOfTheRule) {
   fill_invokeIDtable(1, CSTA3V6::kGenerateDigits, 77, 0, 0);
   fill_invokeIDtable(2, CSTA3V6::kMakeCall, 77, 0, 0);
   asyncCompletion(2, 0);
-  EXPECT_EQ(InvokeIDtable[1].dwRequestID, 77u);  // still there for its LINE_GENERATE
+  EXPECT_EQ(Core().InvokeIDtable[1].dwRequestID, 77u);  // still there for its LINE_GENERATE
   EXPECT_EQ(Completions(), (CompletionList{{77, 0}}));
 }
 
@@ -94,8 +95,8 @@ TEST_F(InvokeTableTest, AReusedInvokeIdFailsTheRequestItReplaces) {
   fill_invokeIDtable(6, 264, 10, 1, 0, kPhoneRequest);
   EXPECT_EQ(Completions(), (CompletionList{{7, 0x80000048}, {8, static_cast<LONG>(0x9000001C)}}));
   EXPECT_NE(TraceText().find("fill_invokeIDtable, invokeID 5 still in use"), std::string::npos);
-  EXPECT_EQ(InvokeIDtable[5].dwRequestID, 9u);
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 2u);
+  EXPECT_EQ(Core().InvokeIDtable[5].dwRequestID, 9u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 2u);
   asyncCompletion(5, 0);
   EXPECT_EQ(Completions().back(), (Completion{9, 0}));
 }
@@ -122,17 +123,17 @@ TEST_F(InvokeTableTest, TheEntriesInUseFollowEveryChange) {
         inUse.erase(id);
         break;
     }
-    ASSERT_EQ(InvokeIDtable.InUseCount(), inUse.size()) << step;
+    ASSERT_EQ(Core().InvokeIDtable.InUseCount(), inUse.size()) << step;
   }
   // Completing one request leaves its id in no other entry.
   auto holder = std::find_if(inUse.begin(), inUse.end(),
-                             [](DWORD id) { return InvokeIDtable[id].dwRequestID != 0; });
+                             [](DWORD id) { return Core().InvokeIDtable[id].dwRequestID != 0; });
   ASSERT_NE(holder, inUse.end());
-  const DWORD shared = InvokeIDtable[*holder].dwRequestID;
+  const DWORD shared = Core().InvokeIDtable[*holder].dwRequestID;
   asyncCompletion(*holder, 0);
   for (DWORD id = 0; id < 64; ++id) {
-    if (InvokeIDtable[id].bInUse) {
-      EXPECT_NE(InvokeIDtable[id].dwRequestID, shared) << id;
+    if (Core().InvokeIDtable[id].bInUse) {
+      EXPECT_NE(Core().InvokeIDtable[id].dwRequestID, shared) << id;
     }
   }
 }

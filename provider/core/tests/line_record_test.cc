@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "korvane/provider/call_slot_dump.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "provider_core_fixture.h"
@@ -91,12 +92,12 @@ TEST_F(LineRecordTest, FreeingALineTracesEachSavedConnection) {
 
 TEST_F(LineRecordTest, DumpOfACallSlot) {
   SetStations({"1234"});
-  LineDeviceID[0] = 17;
-  LineTable[0] = std::make_unique<LINE_STRUCTURE>();
-  InitLineStructure(*LineTable[0], 0);
-  LineTable[0]->dwCallState[5] = 0x100;
-  LineTable[0]->CGPN[5].Assign("0815");
-  LineTable[0]->CallID[5].Assign("\x00\x2A", 2);
+  Core().LineDeviceID[0] = 17;
+  Core().LineTable[0] = std::make_unique<LINE_STRUCTURE>();
+  InitLineStructure(*Core().LineTable[0], 0);
+  Core().LineTable[0]->dwCallState[5] = 0x100;
+  Core().LineTable[0]->CGPN[5].Assign("0815");
+  Core().LineTable[0]->CallID[5].Assign("\x00\x2A", 2);
 
   std::string text;
   Dump_call_slot_entry(text, 0, 5);
@@ -114,7 +115,7 @@ TEST_F(LineRecordTest, DumpRefusesSlotsItCannotRead) {
   std::string text = "old";
   Dump_call_slot_entry(text, 0, 0);  // line not open
   EXPECT_TRUE(text.empty());
-  LineTable[0] = std::make_unique<LINE_STRUCTURE>();
+  Core().LineTable[0] = std::make_unique<LINE_STRUCTURE>();
   Dump_call_slot_entry(text, 0, MAX_CALLS);
   Dump_call_slot_entry(text, 1, 0);
   EXPECT_TRUE(text.empty());
@@ -124,10 +125,10 @@ TEST_F(LineRecordTest, DumpRefusesSlotsItCannotRead) {
 
 TEST_F(LineRecordTest, DumpOfAStationWithoutSwitchReportsItAndNamesNoNode) {
   SetStations({"1234"});
-  XeltCfg.dwSystem = 5;
-  XeltCfg.dwNumNodes = 1;
-  StationSwitchID[0] = kNoSwitch;
-  LineTable[0] = std::make_unique<LINE_STRUCTURE>();
+  Core().XeltCfg.dwSystem = 5;
+  Core().XeltCfg.dwNumNodes = 1;
+  Core().StationSwitchID[0] = kNoSwitch;
+  Core().LineTable[0] = std::make_unique<LINE_STRUCTURE>();
   std::string text;
   Dump_call_slot_entry(text, 0, 0);
   EXPECT_NE(text.find("nVNodeID = FFFFFFFFH (-1)"), std::string::npos) << text;

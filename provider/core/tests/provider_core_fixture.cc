@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "korvane/provider/call_data_list.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
@@ -18,21 +19,21 @@ void RecordCompletion(tapi::DWORD requestId, tapi::LONG result) {
 void ResetProviderValues() {
   platform::FlushTrace();
   Skivlo_UnLoad();
-  std::memset(&XeltCfg, 0, sizeof XeltCfg);
-  XeltCfg.dwTrace = 1;
-  for (auto& line : LineTable) line.reset();
-  for (auto& phone : PhoneTable) phone.reset();
-  for (auto& line : ExtLineTable) line.reset();
-  for (auto& phone : ExtPhoneTable) phone.reset();
-  LineDeviceID.fill(kNoDevice);
-  PhoneDeviceID.fill(kNoDevice);
-  StationSwitchID.fill(kNoSwitch);
-  for (auto& group : StationGroupNumber) group.Clear();
-  InvokeIDtable.Clear();
-  globalcall_clist_all_nodes.clear();
-  lpfnCompletionProc = &RecordCompletion;
-  bExtendedServices = false;
-  bSkivloLoaded = false;
+  std::memset(&Core().XeltCfg, 0, sizeof Core().XeltCfg);
+  Core().XeltCfg.dwTrace = 1;
+  for (auto& line : Core().LineTable) line.reset();
+  for (auto& phone : Core().PhoneTable) phone.reset();
+  for (auto& line : Core().ExtLineTable) line.reset();
+  for (auto& phone : Core().ExtPhoneTable) phone.reset();
+  Core().LineDeviceID.fill(kNoDevice);
+  Core().PhoneDeviceID.fill(kNoDevice);
+  Core().StationSwitchID.fill(kNoSwitch);
+  for (auto& group : Core().StationGroupNumber) group.Clear();
+  Core().InvokeIDtable.Clear();
+  Core().globalcall_clist_all_nodes.clear();
+  Core().lpfnCompletionProc = &RecordCompletion;
+  Core().bExtendedServices = false;
+  Core().bSkivloLoaded = false;
   ProviderCoreTest::Completions().clear();
 }
 
@@ -56,10 +57,10 @@ std::string ProviderCoreTest::TraceText() const {
 void ProviderCoreTest::SetStations(std::initializer_list<const char*> numbers) {
   tapi::DWORD i = 0;
   for (const char* number : numbers) {
-    std::strncpy(XeltCfg.szStationID[i], number, kStationIdSize - 1);
+    std::strncpy(Core().XeltCfg.szStationID[i], number, kStationIdSize - 1);
     ++i;
   }
-  XeltCfg.dwNumStations = i;
+  Core().XeltCfg.dwNumStations = i;
 }
 
 }  // namespace korvane::provider

@@ -12,6 +12,8 @@
 #include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/trace.h"
+#include "korvane/provider/core_state.h"
+#include "korvane/provider/scoped_state.h"
 #include "korvane/tapi/tapi.h"
 
 namespace korvane::provider {
@@ -30,6 +32,8 @@ class ProviderCoreTest : public ::testing::Test {
   // The station numbers of slots 0 .. numbers.size() - 1, and dwNumStations.
   static void SetStations(std::initializer_list<const char*> numbers);
 
+  // Each case starts from a state of its own, as from a fresh load.
+  ScopedState<CoreState, &InstallCoreState> core_;
   platform::FakeClock clock_{platform::FakeClock::TimePoint{} + std::chrono::hours(24 * 365 * 40),
                              std::chrono::seconds(0), 123456};
   platform::ScopedClockForTest useClock_{clock_};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "korvane/platform/last_error.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_values.h"
 #include "provider_core_fixture.h"
 
@@ -94,7 +95,7 @@ TEST_F(SafeFormatTest, OutputIsCutAtTheBufferAndAtTheLimit) {
 }
 
 TEST_F(SafeFormatTest, ARefusalIsReportedAlsoWithoutDebugOutput) {
-  XeltCfg.dwTrace = 0;
+  Core().XeltCfg.dwTrace = 0;
   EXPECT_EQ(Format("%lu"), "");
   EXPECT_EQ(events_.Records().size(), 1u);
   EXPECT_TRUE(traces_.Lines().empty());

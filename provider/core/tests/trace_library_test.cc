@@ -12,6 +12,7 @@
 #include "korvane/codec.h"
 #include "korvane/codec_testing/hex.h"
 #include "korvane/platform/registry.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/csta_trace.h"
 #include "korvane/provider/optional_library.h"
 #include "korvane/provider/provider_key.h"
@@ -63,8 +64,8 @@ class TraceLibraryTest : public ProviderCoreTest {
   }
 
   void EnterLibraryMode() {
-    bSkivloLoaded = true;
-    XeltCfg.dwSkivlo = 1;
+    Core().bSkivloLoaded = true;
+    Core().XeltCfg.dwSkivlo = 1;
   }
 
   fs::path directory_;
@@ -92,7 +93,7 @@ TEST_F(TraceLibraryTest, TheLibraryFormatsUnitsInLibraryMode) {
   EXPECT_EQ(TraceText().find("Trace-Output"), std::string::npos);
 
   // Without debug output the library still sees every unit.
-  XeltCfg.dwTrace = 0;
+  Core().XeltCfg.dwTrace = 0;
   const auto calls = Export<int (*)()>("SkivloCallsForTest");
   const int before = calls();
   TraceCsta3Message(kTraceSent, Reject());
@@ -131,9 +132,9 @@ TEST_F(TraceLibraryTest, AnUntrustedOrIncompleteLibraryLeavesTheBanners) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Install(c.built, c.permissions);
-    bSkivloLoaded = Skivlo_Load(true);
-    XeltCfg.dwSkivlo = 1;
-    EXPECT_FALSE(bSkivloLoaded);
+    Core().bSkivloLoaded = Skivlo_Load(true);
+    Core().XeltCfg.dwSkivlo = 1;
+    EXPECT_FALSE(Core().bSkivloLoaded);
     EXPECT_FALSE(TraceLibraryModeOn());
     EXPECT_TRUE(HexDumpsWanted());
     TraceCsta3Message(kTraceReceived, Reject());

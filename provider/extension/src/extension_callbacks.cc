@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/csta_trace.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/queue_status.h"
 #include "korvane/provider_link/request_ids.h"
@@ -27,19 +29,20 @@ bool IsSwitchIndex(tapi::DWORD dwSwitchID) { return dwSwitchID < kMaxNodes; }
 
 bool Complete(tapi::DWORD dwSwitchID, tapi::DWORD dwRequestID, tapi::LONG lResult) {
   if (!IsSwitchIndex(dwSwitchID)) return false;
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   // Only error codes are passed on: any other result of the library is success.
-  if (lpfnCompletionProc != nullptr) lpfnCompletionProc(dwRequestID, lResult < 0 ? lResult : 0);
+  if (Core().lpfnCompletionProc != nullptr)
+    Core().lpfnCompletionProc(dwRequestID, lResult < 0 ? lResult : 0);
   return true;
 }
 
 bool RaiseLineEvent(tapi::DWORD dwSwitchID, tapi::DWORD message, tapi::DWORD dwParam1,
                     tapi::DWORD dwParam2, tapi::DWORD dwParam3) {
   if (!IsSwitchIndex(dwSwitchID)) return false;
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const EXT_LINE_STRUCTURE* line = ExtLineTable[dwSwitchID].get();
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+  const EXT_LINE_STRUCTURE* line = Core().ExtLineTable[dwSwitchID].get();
   if (line == nullptr || line->lpfnEventProc == nullptr ||
-      line->dwExtVersion != ExtendedServicesVersion(XeltCfg.dwSystem)) {
+      line->dwExtVersion != ExtendedServicesVersion(Core().XeltCfg.dwSystem)) {
     return false;
   }
   line->lpfnEventProc(line->htLine, nullptr, message, dwParam1, dwParam2, dwParam3);
@@ -49,19 +52,19 @@ bool RaiseLineEvent(tapi::DWORD dwSwitchID, tapi::DWORD message, tapi::DWORD dwP
 // The message's octets leave only when the switch can take them now.
 bool SendGatePasses(tapi::DWORD dwSwitchID) {
   const tapi::DWORD percentage = GetQueueCurrentStatusPercentage(dwSwitchID);
-  if (percentage >= XeltCfg.dwAsn1QueueMaxInvokePercentage) {
+  if (percentage >= Core().XeltCfg.dwAsn1QueueMaxInvokePercentage) {
     const std::string text = FormatText(
         "fn_xlt_CSTAtoMorva_C3, dwSwitchID = %08lxH (%ld), QueueCurrentStatusPercentage = %lu >= "
         "%lu",
         dwSwitchID, static_cast<std::int32_t>(dwSwitchID), percentage,
-        XeltCfg.dwAsn1QueueMaxInvokePercentage);
+        Core().XeltCfg.dwAsn1QueueMaxInvokePercentage);
     DebugText("\n\nXelt_3rd.TSP: Asn1Connector Asn1QueueMaxInvokePercentage overrun: %s\n\n",
               text.c_str());
     WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_WARNING_TYPE, kQueueCategory, 2015,
                   text.c_str(), 0, nullptr);
     return false;
   }
-  if (XeltCfg.dwEstablishCSTAMode == 2 && LinkEstablished[dwSwitchID] == 0) {
+  if (Core().XeltCfg.dwEstablishCSTAMode == 2 && LinkLayer().LinkEstablished[dwSwitchID] == 0) {
     const char* text = "CSTA3V6::CSTAMsg from Kavex?.DLL not sent due to CSTA Link not established";
     DebugText("\n\nXelt_3rd.TSP: fn_xlt_CSTAtoMorva_C3, %s, dwSwitchID = %lu\n\n", text,
               dwSwitchID);
@@ -102,10 +105,10 @@ tapi::BOOL fn_xlt_LineEventProc_DevSpecificFeature(tapi::DWORD dwSwitchID, tapi:
 tapi::BOOL fn_xlt_PhoneEventProc_DevSpecific(tapi::DWORD dwSwitchID, tapi::DWORD dwParam1,
                                              tapi::DWORD dwParam2, tapi::DWORD dwParam3) {
   if (!IsSwitchIndex(dwSwitchID)) return false;
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const EXT_PHONE_STRUCTURE* phone = ExtPhoneTable[dwSwitchID].get();
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+  const EXT_PHONE_STRUCTURE* phone = Core().ExtPhoneTable[dwSwitchID].get();
   if (phone == nullptr || phone->lpfnEventProc == nullptr ||
-      phone->dwExtVersion != ExtendedServicesVersion(XeltCfg.dwSystem)) {
+      phone->dwExtVersion != ExtendedServicesVersion(Core().XeltCfg.dwSystem)) {
     return false;
   }
   phone->lpfnEventProc(phone->htPhone, tapi::PHONE_DEVSPECIFIC, dwParam1, dwParam2, dwParam3);
@@ -114,7 +117,7 @@ tapi::BOOL fn_xlt_PhoneEventProc_DevSpecific(tapi::DWORD dwSwitchID, tapi::DWORD
 
 tapi::BOOL fn_xlt_CSTAtoMorva_C3(tapi::DWORD dwSwitchID, const codec::CSTAMsg* message) {
   if (!IsSwitchIndex(dwSwitchID) || message == nullptr) return false;
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   unsigned char octets[codec::kEncodeBlockSize];
   const std::size_t length = codec::EncodeMessage(*message, octets, sizeof octets);
   if (length == 0) {
@@ -134,12 +137,12 @@ tapi::DWORD fn_xlt_GetMorvaIDForDevice(const char* deviceNumber) {
   const std::size_t length = ::strnlen(deviceNumber, kStationIdSize);
   if (length == 0 || length == kStationIdSize) return kNoSwitch;
   const std::string_view number(deviceNumber, length);
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const tapi::DWORD stations = std::min<tapi::DWORD>(XeltCfg.dwNumStations, kMaxStations);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+  const tapi::DWORD stations = std::min<tapi::DWORD>(Core().XeltCfg.dwNumStations, kMaxStations);
   for (tapi::DWORD i = 0; i < stations; ++i) {
-    const char* station = XeltCfg.szStationID[i];
+    const char* station = Core().XeltCfg.szStationID[i];
     if (std::string_view(station, ::strnlen(station, kStationIdSize)) == number) {
-      return StationSwitchID[i];
+      return Core().StationSwitchID[i];
     }
   }
   return kNoSwitch;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/event_log.h"
@@ -34,7 +35,7 @@ ExtensionLibrary& Library() {
 // The resolved entry point, or null while the library is not fully there.
 template <typename Function>
 Function Entry(ExtensionEntry entry) {
-  if (!bExtendedServices) return nullptr;
+  if (!Core().bExtendedServices) return nullptr;
   return reinterpret_cast<Function>(Library().entries[static_cast<int>(entry)]);
 }
 
@@ -53,7 +54,7 @@ bool ResolveEntryPoints(ExtensionLibrary& library) {
   for (int i = 0; i < kExtensionEntryCount; ++i) {
     const ExtensionEntryName& entry = kExtensionEntryNames[i];
     library.entries[i] = ::dlsym(library.handle, entry.name);
-    if (library.entries[i] == nullptr && (bPhase3Csta || entry.requiredInPhase2)) {
+    if (library.entries[i] == nullptr && (Core().bPhase3Csta || entry.requiredInPhase2)) {
       DebugText("\n\nXelt_3rd.TSP: PlimBox_Load, GetProcAddress(\"%s\") FAILED\n\n", entry.name);
       return false;
     }
@@ -64,7 +65,7 @@ bool ResolveEntryPoints(ExtensionLibrary& library) {
 // Calls the entry point under the provider lock; `skipped` while it is not there.
 template <typename Function, typename Result, typename... Args>
 Result CallEntry(ExtensionEntry entry, Result skipped, Args... args) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto function = Entry<Function>(entry);
   return function != nullptr ? static_cast<Result>(function(args...)) : skipped;
 }
@@ -72,7 +73,7 @@ Result CallEntry(ExtensionEntry entry, Result skipped, Args... args) {
 // The calls whose result is only traced; false while skipped.
 template <typename Function, typename... Args>
 bool CallTraced(ExtensionEntry entry, tapi::DWORD dwSwitchID, Args... args) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto function = Entry<Function>(entry);
   if (function == nullptr) return false;
   const bool result = function(dwSwitchID, args...) != 0;
@@ -83,7 +84,8 @@ bool CallTraced(ExtensionEntry entry, tapi::DWORD dwSwitchID, Args... args) {
 }
 
 fn_xlt_GetMorvaIDForDevice_t DeviceLookupOfSystem() {
-  return XeltCfg.dwSystem == 3 || XeltCfg.dwSystem == 5 ? &fn_xlt_GetMorvaIDForDevice : nullptr;
+  return Core().XeltCfg.dwSystem == 3 || Core().XeltCfg.dwSystem == 5 ? &fn_xlt_GetMorvaIDForDevice
+                                                                      : nullptr;
 }
 
 }  // namespace
@@ -102,10 +104,10 @@ std::string_view ExtensionLibraryName(tapi::DWORD dwSystem) {
 }
 
 bool PlimBox_Load() {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   ExtensionLibrary& library = Library();
-  bExtendedServices = false;
-  const std::string_view name = ExtensionLibraryName(XeltCfg.dwSystem);
+  Core().bExtendedServices = false;
+  const std::string_view name = ExtensionLibraryName(Core().XeltCfg.dwSystem);
   if (library.handle == nullptr && !name.empty()) {
     library.handle = LoadOptionalLibrary(name);
     if (library.handle != nullptr) ReportLoad(name, library.handle);
@@ -113,17 +115,17 @@ bool PlimBox_Load() {
   // The phase-II node types have no extended services, whatever is still loaded.
   if (name.empty() || library.handle == nullptr) {
     DebugText("\n\nXelt_3rd.TSP: PlimBox_Load, no extension library for dwSystem = %lu\n\n",
-              XeltCfg.dwSystem);
+              Core().XeltCfg.dwSystem);
     return false;
   }
-  bExtendedServices = ResolveEntryPoints(library);
-  return bExtendedServices;
+  Core().bExtendedServices = ResolveEntryPoints(library);
+  return Core().bExtendedServices;
 }
 
 bool PlimBox_UnLoad() {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   ExtensionLibrary& library = Library();
-  bExtendedServices = false;
+  Core().bExtendedServices = false;
   library.entries.fill(nullptr);
   if (library.handle == nullptr) return true;
   if (::dlclose(library.handle) != 0) return false;

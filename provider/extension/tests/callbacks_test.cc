@@ -7,10 +7,12 @@
 #include "extension_fixture.h"
 #include "korvane/codec.h"
 #include "korvane/codec_testing/hex.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_extension/extension_callbacks.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/testing/case_name.h"
 
@@ -71,15 +73,15 @@ class DevSpecificEventTest : public ExtensionTest {
  protected:
   DevSpecificEventTest() {
     RaisedEvents().clear();
-    ExtLineTable[2] = std::make_unique<EXT_LINE_STRUCTURE>();
-    ExtLineTable[2]->lpfnEventProc = &RecordLine;
-    ExtPhoneTable[2] = std::make_unique<EXT_PHONE_STRUCTURE>();
-    ExtPhoneTable[2]->lpfnEventProc = &RecordPhone;
+    Core().ExtLineTable[2] = std::make_unique<EXT_LINE_STRUCTURE>();
+    Core().ExtLineTable[2]->lpfnEventProc = &RecordLine;
+    Core().ExtPhoneTable[2] = std::make_unique<EXT_PHONE_STRUCTURE>();
+    Core().ExtPhoneTable[2]->lpfnEventProc = &RecordPhone;
   }
 
   static void SelectVersion(tapi::DWORD version) {
-    ExtLineTable[2]->dwExtVersion = version;
-    ExtPhoneTable[2]->dwExtVersion = version;
+    Core().ExtLineTable[2]->dwExtVersion = version;
+    Core().ExtPhoneTable[2]->dwExtVersion = version;
   }
 
   static std::vector<tapi::BOOL> RaiseAll(tapi::DWORD dwSwitchID) {
@@ -90,7 +92,7 @@ class DevSpecificEventTest : public ExtensionTest {
 };
 
 TEST_F(DevSpecificEventTest, AreRaisedOnlyOnceTheDevicesVersionIsSelected) {
-  XeltCfg.dwSystem = 5;
+  Core().XeltCfg.dwSystem = 5;
   const std::vector<tapi::BOOL> none = {0, 0, 0};
   EXPECT_EQ(RaiseAll(2), none) << "opened, no version selected";
   SelectVersion(0x30000);
@@ -104,7 +106,7 @@ TEST_F(DevSpecificEventTest, AreRaisedOnlyOnceTheDevicesVersionIsSelected) {
   EXPECT_EQ(RaisedEvents(),
             (std::vector<std::string>{"line 4:1,2,3", "line 5:4,5,6", "phone 16:7,8,9"}));
 
-  XeltCfg.dwSystem = 2;
+  Core().XeltCfg.dwSystem = 2;
   SelectVersion(0x30000);
   EXPECT_EQ(RaiseAll(2), (std::vector<tapi::BOOL>{1, 1, 1}));
 }
@@ -112,13 +114,13 @@ TEST_F(DevSpecificEventTest, AreRaisedOnlyOnceTheDevicesVersionIsSelected) {
 class SendTest : public ExtensionTest {
  protected:
   SendTest() : object_(GiveLinkObject(1)) {
-    XeltCfg.dwSystem = 5;
-    XeltCfg.dwNumNodes = 2;
+    Core().XeltCfg.dwSystem = 5;
+    Core().XeltCfg.dwNumNodes = 2;
     // The queue's percentage equals its level: level × 100 ms × 100 / (10 s × 1000).
-    XeltCfg.dwTransmissionInterval = 100;
-    XeltCfg.dwMaxInvokeTimeOut = 10;
-    XeltCfg.dwAsn1QueueMaxInvokePercentage = 50;
-    LinkEstablished[1] = 1;
+    Core().XeltCfg.dwTransmissionInterval = 100;
+    Core().XeltCfg.dwMaxInvokeTimeOut = 10;
+    Core().XeltCfg.dwAsn1QueueMaxInvokePercentage = 50;
+    LinkLayer().LinkEstablished[1] = 1;
     EXPECT_TRUE(codec::DecodeMessage(reject_, octets_.data(), octets_.size()));
   }
 
@@ -133,7 +135,7 @@ TEST_F(SendTest, TheLibrarysMessageLeavesWithItsOwnTagAndNoInvokeEntry) {
   ASSERT_EQ(object_.SentUnits().size(), 1u);
   EXPECT_EQ(object_.SentUnits()[0].octets, octets_);
   EXPECT_EQ(object_.SentUnits()[0].requestId, 0x80000004u);
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
   EXPECT_NE(TraceText().find("PBX <- PC"), std::string::npos) << "traced as sent";
   EXPECT_TRUE(events_.Records().empty());
 }
@@ -148,7 +150,7 @@ TEST_F(SendTest, AFullQueueOrADownLinkKeepsItBack) {
             "50 >= 50");
 
   object_.queueLevel = 0;
-  LinkEstablished[1] = 0;
+  LinkLayer().LinkEstablished[1] = 0;
   EXPECT_FALSE(fn_xlt_CSTAtoMorva_C3(1, &reject_));
   ASSERT_EQ(EventIds(), (std::vector<std::uint32_t>{2015, 1012}));
   EXPECT_EQ(events_.Records()[1].category, 1);
@@ -158,7 +160,7 @@ TEST_F(SendTest, AFullQueueOrADownLinkKeepsItBack) {
   EXPECT_TRUE(object_.SentUnits().empty());
 
   // Other establish modes leave the link state to the link.
-  XeltCfg.dwEstablishCSTAMode = 1;
+  Core().XeltCfg.dwEstablishCSTAMode = 1;
   EXPECT_TRUE(fn_xlt_CSTAtoMorva_C3(1, &reject_));
   EXPECT_EQ(object_.SentUnits().size(), 1u);
 }
@@ -173,13 +175,13 @@ TEST_F(SendTest, NothingLeavesForABadSwitchOrAnIncompleteMessage) {
 }
 
 TEST_F(ExtensionTest, TheDeviceLookupGivesTheSwitchOfAnExactStationNumber) {
-  XeltCfg.dwNumStations = 3;
-  std::strcpy(XeltCfg.szStationID[0], "100");
-  std::strcpy(XeltCfg.szStationID[1], "2000");
-  std::strcpy(XeltCfg.szStationID[2], "123456789012");
-  StationSwitchID[0] = 4;
-  StationSwitchID[1] = 7;
-  StationSwitchID[2] = 9;
+  Core().XeltCfg.dwNumStations = 3;
+  std::strcpy(Core().XeltCfg.szStationID[0], "100");
+  std::strcpy(Core().XeltCfg.szStationID[1], "2000");
+  std::strcpy(Core().XeltCfg.szStationID[2], "123456789012");
+  Core().StationSwitchID[0] = 4;
+  Core().StationSwitchID[1] = 7;
+  Core().StationSwitchID[2] = 9;
   EXPECT_EQ(fn_xlt_GetMorvaIDForDevice("2000"), 7u);
   EXPECT_EQ(fn_xlt_GetMorvaIDForDevice("123456789012"), 9u);
   for (const char* none : {"200", "20000", "", "1234567890123"}) {

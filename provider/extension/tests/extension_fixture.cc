@@ -4,6 +4,7 @@
 
 #include "korvane/platform/registry.h"
 #include "korvane/provider/provider_key.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_extension/configuration_switch_lookups.h"
@@ -35,7 +36,7 @@ ExtensionTest::ExtensionTest() : directory_(korvane::testing::CurrentTestRoot() 
   InstallLinkCallbacks(&callbacks);
   InstallSwitchLookups(&ConfigurationSwitchLookups());
   korvane::testing::ResetStoreSeams();
-  EXPECT_TRUE(ConfigNotificationClient.GetInstance());
+  EXPECT_TRUE(ConfigClient().ConfigNotificationClient.GetInstance());
   fs::create_directory(directory_);
   fs::permissions(directory_, fs::perms::owner_all);
   platform::RegKey key;
@@ -46,7 +47,7 @@ ExtensionTest::ExtensionTest() : directory_(korvane::testing::CurrentTestRoot() 
 
 ExtensionTest::~ExtensionTest() {
   EXPECT_TRUE(PlimBox_UnLoad());
-  ConfigNotificationClient.RemoveInstance();
+  ConfigClient().ConfigNotificationClient.RemoveInstance();
   korvane::testing::ResetStoreSeams();
 }
 

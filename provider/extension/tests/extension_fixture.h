@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "korvane/provider_config/config_client_state.h"
 #include "provider_link_fixture.h"
 #include "test_extension.h"
 
@@ -32,6 +33,8 @@ class ExtensionTest : public ProviderLinkTest {
                           void* context) const;
   void JoinLibraryThread(std::string_view fileName) const;
 
+  // The configuration client of the case alone.
+  ScopedState<ConfigClientState, &InstallConfigClientState> config_;
   std::filesystem::path directory_;
 };
 

@@ -9,10 +9,12 @@
 #include "extension_fixture.h"
 #include "korvane/codec.h"
 #include "korvane/codec_testing/hex.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_extension/extension_library.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/testing/case_name.h"
@@ -51,13 +53,13 @@ class LoadingTest : public ExtensionTest, public ::testing::WithParamInterface<L
 
 TEST_P(LoadingTest, LoadsByNodeTypeAndNeedsEveryEntryPoint) {
   const LoadCase& c = GetParam();
-  XeltCfg.dwSystem = c.dwSystem;
-  bPhase3Csta = Phase3CstaOfSystem(c.dwSystem);
+  Core().XeltCfg.dwSystem = c.dwSystem;
+  Core().bPhase3Csta = Phase3CstaOfSystem(c.dwSystem);
   Install(c.build, "libKavex3.so");
   Install(c.build, "libKavexV.so");
 
   EXPECT_EQ(PlimBox_Load(), c.loads);
-  EXPECT_EQ(bExtendedServices, c.loads);
+  EXPECT_EQ(Core().bExtendedServices, c.loads);
   const std::string_view loaded = ExtensionLibraryName(c.dwSystem);
   if (loaded.empty()) {
     EXPECT_TRUE(events_.Records().empty());
@@ -82,7 +84,7 @@ using LibraryTest = ExtensionTest;
 
 TEST_F(LibraryTest, WithoutALibraryEveryCallIsSkipped) {
   EXPECT_FALSE(PlimBox_Load());
-  EXPECT_FALSE(bExtendedServices);
+  EXPECT_FALSE(Core().bExtendedServices);
   EXPECT_TRUE(events_.Records().empty());
   EXPECT_FALSE(fn_xlt_lineOpenAndSelectExtVersion(0, 0x30000));
   EXPECT_FALSE(fn_xlt_phoneOpenAndSelectExtVersion(0, 0x30000));
@@ -95,7 +97,7 @@ TEST_F(LibraryTest, WithoutALibraryEveryCallIsSkipped) {
 }
 
 TEST_F(LibraryTest, CallsReachTheLibraryWithTheirArguments) {
-  XeltCfg.dwSystem = 5;
+  Core().XeltCfg.dwSystem = 5;
   Install(kWholeLibrary, "libKavexV.so");
   ASSERT_TRUE(PlimBox_Load());
   const unsigned char crossRef[] = {0x01, 0xAB};
@@ -116,7 +118,7 @@ TEST_F(LibraryTest, CallsReachTheLibraryWithTheirArguments) {
           "fn_xlt_MonitorStart(1,4711,1AB)", "fn_xlt_MonitorStop(1,4711)"}));
 
   // Node types other than 3 and 5 get no device lookup.
-  XeltCfg.dwSystem = 2;
+  Core().XeltCfg.dwSystem = 2;
   EXPECT_TRUE(fn_xlt_lineOpenAndSelectExtVersion(0, 0x30000));
   EXPECT_EQ(LibraryCalls("libKavexV.so").back(),
             "fn_xlt_lineOpenAndSelectExtVersion(0,30000,no lookup)");
@@ -126,7 +128,7 @@ TEST_F(LibraryTest, AHeartbeatExpiryClearsTheSwitchsMonitorsOnce) {
   Install(kWholeLibrary, "libKavex3.so");
   ASSERT_TRUE(PlimBox_Load());
   GiveLinkObject(0);
-  LinkEstablished[0] = 1;
+  LinkLayer().LinkEstablished[0] = 1;
   TimeOut(TIMERMSG_HEARTBEAT);
   EXPECT_EQ(LibraryCalls("libKavex3.so"), std::vector<std::string>{"fn_xlt_MonitorClear(0)"});
 }
@@ -147,7 +149,7 @@ std::vector<std::string> extLineEvents;
 void RecordExtLineEvent(tapi::HTAPILINE, tapi::HTAPICALL, tapi::DWORD message,
                         tapi::DWORD_PTR param1, tapi::DWORD_PTR, tapi::DWORD_PTR) {
   // TAPI's callbacks run under the provider lock, on whatever thread.
-  const bool locked = CRITICALSECTIONFORALLTSPIAPI.DepthHeldByCurrentThread() > 0;
+  const bool locked = Core().CRITICALSECTIONFORALLTSPIAPI.DepthHeldByCurrentThread() > 0;
   extLineEvents.push_back(std::to_string(message) + "," + std::to_string(param1) +
                           (locked ? " locked" : " unlocked"));
 }
@@ -165,13 +167,13 @@ void RunCallbacks(const TestExtensionCallbacks* callbacks, void* context) {
 TEST_F(LibraryTest, CallbacksFromTheLibrarysThreadWaitForTheProviderLock) {
   Install(kWholeLibrary, "libKavex3.so");
   ASSERT_TRUE(PlimBox_Load());
-  ExtLineTable[0] = std::make_unique<EXT_LINE_STRUCTURE>();
-  ExtLineTable[0]->lpfnEventProc = &RecordExtLineEvent;
-  ExtLineTable[0]->dwExtVersion = 0x30000;
+  Core().ExtLineTable[0] = std::make_unique<EXT_LINE_STRUCTURE>();
+  Core().ExtLineTable[0]->lpfnEventProc = &RecordExtLineEvent;
+  Core().ExtLineTable[0]->dwExtVersion = 0x30000;
   extLineEvents.clear();
   FakeLinkObject& object = GiveLinkObject(0);
-  LinkEstablished[0] = 1;
-  XeltCfg.dwAsn1QueueMaxInvokePercentage = 90;
+  LinkLayer().LinkEstablished[0] = 1;
+  Core().XeltCfg.dwAsn1QueueMaxInvokePercentage = 90;
   ASSERT_TRUE(fn_xlt_lineOpenAndSelectExtVersion(0, 0x30000));
 
   const auto octets = korvane::testing::Hex("A4 05 05 00 80 01 02");
@@ -180,7 +182,7 @@ TEST_F(LibraryTest, CallbacksFromTheLibrarysThreadWaitForTheProviderLock) {
   ThreadRun run;
   run.message = &reject;
   {
-    std::lock_guard held(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard held(Core().CRITICALSECTIONFORALLTSPIAPI);
     StartLibraryThread("libKavex3.so", &RunCallbacks, &run);
     // Nothing of the provider's is touched while this thread holds the lock.
     EXPECT_TRUE(Completions().empty());
@@ -200,14 +202,14 @@ TEST_F(LibraryTest, CallbacksFromTheLibrarysThreadWaitForTheProviderLock) {
   EXPECT_EQ(object.SentUnits()[0].octets, octets);
 
   EXPECT_TRUE(PlimBox_UnLoad());
-  EXPECT_FALSE(bExtendedServices);
+  EXPECT_FALSE(Core().bExtendedServices);
   EXPECT_EQ(LoadedHandle("libKavex3.so"), nullptr) << "unloaded";
 }
 
 TEST_F(LibraryTest, AGroupWritableLibraryIsRefused) {
   Install(kWholeLibrary, "libKavex3.so", fs::perms::owner_all | fs::perms::group_write);
   EXPECT_FALSE(PlimBox_Load());
-  EXPECT_FALSE(bExtendedServices);
+  EXPECT_FALSE(Core().bExtendedServices);
   EXPECT_TRUE(events_.Records().empty());
   EXPECT_EQ(LoadedHandle("libKavex3.so"), nullptr);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "extension_fixture.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/line_structure.h"
 #include "korvane/provider/permanent_ids.h"
@@ -23,10 +24,11 @@ class SwitchLookupsTest : public ExtensionTest {
  protected:
   // Three node records, for nodes 10, 11 and 12.
   SwitchLookupsTest() {
-    XeltCfg.dwSystem = 3;
-    XeltCfg.dwNumNodes = 3;
-    for (tapi::DWORD s = 0; s < kMaxNodes; ++s) XeltCfg.node_id[s].nVNodeID = -1;
-    for (tapi::DWORD s = 0; s < 3; ++s) XeltCfg.node_id[s].nVNodeID = static_cast<int>(10 + s);
+    Core().XeltCfg.dwSystem = 3;
+    Core().XeltCfg.dwNumNodes = 3;
+    for (tapi::DWORD s = 0; s < kMaxNodes; ++s) Core().XeltCfg.node_id[s].nVNodeID = -1;
+    for (tapi::DWORD s = 0; s < 3; ++s)
+      Core().XeltCfg.node_id[s].nVNodeID = static_cast<int>(10 + s);
   }
 };
 
@@ -51,7 +53,7 @@ TEST_F(SwitchLookupsTest, EachLookupFindsTheNodeRecordOfItsNodeNumber) {
   EXPECT_EQ(fn_xlt_GetMorvaIDForGroup("200"), 2);
   EXPECT_EQ(fn_xlt_GetMorvaIDForTrunk("300", true, 4), 0);
   EXPECT_EQ(fn_xlt_GetMorvaIDForACDGrp("400"), -1) << "node 13 has no record";
-  XeltCfg.dwNumNodes = 1;
+  Core().XeltCfg.dwNumNodes = 1;
   EXPECT_EQ(fn_xlt_GetMorvaIDForStation("100"), -1) << "beyond dwNumNodes";
 }
 
@@ -59,18 +61,18 @@ TEST_F(SwitchLookupsTest, OtherNodeTypesAndEmptyNumbersAskNothing) {
   StoreSeams().node = 10;
   EXPECT_EQ(fn_xlt_GetMorvaIDForCallNumber(""), -1);
   for (tapi::DWORD system : {1u, 2u, 4u}) {
-    XeltCfg.dwSystem = system;
+    Core().XeltCfg.dwSystem = system;
     EXPECT_EQ(fn_xlt_GetMorvaIDForCallNumber("100"), -1) << system;
   }
   EXPECT_TRUE(StoreSeams().finderCalls.empty());
-  XeltCfg.dwSystem = 5;
+  Core().XeltCfg.dwSystem = 5;
   EXPECT_EQ(fn_xlt_GetMorvaIDForCallNumber("100"), 0);
 }
 
 TEST_F(SwitchLookupsTest, TheLineRecordAndThePermanentIdUseTheLookups) {
-  XeltCfg.dwNumStations = 2;
-  std::strcpy(XeltCfg.szStationID[0], "801");
-  std::strcpy(XeltCfg.szStationID[1], "802");
+  Core().XeltCfg.dwNumStations = 2;
+  std::strcpy(Core().XeltCfg.szStationID[0], "801");
+  std::strcpy(Core().XeltCfg.szStationID[1], "802");
   StoreSeams().nodeOf = {{"Trunk 801 0 0", 11}, {"Group 7777", 10}};
 
   LINE_STRUCTURE line;
@@ -80,11 +82,11 @@ TEST_F(SwitchLookupsTest, TheLineRecordAndThePermanentIdUseTheLookups) {
   InitLineStructure(line, 1);
   EXPECT_EQ(line.bIsTrunk, 0u);
 
-  StationGroupNumber[1].Assign("7777");
+  Core().StationGroupNumber[1].Assign("7777");
   EXPECT_EQ(PermanentLineIdFactory(1), PermanentIdOfNumber("7777"));
-  StationGroupNumber[1].Assign("7778");  // no group: the station's own number
+  Core().StationGroupNumber[1].Assign("7778");  // no group: the station's own number
   EXPECT_EQ(PermanentLineIdFactory(1), PermanentIdOfNumber("802"));
-  StationGroupNumber[1].Clear();
+  Core().StationGroupNumber[1].Clear();
 }
 
 }  // namespace

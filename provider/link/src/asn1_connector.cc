@@ -4,11 +4,13 @@
 #include <mutex>
 #include <string>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/csta_trace.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/link_callbacks.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/send_out.h"
@@ -16,12 +18,9 @@
 
 namespace korvane::provider {
 
-PerLink<CCB3_ASN1Connector> ASN1Connector;
-PerLink<CCB3_ASN1Connector*> ASN1ConnectorRef{};
-
 platform::ComPtr<link::IAsn1Connection> LinkObjectOf(DWORD dwSwitchID) {
   if (dwSwitchID >= kMaxNodes) return nullptr;
-  return ASN1Connector[dwSwitchID].Connection();
+  return LinkLayer().ASN1Connector[dwSwitchID].Connection();
 }
 
 namespace {
@@ -30,9 +29,9 @@ constexpr std::uint16_t kLinkCategory = 6;
 
 // The phase-II password as configured: its length is the configured one, within the field.
 std::size_t Phase2PasswordLength() {
-  const std::size_t configured = XeltCfg.byPassWordLength;
-  const std::size_t stored = ::strnlen(XeltCfg.szPassWord, sizeof XeltCfg.szPassWord);
-  return stored == 0 ? 0 : std::min(configured, sizeof XeltCfg.szPassWord);
+  const std::size_t configured = Core().XeltCfg.byPassWordLength;
+  const std::size_t stored = ::strnlen(Core().XeltCfg.szPassWord, sizeof Core().XeltCfg.szPassWord);
+  return stored == 0 ? 0 : std::min(configured, sizeof Core().XeltCfg.szPassWord);
 }
 
 void SendPhase2Login(DWORD s) {
@@ -51,8 +50,8 @@ void SendPhase2Login(DWORD s) {
         "GetInterfacePtr()->ReqPhase2SysLogin\n\n");
     return;
   }
-  unsigned char password[sizeof XeltCfg.szPassWord];
-  std::memcpy(password, XeltCfg.szPassWord, length);
+  unsigned char password[sizeof Core().XeltCfg.szPassWord];
+  std::memcpy(password, Core().XeltCfg.szPassWord, length);
   const HRESULT hr = object->ReqPhase2SysLogin(password, static_cast<std::int32_t>(length),
                                                ASN1_REQID_PHASE2SYSLOGIN_ONCONNECT + s);
   std::memset(password, 0, sizeof password);
@@ -69,11 +68,12 @@ void SendPhase2Login(DWORD s) {
 
 DWORD CCB3_ASN1Connector::FindSwitch(const char* handlerName) {
   // A connector of the table is its own switch's; the scan finds any other.
-  const auto own = this - ASN1Connector.data();
-  if (own >= 0 && own < static_cast<std::ptrdiff_t>(kMaxNodes) && ASN1ConnectorRef[own] == this)
+  const auto own = this - LinkLayer().ASN1Connector.data();
+  if (own >= 0 && own < static_cast<std::ptrdiff_t>(kMaxNodes) &&
+      LinkLayer().ASN1ConnectorRef[own] == this)
     return static_cast<DWORD>(own);
   for (DWORD s = 0; s < kMaxNodes; ++s) {
-    if (ASN1ConnectorRef[s] == this) return s;
+    if (LinkLayer().ASN1ConnectorRef[s] == this) return s;
   }
   PlainEvent(kErrorEvent, kLinkCategory, 1006, std::string("in ::") + handlerName);
   return kNoSwitch;
@@ -83,15 +83,16 @@ void CCB3_ASN1Connector::OnConnect() {
   const DWORD s = FindSwitch("OnConnect");
   if (s == kNoSwitch) return;
   DebugText("\n\nXelt_3rd.TSP: ASN1Connector::OnConnect, dwSwitchID: %lu\n\n", s);
-  LinkCloseExpected[s] = 0;
-  AssociationAccepted[s] = 0;  // a new transport carries no association yet
+  LinkLayer().LinkCloseExpected[s] = 0;
+  LinkLayer().AssociationAccepted[s] = 0;  // a new transport carries no association yet
   unsolicited_.Clear();
-  if (!bPhase3Csta) {
+  if (!Core().bPhase3Csta) {
     SendPhase2Login(s);
     return;
   }
   // A serial line may still carry the previous association.
-  if (XeltCfg.dwPort >= 1 && XeltCfg.dwPort <= 8) InstalledLinkCallbacks().AbortAssociation(s);
+  if (Core().XeltCfg.dwPort >= 1 && Core().XeltCfg.dwPort <= 8)
+    InstalledLinkCallbacks().AbortAssociation(s);
   InstalledLinkCallbacks().RequestAssociation(s);
 }
 
@@ -102,10 +103,10 @@ void CCB3_ASN1Connector::OnDisconnect(HRESULT hCause) {
       "\nXelt_3rd.TSP: ASN1Connector::OnDisconnect FAILED, dwSwitchID: %lu, "
       "dwCause: %lxH\n\n",
       s, Hex(hCause));
-  const bool closeExpected = LinkCloseExpected[s] != 0;
+  const bool closeExpected = LinkLayer().LinkCloseExpected[s] != 0;
   // A transport that never opened says why even while the provider expects its own close.
   if (!closeExpected || IsConnectFailure(hCause)) failure_.Disconnected(hCause);
-  if (!closeExpected && LinkLossReported[s] == 0) {
+  if (!closeExpected && LinkLayer().LinkLossReported[s] == 0) {
     SwitchEvent(kErrorEvent, kLinkCategory, 1009, FormatText("dwCause: %lxH", Hex(hCause)), s);
   }
   if (!closeExpected) TimeOut(TIMERMSG_HEARTBEAT + s);
@@ -157,9 +158,9 @@ void CCB3_ASN1Connector::OnReceive(HRESULT hResult, const unsigned char* data,
     SwitchEvent(kErrorEvent, kLinkCategory, 1013, FormatText("hResult: %lxH", Hex(hResult)), s);
     return;
   }
-  if (!bPhase3Csta) return;  // phase-II units are not read
+  if (!Core().bPhase3Csta) return;  // phase-II units are not read
   const DWORD size = data != nullptr && length > 0 ? static_cast<DWORD>(length) : 0;
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   try {
     InstalledLinkCallbacks().Receive(size, data, s);
   } catch (...) {
@@ -192,13 +193,13 @@ void CCB3_ASN1Connector::OnPhase2Login(const std::string& apsStamp,
       "system_version: %hs\n\n",
       s, apsStamp.c_str(), systemVersion.c_str());
   PlainEvent(kInformationEvent, 9, 4003, apsStamp);
-  LinkEstablished[s] = 1;
+  LinkLayer().LinkEstablished[s] = 1;
   failure_.Clear();
-  LinkEstablishedEvent[s].Set();
+  LinkLayer().LinkEstablishedEvent[s].Set();
   PlainEvent(kInformationEvent, 1, 4002, "2");
-  if (XeltCfg.dwEstablishCSTAMode == 2) {
+  if (Core().XeltCfg.dwEstablishCSTAMode == 2) {
     InstalledLinkCallbacks().LinkUp(s);
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     InstalledLinkCallbacks().ReestablishMonitoring();
   }
   m_strApsStamp = apsStamp;

@@ -10,14 +10,14 @@
 #include <string_view>
 
 #include "korvane/platform/event_loop.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "provider_thread.h"
 
 namespace korvane::provider {
-
-std::atomic<bool> bDispatchThreadRunning{false};
 
 namespace {
 
@@ -55,12 +55,13 @@ void StopLoop() {
 // The link server hands over several events per delivery: once the thread is told to stop,
 // those it still delivers are dropped unhandled, also while a handler hangs.
 void StopLinkEvents() {
-  for (CCB3_ASN1Connector& connector : ASN1Connector) connector.StopEvents();
+  for (CCB3_ASN1Connector& connector : LinkLayer().ASN1Connector) connector.StopEvents();
 }
 
 // The link objects live on this thread's loop: they go before the loop does.
 void ReleaseOwnLinkObjects() {
-  for (CCB3_ASN1Connector& connector : ASN1Connector) connector.ReleaseConnectionOfThisThread();
+  for (CCB3_ASN1Connector& connector : LinkLayer().ASN1Connector)
+    connector.ReleaseConnectionOfThisThread();
 }
 
 std::string HexAddress(std::uintptr_t address) {
@@ -79,11 +80,11 @@ void ReportLinkServerLoadAddress() {
 }
 
 DWORD DispatchThreadProc(ProviderThread::State& state) {
-  bDispatchThreadRunning = true;
+  LinkLayer().bDispatchThreadRunning = true;
   platform::EventLoop& loop = platform::EventLoop::OfCurrentThread();
   for (DWORD s = 0; s < kMaxNodes; ++s) {
-    ASN1ConnectorRef[s] = ASN1Connector[s].ReturnThis();
-    if (!ASN1Connector[s].CreateConnection()) {
+    LinkLayer().ASN1ConnectorRef[s] = LinkLayer().ASN1Connector[s].ReturnThis();
+    if (!LinkLayer().ASN1Connector[s].CreateConnection()) {
       PlainEvent(kErrorEvent, 6, 1004, "");
       ReleaseOwnLinkObjects();
       return kDispatchExitNoLinkObject;
@@ -107,11 +108,11 @@ bool WaitForDispatchThreadRunning(DWORD milliseconds) {
 }
 
 void ReleaseDispatchThread() {
-  Thread().Release(XeltCfg.dwReleaseDispatchThreadTimeOut, [](ProviderThread::State&) {
+  Thread().Release(Core().XeltCfg.dwReleaseDispatchThreadTimeOut, [](ProviderThread::State&) {
     StopLinkEvents();
     StopLoop();
   });
-  bDispatchThreadRunning = false;
+  LinkLayer().bDispatchThreadRunning = false;
 }
 
 bool DispatchThreadStarted() { return Thread().Started(); }

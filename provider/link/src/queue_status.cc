@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/link_text.h"
@@ -67,8 +68,9 @@ DWORD GetQueueCurrentStatusPercentage(DWORD dwSwitchID) {
   if (level > 0) {
     // 64 bits: level × interval × 100 passes 32 bits long before the queue is full.
     const std::uint64_t needed =
-        static_cast<std::uint64_t>(level) * XeltCfg.dwTransmissionInterval * 100;
-    const std::uint64_t allowed = std::max<std::uint64_t>(XeltCfg.dwMaxInvokeTimeOut, 1) * 1000;
+        static_cast<std::uint64_t>(level) * Core().XeltCfg.dwTransmissionInterval * 100;
+    const std::uint64_t allowed =
+        std::max<std::uint64_t>(Core().XeltCfg.dwMaxInvokeTimeOut, 1) * 1000;
     percentage = static_cast<DWORD>(
         std::min<std::uint64_t>(needed / allowed, std::numeric_limits<DWORD>::max()));
   }

@@ -6,11 +6,13 @@
 
 #include "korvane/link/asn1_errors.h"
 #include "korvane/platform/clock.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/csta_trace.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/unit_hex_trace.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/thread_timers.h"
@@ -41,7 +43,7 @@ bool SendOutCstaData(const unsigned char* data, std::int32_t length, DWORD dwSwi
   SwitchEvent(kErrorEvent, kLinkCategory, 1016,
               FormatText("SendOutCstaData, ReqSend = %lxH", Hex(hr)), dwSwitchID);
   DebugText("\n\nXelt_3rd.TSP: SendOutCstaData, ReqSend FAILED(hr): %lxH\n\n", Hex(hr));
-  if (hr == link::E_ASN1_NOT_CONNECTED && LinkCloseExpected[dwSwitchID] == 0) {
+  if (hr == link::E_ASN1_NOT_CONNECTED && LinkLayer().LinkCloseExpected[dwSwitchID] == 0) {
     TimeOut(TIMERMSG_HEARTBEAT + dwSwitchID);
   }
   return false;
@@ -49,8 +51,8 @@ bool SendOutCstaData(const unsigned char* data, std::int32_t length, DWORD dwSwi
 
 void ResetInvokeIDtableTickCountOnSend(DWORD invokeID) {
   if (invokeID > kMaxInvokeId) return;
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const INVOKEID_ENTRY& entry = InvokeIDtable[invokeID];
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+  const INVOKEID_ENTRY& entry = Core().InvokeIDtable[invokeID];
   DebugText(
       "\n\nXelt_3rd.TSP: ResetInvokeIDtableTickCountOnSend: CSTA-Invoke Time-Out update "
       "for: \n invokeID: %lu,\n Line/Phone: %u,\n operation_value: %ld,\n "
@@ -59,11 +61,11 @@ void ResetInvokeIDtableTickCountOnSend(DWORD invokeID) {
       entry.RequestedFeature, entry.dwRequestID);
   DebugText("\nXelt_3rd.TSP: ResetInvokeIDtableTickCountOnSend: old dwInvokeTickCount: %lxH \n",
             entry.dwTickCount);
-  InvokeIDtable.RestartTickCount(invokeID, platform::TickCount());
+  Core().InvokeIDtable.RestartTickCount(invokeID, platform::TickCount());
   DebugText(
       "\nXelt_3rd.TSP: ResetInvokeIDtableTickCountOnSend: new dwInvokeTickCount: "
       "%lxH \n\n",
-      InvokeIDtable[invokeID].dwTickCount);
+      Core().InvokeIDtable[invokeID].dwTickCount);
 }
 
 }  // namespace korvane::provider

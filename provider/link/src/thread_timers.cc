@@ -2,16 +2,14 @@
 
 #include <mutex>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/clock_wait.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "provider_thread.h"
 
 namespace korvane::provider {
-
-std::array<THREAD_TIMER_ENTRY, kThreadTimerCount> ThreadTimerTable{};
-std::atomic<bool> bGarbageTimerArmed{false};
-std::atomic<bool> bTimerThreadRunning{false};
 
 namespace {
 
@@ -25,7 +23,7 @@ ProviderThread& Thread() {
 }
 
 DWORD TimerThreadProc(ProviderThread::State& state) {
-  bTimerThreadRunning = true;
+  LinkLayer().bTimerThreadRunning = true;
   state.running.Set();
   while (!WaitForEventOnClock(state.stop, kTickMilliseconds)) ThreadTimerTick();
   return 0;
@@ -35,22 +33,22 @@ DWORD TimerThreadProc(ProviderThread::State& state) {
 
 BOOL SetThreadTimer(DWORD id, DWORD milliseconds) {
   if (!IsTimerId(id)) return 0;
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  ThreadTimerTable[id - 1] = {id, static_cast<std::int32_t>(milliseconds / 1000)};
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+  LinkLayer().ThreadTimerTable[id - 1] = {id, static_cast<std::int32_t>(milliseconds / 1000)};
   return 1;
 }
 
 BOOL DeleteThreadTimer(DWORD id) {
   if (!IsTimerId(id)) return 0;
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  ThreadTimerTable[id - 1] = {};
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+  LinkLayer().ThreadTimerTable[id - 1] = {};
   return 1;
 }
 
 void ThreadTimerTick() {
-  std::unique_lock lock(CRITICALSECTIONFORALLTSPIAPI);
+  std::unique_lock lock(Core().CRITICALSECTIONFORALLTSPIAPI);
   for (DWORD id = 1; id <= kThreadTimerCount; ++id) {
-    THREAD_TIMER_ENTRY& entry = ThreadTimerTable[id - 1];
+    THREAD_TIMER_ENTRY& entry = LinkLayer().ThreadTimerTable[id - 1];
     if (entry.dwTimerID == 0) continue;
     if (--entry.dwSecondsLeft > 0) continue;
     entry = {};
@@ -63,8 +61,8 @@ void ThreadTimerTick() {
 
 BOOL CreateTimerThread() {
   {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-    ThreadTimerTable.fill({});
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+    LinkLayer().ThreadTimerTable.fill({});
   }
   return Thread().Start(&TimerThreadProc) ? 1 : 0;
 }
@@ -72,8 +70,8 @@ BOOL CreateTimerThread() {
 bool WaitForTimerThreadRunning(DWORD milliseconds) { return Thread().WaitForRunning(milliseconds); }
 
 void ReleaseTimerThread() {
-  Thread().Release(XeltCfg.dwReleaseTimerThreadTimeOut);
-  bTimerThreadRunning = false;
+  Thread().Release(Core().XeltCfg.dwReleaseTimerThreadTimeOut);
+  LinkLayer().bTimerThreadRunning = false;
 }
 
 bool TimerThreadStarted() { return Thread().Started(); }

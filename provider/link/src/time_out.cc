@@ -2,6 +2,7 @@
 #include <mutex>
 #include <vector>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
@@ -9,6 +10,7 @@
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_link/link_callbacks.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/queue_status.h"
@@ -23,7 +25,7 @@ constexpr DWORD kEstablishModeLineDevState = 2;
 // The link layer's own units get a moment to leave before the transport closes.
 constexpr std::uint64_t kPauseBeforeClose = 300;
 
-bool LinesStayOpen() { return XeltCfg.dwEstablishCSTAMode == kEstablishModeLineDevState; }
+bool LinesStayOpen() { return Core().XeltCfg.dwEstablishCSTAMode == kEstablishModeLineDevState; }
 
 void LineEvent(LINE_STRUCTURE& line, DWORD message, DWORD param1) {
   if (line.lpfnEventProc != nullptr)
@@ -43,7 +45,7 @@ void PhoneEvent(Phone& phone, DWORD message, DWORD param1) {
 void ConsistencyCheck() {
   DeleteThreadTimer(TIMERMSG_GARBAGE);
   InstalledLinkCallbacks().CheckConsistency();
-  SetThreadTimer(TIMERMSG_GARBAGE, SecondsToMilliseconds(XeltCfg.dwGarbage));
+  SetThreadTimer(TIMERMSG_GARBAGE, SecondsToMilliseconds(Core().XeltCfg.dwGarbage));
   const DWORD switches = ExistingSwitchCount();
   for (DWORD s = 0; s < switches; ++s) {
     const int level = ASN1Connector_GetQueueCurrentStatus(s);
@@ -64,21 +66,21 @@ void Reestablish() {
   DeleteThreadTimer(TIMERMSG_REESTABLISH);
   if (LinesStayOpen()) {
     {
-      std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+      std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
       InstalledLinkCallbacks().ReestablishLinks();
     }
     {
-      std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+      std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
       InstalledLinkCallbacks().ReestablishMonitoring();
     }
-    if (XeltCfg.dwGarbage != 0 && !bGarbageTimerArmed.exchange(true)) {
-      SetThreadTimer(TIMERMSG_GARBAGE, SecondsToMilliseconds(XeltCfg.dwGarbage));
+    if (Core().XeltCfg.dwGarbage != 0 && !LinkLayer().bGarbageTimerArmed.exchange(true)) {
+      SetThreadTimer(TIMERMSG_GARBAGE, SecondsToMilliseconds(Core().XeltCfg.dwGarbage));
     }
   } else {
     // The set-ups wait for the link event, which the dispatch thread sets under the lock.
     InstalledLinkCallbacks().ReestablishLinks();
   }
-  SetThreadTimer(TIMERMSG_REESTABLISH, SecondsToMilliseconds(XeltCfg.dwEstablishCSTA));
+  SetThreadTimer(TIMERMSG_REESTABLISH, SecondsToMilliseconds(Core().XeltCfg.dwEstablishCSTA));
 }
 
 // --- timers 7 .. 70: link loss ---------------------------------------------------------
@@ -86,7 +88,7 @@ void Reestablish() {
 // The failed test's text, or null when the switch exists.
 const char* SwitchRangeFailure(DWORD s) {
   if (IsMultiNodeSystem()) {
-    return s < XeltCfg.dwNumNodes ? nullptr : "in TimeOut, dwSwitchID >= dwNumNodes";
+    return s < Core().XeltCfg.dwNumNodes ? nullptr : "in TimeOut, dwSwitchID >= dwNumNodes";
   }
   return s == 0 ? nullptr : "in TimeOut, dwSwitchID != 0";
 }
@@ -102,8 +104,8 @@ void CallLinkObject(DWORD s, const char* what, HRESULT (*call)(link::IAsn1Connec
 }
 
 void CloseLink(DWORD s) {
-  if (LinkEstablished[s] != 0) {
-    if (bPhase3Csta) {
+  if (LinkLayer().LinkEstablished[s] != 0) {
+    if (Core().bPhase3Csta) {
       InstalledLinkCallbacks().AbortAssociation(s);
     } else {
       CallLinkObject(s, "ReqPhase2Logoff", [](link::IAsn1Connection& object) {
@@ -111,22 +113,22 @@ void CloseLink(DWORD s) {
       });
     }
   }
-  LinkEstablished[s] = 0;
-  AssociationAccepted[s] = 0;
-  LinkEstablishedEvent[s].Reset();
+  LinkLayer().LinkEstablished[s] = 0;
+  LinkLayer().AssociationAccepted[s] = 0;
+  LinkLayer().LinkEstablishedEvent[s].Reset();
   PumpMessagesFor(kPauseBeforeClose);
   CallLinkObject(s, "CloseConnection",
                  [](link::IAsn1Connection& object) { return object.CloseConnection(); });
-  HeartbeatID[s] = kNoHeartbeat;
-  ASN1Connector[s].Unsolicited().Clear();
+  LinkLayer().HeartbeatID[s] = kNoHeartbeat;
+  LinkLayer().ASN1Connector[s].Unsolicited().Clear();
 }
 
 void ExtendedDevicesOutOfService(DWORD s) {
-  if (EXT_PHONE_STRUCTURE* phone = ExtPhoneTable[s].get()) {
+  if (EXT_PHONE_STRUCTURE* phone = Core().ExtPhoneTable[s].get()) {
     PhoneEvent(*phone, tapi::PHONE_STATE, tapi::PHONESTATE_DISCONNECTED);
     if (!LinesStayOpen()) PhoneEvent(*phone, tapi::PHONE_CLOSE, 0);
   }
-  if (EXT_LINE_STRUCTURE* line = ExtLineTable[s].get()) {
+  if (EXT_LINE_STRUCTURE* line = Core().ExtLineTable[s].get()) {
     LineEvent(*line, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_OUTOFSERVICE);
     LineEvent(*line, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_DISCONNECTED);
     if (!LinesStayOpen()) LineEvent(*line, tapi::LINE_CLOSE, 0);
@@ -143,7 +145,7 @@ PendingInvokes CollectPendingInvokes() {
   PendingInvokes pending{std::vector<std::vector<DWORD>>(kMaxStations),
                          std::vector<std::vector<DWORD>>(kMaxStations)};
   for (DWORD id = 1; id <= kMaxInvokeId; ++id) {
-    const INVOKEID_ENTRY& entry = InvokeIDtable[id];
+    const INVOKEID_ENTRY& entry = Core().InvokeIDtable[id];
     if (!entry.bInUse || entry.dwLinePhone >= kMaxStations) continue;
     (entry.dwFlag == kPhoneRequest ? pending.phone : pending.line)[entry.dwLinePhone].push_back(id);
   }
@@ -155,7 +157,7 @@ void FailAll(const std::vector<DWORD>& invokeIds, LONG result) {
 }
 
 void StationPhoneDisconnected(DWORD i, const std::vector<DWORD>& pending) {
-  PHONE_STRUCTURE* phone = PhoneTable[i].get();
+  PHONE_STRUCTURE* phone = Core().PhoneTable[i].get();
   if (phone == nullptr) return;
   phone->bDisplayInUse = 0;
   phone->dwStatusFlags = 0;
@@ -166,7 +168,7 @@ void StationPhoneDisconnected(DWORD i, const std::vector<DWORD>& pending) {
 }
 
 void StationLineDisconnected(DWORD i, const std::vector<DWORD>& pending) {
-  LINE_STRUCTURE* line = LineTable[i].get();
+  LINE_STRUCTURE* line = Core().LineTable[i].get();
   if (line == nullptr) return;
   if (line->bInService) {
     line->bInService = 0;
@@ -184,7 +186,7 @@ void StationLineDisconnected(DWORD i, const std::vector<DWORD>& pending) {
 void StationsDisconnected(DWORD s) {
   const PendingInvokes pending = CollectPendingInvokes();
   for (DWORD i = 0; i < kMaxStations; ++i) {
-    if (!PhoneTable[i] && !LineTable[i]) continue;
+    if (!Core().PhoneTable[i] && !Core().LineTable[i]) continue;
     const DWORD stationSwitch = SwitchOfStation(i);
     if (stationSwitch != s && stationSwitch != kNoSwitch) continue;
     StationPhoneDisconnected(i, pending.phone[i]);
@@ -201,19 +203,19 @@ void LinkLoss(DWORD id) {
   }
   DeleteThreadTimer(id);
   TspOutputDebugString("\n\nXelt_3rd.TSP: Heartbeat TIMEOUT expired\n\n");
-  if (LinkLossReported[s] == 0) SwitchEvent(kErrorEvent, 1, 1001, "", s);
+  if (LinkLayer().LinkLossReported[s] == 0) SwitchEvent(kErrorEvent, 1, 1001, "", s);
   // The disconnect that the close below causes is not a second loss.
-  LinkCloseExpected[s] = 1;
+  LinkLayer().LinkCloseExpected[s] = 1;
   CloseLink(s);
   {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     ExtendedDevicesOutOfService(s);
   }
   {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     StationsDisconnected(s);
   }
-  if (bExtendedServices) InstalledLinkCallbacks().ClearMonitors(s);
+  if (Core().bExtendedServices) InstalledLinkCallbacks().ClearMonitors(s);
 }
 
 }  // namespace

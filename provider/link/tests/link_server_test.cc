@@ -12,9 +12,11 @@
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/bstr.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/dispatch_thread.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/send_out.h"
 #include "link_seams_recorder.h"
@@ -57,7 +59,7 @@ TEST_F(DispatchThreadTest, WithTheLinkServerUnregisteredItWrites1004OnceAndEndsW
   EXPECT_FALSE(WaitForDispatchThreadRunning(0));
   ReleaseDispatchThread();
   EXPECT_FALSE(DispatchThreadStarted());
-  EXPECT_FALSE(bDispatchThreadRunning);
+  EXPECT_FALSE(LinkLayer().bDispatchThreadRunning);
   EXPECT_EQ(EventLines(), std::vector<std::string>{"1004 "});
   EXPECT_FALSE(LinkObjectOf(0));
 }
@@ -84,7 +86,7 @@ class LinkServerTest : public ProviderLinkTest {
 TEST_F(LinkServerTest, TheThreadCreatesTheLinkObjectsAndLetsThemGoAtTheStop) {
   ASSERT_TRUE(CreateDispatchThread());
   ASSERT_TRUE(WaitForDispatchThreadRunning(kWait));
-  EXPECT_TRUE(bDispatchThreadRunning);
+  EXPECT_TRUE(LinkLayer().bDispatchThreadRunning);
   for (DWORD s = 0; s < kMaxNodes; ++s) EXPECT_TRUE(LinkObjectOf(s)) << s;
   EXPECT_NE(LinkServerLoadAddress(), 0u);
   const std::vector<std::string> events = EventLines();
@@ -92,7 +94,7 @@ TEST_F(LinkServerTest, TheThreadCreatesTheLinkObjectsAndLetsThemGoAtTheStop) {
   EXPECT_EQ(events[0].rfind("4001 libkorvane-asn1.so: ", 0), 0u) << events[0];
   ReleaseDispatchThread();
   for (DWORD s = 0; s < kMaxNodes; ++s) EXPECT_FALSE(LinkObjectOf(s)) << s;
-  EXPECT_FALSE(bDispatchThreadRunning);
+  EXPECT_FALSE(LinkLayer().bDispatchThreadRunning);
 }
 
 TEST_F(LinkServerTest, UnitsTravelBothWaysAndTheNodesCloseIsOneLinkLoss) {
@@ -119,7 +121,7 @@ TEST_F(LinkServerTest, UnitsTravelBothWaysAndTheNodesCloseIsOneLinkLoss) {
   const std::vector<std::uint32_t> ids = EventIds();
   EXPECT_EQ(Count(ids, 1009), 1u);
   EXPECT_EQ(Count(ids, 1001), 1u);
-  EXPECT_EQ(LinkCloseExpected[0], 1u);
+  EXPECT_EQ(LinkLayer().LinkCloseExpected[0], 1u);
 }
 
 std::size_t ReceiveCalls() {
@@ -147,7 +149,7 @@ TEST_F(LinkServerTest, AHangingHandlerIsLeftToItselfAndQueuedEventsStayUnhandled
   // The release's time-out passes on the clock while it waits.
   std::thread timePasses([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    clock_.Advance(std::chrono::milliseconds(XeltCfg.dwReleaseDispatchThreadTimeOut));
+    clock_.Advance(std::chrono::milliseconds(Core().XeltCfg.dwReleaseDispatchThreadTimeOut));
   });
   ReleaseDispatchThread();
   timePasses.join();

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/switch_lookups.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/send_out.h"
 #include "korvane/provider_link/thread_timers.h"
@@ -69,34 +71,35 @@ void RecordCompletion(tapi::DWORD requestId, tapi::LONG result) {
 
 void ResetProvider() {
   platform::FlushTrace();
-  for (CCB3_ASN1Connector& connector : ASN1Connector) {
+  for (CCB3_ASN1Connector& connector : LinkLayer().ASN1Connector) {
     connector.ReleaseConnection();
     connector.m_strApsStamp.clear();
     connector.Unsolicited().Reset();
     connector.Failure().Clear();
   }
-  for (tapi::DWORD s = 0; s < kMaxNodes; ++s) ASN1ConnectorRef[s] = ASN1Connector[s].ReturnThis();
-  std::memset(&XeltCfg, 0, sizeof XeltCfg);
-  XeltCfg.dwTrace = 1;
-  XeltCfg.dwSystem = 2;
-  XeltCfg.dwPort = 9;
-  XeltCfg.dwEstablishCSTAMode = 2;
-  XeltCfg.dwReleaseDispatchThreadTimeOut = 500;
-  XeltCfg.dwReleaseTimerThreadTimeOut = 500;
-  for (auto& line : LineTable) line.reset();
-  for (auto& phone : PhoneTable) phone.reset();
-  for (auto& line : ExtLineTable) line.reset();
-  for (auto& phone : ExtPhoneTable) phone.reset();
-  StationSwitchID.fill(kNoSwitch);
-  InvokeIDtable.Clear();
-  ThreadTimerTable.fill({});
-  bGarbageTimerArmed = false;
+  for (tapi::DWORD s = 0; s < kMaxNodes; ++s)
+    LinkLayer().ASN1ConnectorRef[s] = LinkLayer().ASN1Connector[s].ReturnThis();
+  std::memset(&Core().XeltCfg, 0, sizeof Core().XeltCfg);
+  Core().XeltCfg.dwTrace = 1;
+  Core().XeltCfg.dwSystem = 2;
+  Core().XeltCfg.dwPort = 9;
+  Core().XeltCfg.dwEstablishCSTAMode = 2;
+  Core().XeltCfg.dwReleaseDispatchThreadTimeOut = 500;
+  Core().XeltCfg.dwReleaseTimerThreadTimeOut = 500;
+  for (auto& line : Core().LineTable) line.reset();
+  for (auto& phone : Core().PhoneTable) phone.reset();
+  for (auto& line : Core().ExtLineTable) line.reset();
+  for (auto& phone : Core().ExtPhoneTable) phone.reset();
+  Core().StationSwitchID.fill(kNoSwitch);
+  Core().InvokeIDtable.Clear();
+  LinkLayer().ThreadTimerTable.fill({});
+  LinkLayer().bGarbageTimerArmed = false;
   ResetLinkState();
   ResetInvokeIdCounterForTest();
-  bPhase3Csta = true;
-  bExtendedServices = false;
-  bSkivloLoaded = false;
-  lpfnCompletionProc = &RecordCompletion;
+  Core().bPhase3Csta = true;
+  Core().bExtendedServices = false;
+  Core().bSkivloLoaded = false;
+  Core().lpfnCompletionProc = &RecordCompletion;
   LinkSeamsRecorder::Clear();
   InstallLinkCallbacks(&RecordingLinkCallbacks::Instance());
   InstallSwitchLookups(nullptr);
@@ -133,7 +136,7 @@ bool ProviderLinkTest::RegisterLinkServer(const char* modulePath) {
 
 FakeLinkObject& ProviderLinkTest::GiveLinkObject(tapi::DWORD s) {
   platform::ComPtr<FakeLinkObject> object(new FakeLinkObject);
-  ASN1Connector[s].SetConnectionForTest(
+  LinkLayer().ASN1Connector[s].SetConnectionForTest(
       platform::ComPtr<link::IAsn1Connection>(static_cast<link::IAsn1Connection*>(object.Get())));
   objects_.push_back(object);
   return *object;
@@ -162,26 +165,26 @@ std::string ProviderLinkTest::TraceText() const {
 }
 
 void ProviderLinkTest::OpenLine(tapi::DWORD i) {
-  LineTable[i] = std::make_unique<LINE_STRUCTURE>();
-  LineTable[i]->htLine = reinterpret_cast<tapi::HTAPILINE>(std::uintptr_t{i} + 1);
-  LineTable[i]->lpfnEventProc = &RecordLineEvent;
+  Core().LineTable[i] = std::make_unique<LINE_STRUCTURE>();
+  Core().LineTable[i]->htLine = reinterpret_cast<tapi::HTAPILINE>(std::uintptr_t{i} + 1);
+  Core().LineTable[i]->lpfnEventProc = &RecordLineEvent;
 }
 
 void ProviderLinkTest::OpenPhone(tapi::DWORD i) {
-  PhoneTable[i] = std::make_unique<PHONE_STRUCTURE>();
-  PhoneTable[i]->htPhone = reinterpret_cast<tapi::HTAPIPHONE>(std::uintptr_t{i} + 1);
-  PhoneTable[i]->lpfnEventProc = &RecordPhoneEvent;
+  Core().PhoneTable[i] = std::make_unique<PHONE_STRUCTURE>();
+  Core().PhoneTable[i]->htPhone = reinterpret_cast<tapi::HTAPIPHONE>(std::uintptr_t{i} + 1);
+  Core().PhoneTable[i]->lpfnEventProc = &RecordPhoneEvent;
 }
 
 tapi::LINEEVENT ProviderLinkTest::RecordingLineProc() { return &RecordLineEvent; }
 
 void ProviderLinkTest::OpenExtendedDevices(tapi::DWORD s) {
-  ExtLineTable[s] = std::make_unique<EXT_LINE_STRUCTURE>();
-  ExtLineTable[s]->htLine = reinterpret_cast<tapi::HTAPILINE>(kExtendedHandle + s + 1);
-  ExtLineTable[s]->lpfnEventProc = &RecordLineEvent;
-  ExtPhoneTable[s] = std::make_unique<EXT_PHONE_STRUCTURE>();
-  ExtPhoneTable[s]->htPhone = reinterpret_cast<tapi::HTAPIPHONE>(kExtendedHandle + s + 1);
-  ExtPhoneTable[s]->lpfnEventProc = &RecordPhoneEvent;
+  Core().ExtLineTable[s] = std::make_unique<EXT_LINE_STRUCTURE>();
+  Core().ExtLineTable[s]->htLine = reinterpret_cast<tapi::HTAPILINE>(kExtendedHandle + s + 1);
+  Core().ExtLineTable[s]->lpfnEventProc = &RecordLineEvent;
+  Core().ExtPhoneTable[s] = std::make_unique<EXT_PHONE_STRUCTURE>();
+  Core().ExtPhoneTable[s]->htPhone = reinterpret_cast<tapi::HTAPIPHONE>(kExtendedHandle + s + 1);
+  Core().ExtPhoneTable[s]->lpfnEventProc = &RecordPhoneEvent;
 }
 
 }  // namespace korvane::provider

@@ -15,6 +15,9 @@
 #include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/trace.h"
+#include "korvane/provider/core_state.h"
+#include "korvane/provider/scoped_state.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/tapi/tspi.h"
 
 namespace korvane::provider {
@@ -50,6 +53,10 @@ class ProviderLinkTest : public ::testing::Test {
   static void OpenExtendedDevices(tapi::DWORD s);
   static constexpr std::uintptr_t kExtendedHandle = 100;
 
+  // Each case starts from a state of its own, as from a fresh load; the threads a case
+  // started have ended before it goes.
+  ScopedState<CoreState, &InstallCoreState> core_;
+  ScopedState<LinkLayerState, &InstallLinkLayerState> link_;
   platform::FakeClock clock_{platform::FakeClock::TimePoint{}, std::chrono::seconds(0), 5000};
   platform::ScopedClockForTest useClock_{clock_};
   platform::EventLogCaptureForTest events_;

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "korvane/link/asn1_errors.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/queue_status.h"
 #include "korvane/provider_link/request_ids.h"
@@ -37,8 +39,8 @@ TEST_F(SendOutTest, AnIdWhoseEntryIsInUseIsPassedOver) {
   fill_invokeIDtable(5, 10, 77, 0, 0);
   EXPECT_EQ(GetNextInvokeID(), 4u);
   EXPECT_EQ(GetNextInvokeID(), 6u);
-  EXPECT_TRUE(InvokeIDtable[5].bInUse);
-  EXPECT_EQ(InvokeIDtable[5].dwRequestID, 77u);
+  EXPECT_TRUE(Core().InvokeIDtable[5].bInUse);
+  EXPECT_EQ(Core().InvokeIDtable[5].dwRequestID, 77u);
 }
 
 TEST_F(SendOutTest, WithEveryIdInUseThePlainNextIdIsTaken) {
@@ -115,7 +117,7 @@ TEST_F(SendOutTest, AClosedLinkStartsTheLinkLossUnlessTheProviderClosesItItself)
     platform::EventLogCaptureForTest events;
     FakeLinkObject& object = GiveLinkObject(0);
     object.sendResult = c.result;
-    LinkCloseExpected[0] = c.closeExpected;
+    LinkLayer().LinkCloseExpected[0] = c.closeExpected;
     EXPECT_FALSE(SendOutCstaData(unit, sizeof unit, 0, 7)) << c.name;
     const auto records = events.Records();
     ASSERT_FALSE(records.empty()) << c.name;
@@ -132,10 +134,10 @@ TEST_F(SendOutTest, AClosedLinkStartsTheLinkLossUnlessTheProviderClosesItItself)
 
 TEST_F(SendOutTest, TheSentReportRestartsTheTimeOutClockOfTheInvoke) {
   fill_invokeIDtable(9, 10, 4, 0, 0);
-  const DWORD queuedAt = InvokeIDtable[9].dwTickCount;
+  const DWORD queuedAt = Core().InvokeIDtable[9].dwTickCount;
   clock_.Advance(std::chrono::milliseconds(2500));
   ResetInvokeIDtableTickCountOnSend(9);
-  EXPECT_EQ(InvokeIDtable[9].dwTickCount, queuedAt + 2500);
+  EXPECT_EQ(Core().InvokeIDtable[9].dwTickCount, queuedAt + 2500);
   ResetInvokeIDtableTickCountOnSend(0x8000);  // not an invoke: nothing happens
   EXPECT_NE(TraceText().find("new dwInvokeTickCount: "), std::string::npos);
 }
@@ -156,8 +158,8 @@ class QueuePercentageTest : public ProviderLinkTest,
 TEST_P(QueuePercentageTest, IsTheShareOfTheInvokeTimeOutTheQueuedSendsNeed) {
   const PercentageCase& c = GetParam();
   GiveLinkObject(0).queueLevel = c.level;
-  XeltCfg.dwTransmissionInterval = c.interval;
-  XeltCfg.dwMaxInvokeTimeOut = c.timeOut;
+  Core().XeltCfg.dwTransmissionInterval = c.interval;
+  Core().XeltCfg.dwMaxInvokeTimeOut = c.timeOut;
   EXPECT_EQ(GetQueueCurrentStatusPercentage(0), c.percentage);
   EXPECT_TRUE(EventIds().empty());
 }
@@ -186,15 +188,15 @@ TEST_F(SendOutTest, AQueueQueryErrorGivesZeroPercentWithItsEvent) {
              "ASN1Connector_GetQueueCurrentStatus, GetInterfacePtr(), IQueueInfoPtr"},
         Case{"call failed", kQueueCallFailed, 1016,
              "ASN1Connector_GetQueueCurrentStatus, GetQueueCurrentStatus"}}) {
-    ASN1Connector[0].ReleaseConnection();
+    LinkLayer().ASN1Connector[0].ReleaseConnection();
     if (c.expectedLevel != kQueueNoLinkObject) {
       FakeLinkObject& object = GiveLinkObject(0);
       object.queueLevel = 1080;
       object.offersQueueInfo = c.expectedLevel != kQueueNotAvailable;
       object.queueResult = c.expectedLevel == kQueueCallFailed ? platform::E_FAIL : platform::S_OK;
     }
-    XeltCfg.dwTransmissionInterval = 100;
-    XeltCfg.dwMaxInvokeTimeOut = 120;
+    Core().XeltCfg.dwTransmissionInterval = 100;
+    Core().XeltCfg.dwMaxInvokeTimeOut = 120;
     platform::EventLogCaptureForTest events;
     EXPECT_EQ(ASN1Connector_GetQueueCurrentStatus(0), c.expectedLevel) << c.name;
     EXPECT_EQ(GetQueueCurrentStatusPercentage(0), 0u) << c.name;

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/clock_wait.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/testing/case_name.h"
 #include "link_seams_recorder.h"
@@ -29,7 +31,7 @@ int TicksUntilReestablish() {
 }
 
 TEST_F(ThreadTimersTest, ATimerRunsOutAtTheTickOfItsWholeSeconds) {
-  XeltCfg.dwEstablishCSTA = 30;
+  Core().XeltCfg.dwEstablishCSTA = 30;
   struct Case {
     DWORD milliseconds;
     int tick;
@@ -39,8 +41,8 @@ TEST_F(ThreadTimersTest, ATimerRunsOutAtTheTickOfItsWholeSeconds) {
     ASSERT_TRUE(SetThreadTimer(TIMERMSG_REESTABLISH, c.milliseconds));
     EXPECT_EQ(TicksUntilReestablish(), c.tick) << c.milliseconds;
     // The re-establishment armed itself again for its interval.
-    EXPECT_EQ(ThreadTimerTable[1].dwTimerID, TIMERMSG_REESTABLISH);
-    EXPECT_EQ(ThreadTimerTable[1].dwSecondsLeft, 30);
+    EXPECT_EQ(LinkLayer().ThreadTimerTable[1].dwTimerID, TIMERMSG_REESTABLISH);
+    EXPECT_EQ(LinkLayer().ThreadTimerTable[1].dwSecondsLeft, 30);
     DeleteThreadTimer(TIMERMSG_REESTABLISH);
   }
 }
@@ -61,20 +63,20 @@ TEST_F(ThreadTimersTest, SecondsBecomeMillisecondsWithoutWrapping) {
   EXPECT_EQ(SecondsToMilliseconds(120), 120000u);
   EXPECT_EQ(SecondsToMilliseconds(4294967), 4294967000u);
   EXPECT_EQ(SecondsToMilliseconds(4294968), 0xFFFFFFFFu);  // × 1000 would wrap to 704
-  XeltCfg.dwEstablishCSTA = 4294968;
+  Core().XeltCfg.dwEstablishCSTA = 4294968;
   TimeOut(TIMERMSG_REESTABLISH);
-  EXPECT_EQ(ThreadTimerTable[1].dwSecondsLeft, 4294967);
+  EXPECT_EQ(LinkLayer().ThreadTimerTable[1].dwSecondsLeft, 4294967);
 }
 
 TEST_F(ThreadTimersTest, TheConsistencyCheckRunsAndReadsEveryQueue) {
-  XeltCfg.dwSystem = 3;
-  XeltCfg.dwNumNodes = 2;
-  XeltCfg.dwGarbage = 20;
+  Core().XeltCfg.dwSystem = 3;
+  Core().XeltCfg.dwNumNodes = 2;
+  Core().XeltCfg.dwGarbage = 20;
   FakeLinkObject& first = GiveLinkObject(0);
   FakeLinkObject& second = GiveLinkObject(1);
   TimeOut(TIMERMSG_GARBAGE);
   EXPECT_EQ(LinkSeamsRecorder::Calls(), std::vector<std::string>{"GarbageCollection()"});
-  EXPECT_EQ(ThreadTimerTable[0].dwSecondsLeft, 20);
+  EXPECT_EQ(LinkLayer().ThreadTimerTable[0].dwSecondsLeft, 20);
   const std::vector<std::string> queueCalls{"GetQueueCurrentStatus", "GetQueueHighWaterMark",
                                             "ResetQueueHighWaterMark"};
   EXPECT_EQ(first.Calls(), queueCalls);
@@ -82,17 +84,17 @@ TEST_F(ThreadTimersTest, TheConsistencyCheckRunsAndReadsEveryQueue) {
 }
 
 TEST_F(ThreadTimersTest, TheReestablishmentInModeTwoArmsTheConsistencyCheckOnce) {
-  XeltCfg.dwGarbage = 20;
-  XeltCfg.dwEstablishCSTA = 10;
+  Core().XeltCfg.dwGarbage = 20;
+  Core().XeltCfg.dwEstablishCSTA = 10;
   TimeOut(TIMERMSG_REESTABLISH);
   EXPECT_EQ(LinkSeamsRecorder::Calls(), (std::vector<std::string>{"Reestablish_All_CSTA_Links()",
                                                                   "Reestablish_All_Monitoring()"}));
-  EXPECT_EQ(ThreadTimerTable[0].dwSecondsLeft, 20);
-  EXPECT_EQ(ThreadTimerTable[1].dwSecondsLeft, 10);
+  EXPECT_EQ(LinkLayer().ThreadTimerTable[0].dwSecondsLeft, 20);
+  EXPECT_EQ(LinkLayer().ThreadTimerTable[1].dwSecondsLeft, 10);
   DeleteThreadTimer(TIMERMSG_GARBAGE);
   TimeOut(TIMERMSG_REESTABLISH);
-  EXPECT_EQ(ThreadTimerTable[0].dwTimerID, 0u);  // armed once only
-  XeltCfg.dwEstablishCSTAMode = 1;
+  EXPECT_EQ(LinkLayer().ThreadTimerTable[0].dwTimerID, 0u);  // armed once only
+  Core().XeltCfg.dwEstablishCSTAMode = 1;
   LinkSeamsRecorder::Clear();
   TimeOut(TIMERMSG_REESTABLISH);
   EXPECT_EQ(LinkSeamsRecorder::Calls(), std::vector<std::string>{"Reestablish_All_CSTA_Links()"});
@@ -110,18 +112,18 @@ class LinkLossTest : public ProviderLinkTest, public ::testing::WithParamInterfa
 
 TEST_P(LinkLossTest, EndsThePendingRequestsAndTakesTheDevicesOutOfService) {
   const LinkLossCase& c = GetParam();
-  XeltCfg.dwEstablishCSTAMode = c.mode;
+  Core().XeltCfg.dwEstablishCSTAMode = c.mode;
   FakeLinkObject& object = GiveLinkObject(0);
   OpenLine(0);
   OpenPhone(0);
-  LineTable[0]->bInService = 1;
-  LineTable[0]->CrossRefID.Assign("\x01\x02", 2);
-  PhoneTable[0]->dwStatusFlags = 1;
+  Core().LineTable[0]->bInService = 1;
+  Core().LineTable[0]->CrossRefID.Assign("\x01\x02", 2);
+  Core().PhoneTable[0]->dwStatusFlags = 1;
   fill_invokeIDtable(10, 10, 100, 0, 0, kLineRequest);
   fill_invokeIDtable(11, 260, 101, 0, 0, kPhoneRequest);
   fill_invokeIDtable(12, 10, 102, 1, 0, kLineRequest);  // station 1 has nothing open
   SetThreadTimer(TIMERMSG_HEARTBEAT, 30000);
-  HeartbeatID[0] = 5;
+  LinkLayer().HeartbeatID[0] = 5;
 
   TimeOut(TIMERMSG_HEARTBEAT);
 
@@ -129,18 +131,18 @@ TEST_P(LinkLossTest, EndsThePendingRequestsAndTakesTheDevicesOutOfService) {
   EXPECT_EQ(events_.Records()[0].data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
   EXPECT_EQ(object.Calls(), std::vector<std::string>{"CloseConnection"});
   EXPECT_EQ(LinkSeamsRecorder::Calls(), std::vector<std::string>{});  // the link was down
-  EXPECT_EQ(LinkCloseExpected[0], 1u);
-  EXPECT_EQ(HeartbeatID[0], kNoHeartbeat);
-  EXPECT_EQ(ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwTimerID, 0u);
+  EXPECT_EQ(LinkLayer().LinkCloseExpected[0], 1u);
+  EXPECT_EQ(LinkLayer().HeartbeatID[0], kNoHeartbeat);
+  EXPECT_EQ(LinkLayer().ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwTimerID, 0u);
   EXPECT_EQ(DeviceEvents(), c.deviceEvents);
   EXPECT_EQ(Completions(),
             (std::vector<std::pair<DWORD, LONG>>{{101, tapi::PHONEERR_OPERATIONFAILED},
                                                  {100, tapi::LINEERR_OPERATIONFAILED}}));
-  EXPECT_FALSE(InvokeIDtable[10].bInUse);
-  EXPECT_TRUE(InvokeIDtable[12].bInUse);
-  EXPECT_EQ(LineTable[0]->bInService, 0u);
-  EXPECT_EQ(PhoneTable[0]->dwStatusFlags, 0u);
-  EXPECT_EQ(LineTable[0]->CrossRefID.empty(), c.mode == 2);
+  EXPECT_FALSE(Core().InvokeIDtable[10].bInUse);
+  EXPECT_TRUE(Core().InvokeIDtable[12].bInUse);
+  EXPECT_EQ(Core().LineTable[0]->bInService, 0u);
+  EXPECT_EQ(Core().PhoneTable[0]->dwStatusFlags, 0u);
+  EXPECT_EQ(Core().LineTable[0]->CrossRefID.empty(), c.mode == 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,15 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ThreadTimersTest, ALinkThatWasUpIsAbortedOrLoggedOffFirst) {
   FakeLinkObject& object = GiveLinkObject(0);
-  LinkEstablished[0] = 1;
-  LinkEstablishedEvent[0].Set();
+  LinkLayer().LinkEstablished[0] = 1;
+  LinkLayer().LinkEstablishedEvent[0].Set();
   TimeOut(TIMERMSG_HEARTBEAT);
   EXPECT_EQ(LinkSeamsRecorder::Calls(), std::vector<std::string>{"C3_Send_CSTA_ABRT_apdu(0)"});
-  EXPECT_EQ(LinkEstablished[0], 0u);
-  EXPECT_FALSE(LinkEstablishedEvent[0].IsSet());
+  EXPECT_EQ(LinkLayer().LinkEstablished[0], 0u);
+  EXPECT_FALSE(LinkLayer().LinkEstablishedEvent[0].IsSet());
 
-  bPhase3Csta = false;
-  LinkEstablished[0] = 1;
+  Core().bPhase3Csta = false;
+  LinkLayer().LinkEstablished[0] = 1;
   TimeOut(TIMERMSG_HEARTBEAT);
   EXPECT_EQ(object.Calls(),
             (std::vector<std::string>{"CloseConnection", "ReqPhase2Logoff(80000001)",
@@ -174,8 +176,8 @@ TEST_F(ThreadTimersTest, ALinkThatWasUpIsAbortedOrLoggedOffFirst) {
 }
 
 TEST_F(ThreadTimersTest, AReportedLossWritesNo1001AndAMissingLinkObjectIsLogged) {
-  LinkLossReported[0] = 1;
-  bExtendedServices = true;
+  LinkLayer().LinkLossReported[0] = 1;
+  Core().bExtendedServices = true;
   TimeOut(TIMERMSG_HEARTBEAT);
   EXPECT_EQ(EventLines(), std::vector<std::string>{"1010 TimeOut, CloseConnection"});
   EXPECT_EQ(LinkSeamsRecorder::Calls(), std::vector<std::string>{"fn_xlt_MonitorClear(0)"});
@@ -185,21 +187,21 @@ TEST_F(ThreadTimersTest, AHeartbeatOfASwitchThatDoesNotExistChangesNothing) {
   GiveLinkObject(1);
   TimeOut(TIMERMSG_HEARTBEAT + 1);
   EXPECT_EQ(EventLines(), std::vector<std::string>{"1006 in TimeOut, dwSwitchID != 0"});
-  XeltCfg.dwSystem = 5;
-  XeltCfg.dwNumNodes = 1;
+  Core().XeltCfg.dwSystem = 5;
+  Core().XeltCfg.dwNumNodes = 1;
   TimeOut(TIMERMSG_HEARTBEAT + 1);
   EXPECT_EQ(EventLines().back(), "1006 in TimeOut, dwSwitchID >= dwNumNodes");
   EXPECT_EQ(events_.Records().back().data, (std::vector<std::uint8_t>{1, 0, 0, 0}));
-  EXPECT_EQ(LinkCloseExpected[1], 0u);
+  EXPECT_EQ(LinkLayer().LinkCloseExpected[1], 0u);
 }
 
 TEST_F(ThreadTimersTest, TheTimerThreadStartsAndStops) {
   ASSERT_TRUE(CreateTimerThread());
   EXPECT_FALSE(CreateTimerThread());  // one at a time
   EXPECT_TRUE(WaitForTimerThreadRunning(5000));
-  EXPECT_TRUE(bTimerThreadRunning);
+  EXPECT_TRUE(LinkLayer().bTimerThreadRunning);
   ReleaseTimerThread();
-  EXPECT_FALSE(bTimerThreadRunning);
+  EXPECT_FALSE(LinkLayer().bTimerThreadRunning);
   EXPECT_FALSE(TimerThreadStarted());
   EXPECT_TRUE(EventIds().empty());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "provider_link_fixture.h"
 
 namespace korvane::provider {
@@ -18,7 +19,7 @@ const std::string kCrossRef("\x7E\x00\x00\x01", 4);
 
 class UnsolicitedAnswersTest : public ProviderLinkTest {
  protected:
-  UnsolicitedAnswers& Answers() { return ASN1Connector[0].Unsolicited(); }
+  UnsolicitedAnswers& Answers() { return LinkLayer().ASN1Connector[0].Unsolicited(); }
   std::vector<std::uint32_t> SentIds() {
     std::vector<std::uint32_t> ids;
     for (const auto& unit : object_.SentUnits()) ids.push_back(unit.requestId);
@@ -39,11 +40,11 @@ TEST_F(UnsolicitedAnswersTest, OneCleanupUnitAtATimeIsInTheLinkObjectsQueue) {
   ASSERT_TRUE(Answers().SendCleanup(unit_, sizeof unit_, 12, 0));
   ASSERT_TRUE(Answers().SendCleanup(unit_, sizeof unit_, 13, 0));
   EXPECT_EQ(SentIds(), (std::vector<std::uint32_t>{11}));
-  ASN1Connector[0].Send(platform::S_OK, 7);  // another unit's report moves nothing
+  LinkLayer().ASN1Connector[0].Send(platform::S_OK, 7);  // another unit's report moves nothing
   EXPECT_EQ(SentIds(), (std::vector<std::uint32_t>{11}));
-  ASN1Connector[0].Send(platform::S_OK, 11);
+  LinkLayer().ASN1Connector[0].Send(platform::S_OK, 11);
   EXPECT_EQ(SentIds(), (std::vector<std::uint32_t>{11, 12}));
-  ASN1Connector[0].Send(platform::E_FAIL, 12);  // a failed send is gone as well
+  LinkLayer().ASN1Connector[0].Send(platform::E_FAIL, 12);  // a failed send is gone as well
   EXPECT_EQ(SentIds(), (std::vector<std::uint32_t>{11, 12, 13}));
 }
 

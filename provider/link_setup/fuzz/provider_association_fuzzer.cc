@@ -6,8 +6,10 @@
 
 #include "korvane/codec.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link_setup/association.h"
 
@@ -21,12 +23,12 @@ void Require(bool holds) {
 }
 
 void HandleResponse(const CSTA3V6::AARE_apdu& aare) {
-  AssociationAccepted[kTestSwitch] = 1;
-  ASN1Connector[kTestSwitch].m_strApsStamp.clear();
+  LinkLayer().AssociationAccepted[kTestSwitch] = 1;
+  LinkLayer().ASN1Connector[kTestSwitch].m_strApsStamp.clear();
   C3_OnACSE_AARE(aare, kTestSwitch);
   const bool accepted = static_cast<std::int64_t>(aare.result) == 0;
-  Require((AssociationAccepted[kTestSwitch] == 1) == accepted);
-  Require(ASN1Connector[kTestSwitch].m_strApsStamp.size() <= codec::kEncodeBlockSize);
+  Require((LinkLayer().AssociationAccepted[kTestSwitch] == 1) == accepted);
+  Require(LinkLayer().ASN1Connector[kTestSwitch].m_strApsStamp.size() <= codec::kEncodeBlockSize);
 }
 
 }  // namespace
@@ -34,7 +36,7 @@ void HandleResponse(const CSTA3V6::AARE_apdu& aare) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvane;
-  provider::XeltCfg.dwTrace = 0;
+  provider::Core().XeltCfg.dwTrace = 0;
   platform::EventLogCaptureForTest events;
   CSTA3V6::CSTAMsg unit;
   if (!codec::DecodeMessage(unit, data, size)) return 0;

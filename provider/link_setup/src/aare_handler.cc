@@ -3,6 +3,7 @@
 
 #include "korvane/codec.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link_setup/association.h"
@@ -73,7 +74,7 @@ void ReportResult(std::int64_t result, DWORD s) {
   switch (result) {
     case Associate_result::accepted:
       DebugText("\n\nXelt_3rd.TSP: aCSE->aare->result = accepted, dwSwitchID: %lu\n\n", s);
-      AssociationAccepted[s] = 1;
+      LinkLayer().AssociationAccepted[s] = 1;
       return;
     case Associate_result::rejected_permanent:
       SwitchEvent(kErrorEvent, kAssociationCategory, 1032,
@@ -89,7 +90,7 @@ void ReportResult(std::int64_t result, DWORD s) {
       break;
   }
   // Only an accepted association may bring the link up.
-  AssociationAccepted[s] = 0;
+  LinkLayer().AssociationAccepted[s] = 0;
 }
 
 void TakeApsStamp(const Responding_authentication& responding, DWORD s) {
@@ -98,7 +99,7 @@ void TakeApsStamp(const Responding_authentication& responding, DWORD s) {
   PlainEvent(kInformationEvent, kApsStampCategory, 4003, apsStamp);
   DebugText("\n\nXelt_3rd.TSP: dwSwitchID: %lu,  aps_stamp: %hs, system_version: %hs\n\n", s,
             apsStamp.c_str(), systemVersion.c_str());
-  ASN1Connector[s].m_strApsStamp = apsStamp;
+  LinkLayer().ASN1Connector[s].m_strApsStamp = apsStamp;
 }
 
 }  // namespace
@@ -109,7 +110,7 @@ void C3_OnACSE_AARE(const AARE_apdu& aare, DWORD dwSwitchID) {
   ReportResult(result, dwSwitchID);
   if (result == Associate_result::rejected_permanent ||
       result == Associate_result::rejected_transient) {
-    ASN1Connector[dwSwitchID].Failure().Learnt(
+    LinkLayer().ASN1Connector[dwSwitchID].Failure().Learnt(
         std::string("refused by the node: ") +
         (result == Associate_result::rejected_permanent ? "rejected_permanent"
                                                         : "rejected_transient") +

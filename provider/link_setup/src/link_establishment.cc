@@ -7,11 +7,13 @@
 
 #include "korvane/gen/operations.h"
 #include "korvane/platform/bstr.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/clock_wait.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/queue_status.h"
@@ -27,9 +29,11 @@ constexpr DWORD kIsdnS0Port = 0;
 constexpr DWORD kLastSerialPort = 8;
 constexpr std::uint32_t kV24AckTimeoutMs = 4000;
 
-bool LinesStayOpen() { return XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE; }
+bool LinesStayOpen() {
+  return Core().XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE;
+}
 
-short CstaPhase() { return bPhase3Csta ? 3 : 2; }
+short CstaPhase() { return Core().bPhase3Csta ? 3 : 2; }
 
 template <std::size_t N>
 std::string FieldText(const char (&field)[N]) {
@@ -76,13 +80,14 @@ class SetUpCalls {
 
 bool CloseFirst(SetUpCalls& calls, DWORD s) {
   if (!LinesStayOpen()) return true;
-  LinkCloseExpected[s] = 1;
+  LinkLayer().LinkCloseExpected[s] = 1;
   return calls.Run("CloseConnection", [](auto& o) { return o.CloseConnection(); });
 }
 
 bool TransmissionInterval(SetUpCalls& calls) {
   return calls.Run("put_TransmissionInterval", [](auto& o) {
-    return o.put_TransmissionInterval(static_cast<std::int32_t>(XeltCfg.dwTransmissionInterval));
+    return o.put_TransmissionInterval(
+        static_cast<std::int32_t>(Core().XeltCfg.dwTransmissionInterval));
   });
 }
 
@@ -91,21 +96,21 @@ bool Phase(SetUpCalls& calls) {
 }
 
 bool OpenSerial(SetUpCalls& calls) {
-  const std::string port = "COM" + std::to_string(XeltCfg.dwPort);
+  const std::string port = "COM" + std::to_string(Core().XeltCfg.dwPort);
   return calls.Run("put_V24AckTimeout",
                    [](auto& o) { return o.put_V24AckTimeout(kV24AckTimeoutMs); }) &&
          Phase(calls) && calls.Run("ReqV24Connection", [&](auto& o) {
            return o.ReqV24Connection(Bstr(port).get(),
-                                     static_cast<std::int32_t>(XeltCfg.dwBaudRate));
+                                     static_cast<std::int32_t>(Core().XeltCfg.dwBaudRate));
          });
 }
 
 bool OpenIsdnS0(SetUpCalls& calls) {
   return Phase(calls) && calls.Run("put_CapiDllName", [](auto& o) {
-    return o.put_CapiDllName(Bstr(FieldText(XeltCfg.szCAPIDLL)).get());
+    return o.put_CapiDllName(Bstr(FieldText(Core().XeltCfg.szCAPIDLL)).get());
   }) && calls.Run("ReqS0Connection", [](auto& o) {
-    return o.ReqS0Connection(static_cast<short>(XeltCfg.dwCAPIcontroller),
-                             Bstr(FieldText(XeltCfg.szUSBSaddr)).get());
+    return o.ReqS0Connection(static_cast<short>(Core().XeltCfg.dwCAPIcontroller),
+                             Bstr(FieldText(Core().XeltCfg.szUSBSaddr)).get());
   });
 }
 
@@ -115,22 +120,23 @@ struct TcpPeer {
 };
 
 TcpPeer TcpPeerOf(DWORD s) {
-  if (IsMultiNodeSystem()) return {XeltCfg.node_id[s].dwIPAddress, XeltCfg.node_id[s].dwIPPort};
-  return {XeltCfg.dwIPaddress00, XeltCfg.dwIPport00};
+  if (IsMultiNodeSystem())
+    return {Core().XeltCfg.node_id[s].dwIPAddress, Core().XeltCfg.node_id[s].dwIPPort};
+  return {Core().XeltCfg.dwIPaddress00, Core().XeltCfg.dwIPport00};
 }
 
 // The insertion of the failed link's record: where the link goes and why it failed.
 std::string FailedLinkText(DWORD s) {
   std::string where;
-  if (XeltCfg.dwPort == kIsdnS0Port) {
-    where = "ISDN S0 " + FieldText(XeltCfg.szUSBSaddr);
-  } else if (XeltCfg.dwPort <= kLastSerialPort) {
-    where = "COM" + std::to_string(XeltCfg.dwPort);
+  if (Core().XeltCfg.dwPort == kIsdnS0Port) {
+    where = "ISDN S0 " + FieldText(Core().XeltCfg.szUSBSaddr);
+  } else if (Core().XeltCfg.dwPort <= kLastSerialPort) {
+    where = "COM" + std::to_string(Core().XeltCfg.dwPort);
   } else {
     const TcpPeer peer = TcpPeerOf(s);
     where = "node " + DottedAddress(peer.address) + " port " + std::to_string(peer.port);
   }
-  std::string cause = ASN1Connector[s].Failure().Cause();
+  std::string cause = LinkLayer().ASN1Connector[s].Failure().Cause();
   if (cause.empty()) cause = "no answer from the node";
   return ": " + where + ", " + cause;
 }
@@ -144,40 +150,40 @@ bool OpenTcp(SetUpCalls& calls, DWORD s) {
 }
 
 bool AskForTransport(DWORD s) {
-  ASN1Connector[s].Failure().AttemptStarted();
+  LinkLayer().ASN1Connector[s].Failure().AttemptStarted();
   SetUpCalls calls(s);
   if (!calls.Run("put_OutputQueueSize", [](auto& o) { return o.put_OutputQueueSize(-1); })) {
     return false;
   }
   ASN1Connector_ResetQueueHighWaterMark(s);
-  LinkCloseExpected[s] = 0;
+  LinkLayer().LinkCloseExpected[s] = 0;
   if (!CloseFirst(calls, s) || !TransmissionInterval(calls)) return false;
-  if (XeltCfg.dwPort == kIsdnS0Port) return OpenIsdnS0(calls);
-  if (XeltCfg.dwPort <= kLastSerialPort) return OpenSerial(calls);
+  if (Core().XeltCfg.dwPort == kIsdnS0Port) return OpenIsdnS0(calls);
+  if (Core().XeltCfg.dwPort <= kLastSerialPort) return OpenSerial(calls);
   return OpenTcp(calls, s);
 }
 
 void ArmConsistencyCheck() {
-  if (XeltCfg.dwGarbage != 0 && !bGarbageTimerArmed.exchange(true)) {
-    SetThreadTimer(TIMERMSG_GARBAGE, SecondsToMilliseconds(XeltCfg.dwGarbage));
+  if (Core().XeltCfg.dwGarbage != 0 && !LinkLayer().bGarbageTimerArmed.exchange(true)) {
+    SetThreadTimer(TIMERMSG_GARBAGE, SecondsToMilliseconds(Core().XeltCfg.dwGarbage));
   }
 }
 
 bool WaitForLinkUp(DWORD s) {
-  if (WaitForEventOnClock(LinkEstablishedEvent[s],
-                          SecondsToMilliseconds(XeltCfg.dwEstablishCSTATimeOut))) {
+  if (WaitForEventOnClock(LinkLayer().LinkEstablishedEvent[s],
+                          SecondsToMilliseconds(Core().XeltCfg.dwEstablishCSTATimeOut))) {
     {
-      std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+      std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
       StartHeartbeat(s);
     }
     ArmConsistencyCheck();
-    ASN1Connector[s].Failure().Clear();
+    LinkLayer().ASN1Connector[s].Failure().Clear();
     return true;
   }
   TspOutputDebugString(
       "\n\nXelt_3rd.TSP: Establish_CSTA_Link, WaitForSingleObject, WAIT_TIMEOUT\n\n");
-  ASN1Connector[s].Failure().NoAnswerWithin(XeltCfg.dwEstablishCSTATimeOut);
-  if (LinkLossReported[s] == 0) {
+  LinkLayer().ASN1Connector[s].Failure().NoAnswerWithin(Core().XeltCfg.dwEstablishCSTATimeOut);
+  if (LinkLayer().LinkLossReported[s] == 0) {
     SwitchEvent(kWarningEvent, kLinkCategory, 2006, "Establish_CSTA_Link", s);
   }
   // No close is expected: a disconnect that follows is a link loss.
@@ -188,25 +194,25 @@ bool WaitForLinkUp(DWORD s) {
 }  // namespace
 
 void StartHeartbeat(DWORD s) {
-  if (XeltCfg.dwCheckInterval == 0 && XeltCfg.dwCheckTimeOut == 0) return;
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  if (bPhase3Csta) {
+  if (Core().XeltCfg.dwCheckInterval == 0 && Core().XeltCfg.dwCheckTimeOut == 0) return;
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+  if (Core().bPhase3Csta) {
     const DWORD invokeId =
-        C3_Send_CSTA_Escape_MAINT(static_cast<std::uint16_t>(XeltCfg.dwCheckInterval), s);
+        C3_Send_CSTA_Escape_MAINT(static_cast<std::uint16_t>(Core().XeltCfg.dwCheckInterval), s);
     if (invokeId != 0) fill_invokeIDtable(invokeId, CSTA3V6::kEscape, 0, s, kHeartbeatFeature);
   }
-  SetThreadTimer(
-      TIMERMSG_HEARTBEAT + s,
-      SecondsToMilliseconds(std::uint64_t{XeltCfg.dwCheckInterval} + XeltCfg.dwCheckTimeOut));
+  SetThreadTimer(TIMERMSG_HEARTBEAT + s,
+                 SecondsToMilliseconds(std::uint64_t{Core().XeltCfg.dwCheckInterval} +
+                                       Core().XeltCfg.dwCheckTimeOut));
 }
 
 bool Establish_CSTA_Link(DWORD dwSwitchID) {
   if (dwSwitchID >= kMaxNodes) return false;
-  if (LinkEstablished[dwSwitchID] != 0) return true;
+  if (LinkLayer().LinkEstablished[dwSwitchID] != 0) return true;
   if (!AskForTransport(dwSwitchID)) return false;
   if (!LinesStayOpen()) return WaitForLinkUp(dwSwitchID);
-  if (LinkEstablished[dwSwitchID] != 0) {
-    LinkCloseExpected[dwSwitchID] = 0;
+  if (LinkLayer().LinkEstablished[dwSwitchID] != 0) {
+    LinkLayer().LinkCloseExpected[dwSwitchID] = 0;
     return true;
   }
   // The link comes up when the peer answers; Fire_STATE_CONNECTED tells TAPI then.
@@ -220,10 +226,10 @@ bool Establish_CSTA_Link(DWORD dwSwitchID) {
 void Reestablish_All_CSTA_Links() {
   const DWORD switches = ExistingSwitchCount();
   for (DWORD s = 0; s < switches; ++s) {
-    if (LinkEstablished[s] != 0) continue;
+    if (LinkLayer().LinkEstablished[s] != 0) continue;
     if (Establish_CSTA_Link(s)) {
-      LinkLossReported[s] = 0;
-      ASN1Connector[s].Failure().Clear();
+      LinkLayer().LinkLossReported[s] = 0;
+      LinkLayer().ASN1Connector[s].Failure().Clear();
       continue;
     }
     DebugText(
@@ -232,20 +238,20 @@ void Reestablish_All_CSTA_Links() {
         s, s);
     if (LinesStayOpen()) {
       // Every attempt is reported; only the series' first names why.
-      const bool first = ASN1Connector[s].Failure().TakeReport();
+      const bool first = LinkLayer().ASN1Connector[s].Failure().TakeReport();
       SwitchEvent(kWarningEvent, kReestablishCategory, 2004, first ? FailedLinkText(s) : "", s);
-    } else if (LinkLossReported[s] == 0) {
-      if (ASN1Connector[s].Failure().TakeReport())
+    } else if (LinkLayer().LinkLossReported[s] == 0) {
+      if (LinkLayer().ASN1Connector[s].Failure().TakeReport())
         SwitchEvent(kWarningEvent, kReestablishCategory, 2004, FailedLinkText(s), s);
-      LinkLossReported[s] = 1;
+      LinkLayer().LinkLossReported[s] = 1;
     }
   }
 }
 
 void ReportFailedLink(DWORD dwSwitchID) {
   if (dwSwitchID >= kMaxNodes) return;
-  LinkFailure& failure = ASN1Connector[dwSwitchID].Failure();
-  failure.NoAnswerWithin(XeltCfg.dwEstablishCSTATimeOut);
+  LinkFailure& failure = LinkLayer().ASN1Connector[dwSwitchID].Failure();
+  failure.NoAnswerWithin(Core().XeltCfg.dwEstablishCSTATimeOut);
   if (failure.TakeReport()) {
     SwitchEvent(kWarningEvent, kReestablishCategory, 2004, FailedLinkText(dwSwitchID), dwSwitchID);
   }

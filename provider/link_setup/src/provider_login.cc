@@ -6,6 +6,7 @@
 
 #include "korvane/configdb/default_logins.h"
 #include "korvane/platform/registry.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_key.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link_setup/association.h"
@@ -31,7 +32,7 @@ std::string_view FieldText(const char (&field)[N]) {
 }
 
 std::string DirectLinkName() {
-  std::string_view user = FieldText(XeltCfg.szCSTAUser);
+  std::string_view user = FieldText(Core().XeltCfg.szCSTAUser);
   if (user.empty()) user = kDefaultCstaUser;
   std::string name(user);
   name += kDirectLinkSuffix;
@@ -39,7 +40,7 @@ std::string DirectLinkName() {
 }
 
 std::string DirectLinkPassword() {
-  const std::string_view configured = FieldText(XeltCfg.szAMHOSTpassword);
+  const std::string_view configured = FieldText(Core().XeltCfg.szAMHOSTpassword);
   return std::string(configured.empty() ? defaults::kCSTAPassword : configured);
 }
 
@@ -63,7 +64,7 @@ std::string TapiHostPassword() {
 
 ProviderLogin LoginOfNodeType() {
   ProviderLogin login;
-  if (XeltCfg.dwSystem == kThroughDispatcher) {
+  if (Core().XeltCfg.dwSystem == kThroughDispatcher) {
     login.name = kTapiHostLoginName;
     login.password = TapiHostPassword();
   } else {

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "korvane/gen/operations.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/queue_status.h"
@@ -35,7 +37,7 @@ struct Pending {
 Pending PendingRequests() {
   Pending pending;
   for (DWORD id = 1; id <= kMaxInvokeId; ++id) {
-    const INVOKEID_ENTRY& entry = InvokeIDtable[id];
+    const INVOKEID_ENTRY& entry = Core().InvokeIDtable[id];
     if (!entry.bInUse) continue;
     if (entry.operation_value == CSTA3V6::kMonitorStart && entry.RequestedFeature == 0 &&
         entry.dwLinePhone < kMaxStations) {
@@ -60,7 +62,7 @@ class SwitchPass {
   template <typename Build>
   bool Send(DWORD iStation, tapi::LONG operation, DWORD feature, const Build& build) {
     if (!MaySend()) return false;
-    if (!bPhase3Csta) return true;
+    if (!Core().bPhase3Csta) return true;
     const DWORD invokeId = build(s_);
     if (invokeId != 0) fill_invokeIDtable(invokeId, operation, 0, iStation, feature);
     ++sent_;
@@ -75,7 +77,7 @@ class SwitchPass {
 
 bool QueueTooFull(DWORD s) {
   const DWORD percentage = GetQueueCurrentStatusPercentage(s);
-  const DWORD limit = XeltCfg.dwAsn1QueueMaxEstablishPercentage;
+  const DWORD limit = Core().XeltCfg.dwAsn1QueueMaxEstablishPercentage;
   if (percentage < limit) return false;
   const char* format =
       "Reestablish_All_Monitoring, dwSwitchID = %08lxH (%ld), QueueCurrentStatusPercentage = "
@@ -96,8 +98,8 @@ void Repeat(SwitchPass& pass, LINE_STRUCTURE& line, RepeatQueryIndex flag, bool 
 }
 
 void ReestablishStation(SwitchPass& pass, DWORD i, const Pending& pending) {
-  LINE_STRUCTURE& line = *LineTable[i];
-  const char* device = XeltCfg.szStationID[i];
+  LINE_STRUCTURE& line = *Core().LineTable[i];
+  const char* device = Core().XeltCfg.szStationID[i];
   char bounded[kStationIdSize];
   ::strncpy(bounded, device, sizeof bounded - 1);
   bounded[sizeof bounded - 1] = '\0';
@@ -111,7 +113,7 @@ void ReestablishStation(SwitchPass& pass, DWORD i, const Pending& pending) {
   Repeat(pass, line, kRepeatSnapshotDevice, true, i, CSTA3V6::kSnapshotDevice, kSnapshotFeature,
          [&](DWORD s) { return C3_Send_CSTA_Snapshot_device(bounded, s); });
   if (line.RepeatQuery[kRepeatChangeMonitorFilter] != 0) {
-    const bool wider = AdjustMonitorFilterToStatusMessages(line, PhoneTable[i].get());
+    const bool wider = AdjustMonitorFilterToStatusMessages(line, Core().PhoneTable[i].get());
     Repeat(pass, line, kRepeatChangeMonitorFilter, wider, i, CSTA3V6::kChangeMonitorFilter, 0,
            [&](DWORD s) {
              const CstaIdentifier crossRefId(line.CrossRefID.data(), line.CrossRefID.size());
@@ -129,13 +131,13 @@ void ReestablishStation(SwitchPass& pass, DWORD i, const Pending& pending) {
 }
 
 void ReestablishSwitch(DWORD s, const Pending& pending) {
-  if (HeartbeatID[s] == kNoHeartbeat && !pending.heartbeat[s]) StartHeartbeat(s);
+  if (LinkLayer().HeartbeatID[s] == kNoHeartbeat && !pending.heartbeat[s]) StartHeartbeat(s);
   if (QueueTooFull(s)) return;
   SwitchPass pass(s);
-  const DWORD stations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
+  const DWORD stations = std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations);
   for (DWORD i = 0; i < stations; ++i) {
     const DWORD stationSwitch = SwitchOfStation(i);
-    if ((stationSwitch != s && stationSwitch != kNoSwitch) || !LineTable[i]) continue;
+    if ((stationSwitch != s && stationSwitch != kNoSwitch) || !Core().LineTable[i]) continue;
     ReestablishStation(pass, i, pending);
   }
 }
@@ -143,12 +145,13 @@ void ReestablishSwitch(DWORD s, const Pending& pending) {
 }  // namespace
 
 void Reestablish_All_Monitoring() {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   // Further links of node type 5 lead to the same dispatcher: only switch 0 carries monitors.
-  const DWORD switches = XeltCfg.dwSystem == 3 ? std::min<DWORD>(XeltCfg.dwNumNodes, kMaxNodes) : 1;
+  const DWORD switches =
+      Core().XeltCfg.dwSystem == 3 ? std::min<DWORD>(Core().XeltCfg.dwNumNodes, kMaxNodes) : 1;
   const Pending pending = PendingRequests();
   for (DWORD s = 0; s < switches; ++s) {
-    if (LinkEstablished[s] != 0) ReestablishSwitch(s, pending);
+    if (LinkLayer().LinkEstablished[s] != 0) ReestablishSwitch(s, pending);
   }
 }
 

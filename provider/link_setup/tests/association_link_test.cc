@@ -24,10 +24,12 @@
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/process_testing/child_process.h"
 #include "korvane/process_testing/free_port.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/dispatch_thread.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link_setup/association.h"
 #include "korvane/provider_link_setup/link_establishment.h"
@@ -77,13 +79,13 @@ class AssociationLinkTest : public ProviderLinkTest {
     Establish(3, node.port());
   }
   void Establish(DWORD system, std::uint32_t port) {
-    XeltCfg.dwSystem = system;
-    XeltCfg.dwNumNodes = 1;
-    XeltCfg.node_id[0].dwIPAddress = 0x7F000001;
-    XeltCfg.node_id[0].dwIPPort = port;
+    Core().XeltCfg.dwSystem = system;
+    Core().XeltCfg.dwNumNodes = 1;
+    Core().XeltCfg.node_id[0].dwIPAddress = 0x7F000001;
+    Core().XeltCfg.node_id[0].dwIPPort = port;
     ASSERT_TRUE(CreateDispatchThread());
     ASSERT_TRUE(WaitForDispatchThreadRunning(kWait));
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     EXPECT_FALSE(Establish_CSTA_Link(0));
   }
 
@@ -106,9 +108,10 @@ TEST_F(AssociationLinkTest, TheNodeAcceptsTheAmhostLoginAndTheSwitchIsAssociated
            ->sender_authentication;
   EXPECT_EQ(std::string(sender.authentication_name.View()), std::string("AMHOST\0TAPI\0", 12));
   ASSERT_TRUE(Eventually([this] { return responses_ == 1; }));
-  EXPECT_EQ(AssociationAccepted[0], 1u);
-  EXPECT_EQ(ASN1Connector[0].m_strApsStamp, "PBXSIM");
-  EXPECT_EQ(LinkEstablished[0], 0u);  // up only with the systemStatus the receive path handles
+  EXPECT_EQ(LinkLayer().AssociationAccepted[0], 1u);
+  EXPECT_EQ(LinkLayer().ASN1Connector[0].m_strApsStamp, "PBXSIM");
+  EXPECT_EQ(LinkLayer().LinkEstablished[0],
+            0u);  // up only with the systemStatus the receive path handles
 }
 
 TEST_F(AssociationLinkTest, ARefusedLoginWrites1032AndLeavesTheSwitchUnassociated) {
@@ -116,7 +119,7 @@ TEST_F(AssociationLinkTest, ARefusedLoginWrites1032AndLeavesTheSwitchUnassociate
   node.RefuseLogins(true);
   Establish(node);
   ASSERT_TRUE(Eventually([this] { return responses_ == 1; }));
-  EXPECT_EQ(AssociationAccepted[0], 0u);
+  EXPECT_EQ(LinkLayer().AssociationAccepted[0], 0u);
   const std::vector<std::string> events = EventLines();
   EXPECT_NE(std::find(events.begin(), events.end(), "1032 aCSE->aare->result = rejected_transient"),
             events.end());
@@ -139,7 +142,7 @@ TEST_F(AssociationLinkTest, TheFailedLinksRecordNamesTheNodeAndTheCause) {
 TEST_F(AssociationLinkTest, APortWhereNothingListensIsAConnectionRefused) {
   const std::uint16_t port = korvane::testing::FreeLoopbackPort();
   Establish(3, port);
-  ASSERT_TRUE(Eventually([] { return !ASN1Connector[0].Failure().Cause().empty(); }));
+  ASSERT_TRUE(Eventually([] { return !LinkLayer().ASN1Connector[0].Failure().Cause().empty(); }));
   Reestablish_All_CSTA_Links();
   const std::vector<std::string> events = EventLines();
   EXPECT_NE(
@@ -170,8 +173,8 @@ TEST_F(AssociationLinkTest, ThroughTheDispatcherTheTapiHostLoginIsAccepted) {
   Establish(5, listenerPort);
   ASSERT_TRUE(Eventually([this] { return responses_ == 1; }, std::chrono::seconds(10)))
       << testing::ReadWholeFile(output);
-  EXPECT_EQ(AssociationAccepted[0], 1u);
-  EXPECT_EQ(ASN1Connector[0].m_strApsStamp, "PBXSIM");  // the node's, passed on
+  EXPECT_EQ(LinkLayer().AssociationAccepted[0], 1u);
+  EXPECT_EQ(LinkLayer().ASN1Connector[0].m_strApsStamp, "PBXSIM");  // the node's, passed on
   ReleaseDispatchThread();
   ASSERT_TRUE(dispatcher.Signal(SIGTERM));
   EXPECT_EQ(dispatcher.Wait(), 0);

@@ -11,9 +11,11 @@
 #include "korvane/codec.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/registry.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_key.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/request_ids.h"
 #include "korvane/provider_link/thread_timers.h"
@@ -84,9 +86,9 @@ class LoginTest : public AssociationTest, public ::testing::WithParamInterface<L
 
 TEST_P(LoginTest, TheAssociationRequestCarriesTheLoginOfTheNodeType) {
   const LoginCase& c = GetParam();
-  XeltCfg.dwSystem = c.system;
-  SetField(XeltCfg.szCSTAUser, c.cstaUser);
-  SetField(XeltCfg.szAMHOSTpassword, c.amhostPassword);
+  Core().XeltCfg.dwSystem = c.system;
+  SetField(Core().XeltCfg.szCSTAUser, c.cstaUser);
+  SetField(Core().XeltCfg.szAMHOSTpassword, c.amhostPassword);
   if (!c.registryPassword.empty()) {
     platform::RegKey key;
     ASSERT_EQ(platform::RegKey::Create(platform::HKEY_LOCAL_MACHINE, kProviderRegistryKey, &key),
@@ -160,9 +162,9 @@ TEST_P(UnitTest, GoesOutWhole) {
 INSTANTIATE_TEST_SUITE_P(Units, UnitTest, ::testing::ValuesIn(kUnitCases), testing::CaseNames());
 
 TEST_F(AssociationTest, ASerialLinkAbortsBeforeEveryAssociationRequest) {
-  XeltCfg.dwPort = 1;
-  ASN1Connector[0].Connect();
-  ASN1Connector[0].Connect();
+  Core().XeltCfg.dwPort = 1;
+  LinkLayer().ASN1Connector[0].Connect();
+  LinkLayer().ASN1Connector[0].Connect();
   std::vector<DWORD> ids;
   for (const FakeLinkObject::Sent& sent : object_.SentUnits()) ids.push_back(sent.requestId);
   EXPECT_EQ(ids, (std::vector<DWORD>{ASN1_REQID_ABRT, ASN1_REQID_AARQ, ASN1_REQID_ABRT,
@@ -205,24 +207,25 @@ class AareTest : public AssociationTest, public ::testing::WithParamInterface<Aa
 
 TEST_P(AareTest, OnlyAnAcceptedResultAssociates) {
   const AareCase& c = GetParam();
-  AssociationAccepted[3] = c.accepted == 0 ? 1 : 0;  // the response decides either way
+  LinkLayer().AssociationAccepted[3] = c.accepted == 0 ? 1 : 0;  // the response decides either way
   const CSTAMsg unit = Aare(c.result, c.respondingAuthentication);
   C3_OnACSE_AARE(*unit.aCSE->aare, 3);
   EXPECT_EQ(EventLines(), c.events);
-  EXPECT_EQ(AssociationAccepted[3], c.accepted);
-  EXPECT_EQ(ASN1Connector[3].m_strApsStamp, c.respondingAuthentication ? "STAMP-7" : "");
-  EXPECT_EQ(LinkEstablished[3], 0u);
+  EXPECT_EQ(LinkLayer().AssociationAccepted[3], c.accepted);
+  EXPECT_EQ(LinkLayer().ASN1Connector[3].m_strApsStamp,
+            c.respondingAuthentication ? "STAMP-7" : "");
+  EXPECT_EQ(LinkLayer().LinkEstablished[3], 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, AareTest, ::testing::ValuesIn(kAareCases), testing::CaseNames());
 
 TEST_F(AssociationTest, ANewConnectAndALinkLossEndTheAssociation) {
-  AssociationAccepted[0] = 1;
-  ASN1Connector[0].Connect();
-  EXPECT_EQ(AssociationAccepted[0], 0u);
-  AssociationAccepted[0] = 1;
+  LinkLayer().AssociationAccepted[0] = 1;
+  LinkLayer().ASN1Connector[0].Connect();
+  EXPECT_EQ(LinkLayer().AssociationAccepted[0], 0u);
+  LinkLayer().AssociationAccepted[0] = 1;
   TimeOut(TIMERMSG_HEARTBEAT);
-  EXPECT_EQ(AssociationAccepted[0], 0u);
+  EXPECT_EQ(LinkLayer().AssociationAccepted[0], 0u);
 }
 
 TEST_F(AssociationTest, AResponseForASwitchOutOfRangeChangesNothing) {

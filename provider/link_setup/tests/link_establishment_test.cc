@@ -15,9 +15,11 @@
 #include "korvane/codec.h"
 #include "korvane/gen/operations.h"
 #include "korvane/pbx_node_sim/units.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/testing/case_name.h"
@@ -75,18 +77,18 @@ class EstablishTest : public ProviderLinkTest {
  protected:
   EstablishTest() {
     SetupLinkCallbacks::Install();
-    XeltCfg.dwNumNodes = 1;
-    XeltCfg.node_id[0].dwIPAddress = 0x0A000001;
-    XeltCfg.node_id[0].dwIPPort = 7001;
-    XeltCfg.dwIPaddress00 = 0xC0A80009;
-    XeltCfg.dwIPport00 = 7002;
-    XeltCfg.dwBaudRate = 9600;
-    XeltCfg.dwCAPIcontroller = 1;
-    std::strcpy(XeltCfg.szCAPIDLL, "capi2032.so");
-    std::strcpy(XeltCfg.szUSBSaddr, "4711");
-    XeltCfg.dwTransmissionInterval = 20;
-    XeltCfg.dwEstablishCSTATimeOut = 30;
-    XeltCfg.dwAsn1QueueMaxEstablishPercentage = 80;
+    Core().XeltCfg.dwNumNodes = 1;
+    Core().XeltCfg.node_id[0].dwIPAddress = 0x0A000001;
+    Core().XeltCfg.node_id[0].dwIPPort = 7001;
+    Core().XeltCfg.dwIPaddress00 = 0xC0A80009;
+    Core().XeltCfg.dwIPport00 = 7002;
+    Core().XeltCfg.dwBaudRate = 9600;
+    Core().XeltCfg.dwCAPIcontroller = 1;
+    std::strcpy(Core().XeltCfg.szCAPIDLL, "capi2032.so");
+    std::strcpy(Core().XeltCfg.szUSBSaddr, "4711");
+    Core().XeltCfg.dwTransmissionInterval = 20;
+    Core().XeltCfg.dwEstablishCSTATimeOut = 30;
+    Core().XeltCfg.dwAsn1QueueMaxEstablishPercentage = 80;
   }
   // Switch 0's set-up, while another thread moves the clock on by `passing` every few
   // milliseconds until the set-up returns.
@@ -105,23 +107,23 @@ class EstablishTest : public ProviderLinkTest {
   }
   // Mode 1 with the link event set by the peer before the wait.
   void PeerAnswersAtOnce() {
-    XeltCfg.dwEstablishCSTAMode = ESTABLISHCSTAMODE_LINEERR_RESOURCEUNAVAIL;
-    LinkEstablishedEvent[0].Set();
+    Core().XeltCfg.dwEstablishCSTAMode = ESTABLISHCSTAMODE_LINEERR_RESOURCEUNAVAIL;
+    LinkLayer().LinkEstablishedEvent[0].Set();
   }
 };
 
 class TransportTest : public EstablishTest, public ::testing::WithParamInterface<TransportCase> {};
 
 TEST_P(TransportTest, TheLinkIsOpenedWithTheTransportsSettings) {
-  XeltCfg.dwSystem = GetParam().system;
-  XeltCfg.dwPort = GetParam().port;
+  Core().XeltCfg.dwSystem = GetParam().system;
+  Core().XeltCfg.dwPort = GetParam().port;
   FakeLinkObject& object = GiveLinkObject(0);
   EXPECT_FALSE(Establish_CSTA_Link(0));  // mode 2: up only once the peer answers
   Calls expected{"put_OutputQueueSize(-1)", "ResetQueueHighWaterMark", "CloseConnection",
                  "put_TransmissionInterval(20)"};
   expected.insert(expected.end(), GetParam().transport.begin(), GetParam().transport.end());
   EXPECT_EQ(object.Calls(), expected);
-  EXPECT_EQ(LinkCloseExpected[0], 1u);  // the disconnect of the close is no loss
+  EXPECT_EQ(LinkLayer().LinkCloseExpected[0], 1u);  // the disconnect of the close is no loss
   EXPECT_TRUE(EventIds().empty());
 }
 
@@ -142,22 +144,22 @@ TEST_F(EstablishTest, AFailedOrImpossibleCallEndsTheSetUp) {
 
 TEST_F(EstablishTest, ASwitchThatIsUpIsLeftAlone) {
   FakeLinkObject& object = GiveLinkObject(0);
-  LinkEstablished[0] = 1;
+  LinkLayer().LinkEstablished[0] = 1;
   EXPECT_TRUE(Establish_CSTA_Link(0));
   EXPECT_TRUE(object.Calls().empty());
 }
 
 TEST_F(EstablishTest, ALinkThatNeverComesUpTimesOutOnTheClock) {
-  XeltCfg.dwEstablishCSTAMode = ESTABLISHCSTAMODE_LINEERR_RESOURCEUNAVAIL;
+  Core().XeltCfg.dwEstablishCSTAMode = ESTABLISHCSTAMODE_LINEERR_RESOURCEUNAVAIL;
   FakeLinkObject& object = GiveLinkObject(0);
   const std::uint64_t start = clock_.SteadyMilliseconds();
   EXPECT_FALSE(EstablishWhileTheClockPasses(std::chrono::seconds(30)));
   EXPECT_GE(clock_.SteadyMilliseconds() - start, 30000u);
   EXPECT_EQ(EventLines(), Calls{"2006 Establish_CSTA_Link"});
   EXPECT_EQ(object.Calls().back(), "CloseConnection");
-  EXPECT_EQ(LinkCloseExpected[0], 0u);  // its disconnect is a link loss
+  EXPECT_EQ(LinkLayer().LinkCloseExpected[0], 0u);  // its disconnect is a link loss
 
-  LinkLossReported[0] = 1;  // reported once: the next time-out is silent
+  LinkLayer().LinkLossReported[0] = 1;  // reported once: the next time-out is silent
   EXPECT_FALSE(EstablishWhileTheClockPasses(std::chrono::seconds(30)));
   EXPECT_EQ(EventIds().size(), 1u);
 }
@@ -178,24 +180,25 @@ const HeartbeatCase kHeartbeatCases[] = {
 class HeartbeatTest : public EstablishTest, public ::testing::WithParamInterface<HeartbeatCase> {};
 
 TEST_P(HeartbeatTest, StartsWhenTheLinkCameUp) {
-  XeltCfg.dwCheckInterval = GetParam().checkInterval;
-  XeltCfg.dwCheckTimeOut = GetParam().checkTimeOut;
-  XeltCfg.dwGarbage = 60;
+  Core().XeltCfg.dwCheckInterval = GetParam().checkInterval;
+  Core().XeltCfg.dwCheckTimeOut = GetParam().checkTimeOut;
+  Core().XeltCfg.dwGarbage = 60;
   FakeLinkObject& object = GiveLinkObject(0);
   PeerAnswersAtOnce();
   EXPECT_TRUE(Establish_CSTA_Link(0));
-  EXPECT_EQ(ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwSecondsLeft, GetParam().timerSeconds);
-  EXPECT_EQ(ThreadTimerTable[TIMERMSG_GARBAGE - 1].dwSecondsLeft, 60);
+  EXPECT_EQ(LinkLayer().ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwSecondsLeft,
+            GetParam().timerSeconds);
+  EXPECT_EQ(LinkLayer().ThreadTimerTable[TIMERMSG_GARBAGE - 1].dwSecondsLeft, 60);
   if (!GetParam().escape) {
     EXPECT_TRUE(object.SentUnits().empty());
-    EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+    EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
     return;
   }
   ASSERT_EQ(SentOperations(object), std::vector<int>{51});
   // The payload's repetition time, low octet first.
   EXPECT_TRUE(Contains(object.SentUnits()[0].octets,
                        {0x23, 0x04, static_cast<std::uint8_t>(GetParam().checkInterval), 0x00}));
-  const INVOKEID_ENTRY& entry = InvokeIDtable[1];
+  const INVOKEID_ENTRY& entry = Core().InvokeIDtable[1];
   EXPECT_TRUE(entry.bInUse);
   EXPECT_EQ(entry.operation_value, CSTA3V6::kEscape);
   EXPECT_EQ(entry.RequestedFeature, kHeartbeatFeature);
@@ -207,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, HeartbeatTest, ::testing::ValuesIn(kHeartbeat
                          testing::CaseNames());
 
 TEST_F(EstablishTest, TwoDispatcherLinksAreBothReestablishedButOnlySwitchZeroIsMonitored) {
-  XeltCfg.dwSystem = 5;
-  XeltCfg.dwNumNodes = 2;
-  XeltCfg.dwCheckInterval = 10;
+  Core().XeltCfg.dwSystem = 5;
+  Core().XeltCfg.dwNumNodes = 2;
+  Core().XeltCfg.dwCheckInterval = 10;
   FakeLinkObject& first = GiveLinkObject(0);
   FakeLinkObject& second = GiveLinkObject(1);
   Reestablish_All_CSTA_Links();
@@ -219,7 +222,7 @@ TEST_F(EstablishTest, TwoDispatcherLinksAreBothReestablishedButOnlySwitchZeroIsM
   // Mode 2 reports every failed attempt.
   EXPECT_EQ(EventIds(), (std::vector<std::uint32_t>{2004, 2004, 2004, 2004}));
 
-  LinkEstablished[0] = LinkEstablished[1] = 1;
+  LinkLayer().LinkEstablished[0] = LinkLayer().LinkEstablished[1] = 1;
   Reestablish_All_Monitoring();
   Reestablish_All_Monitoring();  // the first escape is still pending
   EXPECT_EQ(SentOperations(first), std::vector<int>{51});
@@ -227,16 +230,16 @@ TEST_F(EstablishTest, TwoDispatcherLinksAreBothReestablishedButOnlySwitchZeroIsM
 }
 
 TEST_F(EstablishTest, OutsideModeTwoAFailedReestablishmentIsReportedOnce) {
-  XeltCfg.dwEstablishCSTAMode = ESTABLISHCSTAMODE_LINEERR_RESOURCEUNAVAIL;
+  Core().XeltCfg.dwEstablishCSTAMode = ESTABLISHCSTAMODE_LINEERR_RESOURCEUNAVAIL;
   Reestablish_All_CSTA_Links();  // no link object: fails before any wait
   Reestablish_All_CSTA_Links();
   // Each attempt finds no link object (1010); the failed set-up is reported once.
   EXPECT_EQ(EventIds(), (std::vector<std::uint32_t>{1010, 2004, 1010}));
-  EXPECT_EQ(LinkLossReported[0], 1u);
+  EXPECT_EQ(LinkLayer().LinkLossReported[0], 1u);
   GiveLinkObject(0);
-  LinkEstablishedEvent[0].Set();
+  LinkLayer().LinkEstablishedEvent[0].Set();
   Reestablish_All_CSTA_Links();
-  EXPECT_EQ(LinkLossReported[0], 0u);
+  EXPECT_EQ(LinkLayer().LinkLossReported[0], 0u);
 }
 
 // ---- monitors and repeated queries
@@ -244,9 +247,10 @@ TEST_F(EstablishTest, OutsideModeTwoAFailedReestablishmentIsReportedOnce) {
 class MonitoringTest : public EstablishTest {
  protected:
   void OpenStations(DWORD count) {
-    XeltCfg.dwNumStations = count;
+    Core().XeltCfg.dwNumStations = count;
     for (DWORD i = 0; i < count; ++i) {
-      std::snprintf(XeltCfg.szStationID[i], sizeof XeltCfg.szStationID[i], "%u", 1000 + i);
+      std::snprintf(Core().XeltCfg.szStationID[i], sizeof Core().XeltCfg.szStationID[i], "%u",
+                    1000 + i);
       OpenLine(i);
     }
   }
@@ -254,7 +258,7 @@ class MonitoringTest : public EstablishTest {
 
 TEST_F(MonitoringTest, LostMonitorsComeBackAtMost101PerPass) {
   OpenStations(300);
-  LinkEstablished[0] = 1;
+  LinkLayer().LinkEstablished[0] = 1;
   FakeLinkObject& object = GiveLinkObject(0);
   std::vector<std::size_t> perPass;
   for (int pass = 0; pass < 4; ++pass) {
@@ -263,16 +267,16 @@ TEST_F(MonitoringTest, LostMonitorsComeBackAtMost101PerPass) {
     perPass.push_back(Sent(object, 71) - before);
   }
   EXPECT_EQ(perPass, (std::vector<std::size_t>{101, 101, 98, 0}));
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 300u);
-  EXPECT_EQ(InvokeIDtable[300].dwLinePhone, 299u);
-  EXPECT_EQ(InvokeIDtable[300].operation_value, 71);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 300u);
+  EXPECT_EQ(Core().InvokeIDtable[300].dwLinePhone, 299u);
+  EXPECT_EQ(Core().InvokeIDtable[300].operation_value, 71);
 }
 
 TEST_F(MonitoringTest, AFullQueueSkipsTheSwitch) {
   OpenStations(1);
-  LinkEstablished[0] = 1;
-  XeltCfg.dwAsn1QueueMaxEstablishPercentage = 50;
-  XeltCfg.dwMaxInvokeTimeOut = 10;
+  LinkLayer().LinkEstablished[0] = 1;
+  Core().XeltCfg.dwAsn1QueueMaxEstablishPercentage = 50;
+  Core().XeltCfg.dwMaxInvokeTimeOut = 10;
   FakeLinkObject& object = GiveLinkObject(0);
   object.queueLevel = 1000;
   Reestablish_All_Monitoring();
@@ -285,9 +289,9 @@ TEST_F(MonitoringTest, AFullQueueSkipsTheSwitch) {
 
 TEST_F(MonitoringTest, RepeatFlagsSendTheirQueriesWhereTheLineStillWantsThem) {
   OpenStations(1);
-  LinkEstablished[0] = 1;
+  LinkLayer().LinkEstablished[0] = 1;
   FakeLinkObject& object = GiveLinkObject(0);
-  LINE_STRUCTURE& line = *LineTable[0];
+  LINE_STRUCTURE& line = *Core().LineTable[0];
   line.CrossRefID.Assign("\x01\x02", 2);
   line.dwAddressStates = tapi::LINEADDRESSSTATE_FORWARD;
   line.MonitorFilter[4] = 0x1800;
@@ -297,40 +301,40 @@ TEST_F(MonitoringTest, RepeatFlagsSendTheirQueriesWhereTheLineStillWantsThem) {
   EXPECT_EQ(SentOperations(object), (std::vector<int>{202, 74, 72, 308, 309}));
   EXPECT_EQ(line.MonitorFilter[4], 0u);  // forwarding and do-not-disturb reported
   EXPECT_EQ(line.RepeatQuery, (std::array<DWORD, kRepeatQueryCount>{}));
-  EXPECT_EQ(InvokeIDtable[2].operation_value, 74);
-  EXPECT_EQ(InvokeIDtable[2].RequestedFeature, 256u);
+  EXPECT_EQ(Core().InvokeIDtable[2].operation_value, 74);
+  EXPECT_EQ(Core().InvokeIDtable[2].RequestedFeature, 256u);
 }
 
 TEST_F(MonitoringTest, PhaseTwoClearsTheFlagsWithoutRequests) {
   OpenStations(1);
-  LinkEstablished[0] = 1;
-  bPhase3Csta = false;
-  XeltCfg.dwCheckInterval = 10;
+  LinkLayer().LinkEstablished[0] = 1;
+  Core().bPhase3Csta = false;
+  Core().XeltCfg.dwCheckInterval = 10;
   FakeLinkObject& object = GiveLinkObject(0);
-  LineTable[0]->RepeatQuery.fill(1);
+  Core().LineTable[0]->RepeatQuery.fill(1);
   Reestablish_All_Monitoring();
   EXPECT_TRUE(object.SentUnits().empty());
-  EXPECT_EQ(LineTable[0]->RepeatQuery, (std::array<DWORD, kRepeatQueryCount>{}));
-  EXPECT_EQ(ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwSecondsLeft, 10);
+  EXPECT_EQ(Core().LineTable[0]->RepeatQuery, (std::array<DWORD, kRepeatQueryCount>{}));
+  EXPECT_EQ(LinkLayer().ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwSecondsLeft, 10);
 }
 
 TEST_F(MonitoringTest, ConnectedIsToldToTheSwitchsDevices) {
-  XeltCfg.dwSystem = 3;
-  XeltCfg.dwNumNodes = 3;
-  bExtendedServices = true;
+  Core().XeltCfg.dwSystem = 3;
+  Core().XeltCfg.dwNumNodes = 3;
+  Core().bExtendedServices = true;
   OpenExtendedDevices(1);
   for (DWORD i = 0; i < 3; ++i) OpenLine(i);
   OpenPhone(0);
-  StationSwitchID[0] = 1;
-  StationSwitchID[1] = kNoSwitch;
-  StationSwitchID[2] = 2;
+  Core().StationSwitchID[0] = 1;
+  Core().StationSwitchID[1] = kNoSwitch;
+  Core().StationSwitchID[2] = 2;
   Fire_STATE_CONNECTED(1);
   EXPECT_EQ(DeviceEvents(),
             (Calls{"LINE_LINEDEVSTATE(line 101,4)", "LINE_LINEDEVSTATE(line 101,40)",
                    "LINE_ADDRESSSTATE(line 101,0,4)", "PHONE_STATE(phone 101,2)",
                    "LINE_LINEDEVSTATE(line 0,4)", "PHONE_STATE(phone 0,2)",
                    "LINE_LINEDEVSTATE(line 1,4)"}));
-  EXPECT_EQ(PhoneTable[0]->dwStatusFlags, 1u);
+  EXPECT_EQ(Core().PhoneTable[0]->dwStatusFlags, 1u);
 }
 
 }  // namespace

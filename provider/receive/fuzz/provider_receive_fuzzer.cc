@@ -12,10 +12,12 @@
 
 #include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config_testing/store_seams.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_receive/get_csta3_data.h"
@@ -51,8 +53,8 @@ void OpenLine(DWORD i, DWORD s, const char* crossRef) {
   line->CallID[1].Assign("\x77\x02", 2);
   line->dwCallState[1] = tapi::LINECALLSTATE_ONHOLD;
   line->htCall[1] = reinterpret_cast<tapi::HTAPICALL>(nextHandle++);
-  LineTable[i] = std::move(line);
-  StationSwitchID[i] = s;
+  Core().LineTable[i] = std::move(line);
+  Core().StationSwitchID[i] = s;
 }
 
 void PhoneProc(tapi::HTAPIPHONE, tapi::DWORD, tapi::DWORD_PTR, tapi::DWORD_PTR, tapi::DWORD_PTR) {}
@@ -65,7 +67,7 @@ void OpenPhone() {
   phone->dwPhoneStates = 0x3FE00;
   phone->dwButtonModes = tapi::PHONEBUTTONMODE_FEATURE;
   phone->bInitialQueryDone = 1;
-  PhoneTable[0] = std::move(phone);
+  Core().PhoneTable[0] = std::move(phone);
 }
 
 // The receive path's answers to errors and rejects are the result handlers'; not here.
@@ -76,22 +78,22 @@ class IgnoredRefusals final : public RefusalHandlers {
 };
 
 void SetUpProvider() {
-  std::memset(&XeltCfg, 0, sizeof XeltCfg);
-  XeltCfg.dwSystem = 3;
-  XeltCfg.dwNumNodes = 2;
-  XeltCfg.dwNumStations = 2;
-  XeltCfg.dwEstablishCSTAMode = 2;
-  XeltCfg.dwCheckInterval = 10;
-  std::strcpy(XeltCfg.szStationID[0], "4711");
-  std::strcpy(XeltCfg.szStationID[1], "4712");
+  std::memset(&Core().XeltCfg, 0, sizeof Core().XeltCfg);
+  Core().XeltCfg.dwSystem = 3;
+  Core().XeltCfg.dwNumNodes = 2;
+  Core().XeltCfg.dwNumStations = 2;
+  Core().XeltCfg.dwEstablishCSTAMode = 2;
+  Core().XeltCfg.dwCheckInterval = 10;
+  std::strcpy(Core().XeltCfg.szStationID[0], "4711");
+  std::strcpy(Core().XeltCfg.szStationID[1], "4712");
   ResetLinkState();
   InstallProviderInterfaces();
   static IgnoredRefusals ignoredRefusals;
   InstallRefusalHandlers(&ignoredRefusals);
   testing::ResetStoreSeams();  // the store's recorder in place of its database
-  AssociationAccepted[0] = 1;
-  InvokeIDtable.Clear();
-  ThreadTimerTable.fill({});
+  LinkLayer().AssociationAccepted[0] = 1;
+  Core().InvokeIDtable.Clear();
+  LinkLayer().ThreadTimerTable.fill({});
   OpenLine(0, 0, "\x0A\x0B");
   OpenLine(1, 1, "\x0A\x0C");
   OpenPhone();
@@ -101,7 +103,7 @@ bool SlotIndex(LONG slot) { return slot >= kNoCall && slot < static_cast<LONG>(M
 
 void CheckLines() {
   for (DWORD i = 0; i < 2; ++i) {
-    const LINE_STRUCTURE* line = LineTable[i].get();
+    const LINE_STRUCTURE* line = Core().LineTable[i].get();
     if (line == nullptr) continue;
     Require(SlotIndex(line->ActiveCall) && SlotIndex(line->ConsultCall) &&
             SlotIndex(line->ConfCall));
@@ -151,11 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] % 2 == 1) unit = EventReport(data + 1, size - 1);
   GetCsta3Data(static_cast<tapi::DWORD>(unit.size()), unit.data(), 0);
   CheckLines();
-  if (const PHONE_STRUCTURE* phone = PhoneTable[0].get()) {
+  if (const PHONE_STRUCTURE* phone = Core().PhoneTable[0].get()) {
     for (const PHONE_BUTTON_ENTRY& button : phone->Buttons)
       Require(::strnlen(button.szText.c_str(), 80) < 80);
   }
-  for (auto& line : LineTable) line.reset();
-  for (auto& phone : PhoneTable) phone.reset();
+  for (auto& line : Core().LineTable) line.reset();
+  for (auto& phone : Core().PhoneTable) phone.reset();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "call_event_steps.h"
 #include "korvane/platform/clock.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider_receive/event_conventions.h"
 #include "korvane/provider_receive/event_steps.h"
@@ -17,7 +18,7 @@ using namespace tapi;
 
 DWORD SlotForNewCall(DWORD iLine, const ConnectionID* connection, const char* handler) {
   const DWORD k = AllocateCallSlot(iLine, connection, handler);
-  return k == MAX_CALLS ? k : NewOfferedCallSlot(*LineTable[iLine], k);
+  return k == MAX_CALLS ? k : NewOfferedCallSlot(*Core().LineTable[iLine], k);
 }
 
 bool OfferCall(LINE_STRUCTURE& line, DWORD s, DWORD offeringMode) {

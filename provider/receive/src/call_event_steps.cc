@@ -5,6 +5,7 @@
 
 #include "korvane/provider/call_slot_dump.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config/xelt_reg.h"
@@ -29,11 +30,11 @@ CallEvent CallEventOf(const codec::CSTAMsg& message, DWORD dwSwitchID,
   }
   const DWORD iLine = FindEventLine(report->crossRefIdentifier, dwSwitchID);
   if (iLine == kNoStation) return {};
-  return {info.callControlEvents, iLine, LineTable[iLine].get()};
+  return {info.callControlEvents, iLine, Core().LineTable[iLine].get()};
 }
 
 std::string_view LineDevice(DWORD iLine) {
-  const char* number = XeltCfg.szStationID[iLine];
+  const char* number = Core().XeltCfg.szStationID[iLine];
   return {number, ::strnlen(number, kStationIdSize)};
 }
 
@@ -46,7 +47,7 @@ PartyText ConnectionDevice(const LINE_STRUCTURE& line, const ConnectionID* conne
 }
 
 bool IsLineDevice(DWORD iLine, const ConnectionID* connection) {
-  const PartyText device = ConnectionDevice(*LineTable[iLine], connection);
+  const PartyText device = ConnectionDevice(*Core().LineTable[iLine], connection);
   return !device.empty() && device.View() == LineDevice(iLine);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "korvane/codec.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/line_structure.h"
 #include "korvane/provider_receive/event_conventions.h"
@@ -72,7 +73,7 @@ void C3_OnROSE_invoke_Charging_Event(const codec::CSTAMsg& message, tapi::DWORD 
   if (event == nullptr) return;
   const tapi::DWORD iLine = FindEventLine(report->crossRefIdentifier, dwSwitchID);
   if (iLine == kNoStation) return;
-  LINE_STRUCTURE& line = *LineTable[iLine];
+  LINE_STRUCTURE& line = *Core().LineTable[iLine];
   const tapi::DWORD k = FindCallSlot(iLine, event->connection);
   if (k == MAX_CALLS) return;
   const NumberOfCurrencyUnits* units = CurrencyUnitsOf(*event);

@@ -11,10 +11,12 @@
 #include "korvane/provider/call_data_list.h"
 #include "korvane/provider/call_slot_dump.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
@@ -29,9 +31,11 @@ namespace {
 constexpr std::uint16_t kQueueCategory = 6;
 constexpr std::uint16_t kServiceCategory = 5;
 
-bool LinesStayOpen() { return XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE; }
+bool LinesStayOpen() {
+  return Core().XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE;
+}
 
-std::uint64_t InvokeTimeOutMs() { return std::uint64_t{XeltCfg.dwMaxInvokeTimeOut} * 1000; }
+std::uint64_t InvokeTimeOutMs() { return std::uint64_t{Core().XeltCfg.dwMaxInvokeTimeOut} * 1000; }
 
 // ---- phase 1: a full queue on any switch skips the whole run
 
@@ -39,7 +43,7 @@ bool QueueTooFull() {
   const DWORD switches = ExistingSwitchCount();
   for (DWORD s = 0; s < switches; ++s) {
     const DWORD percentage = GetQueueCurrentStatusPercentage(s);
-    const DWORD limit = XeltCfg.dwAsn1QueueMaxGarbagePercentage;
+    const DWORD limit = Core().XeltCfg.dwAsn1QueueMaxGarbagePercentage;
     if (percentage < limit) continue;
     const char* format =
         "GarbageCollection, dwSwitchID = %08lxH (%ld), QueueCurrentStatusPercentage = %lu >= "
@@ -55,14 +59,14 @@ bool QueueTooFull() {
 // ---- phase 2: call data records unused since the previous run go
 
 void AgeCallData() {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  for (auto record = globalcall_clist_all_nodes.begin();
-       record != globalcall_clist_all_nodes.end();) {
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+  for (auto record = Core().globalcall_clist_all_nodes.begin();
+       record != Core().globalcall_clist_all_nodes.end();) {
     if (record->bValidCallData != 0) {
       record->bValidCallData = 0;
       ++record;
     } else if (record->lpCallData != nullptr || record->dwCallDataSize != 0) {
-      record = globalcall_clist_all_nodes.erase(record);
+      record = Core().globalcall_clist_all_nodes.erase(record);
     } else {
       ++record;
     }
@@ -127,7 +131,7 @@ std::size_t RepeatFlagOf(const INVOKEID_ENTRY& entry) {
 // The rest of the station's requests fail with the monitor start that timed out.
 void FailStationRequests(DWORD station, DWORD flag, LONG result, const INVOKEID_ENTRY& cause) {
   for (DWORD id = 1; id <= kMaxInvokeId; ++id) {
-    const INVOKEID_ENTRY& entry = InvokeIDtable[id];
+    const INVOKEID_ENTRY& entry = Core().InvokeIDtable[id];
     if (!entry.bInUse || entry.dwLinePhone != station || entry.dwFlag != flag) continue;
     const std::string text = FormatText(
         "CSTA-Invoke Time-Out (as consequence from pending monitorStart),\n invokeID: %lu,\n "
@@ -151,25 +155,25 @@ void PhoneEvent(PHONE_STRUCTURE& phone, DWORD message, DWORD param1) {
 
 // A monitor start without an answer: the device is out of service.
 void MonitorStartTimedOut(DWORD station, const INVOKEID_ENTRY& cause) {
-  if (PHONE_STRUCTURE* phone = PhoneTable[station].get()) {
+  if (PHONE_STRUCTURE* phone = Core().PhoneTable[station].get()) {
     if (!LinesStayOpen()) {
       phone->dwStatusFlags = 0;
       PhoneEvent(*phone, tapi::PHONE_STATE, tapi::PHONESTATE_DISCONNECTED);
     }
     FailStationRequests(station, kPhoneRequest, tapi::PHONEERR_OPERATIONFAILED, cause);
-    if (!LinesStayOpen() && PhoneTable[station])
-      PhoneEvent(*PhoneTable[station], tapi::PHONE_CLOSE, 0);
+    if (!LinesStayOpen() && Core().PhoneTable[station])
+      PhoneEvent(*Core().PhoneTable[station], tapi::PHONE_CLOSE, 0);
   }
-  LINE_STRUCTURE* line = LineTable[station].get();
+  LINE_STRUCTURE* line = Core().LineTable[station].get();
   if (line == nullptr) return;
   line->bInService = 0;
   LineEvent(*line, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_OUTOFSERVICE);
-  const char* device = XeltCfg.szStationID[station];
+  const char* device = Core().XeltCfg.szStationID[station];
   const std::string number(device, ::strnlen(device, kStationIdSize));
   DebugText(
       "\n\nXelt_3rd.TSP: WARNING, GarbageCollection, Out-Of-Service of DeviceID = \"%s\", "
       "dwDevice = %08lxH (%ld) \n\n",
-      number.c_str(), LineDeviceID[station], LineDeviceID[station]);
+      number.c_str(), Core().LineDeviceID[station], Core().LineDeviceID[station]);
   SwitchEvent(kWarningEvent, kServiceCategory, 2019,
               FormatText("\"%s\" in GarbageCollection", number.c_str()), SwitchOfStation(station));
   if (!LinesStayOpen()) LineEvent(*line, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_DISCONNECTED);
@@ -240,43 +244,43 @@ void RepairPhoneOfTimedOut(const INVOKEID_ENTRY& entry, PHONE_STRUCTURE& phone) 
 }
 
 void EndTimedOut(DWORD id) {
-  const INVOKEID_ENTRY entry = InvokeIDtable[id];
+  const INVOKEID_ENTRY entry = Core().InvokeIDtable[id];
   ReportTimeOut(id, entry);
-  const DWORD stations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
+  const DWORD stations = std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations);
   const DWORD station = entry.dwLinePhone;
   if (station >= stations) {
     reset_invokeIDtable(id);  // an extended-services device or none: nothing to complete
     return;
   }
   if (entry.dwFlag == kPhoneRequest) {
-    PHONE_STRUCTURE* phone = PhoneTable[station].get();
+    PHONE_STRUCTURE* phone = Core().PhoneTable[station].get();
     if (phone == nullptr) {
       reset_invokeIDtable(id);
       return;
     }
-    if (bPhase3Csta) RepairPhoneOfTimedOut(entry, *phone);
+    if (Core().bPhase3Csta) RepairPhoneOfTimedOut(entry, *phone);
     asyncCompletion(id, tapi::PHONEERR_OPERATIONFAILED);
     return;
   }
-  LINE_STRUCTURE* line = LineTable[station].get();
+  LINE_STRUCTURE* line = Core().LineTable[station].get();
   if (line == nullptr) {
     reset_invokeIDtable(id);
     return;
   }
-  if (bPhase3Csta && RepairLineOfTimedOut(id, entry, *line)) return;
+  if (Core().bPhase3Csta && RepairLineOfTimedOut(id, entry, *line)) return;
   asyncCompletion(id, tapi::LINEERR_OPERATIONFAILED);
 }
 
 void EndTimedOutRequests() {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const DWORD now = platform::TickCount();
   std::vector<DWORD> timedOut;
   for (DWORD id = 1; id <= kMaxInvokeId; ++id) {
-    const INVOKEID_ENTRY& entry = InvokeIDtable[id];
+    const INVOKEID_ENTRY& entry = Core().InvokeIDtable[id];
     if (entry.bInUse && DWORD{now - entry.dwTickCount} > InvokeTimeOutMs()) timedOut.push_back(id);
   }
   for (DWORD id : timedOut) {
-    if (InvokeIDtable[id].bInUse) EndTimedOut(id);  // an earlier one may have ended it
+    if (Core().InvokeIDtable[id].bInUse) EndTimedOut(id);  // an earlier one may have ended it
   }
 }
 
@@ -288,7 +292,7 @@ void GarbageCollection() {
   EndTimedOutRequests();
   CheckCallSlotsOfAllLines();
   RepeatTimedOutPhoneQueries();
-  ConfigNotificationClient.CloseDB();
+  ConfigClient().ConfigNotificationClient.CloseDB();
 }
 
 }  // namespace korvane::provider

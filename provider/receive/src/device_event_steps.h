@@ -5,6 +5,7 @@
 #pragma once
 
 #include "korvane/codec.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider_receive/event_steps.h"
 
@@ -35,7 +36,7 @@ DeviceEvent<Family> DeviceEventOf(const codec::CSTAMsg& message, DWORD dwSwitchI
   }
   const DWORD iLine = FindEventLine(report->crossRefIdentifier, dwSwitchID);
   if (iLine == kNoStation) return {};
-  return {events, iLine, LineTable[iLine].get(), PhoneTable[iLine].get()};
+  return {events, iLine, Core().LineTable[iLine].get(), Core().PhoneTable[iLine].get()};
 }
 
 void RaiseLineEvent(LINE_STRUCTURE& line, DWORD message, DWORD param1, DWORD param2 = 0);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/line_structure.h"
 #include "korvane/provider/provider_values.h"
@@ -15,8 +16,8 @@ using CSTA3V6::MonitorCrossRefID;
 namespace {
 
 bool Holds(DWORD iLine, const MonitorCrossRefID& crossRefId, DWORD dwSwitchID) {
-  if (iLine >= std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations)) return false;
-  const LINE_STRUCTURE* line = LineTable[iLine].get();
+  if (iLine >= std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations)) return false;
+  const LINE_STRUCTURE* line = Core().LineTable[iLine].get();
   if (line == nullptr) return false;
   const DWORD lineSwitch = SwitchOfStation(iLine);
   if (lineSwitch != dwSwitchID && lineSwitch != kNoSwitch) return false;
@@ -26,7 +27,7 @@ bool Holds(DWORD iLine, const MonitorCrossRefID& crossRefId, DWORD dwSwitchID) {
 }
 
 DWORD Scan(const MonitorCrossRefID& crossRefId, DWORD dwSwitchID) {
-  const DWORD stations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
+  const DWORD stations = std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations);
   for (DWORD i = 0; i < stations; ++i) {
     if (Holds(i, crossRefId, dwSwitchID)) return i;
   }
@@ -56,9 +57,9 @@ DWORD EventLineIndex::Lookup(const MonitorCrossRefID& crossRefId, DWORD lineSwit
 
 void EventLineIndex::Rebuild() {
   lines_.clear();
-  const DWORD stations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
+  const DWORD stations = std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations);
   for (DWORD i = 0; i < stations; ++i) {
-    const LINE_STRUCTURE* line = LineTable[i].get();
+    const LINE_STRUCTURE* line = Core().LineTable[i].get();
     if (line == nullptr || line->CrossRefID.empty()) continue;
     lines_.try_emplace(KeyOf(line->CrossRefID.data(), line->CrossRefID.size(), SwitchOfStation(i)),
                        i);

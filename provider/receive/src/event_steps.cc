@@ -7,6 +7,7 @@
 #include "event_line_index.h"
 #include "korvane/gen/operations.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/link_state.h"
@@ -23,7 +24,7 @@ constexpr std::uint16_t kLinkCategory = 6;
 constexpr std::uint16_t kResourceCategory = 28;
 
 std::string StationNumber(DWORD iLine) {
-  const char* number = XeltCfg.szStationID[iLine];
+  const char* number = Core().XeltCfg.szStationID[iLine];
   return {number, ::strnlen(number, kStationIdSize)};
 }
 
@@ -45,7 +46,7 @@ DWORD FreeSlot(const LINE_STRUCTURE& line) {
 DWORD ExtendedServicesSwitch(DWORD iLine, const char* handler) {
   if (!IsMultiNodeSystem()) return 0;
   const DWORD s = SwitchOfStation(iLine);
-  if (s < XeltCfg.dwNumNodes && s < kMaxNodes) return s;
+  if (s < Core().XeltCfg.dwNumNodes && s < kMaxNodes) return s;
   const std::string number = StationNumber(iLine);
   DebugText((std::string("\n\nXelt_3rd.TSP: ERROR, ") + handler +
              ", dwSwitchID not found for DeviceID = \"%s\", dwSwitchID = %08lxH (%ld) \n\n")
@@ -59,20 +60,20 @@ DWORD ExtendedServicesSwitch(DWORD iLine, const char* handler) {
 }
 
 void MaxCallsExceeded(DWORD iLine, const char* handler) {
-  const LINE_STRUCTURE& line = *LineTable[iLine];
+  const LINE_STRUCTURE& line = *Core().LineTable[iLine];
   const DWORD s = ExtendedServicesSwitch(iLine, handler);
   if (s != kNoSwitch) {
-    if (EXT_LINE_STRUCTURE* extended = ExtLineTable[s].get();
+    if (EXT_LINE_STRUCTURE* extended = Core().ExtLineTable[s].get();
         extended != nullptr && extended->lpfnEventProc != nullptr) {
       extended->lpfnEventProc(extended->htLine, nullptr, tapi::LINE_DEVSPECIFICFEATURE,
-                              KORVANEBUTTONFUNCTION_LPDAI, LineDeviceID[iLine], 0);
+                              KORVANEBUTTONFUNCTION_LPDAI, Core().LineDeviceID[iLine], 0);
     }
   }
   const std::string number = StationNumber(iLine);
   DebugText((std::string("\n\nXelt_3rd.TSP: ERROR, ") + handler +
              ", MAX_CALLS exceeded for DeviceID = \"%s\", dwDevice = %08lxH (%ld) \n\n")
                 .c_str(),
-            number.c_str(), LineDeviceID[iLine], LineDeviceID[iLine]);
+            number.c_str(), Core().LineDeviceID[iLine], Core().LineDeviceID[iLine]);
   const std::string text =
       FormatText((std::string("in ") + handler + " for DeviceID = \"%s\"").c_str(), number.c_str());
   WriteEventLog(nullptr, kEventSourceName, kErrorEvent, kResourceCategory, 1041, text.c_str(),
@@ -98,8 +99,8 @@ DWORD FindEventLine(const MonitorCrossRefID& crossRefId, DWORD dwSwitchID) {
 }
 
 DWORD AllocateCallSlot(DWORD iLine, const ConnectionID* connection, const char* handler) {
-  if (iLine >= kMaxStations || !LineTable[iLine]) return MAX_CALLS;
-  LINE_STRUCTURE& line = *LineTable[iLine];
+  if (iLine >= kMaxStations || !Core().LineTable[iLine]) return MAX_CALLS;
+  LINE_STRUCTURE& line = *Core().LineTable[iLine];
   const DWORD iCall = FreeSlot(line);
   if (iCall == MAX_CALLS) {
     MaxCallsExceeded(iLine, handler);

@@ -6,6 +6,7 @@
 
 #include "korvane/codec.h"
 #include "korvane/gen/operations.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/csta_trace.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
@@ -13,6 +14,7 @@
 #include "korvane/provider_extension/extension_library.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/clock_wait.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/thread_timers.h"
@@ -31,10 +33,11 @@ constexpr std::uint16_t kReceiveCategory = 1;
 
 // Any unit of a switch that is up proves it alive.
 void RearmHeartbeat(DWORD s) {
-  if (XeltCfg.dwCheckInterval == 0 || s >= kMaxNodes || LinkEstablished[s] == 0) return;
-  SetThreadTimer(
-      TIMERMSG_HEARTBEAT + s,
-      SecondsToMilliseconds(std::uint64_t{XeltCfg.dwCheckInterval} + XeltCfg.dwCheckTimeOut));
+  if (Core().XeltCfg.dwCheckInterval == 0 || s >= kMaxNodes || LinkLayer().LinkEstablished[s] == 0)
+    return;
+  SetThreadTimer(TIMERMSG_HEARTBEAT + s,
+                 SecondsToMilliseconds(std::uint64_t{Core().XeltCfg.dwCheckInterval} +
+                                       Core().XeltCfg.dwCheckTimeOut));
 }
 
 void Undecodable(const CSTAMsg& partial, const unsigned char* data, DWORD length, DWORD s) {
@@ -110,7 +113,7 @@ void DispatchInvoke(const CSTAMsg& message, DWORD s) {
 
 void DropUnmatchedResult(DWORD invokeId, std::int64_t operation, DWORD s) {
   if (s >= kMaxNodes) return;
-  ASN1Connector[s].Unsolicited().Trace(
+  LinkLayer().ASN1Connector[s].Unsolicited().Trace(
       UnmatchedAnswer::kResult,
       FormatText("\n\nXelt_3rd.TSP: GetCsta3Data, dwSwitchID: %lu, result of operation %ld "
                  "for invokeID %lu, no request pending: dropped\n\n",
@@ -122,7 +125,7 @@ void DispatchResult(const CSTAMsg& message, DWORD s) {
   const auto invokeId = static_cast<std::int64_t>(result.invokeID);
   if (invokeId < 0 || invokeId > kMaxInvokeId) return;
   const auto id = static_cast<DWORD>(invokeId);
-  const INVOKEID_ENTRY& entry = InvokeIDtable[id];
+  const INVOKEID_ENTRY& entry = Core().InvokeIDtable[id];
   std::int64_t operation = 0;
   const char* source = "(provider.InvokeIDtable[invokeID].operation_value)";
   if (entry.bInUse) {
@@ -178,7 +181,7 @@ bool GetCsta3Data(DWORD length, const unsigned char* data, DWORD dwSwitchID) {
     return false;
   }
   TraceCsta3Message(kTraceReceived, message);
-  if (bExtendedServices) fn_xlt_CSTAfromMorva(dwSwitchID, message);
+  if (Core().bExtendedServices) fn_xlt_CSTAfromMorva(dwSwitchID, message);
   if (message.choiceId == CSTAMsg::aCSECid && message.aCSE != nullptr) {
     DispatchAcse(message, dwSwitchID);
   } else if (message.choiceId == CSTAMsg::rOSECid && message.rOSE != nullptr) {

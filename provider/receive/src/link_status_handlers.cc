@@ -2,10 +2,12 @@
 
 #include "korvane/codec.h"
 #include "korvane/gen/operations.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/thread_timers.h"
@@ -30,11 +32,11 @@ const ACSE_apdu* AcseOf(const codec::CSTAMsg& message) {
 void LinkLost(DWORD s) { TimeOut(TIMERMSG_HEARTBEAT + s); }
 
 void LinkUp(DWORD s) {
-  LinkEstablished[s] = 1;
-  ASN1Connector[s].Failure().Clear();  // a later failure starts a new series
-  LinkEstablishedEvent[s].Set();
+  LinkLayer().LinkEstablished[s] = 1;
+  LinkLayer().ASN1Connector[s].Failure().Clear();  // a later failure starts a new series
+  LinkLayer().LinkEstablishedEvent[s].Set();
   SwitchEvent(kInformationEvent, kLinkUpCategory, 4002, "3", s);
-  if (XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE) {
+  if (Core().XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE) {
     Fire_STATE_CONNECTED(s);
     Reestablish_All_Monitoring();
   }
@@ -60,7 +62,7 @@ void TreatmentChanged(const codec::CSTAMsg& message, DWORD s, VoiceEvent* VoiceU
   if (iLine == kNoStation) return;
   const DWORD iCall = FindCallSlot(iLine, event->connection);
   if (iCall >= MAX_CALLS) return;
-  LINE_STRUCTURE& line = *LineTable[iLine];
+  LINE_STRUCTURE& line = *Core().LineTable[iLine];
   if (line.lpfnEventProc != nullptr) {
     line.lpfnEventProc(line.htLine, line.htCall[iCall], tapi::LINE_CALLINFO,
                        tapi::LINECALLINFOSTATE_TREATMENT, 0, 0);
@@ -101,9 +103,9 @@ void C3_OnROSE_invoke_systemStatus(const codec::CSTAMsg& message, DWORD dwSwitch
   const ROIVapdu& invoke = *message.rOSE->roiv_apdu;
   C3_Send_CSTA_result_systemStatus(static_cast<LONG>(static_cast<std::int64_t>(invoke.invokeID)),
                                    dwSwitchID);
-  if (dwSwitchID >= kMaxNodes || LinkEstablished[dwSwitchID] != 0) return;
+  if (dwSwitchID >= kMaxNodes || LinkLayer().LinkEstablished[dwSwitchID] != 0) return;
   // A peer that refused the association, or never answered it, brings nothing up.
-  if (AssociationAccepted[dwSwitchID] == 0) {
+  if (LinkLayer().AssociationAccepted[dwSwitchID] == 0) {
     DebugText("\n\nXelt_3rd.TSP: systemStatus without an accepted association, dwSwitchID: %lu\n\n",
               dwSwitchID);
     return;

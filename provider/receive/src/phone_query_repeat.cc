@@ -6,10 +6,12 @@
 #include <string>
 
 #include "korvane/platform/clock.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link/queue_status.h"
@@ -24,7 +26,7 @@ constexpr std::uint16_t kQueueCategory = 6;
 
 bool QueueTooFull(DWORD s) {
   const DWORD percentage = GetQueueCurrentStatusPercentage(s);
-  const DWORD limit = XeltCfg.dwAsn1QueueMaxQueryPercentage;
+  const DWORD limit = Core().XeltCfg.dwAsn1QueueMaxQueryPercentage;
   if (percentage < limit) return false;
   const char* format =
       "GarbageCollection, dwSwitchID = %08lxH (%ld), QueueCurrentStatusPercentage = %lu >= %lu";
@@ -47,9 +49,10 @@ void Record(DWORD invokeId, tapi::LONG operation, DWORD i, DWORD flag) {
 
 void RepeatQueries(DWORD i, PHONE_STRUCTURE& phone, DWORD s) {
   phone.dwQueryTick = 0;
-  LINE_STRUCTURE* line = LineTable[i].get();
-  if (line == nullptr || XeltCfg.dwEstablishCSTAMode != ESTABLISHCSTAMODE_LINE_LINEDEVSTATE ||
-      s >= kMaxNodes || LinkEstablished[s] == 0) {
+  LINE_STRUCTURE* line = Core().LineTable[i].get();
+  if (line == nullptr ||
+      Core().XeltCfg.dwEstablishCSTAMode != ESTABLISHCSTAMODE_LINE_LINEDEVSTATE || s >= kMaxNodes ||
+      LinkLayer().LinkEstablished[s] == 0) {
     return;
   }
   const CstaIdentifier crossRefId(line->CrossRefID.data(), line->CrossRefID.size());
@@ -57,7 +60,7 @@ void RepeatQueries(DWORD i, PHONE_STRUCTURE& phone, DWORD s) {
          kLineRequest);
   if (line->bInService == 0) return;
   char device[kStationIdSize];
-  ::strncpy(device, XeltCfg.szStationID[i], sizeof device - 1);
+  ::strncpy(device, Core().XeltCfg.szStationID[i], sizeof device - 1);
   device[sizeof device - 1] = '\0';
   for (const PhoneQuery& query : kInitialPhoneQueries) {
     const bool wanted = query.phoneStates != 0 ? (phone.dwPhoneStates & query.phoneStates) != 0
@@ -71,12 +74,13 @@ void RepeatQueries(DWORD i, PHONE_STRUCTURE& phone, DWORD s) {
 }  // namespace
 
 void RepeatTimedOutPhoneQueries() {
-  const DWORD stations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
-  const std::uint64_t wait = std::uint64_t{XeltCfg.dwInitialPhoneQueryTimeoutTickcountMulti} *
-                             XeltCfg.dwMaxInvokeTimeOut * 1000;
+  const DWORD stations = std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations);
+  const std::uint64_t wait =
+      std::uint64_t{Core().XeltCfg.dwInitialPhoneQueryTimeoutTickcountMulti} *
+      Core().XeltCfg.dwMaxInvokeTimeOut * 1000;
   for (DWORD i = 0; i < stations; ++i) {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-    PHONE_STRUCTURE* phone = PhoneTable[i].get();
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+    PHONE_STRUCTURE* phone = Core().PhoneTable[i].get();
     if (phone == nullptr || phone->dwQueryTick == 0) continue;
     if (DWORD{platform::TickCount() - phone->dwQueryTick} < wait) continue;
     if (!CheckStationSwitch("GarbageCollection", i)) continue;

@@ -6,6 +6,7 @@
 #include "call_event_steps.h"
 #include "device_event_steps.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/event_log.h"
 #include "korvane/provider/invoke_table.h"
@@ -67,7 +68,9 @@ constexpr StatusQuery kPhoneQueries[] = {
     {&PhoneAsksForButtons, &C3_Send_CSTA_getButtonInformation_allButtons, 262, 0},
 };
 
-bool LinesStayOpen() { return XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE; }
+bool LinesStayOpen() {
+  return Core().XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE;
+}
 
 template <typename Family>
 DeviceEvent<Family> MaintenanceEventOf(const codec::CSTAMsg& message, DWORD dwSwitchID,
@@ -101,7 +104,7 @@ void SendBackInServiceQueries(const DeviceEvent<DeviceMaintenanceEvents1>& event
 
 void ReportBackInService(const DeviceEvent<DeviceMaintenanceEvents1>& event, DWORD dwSwitchID) {
   const std::string device(LineDevice(event.iLine));
-  const DWORD deviceId = LineDeviceID[event.iLine];
+  const DWORD deviceId = Core().LineDeviceID[event.iLine];
   DebugText(
       "\n\nXelt_3rd.TSP: INFO, C3_OnROSE_invoke_BackInService_Event, In-Service of DeviceID = "
       "\"%s\", dwDevice = %08lxH (%ld) \n\n",
@@ -120,7 +123,7 @@ void C3_OnROSE_invoke_OutOfService_Event(const codec::CSTAMsg& message, DWORD dw
   line.bInService = 0;
   RaiseLineEvent(line, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_OUTOFSERVICE);
   const std::string device(LineDevice(event.iLine));
-  const DWORD deviceId = LineDeviceID[event.iLine];
+  const DWORD deviceId = Core().LineDeviceID[event.iLine];
   DebugText(
       "\n\nXelt_3rd.TSP: WARNING, C3_OnROSE_invoke_OutOfService_Event, Out-Of-Service of "
       "DeviceID = \"%s\", dwDevice = %08lxH (%ld) \n\n",

@@ -10,10 +10,12 @@
 #include "korvane/platform/clock.h"
 #include "korvane/provider/call_slot_dump.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link_setup/link_establishment.h"
@@ -81,7 +83,7 @@ bool Used(LONG slot) { return slot >= 0 && slot < static_cast<LONG>(MAX_CALLS); 
 
 void ReleaseStaleSlot(LINE_STRUCTURE& line, DWORD iLine, DWORD iCall) {
   const std::uint64_t age = DWORD{platform::TickCount() - line.dwNewCallTickCount[iCall]};
-  if (age <= std::uint64_t{XeltCfg.dwMaxInvokeTimeOut} * 1000) return;
+  if (age <= std::uint64_t{Core().XeltCfg.dwMaxInvokeTimeOut} * 1000) return;
   const std::string dump = Dump(iLine, iCall);
   TspOutputDebugString("\nXelt_3rd.TSP: ERROR, GarbageCollection: CallState Time-Out," + dump);
   const std::string text = "Call State Time-Out (Call State set to Idle)," + dump;
@@ -149,14 +151,14 @@ void CheckBookkeeping(LINE_STRUCTURE& line, DWORD iLine, const SlotCounts& count
 }
 
 bool SnapshotAllowed(DWORD s) {
-  if (s == kNoSwitch || !bPhase3Csta) return false;
-  return XeltCfg.dwEstablishCSTAMode != ESTABLISHCSTAMODE_LINE_LINEDEVSTATE ||
-         (s < kMaxNodes && LinkEstablished[s] != 0);
+  if (s == kNoSwitch || !Core().bPhase3Csta) return false;
+  return Core().XeltCfg.dwEstablishCSTAMode != ESTABLISHCSTAMODE_LINE_LINEDEVSTATE ||
+         (s < kMaxNodes && LinkLayer().LinkEstablished[s] != 0);
 }
 
 void CheckLine(DWORD iLine) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  LINE_STRUCTURE* line = LineTable[iLine].get();
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+  LINE_STRUCTURE* line = Core().LineTable[iLine].get();
   if (line == nullptr) return;
   SlotCounts counts;
   for (DWORD iCall = 0; iCall < MAX_CALLS; ++iCall) CheckSlot(*line, iLine, iCall, counts);
@@ -168,7 +170,7 @@ void CheckLine(DWORD iLine) {
   if (!SnapshotAllowed(s)) return;
   // The snapshot's result reconciles the call states with the switch's.
   char device[kStationIdSize];
-  ::strncpy(device, XeltCfg.szStationID[iLine], sizeof device - 1);
+  ::strncpy(device, Core().XeltCfg.szStationID[iLine], sizeof device - 1);
   device[sizeof device - 1] = '\0';
   const DWORD invokeId = C3_Send_CSTA_Snapshot_device(device, s);
   if (invokeId != 0)
@@ -178,12 +180,12 @@ void CheckLine(DWORD iLine) {
 }  // namespace
 
 void CheckCallSlotsOfAllLines() {
-  const DWORD stations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
+  const DWORD stations = std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations);
   for (DWORD i = 0; i < stations; ++i) {
-    const char* number = XeltCfg.szStationID[i];
+    const char* number = Core().XeltCfg.szStationID[i];
     const bool configured = number[0] != '\0' && ::strncmp(number, "---", kStationIdSize) != 0;
     {
-      std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+      std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
       if (configured && !CheckStationSwitch("GarbageCollection", i)) continue;
     }
     CheckLine(i);

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_config_testing/store_seams.h"
@@ -47,7 +49,7 @@ inline std::string Hex(DWORD_PTR value) {
 }
 
 inline DWORD SlotOfHandle(HTAPICALL htCall) {
-  const LINE_STRUCTURE& line = *LineTable[0];
+  const LINE_STRUCTURE& line = *Core().LineTable[0];
   for (DWORD i = 0; i < MAX_CALLS; ++i) {
     if (line.htCall[i] == htCall) return i;
   }
@@ -60,7 +62,7 @@ inline void AcceptingLineProc(HTAPILINE, HTAPICALL htCall, DWORD message, DWORD_
   switch (message) {
     case LINE_NEWCALL: {
       auto* handle = reinterpret_cast<HTAPICALL*>(p2);
-      const auto slot = static_cast<DWORD>(handle - LineTable[0]->htCall.data());
+      const auto slot = static_cast<DWORD>(handle - Core().LineTable[0]->htCall.data());
       *handle = reinterpret_cast<HTAPICALL>(std::uintptr_t{slot} + 1);
       Told().push_back("NEWCALL " + std::to_string(slot));
       break;
@@ -99,8 +101,8 @@ class CallEventsTest : public ReceiveTest {
   CallEventsTest() {
     testing::ResetStoreSeams();
     Told().clear();
-    XeltCfg.dwNumStations = 1;
-    std::strcpy(XeltCfg.szStationID[0], kOwn);
+    Core().XeltCfg.dwNumStations = 1;
+    std::strcpy(Core().XeltCfg.szStationID[0], kOwn);
     OpenLine(0);
     line().lpfnEventProc = &AcceptingLineProc;
     line().CrossRefID.Assign(kCrossRef, 2);
@@ -108,11 +110,11 @@ class CallEventsTest : public ReceiveTest {
     line().ConfMembers.fill(kNoCall);
   }
   ~CallEventsTest() override {
-    ConfigNotificationClient.RemoveInstance();
+    ConfigClient().ConfigNotificationClient.RemoveInstance();
     CXeltReg::ResetInstancesForTest();
   }
 
-  static LINE_STRUCTURE& line() { return *LineTable[0]; }
+  static LINE_STRUCTURE& line() { return *Core().LineTable[0]; }
 
   void Send(CallControlEvents1::ChoiceIdEnum event, const CallEventFields& fields) {
     ASSERT_TRUE(Receive(testing::CallControlReport(kCrossRef, event, fields)));
@@ -134,11 +136,11 @@ class CallEventsTest : public ReceiveTest {
 
   // Node type 3 with node 10 on switch 0, whose configuration knows the lookups' answers.
   void MultiNode(std::initializer_list<std::pair<const std::string, std::int32_t>> answers) {
-    XeltCfg.dwSystem = 3;
-    XeltCfg.dwNumNodes = 1;
-    XeltCfg.node_id[0].nVNodeID = 10;
+    Core().XeltCfg.dwSystem = 3;
+    Core().XeltCfg.dwNumNodes = 1;
+    Core().XeltCfg.node_id[0].nVNodeID = 10;
     testing::StoreSeams().nodeOf = answers;
-    ASSERT_TRUE(ConfigNotificationClient.GetInstance());
+    ASSERT_TRUE(ConfigClient().ConfigNotificationClient.GetInstance());
   }
 };
 

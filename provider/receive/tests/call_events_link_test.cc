@@ -15,6 +15,7 @@
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/platform/clock.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
@@ -70,11 +71,11 @@ class CallEventsLinkTest : public ProviderLinkTest {
   void SetUp() override {
     ASSERT_TRUE(RegisterLinkServer(KORVANE_ASN1_MODULE_PATH));
     Heard().clear();
-    XeltCfg.dwNumStations = 1;
-    std::strcpy(XeltCfg.szStationID[0], kOwn);
-    StationSwitchID[0] = 0;
+    Core().XeltCfg.dwNumStations = 1;
+    std::strcpy(Core().XeltCfg.szStationID[0], kOwn);
+    Core().StationSwitchID[0] = 0;
     OpenLine(0);
-    LINE_STRUCTURE& line = *LineTable[0];
+    LINE_STRUCTURE& line = *Core().LineTable[0];
     line.lpfnEventProc = &LineProc;
     line.CrossRefID.Assign(kCrossRef, 2);
     for (DWORD i = 0; i < MAX_CALLS; ++i) ResetCallSlot(line, i);
@@ -100,20 +101,20 @@ class CallEventsLinkTest : public ProviderLinkTest {
     node_ = std::make_unique<sim::PbxNode>(settings,
                                            std::vector<sim::HandlerFactory>{script_.Handler()});
     ASSERT_FALSE(node_->Start());
-    XeltCfg.dwSystem = 3;
-    XeltCfg.dwNumNodes = 1;
-    XeltCfg.node_id[0].dwIPAddress = 0x7F000001;
-    XeltCfg.node_id[0].dwIPPort = node_->port();
+    Core().XeltCfg.dwSystem = 3;
+    Core().XeltCfg.dwNumNodes = 1;
+    Core().XeltCfg.node_id[0].dwIPAddress = 0x7F000001;
+    Core().XeltCfg.node_id[0].dwIPPort = node_->port();
     ASSERT_TRUE(CreateDispatchThread());
     ASSERT_TRUE(WaitForDispatchThreadRunning(kWait));
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     Establish_CSTA_Link(0);
   }
 
   // What TAPI heard once the call went idle (or the wait ran out).
   static Events HeardUntilIdle() {
     const auto heard = [] {
-      std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+      std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
       return Heard();
     };
     const std::string idle = std::to_string(LINECALLSTATE_IDLE);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_testing/event_reports.h"
@@ -71,15 +72,15 @@ class ChargingEventTest : public ReceiveTest {
  protected:
   ChargingEventTest() {
     Told().clear();
-    XeltCfg.dwNumStations = 1;
-    std::strcpy(XeltCfg.szStationID[0], "301");
+    Core().XeltCfg.dwNumStations = 1;
+    std::strcpy(Core().XeltCfg.szStationID[0], "301");
     OpenLine(0);
-    LINE_STRUCTURE& line = *LineTable[0];
+    LINE_STRUCTURE& line = *Core().LineTable[0];
     line.lpfnEventProc = &RecordingProc;
     line.CrossRefID.Assign(kCrossRef, 2);
     for (tapi::DWORD i = 0; i < MAX_CALLS; ++i) ResetCallSlot(line, i);
   }
-  static LINE_STRUCTURE& line() { return *LineTable[0]; }
+  static LINE_STRUCTURE& line() { return *Core().LineTable[0]; }
   void GiveCall(tapi::DWORD i, const char* callId, tapi::DWORD state) {
     line().dwCallState[i] = state;
     line().htCall[i] = reinterpret_cast<tapi::HTAPICALL>(std::uintptr_t{i} + 1);

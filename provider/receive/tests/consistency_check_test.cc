@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "korvane/provider/call_data_list.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "receive_fixture.h"
 
@@ -25,16 +27,16 @@ using Lines = std::vector<std::string>;
 class ConsistencyCheckTest : public ReceiveTest {
  protected:
   ConsistencyCheckTest() {
-    XeltCfg.dwNumStations = 1;
-    XeltCfg.dwMaxInvokeTimeOut = 5;
-    XeltCfg.dwAsn1QueueMaxGarbagePercentage = 80;
-    XeltCfg.dwAsn1QueueMaxQueryPercentage = 80;
-    std::strcpy(XeltCfg.szStationID[0], "4711");
-    XeltCfg.dwTransmissionInterval = 20;
+    Core().XeltCfg.dwNumStations = 1;
+    Core().XeltCfg.dwMaxInvokeTimeOut = 5;
+    Core().XeltCfg.dwAsn1QueueMaxGarbagePercentage = 80;
+    Core().XeltCfg.dwAsn1QueueMaxQueryPercentage = 80;
+    std::strcpy(Core().XeltCfg.szStationID[0], "4711");
+    Core().XeltCfg.dwTransmissionInterval = 20;
     OpenLine(0);
-    InitLineStructure(*LineTable[0], 0);
+    InitLineStructure(*Core().LineTable[0], 0);
   }
-  ~ConsistencyCheckTest() override { globalcall_clist_all_nodes.clear(); }
+  ~ConsistencyCheckTest() override { Core().globalcall_clist_all_nodes.clear(); }
 
   std::vector<std::string> EventsStartingWith(std::uint32_t id) const {
     std::vector<std::string> texts;
@@ -46,7 +48,7 @@ class ConsistencyCheckTest : public ReceiveTest {
 };
 
 TEST_F(ConsistencyCheckTest, AnUnansweredMakeCallFailsAndItsAnnouncedSlotIsReleased) {
-  LINE_STRUCTURE& line = *LineTable[0];
+  LINE_STRUCTURE& line = *Core().LineTable[0];
   line.htCall[0] = reinterpret_cast<tapi::HTAPICALL>(0x99);  // announced, never got a state
   line.dwReservationRequestID[0] = 77;
   line.dwNewCallTickCount[0] = platform::TickCount();
@@ -64,7 +66,7 @@ TEST_F(ConsistencyCheckTest, AnUnansweredMakeCallFailsAndItsAnnouncedSlotIsRelea
             (std::vector<std::pair<DWORD, LONG>>{{77, tapi::LINEERR_OPERATIONFAILED}}));
   EXPECT_EQ(line.htCall[0], nullptr);
   EXPECT_EQ(line.htCall[1], reinterpret_cast<tapi::HTAPICALL>(0x9A));
-  EXPECT_FALSE(InvokeIDtable[12].bInUse);
+  EXPECT_FALSE(Core().InvokeIDtable[12].bInUse);
   ASSERT_EQ(EventsStartingWith(1007).size(), 1u);
   const std::vector<std::string> released = EventsStartingWith(2007);
   ASSERT_EQ(released.size(), 1u);
@@ -77,7 +79,7 @@ TEST_F(ConsistencyCheckTest, AFullQueueSkipsTheRun) {
   clock_.Advance(std::chrono::seconds(60));
   GarbageCollection();
   ASSERT_EQ(EventIds(), std::vector<std::uint32_t>{2017});
-  EXPECT_TRUE(InvokeIDtable[12].bInUse);
+  EXPECT_TRUE(Core().InvokeIDtable[12].bInUse);
   EXPECT_TRUE(Completions().empty());
 }
 
@@ -86,17 +88,17 @@ TEST_F(ConsistencyCheckTest, CallDataUnusedSinceTheLastRunGoesUnlessItHasNone) {
   withData.lpCallData = std::make_unique<std::uint8_t[]>(3);
   withData.dwCallDataSize = 3;
   withData.bValidCallData = 1;
-  globalcall_clist_all_nodes.push_back(std::move(withData));
-  globalcall_clist_all_nodes.emplace_back();  // no data
+  Core().globalcall_clist_all_nodes.push_back(std::move(withData));
+  Core().globalcall_clist_all_nodes.emplace_back();  // no data
   GarbageCollection();
-  EXPECT_EQ(globalcall_clist_all_nodes.size(), 2u);
+  EXPECT_EQ(Core().globalcall_clist_all_nodes.size(), 2u);
   GarbageCollection();
-  ASSERT_EQ(globalcall_clist_all_nodes.size(), 1u);
-  EXPECT_EQ(globalcall_clist_all_nodes.front().dwCallDataSize, 0u);
+  ASSERT_EQ(Core().globalcall_clist_all_nodes.size(), 1u);
+  EXPECT_EQ(Core().globalcall_clist_all_nodes.front().dwCallDataSize, 0u);
 }
 
 TEST_F(ConsistencyCheckTest, TwoSlotsPendingTransferAreReportedOnEveryRun) {
-  LINE_STRUCTURE& line = *LineTable[0];
+  LINE_STRUCTURE& line = *Core().LineTable[0];
   for (DWORD i : {2u, 5u}) {
     line.dwCallState[i] = tapi::LINECALLSTATE_ONHOLDPENDTRANSFER;
     line.htCall[i] = reinterpret_cast<tapi::HTAPICALL>(std::uintptr_t{i} + 1);
@@ -114,22 +116,22 @@ TEST_F(ConsistencyCheckTest, TwoSlotsPendingTransferAreReportedOnEveryRun) {
 }
 
 TEST_F(ConsistencyCheckTest, ATimedOutPhoneQueryIsAskedAgainOnceItsWaitIsOver) {
-  XeltCfg.dwEstablishCSTAMode = 2;
-  XeltCfg.dwInitialPhoneQueryTimeoutTickcountMulti = 2;
-  LinkEstablished[0] = 1;
-  LineTable[0]->bInService = 1;
+  Core().XeltCfg.dwEstablishCSTAMode = 2;
+  Core().XeltCfg.dwInitialPhoneQueryTimeoutTickcountMulti = 2;
+  LinkLayer().LinkEstablished[0] = 1;
+  Core().LineTable[0]->bInService = 1;
   OpenPhone(0);
-  PhoneTable[0]->dwPhoneStates = 0xA00;  // hookswitch
-  PhoneTable[0]->dwQueryTick = platform::TickCount();
+  Core().PhoneTable[0]->dwPhoneStates = 0xA00;  // hookswitch
+  Core().PhoneTable[0]->dwQueryTick = platform::TickCount();
   clock_.Advance(std::chrono::seconds(9));
   GarbageCollection();
   EXPECT_TRUE(SentInvokes().empty());  // 2 x 5 s have not passed
   clock_.Advance(std::chrono::seconds(2));
   GarbageCollection();
   EXPECT_EQ(SentInvokes(), (std::vector<int>{72, 264, 269}));  // 0xA00 falls in both masks
-  EXPECT_EQ(PhoneTable[0]->dwQueryTick, 0u);
+  EXPECT_EQ(Core().PhoneTable[0]->dwQueryTick, 0u);
   EXPECT_EQ(DeviceEvents(), Lines{"PHONE_STATE(phone 0,40000)"});
-  EXPECT_EQ(InvokeIDtable[2].dwFlag, kPhoneRequest);
+  EXPECT_EQ(Core().InvokeIDtable[2].dwFlag, kPhoneRequest);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korvane/pbx_node_sim/units.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
@@ -43,9 +44,9 @@ void RecordPhoneEvent(HTAPIPHONE, DWORD message, DWORD_PTR p1, DWORD_PTR p2, DWO
 class DeviceEventsTest : public ReceiveTest {
  protected:
   DeviceEventsTest() {
-    XeltCfg.dwNumStations = 1;
-    XeltCfg.dwEstablishCSTAMode = kModeLineDevState;
-    std::strcpy(XeltCfg.szStationID[0], "301");
+    Core().XeltCfg.dwNumStations = 1;
+    Core().XeltCfg.dwEstablishCSTAMode = kModeLineDevState;
+    std::strcpy(Core().XeltCfg.szStationID[0], "301");
     OpenLine(0);
     line().CrossRefID.Assign(kCrossRef, 2);
     line().bInService = 1;
@@ -55,8 +56,8 @@ class DeviceEventsTest : public ReceiveTest {
     phone().bInitialQueryDone = 1;
   }
 
-  static LINE_STRUCTURE& line() { return *LineTable[0]; }
-  static PHONE_STRUCTURE& phone() { return *PhoneTable[0]; }
+  static LINE_STRUCTURE& line() { return *Core().LineTable[0]; }
+  static PHONE_STRUCTURE& phone() { return *Core().PhoneTable[0]; }
 
   void Send(const codec::CSTAMsg& report) { ASSERT_TRUE(Receive(report)); }
   static Events TakeEvents() {
@@ -68,8 +69,8 @@ class DeviceEventsTest : public ReceiveTest {
   static std::vector<int> PendingPhoneQueries() {
     std::vector<int> operations;
     for (DWORD id = 1; id <= kMaxInvokeId; ++id) {
-      if (InvokeIDtable[id].bInUse && InvokeIDtable[id].dwFlag == kPhoneRequest)
-        operations.push_back(InvokeIDtable[id].operation_value);
+      if (Core().InvokeIDtable[id].bInUse && Core().InvokeIDtable[id].dwFlag == kPhoneRequest)
+        operations.push_back(Core().InvokeIDtable[id].operation_value);
     }
     return operations;
   }
@@ -86,7 +87,7 @@ TEST_F(DeviceEventsTest, OffHookThenOnHookGivesTheModeAndGainPairsAndLeavesGainZ
 }
 
 TEST_F(DeviceEventsTest, EventsOfAStationWithoutOpenPhoneOrOfAnotherMonitorChangeNothing) {
-  PhoneTable[0].reset();
+  Core().PhoneTable[0].reset();
   const auto filter = line().MonitorFilter;
   Send(testing::HookswitchReport(kCrossRef, false));
   Send(testing::ButtonInformationReport(kCrossRef, "\x14", "045"));
@@ -145,8 +146,8 @@ TEST_F(DeviceEventsTest, MessageWaitingOffReachesTapiOnlyThroughTheIndicatorsAns
   ASSERT_EQ(SentInvokes(), std::vector<int>{267});
   const DWORD invokeId =
       static_cast<DWORD>(testing::InvokeIdOf(*pbx_node_sim::DecodeUnit(SentOctets()[0])));
-  EXPECT_EQ(InvokeIDtable[invokeId].dwLinePhone, 0u);
-  EXPECT_EQ(InvokeIDtable[invokeId].dwRequestID, 0u);
+  EXPECT_EQ(Core().InvokeIDtable[invokeId].dwLinePhone, 0u);
+  EXPECT_EQ(Core().InvokeIDtable[invokeId].dwRequestID, 0u);
   auto* result = new CSTA3V6::GetMessageWaitingIndicatorResult;
   result->messageWaitingOn = false;
   Send(testing::ResultOf(static_cast<std::int32_t>(invokeId), 267, result));
@@ -169,7 +170,7 @@ TEST_F(DeviceEventsTest, OutOfServiceSuspendsThePhoneInModeTwoAndDisconnectsOthe
   Send(testing::ServiceStateReport(kCrossRef, false));  // suspended once
   EXPECT_EQ(TakeEvents(), Events{"LINE_LINEDEVSTATE(line 0,80)"});
 
-  XeltCfg.dwEstablishCSTAMode = kModeWait;
+  Core().XeltCfg.dwEstablishCSTAMode = kModeWait;
   phone().dwStatusFlags = PHONESTATUSFLAGS_CONNECTED;
   Send(testing::ServiceStateReport(kCrossRef, false));
   EXPECT_EQ(TakeEvents(), (Events{"LINE_LINEDEVSTATE(line 0,80)", "LINE_LINEDEVSTATE(line 0,8)",
@@ -208,7 +209,7 @@ TEST_F(DeviceEventsTest, BackInServiceLeavesAPhoneWithoutStatusMessagesAlone) {
             (Events{"LINE_LINEDEVSTATE(line 0,40)", "LINE_ADDRESSSTATE(line 0,0,8)"}));
   EXPECT_TRUE(SentInvokes().empty());
 
-  XeltCfg.dwEstablishCSTAMode = kModeWait;
+  Core().XeltCfg.dwEstablishCSTAMode = kModeWait;
   line().bInService = 0;
   line().bInitialQueryDone = 0;
   Send(testing::ServiceStateReport(kCrossRef, true));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "korvane/codec.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_requests/csta_ids.h"
@@ -49,12 +50,12 @@ TEST_F(ConventionsTest, APartyNumberIsTakenOnlyFromAKnownDeviceAndShortenedWhenI
 
 TEST_F(ConventionsTest, ALinkageOfTheSlotWithoutOneInTheEventIsReportedOnMultiNodeSystems) {
   OpenLine(0);
-  LINE_STRUCTURE& line = *LineTable[0];
-  XeltCfg.dwSystem = 3;
+  LINE_STRUCTURE& line = *Core().LineTable[0];
+  Core().XeltCfg.dwSystem = 3;
   EXPECT_EQ(UpdateCallLinkage(line, 2, nullptr), 0u);  // nothing to report
   line.CallLinkageID[2].Assign("\x01\x02", 2);
   EXPECT_EQ(UpdateCallLinkage(line, 2, nullptr), tapi::LINECALLINFOSTATE_RELATEDCALLID);
-  XeltCfg.dwSystem = 2;
+  Core().XeltCfg.dwSystem = 2;
   EXPECT_EQ(UpdateCallLinkage(line, 2, nullptr), 0u);
   RaiseCallInfo(line, 2, 0);  // no bits, no event
   RaiseCallInfo(line, 2, tapi::LINECALLINFOSTATE_RELATEDCALLID);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvane/codec.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_receive/event_steps.h"
@@ -19,12 +20,12 @@ using CSTA3V6::MonitorCrossRefID;
 class EventLineTest : public ReceiveTest {
  protected:
   EventLineTest() {
-    XeltCfg.dwNumStations = 4;
+    Core().XeltCfg.dwNumStations = 4;
     for (tapi::DWORD i = 0; i < 4; ++i) OpenLine(i);
   }
 
   static void Monitor(tapi::DWORD i, const std::string& crossRef) {
-    LineTable[i]->CrossRefID.Assign(crossRef.data(), crossRef.size());
+    Core().LineTable[i]->CrossRefID.Assign(crossRef.data(), crossRef.size());
   }
   static tapi::DWORD Find(const std::string& crossRef, tapi::DWORD s = 0) {
     MonitorCrossRefID id;
@@ -47,32 +48,32 @@ TEST_F(EventLineTest, FollowsTheLinesAsTheyAreMonitoredClosedAndReopened) {
   EXPECT_EQ(Find("\x01\x05"), 1u);
 
   // The reference given up, the line closed, another line given the old reference.
-  LineTable[1]->CrossRefID.Clear();
+  Core().LineTable[1]->CrossRefID.Clear();
   EXPECT_EQ(Find("\x01\x05"), kNoStation);
-  LineTable[2].reset();
+  Core().LineTable[2].reset();
   EXPECT_EQ(Find("\x01\x03"), kNoStation);
   Monitor(3, "\x01\x03");
   EXPECT_EQ(Find("\x01\x03"), 3u);
 
   // Fewer stations configured: a line past them is not found.
-  XeltCfg.dwNumStations = 3;
+  Core().XeltCfg.dwNumStations = 3;
   EXPECT_EQ(Find("\x01\x03"), kNoStation);
 }
 
 TEST_F(EventLineTest, TwoSwitchesGivingTheSameReferenceNameTheirOwnLines) {
-  XeltCfg.dwSystem = 3;  // a node type with a switch per node
-  XeltCfg.dwNumNodes = 2;
-  StationSwitchID[0] = 0;
-  StationSwitchID[1] = 1;
-  StationSwitchID[2] = kNoSwitch;
-  StationSwitchID[3] = 1;
+  Core().XeltCfg.dwSystem = 3;  // a node type with a switch per node
+  Core().XeltCfg.dwNumNodes = 2;
+  Core().StationSwitchID[0] = 0;
+  Core().StationSwitchID[1] = 1;
+  Core().StationSwitchID[2] = kNoSwitch;
+  Core().StationSwitchID[3] = 1;
   Monitor(0, "\x07");
   Monitor(1, "\x07");
   EXPECT_EQ(Find("\x07", 0), 0u);
   EXPECT_EQ(Find("\x07", 1), 1u);
 
   // The changed configuration moves station 1 to switch 0: switch 1 no longer names it.
-  StationSwitchID[1] = 0;
+  Core().StationSwitchID[1] = 0;
   EXPECT_EQ(Find("\x07", 1), kNoStation);
   EXPECT_EQ(Find("\x07", 0), 0u);
 

@@ -13,9 +13,11 @@
 #include "korvane/codec.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_receive/event_steps.h"
@@ -82,11 +84,12 @@ const HeartbeatCase kHeartbeatCases[] = {
 class HeartbeatTest : public ReceiveTest, public ::testing::WithParamInterface<HeartbeatCase> {};
 
 TEST_P(HeartbeatTest, EveryUnitRearmsTheTimerWhileTheLinkIsUp) {
-  XeltCfg.dwCheckInterval = GetParam().checkInterval;
-  XeltCfg.dwCheckTimeOut = 5;
-  LinkEstablished[0] = GetParam().linkUp;
+  Core().XeltCfg.dwCheckInterval = GetParam().checkInterval;
+  Core().XeltCfg.dwCheckTimeOut = 5;
+  LinkLayer().LinkEstablished[0] = GetParam().linkUp;
   ReceiveOctets({0xFF});  // undecodable units too
-  EXPECT_EQ(ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwSecondsLeft, GetParam().secondsLeft);
+  EXPECT_EQ(LinkLayer().ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwSecondsLeft,
+            GetParam().secondsLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, HeartbeatTest, ::testing::ValuesIn(kHeartbeatCases),
@@ -141,7 +144,7 @@ TEST_P(ResultTest, GoesByTheInvokeTableFirst) {
   if (!c.events.empty()) {
     EXPECT_EQ(events_.Records()[0].data, (Octets{7, 0, 0, 0}));
   }
-  EXPECT_EQ(InvokeIDtable[7].bInUse, c.entryOperation != 0 ? 1u : 0u);  // left as it was
+  EXPECT_EQ(Core().InvokeIDtable[7].bInUse, c.entryOperation != 0 ? 1u : 0u);  // left as it was
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, ResultTest, ::testing::ValuesIn(kResultCases),
@@ -170,16 +173,16 @@ TEST_F(ReceiveTest, ErrorsAndRejectsGoToTheirHandlersAndAnInvokeIdOutOfRangeToNo
 class EventTest : public ReceiveTest {
  protected:
   EventTest() {
-    XeltCfg.dwSystem = 3;
-    XeltCfg.dwNumNodes = 2;
-    XeltCfg.dwNumStations = 2;
+    Core().XeltCfg.dwSystem = 3;
+    Core().XeltCfg.dwNumNodes = 2;
+    Core().XeltCfg.dwNumStations = 2;
     OpenLine(1);
-    LINE_STRUCTURE& line = *LineTable[1];
+    LINE_STRUCTURE& line = *Core().LineTable[1];
     line.CrossRefID.Assign("\x0A\x0B", 2);
     line.CallID[3].Assign("\x77\x01", 2);
     line.dwCallState[3] = tapi::LINECALLSTATE_CONNECTED;
     line.htCall[3] = reinterpret_cast<tapi::HTAPICALL>(0x33);
-    StationSwitchID[1] = 1;
+    Core().StationSwitchID[1] = 1;
   }
 };
 
@@ -193,7 +196,7 @@ TEST_F(EventTest, PlayAndStopReportTheTreatmentOfTheCallFound) {
 TEST_F(EventTest, AnEventOfAnotherSwitchIsIgnoredUnlessTheLineServesAny) {
   Receive(VoiceUnitEvent(true, "\x0A\x0B", "\x77\x01"), 0);
   EXPECT_TRUE(DeviceEvents().empty());
-  StationSwitchID[1] = kNoSwitch;
+  Core().StationSwitchID[1] = kNoSwitch;
   Receive(VoiceUnitEvent(true, "\x0A\x0B", "\x77\x01"), 0);
   EXPECT_EQ(DeviceEvents().size(), 1u);
 }
@@ -201,9 +204,9 @@ TEST_F(EventTest, AnEventOfAnotherSwitchIsIgnoredUnlessTheLineServesAny) {
 TEST_F(EventTest, NoLineNoCallOrAnIdleOneRaisesNothing) {
   Receive(VoiceUnitEvent(true, "\x0A\x0C", "\x77\x01"), 1);  // another monitor
   Receive(VoiceUnitEvent(true, "\x0A\x0B", "\x77\x02"), 1);  // another call
-  LineTable[1]->dwCallState[3] = tapi::LINECALLSTATE_IDLE;
+  Core().LineTable[1]->dwCallState[3] = tapi::LINECALLSTATE_IDLE;
   Receive(VoiceUnitEvent(true, "\x0A\x0B", "\x77\x01"), 1);
-  LineTable[1]->CrossRefID.Clear();  // an unmonitored line matches no empty id
+  Core().LineTable[1]->CrossRefID.Clear();  // an unmonitored line matches no empty id
   Receive(VoiceUnitEvent(true, "", "\x77\x01"), 1);
   EXPECT_TRUE(DeviceEvents().empty());
   EXPECT_TRUE(EventIds().empty());
@@ -214,9 +217,9 @@ TEST_F(EventTest, NoLineNoCallOrAnIdleOneRaisesNothing) {
 class AllocationTest : public EventTest {
  protected:
   AllocationTest() {
-    InitLineStructure(*LineTable[1], 1);
-    LineTable[1]->lpfnEventProc = RecordingLineProc();
-    LineDeviceID[1] = 0x2A;
+    InitLineStructure(*Core().LineTable[1], 1);
+    Core().LineTable[1]->lpfnEventProc = RecordingLineProc();
+    Core().LineDeviceID[1] = 0x2A;
   }
   static std::unique_ptr<CSTA3V6::ConnectionID> Connection(const char* callId) {
     const asn1::AsnOcts call(callId, std::strlen(callId));
@@ -225,7 +228,7 @@ class AllocationTest : public EventTest {
 };
 
 TEST_F(AllocationTest, AReservationIsMetAndTheConferenceSlotPassedOver) {
-  LINE_STRUCTURE& line = *LineTable[1];
+  LINE_STRUCTURE& line = *Core().LineTable[1];
   line.htCall[0] = reinterpret_cast<tapi::HTAPICALL>(0x55);  // a make call's reservation
   line.CGPN[0].Assign("left from an earlier call");
   line.ConfCall = 0;
@@ -254,7 +257,7 @@ TEST_F(AllocationTest, AReservationIsMetEvenWhenALowerSlotWasFreedSince) {
       {"the conference slot's handle passed over", {}, {1, 4}, 1, 4},
       {"only the conference slot reserved", {0}, {2}, 2, 1},
   };
-  LINE_STRUCTURE& line = *LineTable[1];
+  LINE_STRUCTURE& line = *Core().LineTable[1];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     InitLineStructure(line, 1);
@@ -268,9 +271,9 @@ TEST_F(AllocationTest, AReservationIsMetEvenWhenALowerSlotWasFreedSince) {
 }
 
 TEST_F(AllocationTest, WithEverySlotUsedTheExtendedServicesLineIsToldAndEvent1041Written) {
-  bExtendedServices = true;
+  Core().bExtendedServices = true;
   OpenExtendedDevices(1);
-  LINE_STRUCTURE& line = *LineTable[1];
+  LINE_STRUCTURE& line = *Core().LineTable[1];
   for (DWORD i = 0; i < MAX_CALLS; ++i) line.dwCallState[i] = tapi::LINECALLSTATE_IDLE;
   EXPECT_EQ(AllocateCallSlot(1, Connection("\x11").get(), "C3_OnROSE_invoke_Delivered_Event"),
             MAX_CALLS);

@@ -7,8 +7,10 @@
 
 #include "korvane/codec.h"
 #include "korvane/pbx_node_sim/units.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/request_ids.h"
 #include "receive_fixture.h"
@@ -30,17 +32,17 @@ using LinkStatusTest = ReceiveTest;
 
 TEST_F(LinkStatusTest, AfterAnAcceptedAssociationTheFirstSystemStatusBringsTheLinkUp) {
   Receive(sim::MakeAare(true, "PBXSIM", "V1"));
-  ASSERT_EQ(AssociationAccepted[0], 1u);
+  ASSERT_EQ(LinkLayer().AssociationAccepted[0], 1u);
   Receive(sim::MakeSystemStatusInvoke(9));
   Receive(sim::MakeSystemStatusInvoke(10));
-  EXPECT_EQ(LinkEstablished[0], 1u);
-  EXPECT_TRUE(LinkEstablishedEvent[0].IsSet());
+  EXPECT_EQ(LinkLayer().LinkEstablished[0], 1u);
+  EXPECT_TRUE(LinkLayer().LinkEstablishedEvent[0].IsSet());
   EXPECT_EQ(Count(EventIds(), 4002), 1u);
   const std::vector<Octets> sent = SentOctets();
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0], kSystemStatusResult9);
   EXPECT_EQ(SentInvokes(), std::vector<int>{203});  // one capability query
-  const INVOKEID_ENTRY& query = InvokeIDtable[1];
+  const INVOKEID_ENTRY& query = Core().InvokeIDtable[1];
   EXPECT_TRUE(query.bInUse);
   EXPECT_EQ(query.operation_value, 203);
   EXPECT_EQ(query.dwRequestID, 0u);
@@ -51,7 +53,7 @@ TEST_F(LinkStatusTest, WithoutAnAcceptedAssociationSystemStatusIsOnlyAnswered) {
   Receive(sim::MakeSystemStatusInvoke(9));  // no association response at all
   Receive(sim::MakeAare(false, "", ""));    // refused
   Receive(sim::MakeSystemStatusInvoke(9));
-  EXPECT_EQ(LinkEstablished[0], 0u);
+  EXPECT_EQ(LinkLayer().LinkEstablished[0], 0u);
   EXPECT_EQ(SentOctets(), (std::vector<Octets>{kSystemStatusResult9, kSystemStatusResult9}));
   EXPECT_EQ(Count(EventIds(), 4002), 0u);
 }
@@ -66,22 +68,22 @@ TEST_F(LinkStatusTest, AnEscapeInvokeIsNotAnswered) {
 }
 
 TEST_F(LinkStatusTest, AReleaseRequestIsAnsweredThenTheUpLinkIsAbortedAndClosed) {
-  LinkEstablished[0] = 1;
+  LinkLayer().LinkEstablished[0] = 1;
   Receive(sim::MakeRlrq());
   std::vector<DWORD> ids;
   for (const FakeLinkObject::Sent& sent : object_.SentUnits()) ids.push_back(sent.requestId);
   EXPECT_EQ(ids, (std::vector<DWORD>{ASN1_REQID_RLRE, ASN1_REQID_ABRT}));
   EXPECT_EQ(object_.Calls().back(), "CloseConnection");
-  EXPECT_EQ(LinkEstablished[0], 0u);
+  EXPECT_EQ(LinkLayer().LinkEstablished[0], 0u);
 }
 
 TEST_F(LinkStatusTest, AReleaseResponseOrAnAbortEndsTheLinkWithoutAnAnswer) {
-  LinkEstablished[0] = 1;
+  LinkLayer().LinkEstablished[0] = 1;
   Receive(sim::MakeRlre());
-  EXPECT_EQ(LinkEstablished[0], 0u);
-  LinkEstablished[0] = 1;
+  EXPECT_EQ(LinkLayer().LinkEstablished[0], 0u);
+  LinkLayer().LinkEstablished[0] = 1;
   Receive(sim::MakeAbort(1));
-  EXPECT_EQ(LinkEstablished[0], 0u);
+  EXPECT_EQ(LinkLayer().LinkEstablished[0], 0u);
   std::vector<DWORD> ids;
   for (const FakeLinkObject::Sent& sent : object_.SentUnits()) ids.push_back(sent.requestId);
   EXPECT_EQ(ids, (std::vector<DWORD>{ASN1_REQID_ABRT, ASN1_REQID_ABRT}));  // the loss's abort

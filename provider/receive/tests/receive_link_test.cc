@@ -18,6 +18,7 @@
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/clock.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
@@ -25,6 +26,7 @@
 #include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_link/dispatch_thread.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/link_establishment.h"
@@ -59,13 +61,13 @@ class ReceiveLinkTest : public ProviderLinkTest {
     settings.logins.push_back(sim::ProviderDirectLogin(settings.logins.at(0)));
     node_ = std::make_unique<sim::PbxNode>(settings, std::move(handlers));
     ASSERT_FALSE(node_->Start());
-    XeltCfg.dwSystem = 3;
-    XeltCfg.dwNumNodes = 1;
-    XeltCfg.node_id[0].dwIPAddress = 0x7F000001;
-    XeltCfg.node_id[0].dwIPPort = node_->port();
+    Core().XeltCfg.dwSystem = 3;
+    Core().XeltCfg.dwNumNodes = 1;
+    Core().XeltCfg.node_id[0].dwIPAddress = 0x7F000001;
+    Core().XeltCfg.node_id[0].dwIPPort = node_->port();
     ASSERT_TRUE(CreateDispatchThread());
     ASSERT_TRUE(WaitForDispatchThreadRunning(kWait));
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     Establish_CSTA_Link(0);
   }
 
@@ -112,8 +114,8 @@ TEST_F(ReceiveLinkTest, SystemStatusBringsTheLinkUpAndRlrqEndsIt) {
   Establish();
   ASSERT_TRUE(node_->WaitForUnit(sim::Result(CSTA3V6::kSystemStatus)));
   ASSERT_TRUE(node_->WaitForUnit(sim::Invoke(203)));  // the capability query
-  EXPECT_EQ(LinkEstablished[0], 1u);
-  EXPECT_TRUE(LinkEstablishedEvent[0].IsSet());
+  EXPECT_EQ(LinkLayer().LinkEstablished[0], 1u);
+  EXPECT_TRUE(LinkLayer().LinkEstablishedEvent[0].IsSet());
 
   ASSERT_TRUE(node_->SendOctets(sim::Octets{0x61, 0x05, 0x01}));
   EXPECT_TRUE(
@@ -124,7 +126,7 @@ TEST_F(ReceiveLinkTest, SystemStatusBringsTheLinkUpAndRlrqEndsIt) {
   EXPECT_TRUE(node_->WaitForUnit(sim::Acse(sim::AcseKind::kAbrt)));
   EXPECT_TRUE(node_->WaitForOpenLinks(0));
   ReleaseDispatchThread();
-  EXPECT_EQ(LinkEstablished[0], 0u);
+  EXPECT_EQ(LinkLayer().LinkEstablished[0], 0u);
   const std::vector<std::uint32_t> ids = EventIds();
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 4002u), 1);
 }
@@ -145,9 +147,10 @@ TEST_F(ReceiveLinkTest, AScriptedAnswerReachesTheResultRouting) {
   ASSERT_TRUE(answered());
   // The capability query's result handler ends its entry.
   const auto ended = [] {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     for (DWORD id = 1; id <= kMaxInvokeId; ++id) {
-      if (InvokeIDtable[id].bInUse && InvokeIDtable[id].operation_value == 203) return false;
+      if (Core().InvokeIDtable[id].bInUse && Core().InvokeIDtable[id].operation_value == 203)
+        return false;
     }
     return true;
   };
@@ -163,19 +166,19 @@ TEST_F(ReceiveLinkTest, AScriptedAnswerReachesTheResultRouting) {
 TEST_F(ReceiveLinkTest, ASilentPeerIsAbortedItsLinesRequestsFailAndTheLinkComesBack) {
   realClock_.reset();
   const platform::ScopedClockForTest useFastClock(TheFastClock());
-  XeltCfg.dwCheckInterval = 1;
-  XeltCfg.dwCheckTimeOut = 1;
-  XeltCfg.dwEstablishCSTA = 1;
-  XeltCfg.dwNumStations = 1;
-  std::strcpy(XeltCfg.szStationID[0], "4711");
-  StationSwitchID[0] = 0;
+  Core().XeltCfg.dwCheckInterval = 1;
+  Core().XeltCfg.dwCheckTimeOut = 1;
+  Core().XeltCfg.dwEstablishCSTA = 1;
+  Core().XeltCfg.dwNumStations = 1;
+  std::strcpy(Core().XeltCfg.szStationID[0], "4711");
+  Core().StationSwitchID[0] = 0;
   OpenLine(0);
   ASSERT_TRUE(CreateTimerThread());
   SetThreadTimer(TIMERMSG_REESTABLISH, 600000);  // out of the way until the loss
   Establish();
   ASSERT_TRUE(node_->WaitForUnit(sim::Invoke(203)));  // the link is up
   {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     fill_invokeIDtable(900, 10, 55, 0, 0);  // a make call of the line, pending
   }
   node_->SetSilent(true);
@@ -183,7 +186,7 @@ TEST_F(ReceiveLinkTest, ASilentPeerIsAbortedItsLinesRequestsFailAndTheLinkComesB
   ASSERT_TRUE(node_->WaitForOpenLinks(0));
   // The lines hear of the loss right after the close; completions are made under the lock.
   const auto completed = [] {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     return Completions();
   };
   for (int i = 0; i < 5000 && completed().empty(); ++i)
@@ -191,7 +194,7 @@ TEST_F(ReceiveLinkTest, ASilentPeerIsAbortedItsLinesRequestsFailAndTheLinkComesB
   EXPECT_EQ(completed(),
             (std::vector<std::pair<DWORD, LONG>>{{55, tapi::LINEERR_OPERATIONFAILED}}));
   node_->SetSilent(false);
-  SetThreadTimer(TIMERMSG_REESTABLISH, SecondsToMilliseconds(XeltCfg.dwEstablishCSTA));
+  SetThreadTimer(TIMERMSG_REESTABLISH, SecondsToMilliseconds(Core().XeltCfg.dwEstablishCSTA));
   EXPECT_TRUE(node_->WaitForLinks(2, std::chrono::seconds(5)));
   ReleaseTimerThread();
 }

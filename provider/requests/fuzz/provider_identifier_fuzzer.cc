@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "korvane/codec.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/line_structure.h"
 #include "korvane/provider_requests/call_linkage.h"
@@ -150,10 +151,10 @@ void Text(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvane::provider;
   static const bool lineReady = [] {
-    LineTable[kLine] = std::make_unique<LINE_STRUCTURE>();
-    LineTable[kLine]->dwCallState.fill(kFreeCallSlot);
-    LineTable[kLine]->dwCallState[3] = korvane::tapi::LINECALLSTATE_CONNECTED;
-    LineTable[kLine]->CallID[3].Assign(kStored.Octets(), kStored.Length());
+    Core().LineTable[kLine] = std::make_unique<LINE_STRUCTURE>();
+    Core().LineTable[kLine]->dwCallState.fill(kFreeCallSlot);
+    Core().LineTable[kLine]->dwCallState[3] = korvane::tapi::LINECALLSTATE_CONNECTED;
+    Core().LineTable[kLine]->CallID[3].Assign(kStored.Octets(), kStored.Length());
     return true;
   }();
   (void)lineReady;

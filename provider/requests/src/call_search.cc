@@ -1,5 +1,6 @@
 #include "korvane/provider_requests/call_search.h"
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/line_structure.h"
 #include "korvane/provider_requests/connection_ids.h"
@@ -8,8 +9,8 @@
 namespace korvane::provider {
 
 DWORD C3_SearchExistingCall(DWORD iLine, const CSTA3V6::ConnectionID* connection, DWORD stateMask) {
-  if (iLine >= kMaxStations || LineTable[iLine] == nullptr) return MAX_CALLS;
-  const LINE_STRUCTURE& line = *LineTable[iLine];
+  if (iLine >= kMaxStations || Core().LineTable[iLine] == nullptr) return MAX_CALLS;
+  const LINE_STRUCTURE& line = *Core().LineTable[iLine];
   const asn1::AsnOcts* callId = ConnectionCallID(connection);
   if (callId == nullptr) return MAX_CALLS;
   DWORD remembered = MAX_CALLS;

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/line_structure.h"
@@ -14,7 +15,7 @@ namespace {
 
 MulapList* ListOf(DWORD iLine, DWORD iCall) {
   if (iLine >= kMaxStations || iCall >= MAX_CALLS) return nullptr;
-  LINE_STRUCTURE* line = LineTable[iLine].get();
+  LINE_STRUCTURE* line = Core().LineTable[iLine].get();
   return line != nullptr ? &line->aszMULAPconnectionList[iCall] : nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/safe_format.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/send_out.h"
 
 namespace korvane::provider {
@@ -70,8 +71,8 @@ DWORD SendCleanupRequest(std::int32_t operationValue, std::unique_ptr<asn1::AsnT
     TraceRefusal(operationValue, invokeId, dwSwitchID);
     return 0;
   }
-  if (!ASN1Connector[dwSwitchID].Unsolicited().SendCleanup(sendBuffer.data(), length, invokeId,
-                                                           dwSwitchID)) {
+  if (!LinkLayer().ASN1Connector[dwSwitchID].Unsolicited().SendCleanup(sendBuffer.data(), length,
+                                                                       invokeId, dwSwitchID)) {
     DebugText(
         "\n\nXelt_3rd.TSP: SendCleanupRequest: operation_value %ld, SwitchID %lu: %lu "
         "clean-up units wait already, not sent\n\n",

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "korvane/codec.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/line_structure.h"
 #include "korvane/provider_requests/call_linkage.h"
@@ -196,11 +197,11 @@ class CallSearch : public ::testing::Test {
  protected:
   static constexpr DWORD kLine = 4;
   CallSearch() {
-    LineTable[kLine] = std::make_unique<LINE_STRUCTURE>();
+    Core().LineTable[kLine] = std::make_unique<LINE_STRUCTURE>();
     line().dwCallState.fill(kFreeCallSlot);
   }
-  ~CallSearch() override { LineTable[kLine].reset(); }
-  static LINE_STRUCTURE& line() { return *LineTable[kLine]; }
+  ~CallSearch() override { Core().LineTable[kLine].reset(); }
+  static LINE_STRUCTURE& line() { return *Core().LineTable[kLine]; }
   static void Hold(DWORD slot, DWORD state, const asn1::AsnOcts& call) {
     line().dwCallState[slot] = state;
     line().CallID[slot].Assign(call.Octets(), call.Length());

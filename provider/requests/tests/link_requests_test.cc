@@ -12,6 +12,7 @@
 #include "korvane/pbx_node_sim/pbx_node.h"
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/bstr.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider_link/asn1_connector.h"
@@ -95,7 +96,7 @@ TEST_F(LinkRequests, ThePbxDecodesEveryRequestInInvokeIdOrder) {
 
   std::vector<tapi::DWORD> invokeIds;
   {
-    std::lock_guard lock(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard lock(Core().CRITICALSECTIONFORALLTSPIAPI);
     for (const BuilderCall& builder : AllBuilders()) invokeIds.push_back(builder.send(0));
   }
   for (std::size_t i = 0; i < AllBuilders().size(); ++i) {

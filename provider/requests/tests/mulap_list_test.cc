@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/line_structure.h"
 
@@ -16,8 +17,8 @@ constexpr DWORD kCall = 3;
 
 class MulapConnectionList : public ::testing::Test {
  protected:
-  MulapConnectionList() { LineTable[kLine] = std::make_unique<LINE_STRUCTURE>(); }
-  ~MulapConnectionList() override { LineTable[kLine].reset(); }
+  MulapConnectionList() { Core().LineTable[kLine] = std::make_unique<LINE_STRUCTURE>(); }
+  ~MulapConnectionList() override { Core().LineTable[kLine].reset(); }
 
   static std::size_t Add(const std::string& number) {
     return C3_add_SFR_format_EXT_to_aszMULAPconnectionList(kLine, kCall, number.c_str());
@@ -30,7 +31,7 @@ class MulapConnectionList : public ::testing::Test {
   }
   static bool Empty() { return C3_is_aszMULAPconnectionList_empty(kLine, kCall); }
   static const provider::MulapList& Entries() {
-    return LineTable[kLine]->aszMULAPconnectionList[kCall];
+    return Core().LineTable[kLine]->aszMULAPconnectionList[kCall];
   }
 };
 

@@ -11,10 +11,12 @@
 
 #include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config_testing/store_seams.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_receive/get_csta3_data.h"
@@ -46,20 +48,20 @@ void PhoneProc(tapi::HTAPIPHONE, tapi::DWORD, tapi::DWORD_PTR, tapi::DWORD_PTR, 
 void Complete(tapi::DWORD, tapi::LONG) {}
 
 void SetUpProvider(std::uint8_t selector) {
-  std::memset(&XeltCfg, 0, sizeof XeltCfg);
-  XeltCfg.dwSystem = (selector & 0x80) != 0 ? 3 : 2;
-  XeltCfg.dwNumNodes = 1;
-  XeltCfg.dwNumStations = 1;
-  XeltCfg.dwEstablishCSTAMode = (selector & 0x40) != 0 ? 2 : 1;
-  XeltCfg.dwCheckInterval = 10;
-  std::strcpy(XeltCfg.szStationID[0], "4711");
-  StationSwitchID[0] = 0;
+  std::memset(&Core().XeltCfg, 0, sizeof Core().XeltCfg);
+  Core().XeltCfg.dwSystem = (selector & 0x80) != 0 ? 3 : 2;
+  Core().XeltCfg.dwNumNodes = 1;
+  Core().XeltCfg.dwNumStations = 1;
+  Core().XeltCfg.dwEstablishCSTAMode = (selector & 0x40) != 0 ? 2 : 1;
+  Core().XeltCfg.dwCheckInterval = 10;
+  std::strcpy(Core().XeltCfg.szStationID[0], "4711");
+  Core().StationSwitchID[0] = 0;
   ResetLinkState();
   InstallProviderInterfaces();
   testing::ResetStoreSeams();  // the store's recorder in place of its database
-  InvokeIDtable.Clear();
-  ThreadTimerTable.fill({});
-  lpfnCompletionProc = &Complete;
+  Core().InvokeIDtable.Clear();
+  LinkLayer().ThreadTimerTable.fill({});
+  Core().lpfnCompletionProc = &Complete;
   auto line = std::make_unique<LINE_STRUCTURE>();
   InitLineStructure(*line, 0);
   line->lpfnEventProc = &LineProc;
@@ -74,13 +76,13 @@ void SetUpProvider(std::uint8_t selector) {
   line->szOneStepTransferDestAddress[3].Assign("0815");
   line->dwAddressStates = 0x40;
   line->dwLineStates = 0x30;
-  LineTable[0] = std::move(line);
+  Core().LineTable[0] = std::move(line);
   auto phone = std::make_unique<PHONE_STRUCTURE>();
   InitPhoneStructure(*phone);
   phone->lpfnEventProc = &PhoneProc;
   phone->dwPhoneStates = 0x3FE00;
   phone->dwButtonModes = tapi::PHONEBUTTONMODE_FEATURE;
-  PhoneTable[0] = std::move(phone);
+  Core().PhoneTable[0] = std::move(phone);
   const DWORD feature = kFeatures[selector % std::size(kFeatures)];
   DWORD id = 1;
   for (const OperationRow& row : ResultRows()) {
@@ -95,7 +97,7 @@ void SetUpProvider(std::uint8_t selector) {
 bool SlotIndex(LONG slot) { return slot >= kNoCall && slot < static_cast<LONG>(MAX_CALLS); }
 
 void CheckLine() {
-  const LINE_STRUCTURE* line = LineTable[0].get();
+  const LINE_STRUCTURE* line = Core().LineTable[0].get();
   if (line == nullptr) return;
   Require(SlotIndex(line->ActiveCall) && SlotIndex(line->ConsultCall) && SlotIndex(line->ConfCall));
   for (LONG member : line->ConfMembers) Require(SlotIndex(member));
@@ -121,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetUpProvider(data[0]);
   GetCsta3Data(static_cast<tapi::DWORD>(size - 1), data + 1, 0);
   CheckLine();
-  for (auto& line : LineTable) line.reset();
-  for (auto& phone : PhoneTable) phone.reset();
-  InvokeIDtable.Clear();
+  for (auto& line : Core().LineTable) line.reset();
+  for (auto& phone : Core().PhoneTable) phone.reset();
+  Core().InvokeIDtable.Clear();
   return 0;
 }

@@ -5,12 +5,14 @@
 #include "korvane/platform/clock.h"
 #include "korvane/provider/call_slot_dump.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/requested_features.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "phone_query_sequence.h"
@@ -85,7 +87,7 @@ DWORD InvokeIdOfReject(const RORJapdu& reject) {
 
 void FailStationRequests(DWORD station, DWORD flag, LONG result) {
   for (DWORD id = 1; id <= kMaxInvokeId; ++id) {
-    const INVOKEID_ENTRY& entry = InvokeIDtable[id];
+    const INVOKEID_ENTRY& entry = Core().InvokeIDtable[id];
     if (entry.bInUse && entry.dwLinePhone == station && entry.dwFlag == flag)
       asyncCompletion(id, result);
   }
@@ -94,16 +96,16 @@ void FailStationRequests(DWORD station, DWORD flag, LONG result) {
 // The device could not be monitored: out of service, its requests failed, and outside
 // establish mode 2 its line and phone closed towards TAPI.
 void MonitorStartFailed(DWORD station) {
-  if (PHONE_STRUCTURE* phone = PhoneTable[station].get()) {
+  if (PHONE_STRUCTURE* phone = Core().PhoneTable[station].get()) {
     if (!LinesStayOpen()) {
       phone->dwStatusFlags = 0;
       PhoneEvent(*phone, tapi::PHONE_STATE, tapi::PHONESTATE_DISCONNECTED);
     }
     FailStationRequests(station, kPhoneRequest, tapi::PHONEERR_OPERATIONFAILED);
-    if (!LinesStayOpen() && PhoneTable[station])
-      PhoneEvent(*PhoneTable[station], tapi::PHONE_CLOSE, 0);
+    if (!LinesStayOpen() && Core().PhoneTable[station])
+      PhoneEvent(*Core().PhoneTable[station], tapi::PHONE_CLOSE, 0);
   }
-  LINE_STRUCTURE* line = LineTable[station].get();
+  LINE_STRUCTURE* line = Core().LineTable[station].get();
   if (line == nullptr) return;
   if (line->bInService == 1) {
     const std::string number = StationNumber(station);
@@ -123,7 +125,8 @@ void MonitorStartFailed(DWORD station) {
 // other requests' reservations wait for their own calls.
 void CleanReservedSlots(LINE_STRUCTURE& line, DWORD station, DWORD dwRequestID) {
   const DWORD s = SwitchOfStation(station);
-  const bool switchMissing = IsMultiNodeSystem() && (s >= XeltCfg.dwNumNodes || s >= kMaxNodes);
+  const bool switchMissing =
+      IsMultiNodeSystem() && (s >= Core().XeltCfg.dwNumNodes || s >= kMaxNodes);
   for (DWORD i = 0; i < MAX_CALLS; ++i) {
     if (!IsReservationOf(line, i, dwRequestID)) continue;
     if (switchMissing) {
@@ -151,7 +154,7 @@ void SnapshotFailed(LINE_STRUCTURE& line, DWORD station, LONG issue) {
         SwitchOfStation(station));
     if (LinesStayOpen()) return;
     LineEvent(line, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_DISCONNECTED);
-    if (PHONE_STRUCTURE* phone = PhoneTable[station].get()) {
+    if (PHONE_STRUCTURE* phone = Core().PhoneTable[station].get()) {
       phone->dwStatusFlags = 0;
       PhoneEvent(*phone, tapi::PHONE_STATE, tapi::PHONESTATE_DISCONNECTED);
     }
@@ -162,7 +165,7 @@ void SnapshotFailed(LINE_STRUCTURE& line, DWORD station, LONG issue) {
 }
 
 void PhoneRequestFailed(DWORD invokeId, const INVOKEID_ENTRY& entry) {
-  PHONE_STRUCTURE* phone = PhoneTable[entry.dwLinePhone].get();
+  PHONE_STRUCTURE* phone = Core().PhoneTable[entry.dwLinePhone].get();
   if (phone == nullptr) return reset_invokeIDtable(invokeId);
   if (entry.operation_value == 262) {
     ResumePhone(*phone);
@@ -176,7 +179,7 @@ void PhoneRequestFailed(DWORD invokeId, const INVOKEID_ENTRY& entry) {
 
 void LineRequestFailed(DWORD invokeId, const INVOKEID_ENTRY& entry, LONG issue) {
   const DWORD station = entry.dwLinePhone;
-  LINE_STRUCTURE* line = LineTable[station].get();
+  LINE_STRUCTURE* line = Core().LineTable[station].get();
   if (line == nullptr) return reset_invokeIDtable(invokeId);
   // A failed conference or consultation frees the slots it reserved, else they would take
   // the next call's first event.
@@ -223,14 +226,14 @@ void LineRequestFailed(DWORD invokeId, const INVOKEID_ENTRY& entry, LONG issue) 
 // pending, goes no further: the latter writes a trace line within the bound of its kind.
 bool AnswersNoRequest(UnmatchedAnswer kind, const char* handler, DWORD invokeId, DWORD s) {
   if (invokeId > kMaxInvokeId || s >= kMaxNodes) return false;
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   if (EndCleanupStop(invokeId, s)) {
     DebugText("\n\nXelt_3rd.TSP: %s, invokeID = %lu, the node answered a clean-up monitorStop\n\n",
               handler, invokeId);
     return true;
   }
-  if (InvokeIDtable[invokeId].bInUse) return false;
-  ASN1Connector[s].Unsolicited().Trace(
+  if (Core().InvokeIDtable[invokeId].bInUse) return false;
+  LinkLayer().ASN1Connector[s].Unsolicited().Trace(
       kind, FormatText("\n\nXelt_3rd.TSP: %s, dwSwitchID: %lu, invokeID = %lu, no request "
                        "pending: dropped\n\n",
                        handler, s, invokeId));
@@ -267,9 +270,9 @@ void C3_OnROSE_reject(const codec::CSTAMsg& message, DWORD dwSwitchID) {
 
 void C3_failure(DWORD invokeId, LONG issue) {
   if (invokeId > kMaxInvokeId) return;
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-  const INVOKEID_ENTRY entry = InvokeIDtable[invokeId];
-  const DWORD stations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+  const INVOKEID_ENTRY entry = Core().InvokeIDtable[invokeId];
+  const DWORD stations = std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations);
   if (!entry.bInUse || entry.dwLinePhone >= stations) return reset_invokeIDtable(invokeId);
   CheckSwitchOfStation(entry.dwLinePhone, "C3_failure");
   if (entry.dwFlag != kLineRequest) return PhoneRequestFailed(invokeId, entry);

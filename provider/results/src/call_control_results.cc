@@ -8,6 +8,7 @@
 #include "korvane/platform/clock.h"
 #include "korvane/privdata_items/vendor_private_data.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
@@ -32,7 +33,7 @@ constexpr DWORD kConferenceSetup = 0x40;
 constexpr DWORD kAddToConference = 0x80;
 
 void CompleteLineRequest(const codec::CSTAMsg& message, const char* handler) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   if (const auto checked = CheckResultEntry(message, handler, ResultObject::kLine))
     asyncCompletion(checked->invokeId, 0);
 }
@@ -71,12 +72,12 @@ void AddToConference(LINE_STRUCTURE& line) {
 void ChainOneStepTransfer(const ResultEntry& checked) {
   const DWORD station = checked.station;
   const DWORD s = SwitchOfStation(station);
-  if (IsMultiNodeSystem() && (s >= XeltCfg.dwNumNodes || s >= kMaxNodes)) {
+  if (IsMultiNodeSystem() && (s >= Core().XeltCfg.dwNumNodes || s >= kMaxNodes)) {
     CheckSwitchOfStation(station, "C3_OnROSE_result_ConsultationCall");
     asyncCompletion(checked.invokeId, tapi::LINEERR_OPERATIONFAILED);
     return;
   }
-  LINE_STRUCTURE& line = *LineTable[station];
+  LINE_STRUCTURE& line = *Core().LineTable[station];
   const DWORD requestId = checked.entry.dwRequestID;
   for (DWORD i = 0; requestId != 0 && i < MAX_CALLS; ++i) {
     if (line.dwOneStepTransferRequestID[i] != requestId) continue;
@@ -156,7 +157,7 @@ void TakeTransferLinkage(LINE_STRUCTURE& line, const SingleStepTransResult* resu
 bool OtherKeyPending(const ResultEntry& checked) {
   for (DWORD id = 1; id <= kMaxInvokeId; ++id) {
     if (id == checked.invokeId) continue;
-    const INVOKEID_ENTRY& entry = InvokeIDtable[id];
+    const INVOKEID_ENTRY& entry = Core().InvokeIDtable[id];
     if (entry.bInUse && entry.operation_value == CSTA3V6::kButtonPress &&
         entry.dwRequestID == checked.entry.dwRequestID &&
         entry.dwLinePhone == checked.entry.dwLinePhone) {
@@ -212,7 +213,7 @@ void C3_OnROSE_result_setMessageWaitingIndicator(const codec::CSTAMsg& m, DWORD)
 }
 
 void C3_OnROSE_result_MakeCall(const codec::CSTAMsg& message, DWORD) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked = CheckResultEntry(message, "C3_OnROSE_result_MakeCall", ResultObject::kLine);
   if (!checked) return;
   const DWORD feature = checked->entry.RequestedFeature;
@@ -223,7 +224,7 @@ void C3_OnROSE_result_MakeCall(const codec::CSTAMsg& message, DWORD) {
   }
   asyncCompletion(checked->invokeId, 0);
   if (feature != kLineMakeCallFeature) return;
-  LINE_STRUCTURE& line = *LineTable[checked->station];
+  LINE_STRUCTURE& line = *Core().LineTable[checked->station];
   LineEvent(line, tapi::LINE_ADDRESSSTATE, 0, tapi::LINEADDRESSSTATE_OTHER);
   LineEvent(line, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_OTHER);
   LineEvent(line, tapi::LINE_ADDRESSSTATE, 0, tapi::LINEADDRESSSTATE_NUMCALLS);
@@ -231,11 +232,11 @@ void C3_OnROSE_result_MakeCall(const codec::CSTAMsg& message, DWORD) {
 }
 
 void C3_OnROSE_result_ConsultationCall(const codec::CSTAMsg& message, DWORD) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked =
       CheckResultEntry(message, "C3_OnROSE_result_ConsultationCall", ResultObject::kLine);
   if (!checked) return;
-  LINE_STRUCTURE& line = *LineTable[checked->station];
+  LINE_STRUCTURE& line = *Core().LineTable[checked->station];
   switch (checked->entry.RequestedFeature) {
     case kTransferSetup:
       asyncCompletion(checked->invokeId, 0);
@@ -258,20 +259,21 @@ void C3_OnROSE_result_ConsultationCall(const codec::CSTAMsg& message, DWORD) {
 }
 
 void C3_OnROSE_result_SingleStepTransfer(const codec::CSTAMsg& message, DWORD) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked =
       CheckResultEntry(message, "C3_OnROSE_result_SingleStepTransfer", ResultObject::kLine);
   if (!checked) return;
   asyncCompletion(checked->invokeId, 0);
-  TakeTransferLinkage(*LineTable[checked->station], ResultOf<SingleStepTransResult>(message));
+  TakeTransferLinkage(*Core().LineTable[checked->station],
+                      ResultOf<SingleStepTransResult>(message));
 }
 
 void C3_OnROSE_result_generateDigits(const codec::CSTAMsg& message, DWORD) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked =
       CheckResultEntry(message, "C3_OnROSE_result_generateDigits", ResultObject::kLine);
   if (!checked) return;
-  LINE_STRUCTURE& line = *LineTable[checked->station];
+  LINE_STRUCTURE& line = *Core().LineTable[checked->station];
   if (checked->entry.dwRequestID != 0 && ValidSlot(line.ActiveCall)) {
     CallEvent(line, static_cast<DWORD>(line.ActiveCall), tapi::LINE_GENERATE,
               tapi::LINEGENERATETERM_DONE, checked->entry.dwRequestID, platform::TickCount());
@@ -280,7 +282,7 @@ void C3_OnROSE_result_generateDigits(const codec::CSTAMsg& message, DWORD) {
 }
 
 void C3_OnROSE_result_buttonPress(const codec::CSTAMsg& message, DWORD) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked =
       CheckResultEntry(message, "C3_OnROSE_result_buttonPress", ResultObject::kLine);
   if (!checked) return;

@@ -2,6 +2,7 @@
 // group, out of service), message waiting, do-not-disturb and forwarding.
 #include <mutex>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
@@ -138,7 +139,7 @@ void TakeForwarding(LINE_STRUCTURE& line, const ForwardListSeq& entry) {
 // Complete with the request's own feature values, else clear.
 void CompleteFor(const codec::CSTAMsg& message, const char* handler, DWORD feature1,
                  DWORD feature2) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked = CheckResultEntry(message, handler, ResultObject::kLine);
   if (!checked) return;
   const DWORD feature = checked->entry.RequestedFeature;
@@ -152,11 +153,11 @@ void CompleteFor(const codec::CSTAMsg& message, const char* handler, DWORD featu
 }  // namespace
 
 void C3_OnROSE_result_getLogicalDeviceInformation(const codec::CSTAMsg& message, DWORD dwSwitchID) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const char* handler = "C3_OnROSE_result_getLogicalDeviceInformation";
   const auto checked = CheckResultEntry(message, handler, ResultObject::kLine);
   if (!checked) return;
-  LINE_STRUCTURE& line = *LineTable[checked->station];
+  LINE_STRUCTURE& line = *Core().LineTable[checked->station];
   if (const auto* result = ResultOf<GetLogicalDeviceInformationResult>(message)) {
     if (IsMulapGroup(*result)) {
       TakeMulapGroup(line, checked->station, *result, dwSwitchID);
@@ -171,23 +172,23 @@ void C3_OnROSE_result_getLogicalDeviceInformation(const codec::CSTAMsg& message,
 
 void C3_OnROSE_result_getPhysicalDeviceInformation(const codec::CSTAMsg& message,
                                                    DWORD dwSwitchID) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const char* handler = "C3_OnROSE_result_getPhysicalDeviceInformation";
   const auto checked = CheckResultEntry(message, handler, ResultObject::kLine);
   if (!checked) return;
   if (const auto* result = ResultOf<GetPhysicalDeviceInformationResult>(message)) {
-    TakeDeviceCategory(*LineTable[checked->station], checked->station, result->deviceCategory, true,
-                       handler, dwSwitchID);
+    TakeDeviceCategory(*Core().LineTable[checked->station], checked->station,
+                       result->deviceCategory, true, handler, dwSwitchID);
   }
   reset_invokeIDtable(checked->invokeId);
 }
 
 void C3_OnROSE_result_getMessageWaitingIndicator(const codec::CSTAMsg& message, DWORD) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked =
       CheckResultEntry(message, "C3_OnROSE_result_getMessageWaitingIndicator", ResultObject::kLine);
   if (!checked) return;
-  LINE_STRUCTURE& line = *LineTable[checked->station];
+  LINE_STRUCTURE& line = *Core().LineTable[checked->station];
   if (const auto* result = ResultOf<GetMessageWaitingIndicatorResult>(message)) {
     const DWORD on = static_cast<bool>(result->messageWaitingOn) ? 1 : 0;
     if (on != line.bMessageWaiting) {
@@ -201,11 +202,11 @@ void C3_OnROSE_result_getMessageWaitingIndicator(const codec::CSTAMsg& message, 
 }
 
 void C3_OnROSE_result_getDoNotDisturb(const codec::CSTAMsg& message, DWORD) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked =
       CheckResultEntry(message, "C3_OnROSE_result_getDoNotDisturb", ResultObject::kLine);
   if (!checked) return;
-  LINE_STRUCTURE& line = *LineTable[checked->station];
+  LINE_STRUCTURE& line = *Core().LineTable[checked->station];
   if (const auto* result = ResultOf<GetDoNotDisturbResult>(message)) {
     line.bDoNotDisturb = static_cast<bool>(result->doNotDisturbOn) ? 1 : 0;
     LineEvent(line, tapi::LINE_ADDRESSSTATE, 0, tapi::LINEADDRESSSTATE_FORWARD);
@@ -214,11 +215,11 @@ void C3_OnROSE_result_getDoNotDisturb(const codec::CSTAMsg& message, DWORD) {
 }
 
 void C3_OnROSE_result_getForwarding(const codec::CSTAMsg& message, DWORD) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked =
       CheckResultEntry(message, "C3_OnROSE_result_getForwarding", ResultObject::kLine);
   if (!checked) return;
-  LINE_STRUCTURE& line = *LineTable[checked->station];
+  LINE_STRUCTURE& line = *Core().LineTable[checked->station];
   const auto* result = ResultOf<GetForwardingResult>(message);
   if (result != nullptr && result->forwardingList.Count() > 0 &&
       result->forwardingList[0] != nullptr)

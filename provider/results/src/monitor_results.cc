@@ -5,6 +5,7 @@
 
 #include "korvane/gen/operations.h"
 #include "korvane/privdata_items/vendor_private_data.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
@@ -12,6 +13,7 @@
 #include "korvane/provider_extension/extension_library.h"
 #include "korvane/provider_link/asn1_connector.h"
 #include "korvane/provider_link/clock_wait.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/monitor_filter.h"
@@ -33,7 +35,7 @@ constexpr DWORD kForwardAddressState = 0x40;
 bool HeldByAnOpenLine(const CstaIdentifier& crossRef) {
   const std::string_view wanted(reinterpret_cast<const char*>(crossRef.Octets()),
                                 crossRef.Length());
-  for (const auto& line : LineTable) {
+  for (const auto& line : Core().LineTable) {
     if (line != nullptr && line->CrossRefID.size() == wanted.size() &&
         std::string_view(reinterpret_cast<const char*>(line->CrossRefID.data()),
                          line->CrossRefID.size()) == wanted) {
@@ -51,7 +53,7 @@ void StopUnheldMonitor(const codec::CSTAMsg& message, DWORD invokeId, DWORD s) {
   if (result == nullptr || s >= kMaxNodes) return;
   const CstaIdentifier& crossRef = result->crossRefIdentifier;
   const std::string key(reinterpret_cast<const char*>(crossRef.Octets()), crossRef.Length());
-  UnsolicitedAnswers& unsolicited = ASN1Connector[s].Unsolicited();
+  UnsolicitedAnswers& unsolicited = LinkLayer().ASN1Connector[s].Unsolicited();
   const char* what = "monitorStop sent";
   if (HeldByAnOpenLine(crossRef)) {
     what = "an open line holds its crossRefIdentifier, kept";
@@ -84,7 +86,7 @@ void ReportMonitored(LINE_STRUCTURE& line, DWORD station, DWORD s) {
   line.bInService = 1;
   LineEvent(line, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_CONNECTED);
   ReportInService(line, station, "C3_OnROSE_result_MonitorStart", s);
-  if (PHONE_STRUCTURE* phone = PhoneTable[station].get()) {
+  if (PHONE_STRUCTURE* phone = Core().PhoneTable[station].get()) {
     phone->dwStatusFlags = kPhoneConnected;
     PhoneEvent(*phone, tapi::PHONE_STATE, tapi::PHONESTATE_CONNECTED);
   }
@@ -103,7 +105,7 @@ void SendDeviceQueries(LINE_STRUCTURE& line, DWORD station, DWORD s) {
   }
   SendQuery(&C3_Send_CSTA_Snapshot_device, CSTA3V6::kSnapshotDevice, device, station, s,
             kInitialStatusQuery);
-  PHONE_STRUCTURE* phone = PhoneTable[station].get();
+  PHONE_STRUCTURE* phone = Core().PhoneTable[station].get();
   if (AdjustMonitorFilterToStatusMessages(line, phone)) {
     const CstaIdentifier crossRefId(line.CrossRefID.data(), line.CrossRefID.size());
     RecordRequest(C3_Send_CSTA_change_MonitorFilter(&crossRefId, line.MonitorFilter, s),
@@ -121,9 +123,9 @@ void SendDeviceQueries(LINE_STRUCTURE& line, DWORD station, DWORD s) {
 }  // namespace
 
 void C3_OnROSE_result_MonitorStart(const codec::CSTAMsg& message, DWORD dwSwitchID) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const DWORD invokeId = InvokeIdOf(message);
-  if (InvokeIdTable::IsValidId(invokeId) && !InvokeIDtable[invokeId].bInUse) {
+  if (InvokeIdTable::IsValidId(invokeId) && !Core().InvokeIDtable[invokeId].bInUse) {
     StopUnheldMonitor(message, invokeId, dwSwitchID);
     return;
   }
@@ -131,20 +133,21 @@ void C3_OnROSE_result_MonitorStart(const codec::CSTAMsg& message, DWORD dwSwitch
       CheckResultEntry(message, "C3_OnROSE_result_MonitorStart", ResultObject::kLine);
   if (!checked) return;
   const DWORD station = checked->station;
-  LINE_STRUCTURE& line = *LineTable[station];
+  LINE_STRUCTURE& line = *Core().LineTable[station];
   const auto* result = ResultOf<MonitorStartResult>(message);
   TakeCrossReference(line, result);
   if (!LinesStayOpen()) ReportMonitored(line, station, dwSwitchID);
   reset_invokeIDtable(checked->invokeId);
-  if (bExtendedServices && !fn_xlt_MonitorStart(dwSwitchID, StationNumber(station),
-                                                line.CrossRefID.data(), line.CrossRefID.size())) {
+  if (Core().bExtendedServices &&
+      !fn_xlt_MonitorStart(dwSwitchID, StationNumber(station), line.CrossRefID.data(),
+                           line.CrossRefID.size())) {
     DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_MonitorStart, fn_xlt_MonitorStart\n\n");
   }
   SendDeviceQueries(line, station, dwSwitchID);
 }
 
 void C3_OnROSE_result_changeMonitorFilter(const codec::CSTAMsg& message, DWORD) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   if (const auto checked = CheckResultEntry(message, "C3_OnROSE_result_changeMonitorFilter",
                                             ResultObject::kLineIndex)) {
     reset_invokeIDtable(checked->invokeId);
@@ -152,18 +155,18 @@ void C3_OnROSE_result_changeMonitorFilter(const codec::CSTAMsg& message, DWORD) 
 }
 
 void C3_OnROSE_result_MonitorStop(const codec::CSTAMsg& message, DWORD dwSwitchID) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   if (EndCleanupStop(InvokeIdOf(message), dwSwitchID)) return;
   const auto checked =
       CheckResultEntry(message, "C3_OnROSE_result_MonitorStop", ResultObject::kLineIndex);
   if (!checked) return;
   reset_invokeIDtable(checked->invokeId);
-  if (bExtendedServices && !fn_xlt_MonitorStop(dwSwitchID, StationNumber(checked->station)))
+  if (Core().bExtendedServices && !fn_xlt_MonitorStop(dwSwitchID, StationNumber(checked->station)))
     DebugText("\n\nXelt_3rd.TSP: ERROR, C3_OnROSE_result_MonitorStop, fn_xlt_MonitorStop\n\n");
 }
 
 void C3_OnROSE_result_getSwitchingFunctionCapabilities(const codec::CSTAMsg& message, DWORD) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   if (const auto checked = CheckResultEntry(
           message, "C3_OnROSE_result_getSwitchingFunctionCapabilities", ResultObject::kEntryOnly)) {
     reset_invokeIDtable(checked->invokeId);
@@ -171,7 +174,7 @@ void C3_OnROSE_result_getSwitchingFunctionCapabilities(const codec::CSTAMsg& mes
 }
 
 void C3_OnROSE_result_Escape(const codec::CSTAMsg& message, DWORD dwSwitchID) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked =
       CheckResultEntry(message, "C3_OnROSE_result_Escape", ResultObject::kEntryOnly);
   if (!checked) return;
@@ -191,11 +194,11 @@ void C3_OnROSE_result_Escape(const codec::CSTAMsg& message, DWORD dwSwitchID) {
     return;
   }
   if (dwSwitchID >= kMaxNodes) return;
-  HeartbeatID[dwSwitchID] = maint->CrossRef;
-  if (XeltCfg.dwCheckInterval > 0) {
-    SetThreadTimer(
-        TIMERMSG_HEARTBEAT + dwSwitchID,
-        SecondsToMilliseconds(std::uint64_t{XeltCfg.dwCheckInterval} + XeltCfg.dwCheckTimeOut));
+  LinkLayer().HeartbeatID[dwSwitchID] = maint->CrossRef;
+  if (Core().XeltCfg.dwCheckInterval > 0) {
+    SetThreadTimer(TIMERMSG_HEARTBEAT + dwSwitchID,
+                   SecondsToMilliseconds(std::uint64_t{Core().XeltCfg.dwCheckInterval} +
+                                         Core().XeltCfg.dwCheckTimeOut));
   } else {
     DeleteThreadTimer(TIMERMSG_HEARTBEAT + dwSwitchID);
   }

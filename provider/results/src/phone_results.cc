@@ -7,6 +7,7 @@
 #include "korvane/gen/operations.h"
 #include "korvane/platform/clock.h"
 #include "korvane/privdata_items/vendor_private_data.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
@@ -41,17 +42,17 @@ void EndOfQueryUnless(PHONE_STRUCTURE& phone, bool laterQuerySent) {
 
 template <typename Apply>
 void PhoneQueryResult(const codec::CSTAMsg& message, const char* handler, const Apply& apply) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked = CheckResultEntry(message, handler, ResultObject::kPhone);
   if (!checked) return;
-  apply(*PhoneTable[checked->station], *checked);
+  apply(*Core().PhoneTable[checked->station], *checked);
   reset_invokeIDtable(checked->invokeId);
 }
 
 void CompletePhoneRequest(const codec::CSTAMsg& message, const char* handler,
                           std::initializer_list<DWORD> states, DWORD requiredFeature = 0,
                           bool anyFeature = true) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked = CheckResultEntry(message, handler, ResultObject::kPhone);
   if (!checked) return;
   if (!anyFeature && checked->entry.RequestedFeature != requiredFeature) {
@@ -59,7 +60,7 @@ void CompletePhoneRequest(const codec::CSTAMsg& message, const char* handler,
     return;
   }
   asyncCompletion(checked->invokeId, 0);
-  PHONE_STRUCTURE& phone = *PhoneTable[checked->station];
+  PHONE_STRUCTURE& phone = *Core().PhoneTable[checked->station];
   for (const DWORD state : states) PhoneEvent(phone, tapi::PHONE_STATE, state);
 }
 

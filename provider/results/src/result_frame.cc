@@ -2,10 +2,12 @@
 
 #include <string.h>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/link_text.h"
 #include "korvane/provider_link_setup/link_establishment.h"
@@ -19,9 +21,9 @@ constexpr std::uint16_t kLinkCategory = 6;
 bool DeviceOpen(ResultObject object, DWORD station) {
   switch (object) {
     case ResultObject::kLine:
-      return LineTable[station] != nullptr;
+      return Core().LineTable[station] != nullptr;
     case ResultObject::kPhone:
-      return PhoneTable[station] != nullptr;
+      return Core().PhoneTable[station] != nullptr;
     case ResultObject::kLineIndex:
     case ResultObject::kEntryOnly:
       return true;
@@ -47,13 +49,13 @@ std::optional<ResultEntry> CheckResultEntry(const codec::CSTAMsg& message, const
                                             ResultObject object) {
   const DWORD invokeId = InvokeIdOf(message);
   if (!InvokeIdTable::IsValidId(invokeId)) return std::nullopt;
-  const INVOKEID_ENTRY& entry = InvokeIDtable[invokeId];
+  const INVOKEID_ENTRY& entry = Core().InvokeIDtable[invokeId];
   if (!entry.bInUse) {
     GiveUp(invokeId, handler, 0);
     return std::nullopt;
   }
   if (object == ResultObject::kEntryOnly) return ResultEntry{invokeId, entry, entry.dwLinePhone};
-  const DWORD stations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
+  const DWORD stations = std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations);
   if (entry.dwLinePhone >= stations) {
     GiveUp(invokeId, handler, 1);
     return std::nullopt;
@@ -66,11 +68,13 @@ std::optional<ResultEntry> CheckResultEntry(const codec::CSTAMsg& message, const
 }
 
 std::string StationNumber(DWORD station) {
-  const char* number = XeltCfg.szStationID[station];
+  const char* number = Core().XeltCfg.szStationID[station];
   return {number, ::strnlen(number, kStationIdSize)};
 }
 
-bool LinesStayOpen() { return XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE; }
+bool LinesStayOpen() {
+  return Core().XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE;
+}
 
 void LineEvent(LINE_STRUCTURE& line, DWORD message, DWORD param1, DWORD param2) {
   if (line.lpfnEventProc != nullptr)
@@ -106,7 +110,7 @@ void ReportOutOfService(LINE_STRUCTURE& line, const std::string& insertion, DWOR
 void CheckSwitchOfStation(DWORD station, const char* handler) {
   if (!IsMultiNodeSystem()) return;
   const DWORD s = SwitchOfStation(station);
-  if (s < XeltCfg.dwNumNodes && s < kMaxNodes) return;
+  if (s < Core().XeltCfg.dwNumNodes && s < kMaxNodes) return;
   const std::string number = StationNumber(station);
   DebugText((std::string("\n\nXelt_3rd.TSP: ERROR, ") + handler +
              ", dwSwitchID not found for DeviceID = \"%s\", dwSwitchID = %08lxH (%ld) \n\n")
@@ -120,7 +124,7 @@ void CheckSwitchOfStation(DWORD station, const char* handler) {
 
 bool EndCleanupStop(DWORD invokeId, DWORD dwSwitchID) {
   if (dwSwitchID >= kMaxNodes || !InvokeIdTable::IsValidId(invokeId)) return false;
-  if (!ASN1Connector[dwSwitchID].Unsolicited().StopAnswered(invokeId)) return false;
+  if (!LinkLayer().ASN1Connector[dwSwitchID].Unsolicited().StopAnswered(invokeId)) return false;
   reset_invokeIDtable(invokeId);
   return true;
 }

@@ -8,6 +8,7 @@
 #include "korvane/provider/call_data_list.h"
 #include "korvane/provider/call_slot_dump.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
@@ -234,7 +235,7 @@ std::int32_t CallQueueLength(const Elements* elements) {
 void KeepCallData(const LINE_STRUCTURE& line, DWORD iCall) {
   const auto key = line.CallLinkageID[iCall].empty() ? line.CallID[iCall].Octets()
                                                      : line.CallLinkageID[iCall].Octets();
-  for (GLOBALCALL_CLIST_ENTRY& record : globalcall_clist_all_nodes) {
+  for (GLOBALCALL_CLIST_ENTRY& record : Core().globalcall_clist_all_nodes) {
     const auto id = record.CallLinkageID.Octets();
     if (id.empty() || id.size() > key.size() || !std::equal(id.begin(), id.end(), key.begin()))
       continue;
@@ -246,7 +247,7 @@ void KeepCallData(const LINE_STRUCTURE& line, DWORD iCall) {
 bool MayIdle(const LINE_STRUCTURE& line, DWORD iCall) {
   const DWORD state = line.dwCallState[iCall];
   return state != kFreeCallSlot && state != tapi::LINECALLSTATE_IDLE &&
-         (state & XeltCfg.dwSnapshotMask) == 0;
+         (state & Core().XeltCfg.dwSnapshotMask) == 0;
 }
 
 void IdleCall(const Snapshot& snapshot, DWORD iCall, const char* reason) {
@@ -318,7 +319,7 @@ void ConsistencyQuery(const Snapshot& snapshot) {
 }  // namespace
 
 void C3_OnROSE_result_SnapshotDevice(const codec::CSTAMsg& message, DWORD dwSwitchID) {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   const auto checked = CheckResultEntry(message, kHandler, ResultObject::kLine);
   if (!checked) return;
   const auto* result = ResultOf<SnapshotDeviceResult>(message);
@@ -328,7 +329,7 @@ void C3_OnROSE_result_SnapshotDevice(const codec::CSTAMsg& message, DWORD dwSwit
     items = result->crossRefIDorSnapshotData->snapshotData;
   }
   const Snapshot snapshot{
-      checked->station, *LineTable[checked->station], items,
+      checked->station, *Core().LineTable[checked->station], items,
       privdata::FirstVendorElements(result != nullptr ? result->extensions : nullptr)};
   if (checked->entry.RequestedFeature == kInitialStatusQuery) {
     InitialStatusQuery(snapshot, dwSwitchID);

@@ -2,6 +2,7 @@
 // prepared is undone.
 #include <gtest/gtest.h>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "results_fixture.h"
@@ -24,7 +25,7 @@ TEST_F(FailureTest, ARejectWithoutInvokeIdChangesNoEntry) {
   fill_invokeIDtable(0, 10, 3, 0, 0x2000);
   Receive(RejectUnit(-1));
   EXPECT_EQ(EventLines(), (Lines{"1003 3"}));
-  EXPECT_EQ(InvokeIDtable[0].bInUse, 1u);
+  EXPECT_EQ(Core().InvokeIDtable[0].bInUse, 1u);
   EXPECT_TRUE(Completions().empty());
 }
 
@@ -74,14 +75,14 @@ class MonitorFailureTest : public FailureTest, public ::testing::WithParamInterf
 
 TEST_P(MonitorFailureTest, FailsTheStationsRequests) {
   const MonitorCase& c = GetParam();
-  XeltCfg.dwEstablishCSTAMode = c.mode;
+  Core().XeltCfg.dwEstablishCSTAMode = c.mode;
   Line().bInService = 1;
   fill_invokeIDtable(9, 71, 0, 0, 0);
   fill_invokeIDtable(10, 2, 4, 0, 0);
   fill_invokeIDtable(11, 276, 5, 0, 0, kPhoneRequest);
   Receive(ErrorUnit(9, UniversalFailure::operationCid, 1));
   EXPECT_EQ(Completions(), (Done{{5, tapi::PHONEERR_OPERATIONFAILED}, {4, kLineFailed}}));
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
   EXPECT_EQ(Line().bInService, 0u);
   EXPECT_EQ(EventIds(), (std::vector<std::uint32_t>{2019}));
   const Lines events = TakeEvents();
@@ -124,7 +125,7 @@ TEST_F(FailureTest, ADialDigitsRequestWhoseSecondKeyFailsCompletesOnceFailed) {
   Receive(ErrorUnit(12, UniversalFailure::operationCid, 1));
   Receive(ResultUnit(13, 260));
   EXPECT_EQ(Completions(), (Done{{90, kLineFailed}}));
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // one-step transfer's makeCall, forwarding, and the phone's queries.
 #include <gtest/gtest.h>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_requests/csta_ids.h"
@@ -47,7 +48,7 @@ TEST_P(FrameTest, MakeCallResult) {
   Receive(ResultUnit(5, 10));
   EXPECT_EQ(Completions(), c.completions);
   EXPECT_EQ(TakeEvents(), c.events);
-  EXPECT_EQ(InvokeIDtable[5].bInUse, 0u);
+  EXPECT_EQ(Core().InvokeIDtable[5].bInUse, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, FrameTest, ::testing::ValuesIn(kFrameCases),
@@ -61,7 +62,7 @@ TEST_F(ResultsTest, ThreeKeysOfOneDialDigitsRequestCompleteItOnceAtTheLast) {
   EXPECT_TRUE(Completions().empty());
   Receive(ResultUnit(12, 260));
   EXPECT_EQ(Completions(), (Done{{90, 0}}));
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
 }
 
 TEST_F(ResultsTest, TheOneStepTransfersConsultationSendsTheMakeCallToTheSlotsDestination) {
@@ -78,7 +79,7 @@ TEST_F(ResultsTest, TheOneStepTransfersConsultationSendsTheMakeCallToTheSlotsDes
   EXPECT_EQ(sent[0].entry.dwLinePhone, 0u);
   EXPECT_TRUE(Line().szOneStepTransferDestAddress[3].empty());
   EXPECT_EQ(Line().dwOneStepTransferRequestID[3], 0u);
-  EXPECT_EQ(InvokeIDtable[8].bInUse, 0u);
+  EXPECT_EQ(Core().InvokeIDtable[8].bInUse, 0u);
   EXPECT_TRUE(Completions().empty());  // the makeCall's result completes it
 }
 

@@ -5,8 +5,10 @@
 
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/privdata/maint.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "results_fixture.h"
@@ -22,7 +24,7 @@ const std::uint8_t kCrossRef[] = {0x0C, 0x2A};
 class MonitorStartTest : public ResultsTest {
  protected:
   MonitorStartTest() {
-    XeltCfg.dwEstablishCSTAMode = 1;
+    Core().XeltCfg.dwEstablishCSTAMode = 1;
     AddStation(0, "4711");
   }
 };
@@ -42,11 +44,11 @@ TEST_F(MonitorStartTest, OutsideMode2TheDeviceIsInServiceAndItsQueriesAndSnapsho
   EXPECT_EQ(sent[1].operation, 202);
   EXPECT_EQ(sent[2].operation, 74);
   EXPECT_EQ(sent[2].entry.RequestedFeature, 0x100u);
-  EXPECT_EQ(InvokeIDtable[6].bInUse, 0u);
+  EXPECT_EQ(Core().InvokeIDtable[6].bInUse, 0u);
 }
 
 TEST_F(MonitorStartTest, MultiNodeTypesSendOnlyTheSnapshot) {
-  XeltCfg.dwSystem = 3;
+  Core().XeltCfg.dwSystem = 3;
   fill_invokeIDtable(6, 71, 0, 0, 0);
   Receive(sim::MakeMonitorStartResult(6, kCrossRef));
   EXPECT_EQ(SentOperations(), (std::vector<int>{74}));
@@ -106,11 +108,11 @@ TEST_F(MonitorStartTest, AMonitorNobodyHoldsIsStoppedOnceWhileItsStopIsPending) 
     for (std::int32_t id = 100; id < 103; ++id) Receive(sim::MakeMonitorStartResult(id, kCrossRef));
     ASSERT_EQ(stops(), 1u);
     const auto stopId = static_cast<std::int32_t>(object_.SentUnits().back().requestId);
-    EXPECT_EQ(InvokeIDtable[stopId].operation_value, 73);
+    EXPECT_EQ(Core().InvokeIDtable[stopId].operation_value, 73);
     object_.sendResult = platform::S_OK;
-    ASN1Connector[0].Send(platform::S_OK, static_cast<std::uint32_t>(stopId));
+    LinkLayer().ASN1Connector[0].Send(platform::S_OK, static_cast<std::uint32_t>(stopId));
     Receive(answer(stopId));
-    EXPECT_EQ(InvokeIDtable[stopId].bInUse, 0u);
+    EXPECT_EQ(Core().InvokeIDtable[stopId].bInUse, 0u);
     EXPECT_TRUE(Completions().empty());
   }
   EXPECT_TRUE(EventIds().empty());  // a reject of the node's clean-up is no event
@@ -147,19 +149,19 @@ codec::CSTAMsg HeartbeatAnswer(std::int32_t invokeId, std::int32_t crossRef) {
 }
 
 TEST_F(ResultsTest, TheEscapeResultConfirmsTheHeartbeat) {
-  XeltCfg.dwCheckInterval = 10;
-  XeltCfg.dwCheckTimeOut = 5;
+  Core().XeltCfg.dwCheckInterval = 10;
+  Core().XeltCfg.dwCheckTimeOut = 5;
   fill_invokeIDtable(2, 51, 0, 0, 0x10000);
   Receive(HeartbeatAnswer(2, 0x42));
-  EXPECT_EQ(HeartbeatID[0].load(), 0x42);
-  EXPECT_EQ(ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwSecondsLeft, 15);
-  EXPECT_EQ(InvokeIDtable[2].bInUse, 0u);
+  EXPECT_EQ(LinkLayer().HeartbeatID[0].load(), 0x42);
+  EXPECT_EQ(LinkLayer().ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwSecondsLeft, 15);
+  EXPECT_EQ(Core().InvokeIDtable[2].bInUse, 0u);
 
-  XeltCfg.dwCheckInterval = 0;
+  Core().XeltCfg.dwCheckInterval = 0;
   fill_invokeIDtable(2, 51, 0, 0, 0x10000);
   Receive(HeartbeatAnswer(2, 0x99));
-  EXPECT_EQ(HeartbeatID[0].load(), 0x99);
-  EXPECT_EQ(ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwTimerID, 0u);
+  EXPECT_EQ(LinkLayer().HeartbeatID[0].load(), 0x99);
+  EXPECT_EQ(LinkLayer().ThreadTimerTable[TIMERMSG_HEARTBEAT - 1].dwTimerID, 0u);
 }
 
 }  // namespace

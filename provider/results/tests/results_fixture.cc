@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "korvane/pbx_node_sim/units.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
@@ -78,33 +79,33 @@ ResultsTest::ResultsTest() : object_(GiveLinkObject(0)) {
   InstallProviderInterfaces();
   testing::ResetStoreSeams();
   ClearEvents();
-  XeltCfg.dwNumNodes = 1;
+  Core().XeltCfg.dwNumNodes = 1;
 }
 
 void ClearEvents() {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   events.clear();
   nextCall = 0x100;
 }
 
 Lines TakeEvents() {
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   return std::exchange(events, {});
 }
 
 void AddStation(tapi::DWORD i, const char* number, bool withPhone) {
-  XeltCfg.dwNumStations = std::max<tapi::DWORD>(XeltCfg.dwNumStations, i + 1);
-  std::strncpy(XeltCfg.szStationID[i], number, kStationIdSize);
-  StationSwitchID[i] = 0;
-  LineTable[i] = std::make_unique<LINE_STRUCTURE>();
-  InitLineStructure(*LineTable[i], i);
-  LineTable[i]->htLine = reinterpret_cast<tapi::HTAPILINE>(std::uintptr_t{i} + 1);
-  LineTable[i]->lpfnEventProc = &RecordLine;
+  Core().XeltCfg.dwNumStations = std::max<tapi::DWORD>(Core().XeltCfg.dwNumStations, i + 1);
+  std::strncpy(Core().XeltCfg.szStationID[i], number, kStationIdSize);
+  Core().StationSwitchID[i] = 0;
+  Core().LineTable[i] = std::make_unique<LINE_STRUCTURE>();
+  InitLineStructure(*Core().LineTable[i], i);
+  Core().LineTable[i]->htLine = reinterpret_cast<tapi::HTAPILINE>(std::uintptr_t{i} + 1);
+  Core().LineTable[i]->lpfnEventProc = &RecordLine;
   if (!withPhone) return;
-  PhoneTable[i] = std::make_unique<PHONE_STRUCTURE>();
-  InitPhoneStructure(*PhoneTable[i]);
-  PhoneTable[i]->htPhone = reinterpret_cast<tapi::HTAPIPHONE>(std::uintptr_t{i} + 1);
-  PhoneTable[i]->lpfnEventProc = &RecordPhone;
+  Core().PhoneTable[i] = std::make_unique<PHONE_STRUCTURE>();
+  InitPhoneStructure(*Core().PhoneTable[i]);
+  Core().PhoneTable[i]->htPhone = reinterpret_cast<tapi::HTAPIPHONE>(std::uintptr_t{i} + 1);
+  Core().PhoneTable[i]->lpfnEventProc = &RecordPhone;
 }
 
 void ResultsTest::Receive(const codec::CSTAMsg& unit) {
@@ -125,7 +126,7 @@ std::vector<SentInvoke> ResultsTest::TakeSent() {
     const auto id =
         static_cast<tapi::DWORD>(static_cast<std::int64_t>(unit->rOSE->roiv_apdu->invokeID));
     invokes.push_back(
-        {static_cast<int>(unit->rOSE->roiv_apdu->operation_value), id, InvokeIDtable[id]});
+        {static_cast<int>(unit->rOSE->roiv_apdu->operation_value), id, Core().InvokeIDtable[id]});
   }
   return invokes;
 }

@@ -10,6 +10,7 @@
 
 #include "korvane/codec.h"
 #include "korvane/privdata/office_private_data.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/line_structure.h"
@@ -40,8 +41,8 @@ class ResultsTest : public ProviderLinkTest {
  protected:
   ResultsTest();
 
-  LINE_STRUCTURE& Line(tapi::DWORD i = 0) { return *LineTable[i]; }
-  PHONE_STRUCTURE& Phone(tapi::DWORD i = 0) { return *PhoneTable[i]; }
+  LINE_STRUCTURE& Line(tapi::DWORD i = 0) { return *Core().LineTable[i]; }
+  PHONE_STRUCTURE& Phone(tapi::DWORD i = 0) { return *Core().PhoneTable[i]; }
 
   // Encodes the unit and hands it to the receive path as switch 0 received it.
   void Receive(const codec::CSTAMsg& unit);

@@ -15,12 +15,14 @@
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/platform/clock.h"
 #include "korvane/privdata/maint.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/dispatch_thread.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/link_establishment.h"
@@ -43,7 +45,7 @@ const std::uint8_t kCrossRef[] = {0x0C, 0x07};
 bool Eventually(const std::function<bool()>& condition) {
   for (int i = 0; i < 5000; ++i) {
     {
-      std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+      std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
       if (condition()) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -87,14 +89,14 @@ class ResultsLinkTest : public ProviderLinkTest {
     node_ = std::make_unique<sim::PbxNode>(settings,
                                            std::vector<sim::HandlerFactory>{script_.Handler()});
     ASSERT_FALSE(node_->Start());
-    XeltCfg.dwSystem = 3;
-    XeltCfg.dwNumNodes = 1;
-    XeltCfg.dwEstablishCSTAMode = 1;
-    XeltCfg.dwEstablishCSTATimeOut = 5;
-    XeltCfg.dwCheckInterval = 60;
-    XeltCfg.dwCheckTimeOut = 5;
-    XeltCfg.node_id[0].dwIPAddress = 0x7F000001;
-    XeltCfg.node_id[0].dwIPPort = node_->port();
+    Core().XeltCfg.dwSystem = 3;
+    Core().XeltCfg.dwNumNodes = 1;
+    Core().XeltCfg.dwEstablishCSTAMode = 1;
+    Core().XeltCfg.dwEstablishCSTATimeOut = 5;
+    Core().XeltCfg.dwCheckInterval = 60;
+    Core().XeltCfg.dwCheckTimeOut = 5;
+    Core().XeltCfg.node_id[0].dwIPAddress = 0x7F000001;
+    Core().XeltCfg.node_id[0].dwIPPort = node_->port();
     ASSERT_TRUE(CreateDispatchThread());
     ASSERT_TRUE(WaitForDispatchThreadRunning(kWait));
     // Outside establish mode 2 the set-up waits for the link, which the dispatch thread
@@ -117,19 +119,20 @@ TEST_F(ResultsLinkTest, MonitorStartSnapshotHeartbeatAndAnErrorOverTheLink) {
   AddStation(0, "4711");
   ClearEvents();
   Establish();
-  ASSERT_TRUE(Eventually([] { return HeartbeatID[0].load() == 0x31; }));  // confirmed
+  ASSERT_TRUE(Eventually([] { return LinkLayer().HeartbeatID[0].load() == 0x31; }));  // confirmed
   {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-    ASSERT_EQ(LinkEstablished[0], 1u);
-    const DWORD invokeId = C3_Send_CSTA_Monitor_start("4711", LineTable[0]->MonitorFilter, 0);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+    ASSERT_EQ(LinkLayer().LinkEstablished[0], 1u);
+    const DWORD invokeId =
+        C3_Send_CSTA_Monitor_start("4711", Core().LineTable[0]->MonitorFilter, 0);
     ASSERT_NE(invokeId, 0u);
     fill_invokeIDtable(invokeId, 71, 0, 0, 0);
   }
-  ASSERT_TRUE(Eventually([] { return LineTable[0]->bInitialQueryDone == 1; }));
+  ASSERT_TRUE(Eventually([] { return Core().LineTable[0]->bInitialQueryDone == 1; }));
   {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
-    EXPECT_EQ(LineTable[0]->CrossRefID.size(), 2u);
-    EXPECT_EQ(LineTable[0]->dwCallState[0], DWORD{tapi::LINECALLSTATE_CONNECTED});
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
+    EXPECT_EQ(Core().LineTable[0]->CrossRefID.size(), 2u);
+    EXPECT_EQ(Core().LineTable[0]->dwCallState[0], DWORD{tapi::LINECALLSTATE_CONNECTED});
   }
   const Lines events = TakeEvents();
   ASSERT_GE(events.size(), 3u);
@@ -138,13 +141,13 @@ TEST_F(ResultsLinkTest, MonitorStartSnapshotHeartbeatAndAnErrorOverTheLink) {
   EXPECT_NE(std::find(events.begin(), events.end(), "LINE_NEWCALL"), events.end());
 
   {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     const DWORD invokeId = C3_Send_CSTA_Make_call("4711", "0815", 0);
     ASSERT_NE(invokeId, 0u);
     fill_invokeIDtable(invokeId, 10, 66, 0, 0x2000);
   }
   EXPECT_TRUE(Eventually([] { return !Completions().empty(); }));
-  std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
   EXPECT_EQ(Completions(),
             (std::vector<std::pair<DWORD, LONG>>{{66, tapi::LINEERR_OPERATIONFAILED}}));
 }
@@ -174,12 +177,12 @@ TEST_F(NoisyNodeTest, UnsolicitedAnswersStopTheMonitorOnceAndLetTheNextCallThrou
   script_.Add(
       testing::AnswerInvokes(73, [](std::int32_t id) { return sim::MakeNoDataResult(id, 73); }));
   AddStation(0, "4711");
-  XeltCfg.dwTransmissionInterval = 48;
-  XeltCfg.dwMaxInvokeTimeOut = 120;
+  Core().XeltCfg.dwTransmissionInterval = 48;
+  Core().XeltCfg.dwMaxInvokeTimeOut = 120;
   ASSERT_NO_FATAL_FAILURE(Establish());
   constexpr std::int32_t kMarker = 30000;  // the one answer the provider waits for
   {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     fill_invokeIDtable(kMarker, 2, 77, 0, 0);
   }
   for (std::int32_t i = 0; i < 2000; ++i) {
@@ -198,13 +201,13 @@ TEST_F(NoisyNodeTest, UnsolicitedAnswersStopTheMonitorOnceAndLetTheNextCallThrou
   }
   ASSERT_TRUE(node_->Send(sim::MakeGenericError(kMarker)));
   ASSERT_TRUE(TickUntil([] {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     return !Completions().empty();
   }));
 
   const std::uint64_t start = clock_.SteadyMilliseconds();
   {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     const DWORD invokeId = C3_Send_CSTA_Make_call("4711", "0815", 0);
     ASSERT_NE(invokeId, 0u);
     fill_invokeIDtable(invokeId, 10, 66, 0, 0x2000);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_results/result_handlers.h"
 #include "korvane/provider_testing/snapshot_results.h"
@@ -33,12 +34,12 @@ class SnapshotTest : public ResultsTest {
   void Initial(const codec::CSTAMsg& unit) {
     fill_invokeIDtable(4, 74, 0, 0, 0x100);
     Receive(unit);
-    EXPECT_EQ(InvokeIDtable[4].bInUse, 0u);
+    EXPECT_EQ(Core().InvokeIDtable[4].bInUse, 0u);
   }
   void Consistency(const codec::CSTAMsg& unit) {
     fill_invokeIDtable(4, 74, 0, 0, 0x200);
     Receive(unit);
-    EXPECT_EQ(InvokeIDtable[4].bInUse, 0u);
+    EXPECT_EQ(Core().InvokeIDtable[4].bInUse, 0u);
   }
   // A held call in the slot, in the state.
   void Hold(DWORD iCall, const std::string& callId, DWORD state = tapi::LINECALLSTATE_CONNECTED) {
@@ -194,7 +195,7 @@ class MaskTest : public SnapshotTest, public ::testing::WithParamInterface<MaskC
 
 TEST_P(MaskTest, IdlesTheConnectedCallButNotTheHeldOneUnderTheMask) {
   const MaskCase& c = GetParam();
-  XeltCfg.dwSnapshotMask = tapi::LINECALLSTATE_ONHOLD;
+  Core().XeltCfg.dwSnapshotMask = tapi::LINECALLSTATE_ONHOLD;
   Hold(0, "\x01\x01");
   Hold(1, "\x02\x02", tapi::LINECALLSTATE_ONHOLD);
   Consistency(Snapshot(4, c.items, c.elements));

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config/snapshot_check.h"
@@ -40,13 +41,13 @@ void LineCreateProc(tapi::HTAPILINE, tapi::HTAPICALL, DWORD message, tapi::DWORD
                     tapi::DWORD_PTR param2, tapi::DWORD_PTR) {
   if (message != tapi::LINE_CREATE) return;
   Require(param1 == reinterpret_cast<tapi::DWORD_PTR>(kProviderHandle));
-  Require(param2 < kMaxStations && LineDeviceID[param2] == kDeviceOfferedAfterUiChange);
+  Require(param2 < kMaxStations && Core().LineDeviceID[param2] == kDeviceOfferedAfterUiChange);
 }
 void PhoneCreateProc(tapi::HTAPIPHONE, DWORD message, tapi::DWORD_PTR param1,
                      tapi::DWORD_PTR param2, tapi::DWORD_PTR) {
   if (message != tapi::PHONE_CREATE) return;
   Require(param1 == reinterpret_cast<tapi::DWORD_PTR>(kProviderHandle));
-  Require(param2 < kMaxStations && PhoneDeviceID[param2] == kDeviceOfferedAfterUiChange);
+  Require(param2 < kMaxStations && Core().PhoneDeviceID[param2] == kDeviceOfferedAfterUiChange);
 }
 void DeviceEvent(tapi::HTAPILINE, tapi::HTAPICALL, DWORD, tapi::DWORD_PTR, tapi::DWORD_PTR,
                  tapi::DWORD_PTR) {}
@@ -64,55 +65,55 @@ struct Prepared {
 // The open records stay from one input to the next (the evaluation opens and closes none);
 // only their removed marks are put back.
 void OpenLine(DWORD i, bool removed) {
-  if (!LineTable[i]) {
-    LineTable[i] = std::make_unique<LINE_STRUCTURE>();
-    InitLineStructure(*LineTable[i], i);
-    LineTable[i]->lpfnEventProc = &DeviceEvent;
+  if (!Core().LineTable[i]) {
+    Core().LineTable[i] = std::make_unique<LINE_STRUCTURE>();
+    InitLineStructure(*Core().LineTable[i], i);
+    Core().LineTable[i]->lpfnEventProc = &DeviceEvent;
   }
-  LineTable[i]->bRemoved = removed ? 1 : 0;
+  Core().LineTable[i]->bRemoved = removed ? 1 : 0;
 }
 
 void OpenPhone(DWORD i) {
-  if (!PhoneTable[i]) {
-    PhoneTable[i] = std::make_unique<PHONE_STRUCTURE>();
-    InitPhoneStructure(*PhoneTable[i]);
-    PhoneTable[i]->lpfnEventProc = &PhoneEvent;
+  if (!Core().PhoneTable[i]) {
+    Core().PhoneTable[i] = std::make_unique<PHONE_STRUCTURE>();
+    InitPhoneStructure(*Core().PhoneTable[i]);
+    Core().PhoneTable[i]->lpfnEventProc = &PhoneEvent;
   }
-  PhoneTable[i]->bRemoved = 0;
+  Core().PhoneTable[i]->bRemoved = 0;
 }
 
 const Prepared& Start() {
   static const Prepared prepared = [] {
-    XeltCfg.dwTrace = 0;
-    XeltCfg.dwSystem = 3;
-    XeltCfg.dwPort = 9;
-    XeltCfg.dwNumNodes = 2;
-    XeltCfg.node_id[0].nVNodeID = 1;
-    XeltCfg.node_id[1].nVNodeID = 2;
-    XeltCfg.dwNumStations = kStations;
+    Core().XeltCfg.dwTrace = 0;
+    Core().XeltCfg.dwSystem = 3;
+    Core().XeltCfg.dwPort = 9;
+    Core().XeltCfg.dwNumNodes = 2;
+    Core().XeltCfg.node_id[0].nVNodeID = 1;
+    Core().XeltCfg.node_id[1].nVNodeID = 2;
+    Core().XeltCfg.dwNumStations = kStations;
     for (DWORD i = 0; i < kStations; ++i) {
-      std::snprintf(XeltCfg.szStationID[i], kStationIdSize, "%u", 100 + i);
-      std::snprintf(XeltCfg.szStationName[i], kStationNameSize, "Station %u", i);
+      std::snprintf(Core().XeltCfg.szStationID[i], kStationIdSize, "%u", 100 + i);
+      std::snprintf(Core().XeltCfg.szStationName[i], kStationNameSize, "Station %u", i);
     }
-    std::strcpy(XeltCfg.szMOH_RCA_Low, "70");
-    std::strcpy(XeltCfg.szMOH_RCA_High, "79");
-    XeltCfg.dwGarbage = 30;
-    XeltCfg.dwMaxInvokeTimeOut = 10;
+    std::strcpy(Core().XeltCfg.szMOH_RCA_Low, "70");
+    std::strcpy(Core().XeltCfg.szMOH_RCA_High, "79");
+    Core().XeltCfg.dwGarbage = 30;
+    Core().XeltCfg.dwMaxInvokeTimeOut = 10;
     Prepared p;
-    std::memcpy(p.record.get(), &XeltCfg, sizeof XeltCfg);
-    lpfnLineCreateProc = &DeviceEvent;
-    lpfnPhoneCreateProc = &PhoneEvent;
+    std::memcpy(p.record.get(), &Core().XeltCfg, sizeof Core().XeltCfg);
+    Core().lpfnLineCreateProc = &DeviceEvent;
+    Core().lpfnPhoneCreateProc = &PhoneEvent;
     InstallProviderStore();  // as the module's load does
     Require(TSPI_providerInit(0x20002, 1, 0, 0, kStations, kStations, &Completion, nullptr) == 0);
-    hProvider = kProviderHandle;
-    lpfnLineCreateProc = &LineCreateProc;
-    lpfnPhoneCreateProc = &PhoneCreateProc;
-    std::memcpy(p.cfg.get(), &XeltCfg, sizeof XeltCfg);
-    p.lineIds = LineDeviceID;
-    p.phoneIds = PhoneDeviceID;
-    p.switches = StationSwitchID;
-    p.slots = StationSlot;
-    p.flags = NeutralLineFlags;
+    Core().hProvider = kProviderHandle;
+    Core().lpfnLineCreateProc = &LineCreateProc;
+    Core().lpfnPhoneCreateProc = &PhoneCreateProc;
+    std::memcpy(p.cfg.get(), &Core().XeltCfg, sizeof Core().XeltCfg);
+    p.lineIds = Core().LineDeviceID;
+    p.phoneIds = Core().PhoneDeviceID;
+    p.switches = Core().StationSwitchID;
+    p.slots = Core().StationSlot;
+    p.flags = Core().NeutralLineFlags;
     // Free slots between the stations, as if their stations had been removed.
     for (DWORD i : {5u, 17u}) {
       p.lineIds[i] = p.phoneIds[i] = kNoDevice;
@@ -128,13 +129,13 @@ const Prepared& Start() {
 }
 
 void Restore(const Prepared& p) {
-  std::memcpy(&XeltCfg, p.cfg.get(), sizeof XeltCfg);
-  LineDeviceID = p.lineIds;
-  PhoneDeviceID = p.phoneIds;
-  StationSwitchID = p.switches;
-  StationSlot = p.slots;
-  NeutralLineFlags = p.flags;
-  for (auto& number : StationGroupNumber) number.Clear();
+  std::memcpy(&Core().XeltCfg, p.cfg.get(), sizeof Core().XeltCfg);
+  Core().LineDeviceID = p.lineIds;
+  Core().PhoneDeviceID = p.phoneIds;
+  Core().StationSwitchID = p.switches;
+  Core().StationSlot = p.slots;
+  Core().NeutralLineFlags = p.flags;
+  for (auto& number : Core().StationGroupNumber) number.Clear();
   OpenLine(1, false);
   OpenPhone(1);
   OpenLine(2, false);
@@ -160,7 +161,9 @@ XELT_CFG_t& RecordOf(const std::uint8_t* data, std::size_t size, const Prepared&
   return *buffer;
 }
 
-bool SlotHasOpenDevice(DWORD i) { return LineTable[i] != nullptr || PhoneTable[i] != nullptr; }
+bool SlotHasOpenDevice(DWORD i) {
+  return Core().LineTable[i] != nullptr || Core().PhoneTable[i] != nullptr;
+}
 
 }  // namespace
 }  // namespace korvane::provider
@@ -176,13 +179,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const korvane::tapi::BOOL applied = EvaluateChangedConfiguration(&record, mode);
   Require(applied == (wellFormed ? 1 : 0));
   if (!wellFormed) {
-    Require(std::memcmp(&XeltCfg, prepared.cfg.get(), sizeof XeltCfg) == 0);
+    Require(std::memcmp(&Core().XeltCfg, prepared.cfg.get(), sizeof Core().XeltCfg) == 0);
     return 0;
   }
-  Require(IsSnapshotWellFormed(&XeltCfg, sizeof XeltCfg));
+  Require(IsSnapshotWellFormed(&Core().XeltCfg, sizeof Core().XeltCfg));
   for (DWORD i = 0; i < kMaxStations; ++i) {
-    if (SlotHasOpenDevice(i)) Require(LineDeviceID[i] != kNoDevice);
-    if (LineDeviceID[i] == kDeviceOfferedAfterUiChange) Require(i < XeltCfg.dwNumStations);
+    if (SlotHasOpenDevice(i)) Require(Core().LineDeviceID[i] != kNoDevice);
+    if (Core().LineDeviceID[i] == kDeviceOfferedAfterUiChange)
+      Require(i < Core().XeltCfg.dwNumStations);
   }
   return 0;
 }

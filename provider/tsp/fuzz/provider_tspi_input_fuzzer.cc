@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/line_structure.h"
@@ -69,32 +70,33 @@ void IgnoreCompletion(tapi::DWORD, tapi::LONG) {}
 // The first station's line in service (as its monitor would leave it) and its phone open.
 tapi::HDRVPHONE firstPhone = nullptr;
 void OpenFirstPhone() {
-  bPhase3Csta = true;
-  LineTable[0]->bInService = 1;
-  LineTable[0]->CrossRefID.Assign("\x01\x02", 2);
-  Require(TSPI_phoneOpen(PhoneDeviceID[0], nullptr, &firstPhone, 0x20002, &IgnorePhone) == 0);
-  Require(PhoneTable[0] != nullptr);
+  Core().bPhase3Csta = true;
+  Core().LineTable[0]->bInService = 1;
+  Core().LineTable[0]->CrossRefID.Assign("\x01\x02", 2);
+  Require(TSPI_phoneOpen(Core().PhoneDeviceID[0], nullptr, &firstPhone, 0x20002, &IgnorePhone) ==
+          0);
+  Require(Core().PhoneTable[0] != nullptr);
 }
 
 void StartOnce() {
   static const bool started = [] {
-    XeltCfg.dwTrace = 0;
-    XeltCfg.dwSystem = 2;
-    XeltCfg.dwPort = 9;
-    XeltCfg.dwNumStations = 3;
+    Core().XeltCfg.dwTrace = 0;
+    Core().XeltCfg.dwSystem = 2;
+    Core().XeltCfg.dwPort = 9;
+    Core().XeltCfg.dwNumStations = 3;
     for (tapi::DWORD i = 0; i < 3; ++i) {
-      std::snprintf(XeltCfg.szStationID[i], kStationIdSize, "%u", 100 + i);
-      std::snprintf(XeltCfg.szStationName[i], kStationNameSize, "Station %u", i);
+      std::snprintf(Core().XeltCfg.szStationID[i], kStationIdSize, "%u", 100 + i);
+      std::snprintf(Core().XeltCfg.szStationName[i], kStationNameSize, "Station %u", i);
     }
-    lpfnLineCreateProc = &IgnoreDevice;
-    lpfnPhoneCreateProc = &IgnorePhone;
+    Core().lpfnLineCreateProc = &IgnoreDevice;
+    Core().lpfnPhoneCreateProc = &IgnorePhone;
     InstallProviderStore();  // as the module's load does
     Require(TSPI_providerInit(0x20002, 1, 0, 0, 3, 3, &IgnoreCompletion, nullptr) == 0);
     // Station 0's line is open with its extension selected, as an application leaves it.
-    LineTable[0] = std::make_unique<LINE_STRUCTURE>();
-    InitLineStructure(*LineTable[0], 0);
-    LineTable[0]->lpfnEventProc = &IgnoreDevice;
-    LineTable[0]->dwExtVersion = 0x18000;
+    Core().LineTable[0] = std::make_unique<LINE_STRUCTURE>();
+    InitLineStructure(*Core().LineTable[0], 0);
+    Core().LineTable[0]->lpfnEventProc = &IgnoreDevice;
+    Core().LineTable[0]->dwExtVersion = 0x18000;
     OpenFirstPhone();
     return true;
   }();
@@ -104,8 +106,10 @@ void StartOnce() {
 // Every offered slot gets its TAPI id at once, as the host does.
 void NumberOfferedDevices() {
   for (tapi::DWORD i = 0; i < kMaxStations; ++i) {
-    if (LineDeviceID[i] == kDeviceOfferedByNeutralFactory) TSPI_providerCreateLineDevice(i, i);
-    if (PhoneDeviceID[i] == kDeviceOfferedByNeutralFactory) TSPI_providerCreatePhoneDevice(i, i);
+    if (Core().LineDeviceID[i] == kDeviceOfferedByNeutralFactory)
+      TSPI_providerCreateLineDevice(i, i);
+    if (Core().PhoneDeviceID[i] == kDeviceOfferedByNeutralFactory)
+      TSPI_providerCreatePhoneDevice(i, i);
   }
 }
 
@@ -121,7 +125,7 @@ void DialogData(const std::uint8_t* data, std::size_t size) {
                                    static_cast<tapi::DWORD>(copy.size()));
   }
   for (tapi::DWORD i = 0; i < kMaxStations; ++i) {
-    Require(::strnlen(XeltCfg.szStationName[i], kStationNameSize) < kStationNameSize);
+    Require(::strnlen(Core().XeltCfg.szStationName[i], kStationNameSize) < kStationNameSize);
   }
 }
 
@@ -132,8 +136,8 @@ void SetDevConfig(const std::uint8_t* data, std::size_t size) {
                         static_cast<tapi::DWORD>(config.size()), kClasses[data[1] % kClassCount]);
   NumberOfferedDevices();
   for (tapi::DWORD i = 0; i < kMaxStations; ++i) {
-    Require((NeutralLineFlags[i] & 3) != 3);
-    Require(::strnlen(XeltCfg.szStationID[i], kStationIdSize) < kStationIdSize);
+    Require((Core().NeutralLineFlags[i] & 3) != 3);
+    Require(::strnlen(Core().XeltCfg.szStationID[i], kStationIdSize) < kStationIdSize);
   }
 }
 
@@ -197,7 +201,7 @@ std::vector<tapi::DWORD> Structure(const std::uint8_t* data, std::size_t size,
   return buffer;
 }
 
-tapi::HDRVLINE OpenLine() { return HdLineOf(LineTable[0].get()); }
+tapi::HDRVLINE OpenLine() { return HdLineOf(Core().LineTable[0].get()); }
 
 void Forward(const std::uint8_t* data, std::size_t size) {
   std::vector<tapi::DWORD> list = Structure(data, size, 4);
@@ -215,7 +219,7 @@ void DevSpecific(const std::uint8_t* data, std::size_t size) {
   if (block.size() >= 4 && std::memcmp(block.data(), kAcdAutoFlag, 4) == 0) return;
   void* params = block.empty() ? nullptr : block.data();
   const auto blockSize = static_cast<tapi::DWORD>(block.size());
-  LINE_STRUCTURE& line = *LineTable[0];
+  LINE_STRUCTURE& line = *Core().LineTable[0];
   switch (data[0] % 4) {
     case 0:
       TSPI_lineDevSpecific(2, OpenLine(), 0, nullptr, params, blockSize);
@@ -237,7 +241,7 @@ void DevSpecific(const std::uint8_t* data, std::size_t size) {
 
 void Status(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return;
-  LINE_STRUCTURE& line = *LineTable[0];
+  LINE_STRUCTURE& line = *Core().LineTable[0];
   const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
   line.szForwardDestination.Assign(text);
   line.bDoNotDisturb = data[1] & 1;
@@ -283,7 +287,8 @@ void SetDisplay(const std::uint8_t* data, std::size_t size) {
   }
   TSPI_phoneSetDisplay(1, firstPhone, data[0] % 2, data[1],
                        reinterpret_cast<tapi::LPCWSTR>(pointer), length);
-  if (PhoneTable[0]) Require(PhoneTable[0]->szDisplay.c_str()[kPhoneDisplaySize - 1] == '\0');
+  if (Core().PhoneTable[0])
+    Require(Core().PhoneTable[0]->szDisplay.c_str()[kPhoneDisplaySize - 1] == '\0');
 }
 
 void SetAndGetData(const std::uint8_t* data, std::size_t size) {
@@ -307,8 +312,8 @@ LINE_STRUCTURE& LineWithConnectedCall() {
   line->htCall[0] = reinterpret_cast<tapi::HTAPICALL>(std::uintptr_t{0x10});
   line->CallID[0].Assign("C0", 2);
   line->ActiveCall = 0;
-  LineTable[0] = std::move(line);
-  return *LineTable[0];
+  Core().LineTable[0] = std::move(line);
+  return *Core().LineTable[0];
 }
 
 void CallParams(const std::uint8_t* data, std::size_t size) {
@@ -322,9 +327,9 @@ void CallParams(const std::uint8_t* data, std::size_t size) {
   const auto htConf = reinterpret_cast<tapi::HTAPICALL>(std::uintptr_t{0x21});
   tapi::HDRVCALL consult = nullptr;
   tapi::HDRVCALL conf = nullptr;
-  std::unique_ptr<LINE_STRUCTURE> opened = std::move(LineTable[0]);
+  std::unique_ptr<LINE_STRUCTURE> opened = std::move(Core().LineTable[0]);
   for (int request = 0; request < 2; ++request) {
-    InvokeIDtable.Clear();
+    Core().InvokeIDtable.Clear();
     LINE_STRUCTURE& line = LineWithConnectedCall();
     const tapi::HDRVCALL hdCall = HdCallOf(line, 0);
     if (request == 0) {
@@ -335,8 +340,8 @@ void CallParams(const std::uint8_t* data, std::size_t size) {
     Require(line.ConfCall == kNoCall || line.ConfCall == 1);
     Require(::strnlen(line.szOneStepTransferDestAddress[0].c_str(), kNumberSize) < kNumberSize);
   }
-  LineTable[0] = std::move(opened);
-  InvokeIDtable.Clear();
+  Core().LineTable[0] = std::move(opened);
+  Core().InvokeIDtable.Clear();
 }
 
 }  // namespace

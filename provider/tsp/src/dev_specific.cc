@@ -12,6 +12,7 @@
 
 #include "korvane/gen/operations.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
@@ -19,9 +20,11 @@
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/requested_features.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_extension/extension_library.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_requests/device_requests.h"
 #include "korvane/provider_tsp/call_lookup.h"
@@ -44,7 +47,7 @@ constexpr std::string_view kLineFeature = "TSPI_lineDevSpecificFeature";
 constexpr std::string_view kPhoneDevSpecific = "TSPI_phoneDevSpecific";
 
 void Complete(DWORD dwRequestID, LONG result) {
-  if (lpfnCompletionProc != nullptr) lpfnCompletionProc(dwRequestID, result);
+  if (Core().lpfnCompletionProc != nullptr) Core().lpfnCompletionProc(dwRequestID, result);
 }
 
 // A negative answer of the library: warning 2001, and the answer passed on.
@@ -56,11 +59,11 @@ LONG LibraryRefused(std::string_view function, const char* text, LONG result) {
 // The open line and the switch check, as the version selection does them.
 LONG FindDevSpecificLine(std::string_view function, tapi::HDRVLINE hdLine, LineDevice* device) {
   const std::optional<LineDevice> found = OpenLineOf(hdLine);
-  if (!found || (found->extended && !bExtendedServices)) {
+  if (!found || (found->extended && !Core().bExtendedServices)) {
     return TspiError(function, 2, tapi::LINEERR_INVALLINEHANDLE);
   }
   const bool switchKnown = found->extended
-                               ? !IsMultiNodeSystem() || found->index < XeltCfg.dwNumNodes
+                               ? !IsMultiNodeSystem() || found->index < Core().XeltCfg.dwNumNodes
                                : CheckStationSwitch(function, found->index);
   if (!switchKnown) {
     if (found->extended) {
@@ -77,7 +80,7 @@ LONG FindDevSpecificLine(std::string_view function, tapi::HDRVLINE hdLine, LineD
 LONG StationVersionUnavailable(std::string_view function, DWORD iLine) {
   const std::string name(function);
   DebugText("\n\nXelt_3rd: ERROR, %s, dwExtVersion = %08lxH\n\n", name.c_str(),
-            LineTable[iLine]->dwExtVersion);
+            Core().LineTable[iLine]->dwExtVersion);
   return TspiError(function, 4, tapi::LINEERR_OPERATIONUNAVAIL);
 }
 
@@ -88,7 +91,7 @@ LONG PressButtons(std::string_view function, DWORD dwRequestID, DWORD iLine,
                   const std::vector<std::uint8_t>& buttons, DWORD feature) {
   const DWORD dwSwitchID = SwitchOfStation(iLine);
   const std::string device = StationNumberOf(iLine);
-  std::lock_guard nested(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard nested(Core().CRITICALSECTIONFORALLTSPIAPI);
   std::vector<DWORD> sent;
   for (std::uint8_t id : buttons) {
     const CstaIdentifier button(&id, 1);
@@ -131,11 +134,11 @@ LONG SetAcdAutoFlag(DWORD dwRequestID, DWORD iLine, tapi::HDRVCALL hdCall,
   if (dwSize < kAcdAutoFlagMinimumSize)
     return TspiError(kLineDevSpecific, 8, tapi::LINEERR_OPERATIONFAILED);
   if (hdCall != nullptr) return TspiError(kLineDevSpecific, 9, tapi::LINEERR_INVALCALLHANDLE);
-  if (NeutralLineFlags[iLine] != 0)
+  if (Core().NeutralLineFlags[iLine] != 0)
     return TspiError(kLineDevSpecific, 10, tapi::LINEERR_OPERATIONUNAVAIL);
   DWORD flag = 0;
   std::memcpy(&flag, params + 4, sizeof flag);
-  ConfigNotificationClient.SetACDautoFlag(static_cast<int>(iLine), flag != 0);
+  ConfigClient().ConfigNotificationClient.SetACDautoFlag(static_cast<int>(iLine), flag != 0);
   Complete(dwRequestID, 0);
   return static_cast<LONG>(dwRequestID);
 }
@@ -145,7 +148,7 @@ LONG SetFirstDestination(DWORD dwRequestID, DWORD iLine, tapi::HDRVCALL hdCall,
   if (dwSize < kFirstDestinationMinimumSize)
     return TspiError(kLineDevSpecific, 11, tapi::LINEERR_OPERATIONFAILED);
   if (!IsMultiNodeSystem()) return TspiError(kLineDevSpecific, 12, tapi::LINEERR_OPERATIONUNAVAIL);
-  LINE_STRUCTURE& line = *LineTable[iLine];
+  LINE_STRUCTURE& line = *Core().LineTable[iLine];
   const DWORD k = CallSlotOf(line, hdCall);
   if (hdCall == nullptr || k >= MAX_CALLS) {
     return TspiError(kLineDevSpecific, 13, tapi::LINEERR_INVALCALLHANDLE);
@@ -158,7 +161,7 @@ LONG SetFirstDestination(DWORD dwRequestID, DWORD iLine, tapi::HDRVCALL hdCall,
 
 LONG StationDevSpecific(DWORD dwRequestID, DWORD iLine, tapi::HDRVCALL hdCall,
                         const std::uint8_t* params, DWORD dwSize) {
-  if (LineTable[iLine]->dwExtVersion != kStationLineExtVersion) {
+  if (Core().LineTable[iLine]->dwExtVersion != kStationLineExtVersion) {
     return StationVersionUnavailable(kLineDevSpecific, iLine);
   }
   if (dwSize < 4) return TspiError(kLineDevSpecific, 14, tapi::LINEERR_OPERATIONFAILED);
@@ -183,10 +186,10 @@ LONG VersionFeature(DWORD dwRequestID, DWORD s, void* lpParams, DWORD dwSize) {
   if (lpParams == nullptr || dwSize != kVersionFeatureSize) {
     return TspiError(kLineFeature, 5, tapi::LINEERR_OPERATIONFAILED);
   }
-  if (!ExtLineTable[s]) return TspiError(kLineFeature, 6, tapi::LINEERR_OPERATIONUNAVAIL);
-  if (LinkEstablished[s].load() == 0)
+  if (!Core().ExtLineTable[s]) return TspiError(kLineFeature, 6, tapi::LINEERR_OPERATIONUNAVAIL);
+  if (LinkLayer().LinkEstablished[s].load() == 0)
     return TspiError(kLineFeature, 7, tapi::LINEERR_RESOURCEUNAVAIL);
-  const std::string& stamp = ASN1Connector[s].m_strApsStamp;
+  const std::string& stamp = LinkLayer().ASN1Connector[s].m_strApsStamp;
   const std::size_t count = std::min<std::size_t>(stamp.size(), kVersionFeatureSize - 1);
   auto* out = static_cast<char*>(lpParams);
   std::memcpy(out, stamp.data(), count);
@@ -196,7 +199,7 @@ LONG VersionFeature(DWORD dwRequestID, DWORD s, void* lpParams, DWORD dwSize) {
 }
 
 LONG StationFeature(DWORD dwRequestID, DWORD iLine, DWORD dwFeature, void* lpParams, DWORD dwSize) {
-  if (LineTable[iLine]->dwExtVersion != kStationLineExtVersion) {
+  if (Core().LineTable[iLine]->dwExtVersion != kStationLineExtVersion) {
     return StationVersionUnavailable(kLineFeature, iLine);
   }
   if (dwFeature != kPressButtonFeature)
@@ -244,7 +247,7 @@ extern "C" LONG TSPI_lineDevSpecific(tapi::DRV_REQUESTID dwRequestID, tapi::HDRV
     return StationDevSpecific(dwRequestID, device.index, hdCall,
                               static_cast<const std::uint8_t*>(lpParams), dwSize);
   }
-  if (ExtLineTable[device.index]->dwExtVersion != ExtendedServicesExtVersion()) {
+  if (Core().ExtLineTable[device.index]->dwExtVersion != ExtendedServicesExtVersion()) {
     return TspiError(kLineDevSpecific, 4, tapi::LINEERR_OPERATIONUNAVAIL);
   }
   const LONG result = fn_xlt_lineDevSpecific(device.index, dwRequestID, lpParams, dwSize);
@@ -267,7 +270,7 @@ extern "C" LONG TSPI_lineDevSpecificFeature(tapi::DRV_REQUESTID dwRequestID, tap
   }
   if (!device.extended)
     return StationFeature(dwRequestID, device.index, dwFeature, lpParams, dwSize);
-  if (ExtLineTable[device.index]->dwExtVersion != ExtendedServicesExtVersion()) {
+  if (Core().ExtLineTable[device.index]->dwExtVersion != ExtendedServicesExtVersion()) {
     return TspiError(kLineFeature, 4, tapi::LINEERR_OPERATIONUNAVAIL);
   }
   if (dwFeature == KORVANEBUTTONFUNCTION_VERSION) {
@@ -291,11 +294,13 @@ extern "C" LONG TSPI_phoneDevSpecific(tapi::DRV_REQUESTID dwRequestID, tapi::HDR
   std::optional<DWORD> station;
   std::optional<DWORD> extended;
   for (DWORD i = 0; hdPhone != nullptr && i < kMaxStations && !station; ++i) {
-    if (PhoneTable[i] && HdPhoneOf(PhoneTable[i].get()) == hdPhone) station = i;
+    if (Core().PhoneTable[i] && HdPhoneOf(Core().PhoneTable[i].get()) == hdPhone) station = i;
   }
   for (DWORD s = 0;
-       hdPhone != nullptr && bExtendedServices && s < kMaxNodes && !station && !extended; ++s) {
-    if (ExtPhoneTable[s] && reinterpret_cast<tapi::HDRVPHONE>(ExtPhoneTable[s].get()) == hdPhone) {
+       hdPhone != nullptr && Core().bExtendedServices && s < kMaxNodes && !station && !extended;
+       ++s) {
+    if (Core().ExtPhoneTable[s] &&
+        reinterpret_cast<tapi::HDRVPHONE>(Core().ExtPhoneTable[s].get()) == hdPhone) {
       extended = s;
     }
   }
@@ -304,17 +309,17 @@ extern "C" LONG TSPI_phoneDevSpecific(tapi::DRV_REQUESTID dwRequestID, tapi::HDR
   if (station && !CheckStationSwitch(kPhoneDevSpecific, *station)) {
     return TspiError(kPhoneDevSpecific, 3, tapi::PHONEERR_OPERATIONFAILED);
   }
-  if (extended && IsMultiNodeSystem() && *extended >= XeltCfg.dwNumNodes) {
+  if (extended && IsMultiNodeSystem() && *extended >= Core().XeltCfg.dwNumNodes) {
     const std::string text =
         "in TSPI_phoneDevSpecific for Extended Services Line = " + std::to_string(*extended);
     WriteEventLogDword(korvane::platform::EVENTLOG_ERROR_TYPE, 6, 1006, text.c_str(), *extended);
     return TspiError(kPhoneDevSpecific, 3, tapi::PHONEERR_OPERATIONFAILED);
   }
   const DWORD s = station ? SwitchOfStation(*station) : *extended;
-  if (s >= kMaxNodes || LinkEstablished[s].load() == 0) {
+  if (s >= kMaxNodes || LinkLayer().LinkEstablished[s].load() == 0) {
     return TspiError(kPhoneDevSpecific, 4, tapi::PHONEERR_RESOURCEUNAVAIL);
   }
-  if (station || ExtPhoneTable[s]->dwExtVersion != ExtendedServicesExtVersion()) {
+  if (station || Core().ExtPhoneTable[s]->dwExtVersion != ExtendedServicesExtVersion()) {
     return TspiError(kPhoneDevSpecific, 5, tapi::PHONEERR_OPERATIONUNAVAIL);
   }
   const LONG result = fn_xlt_phoneDevSpecific(s, dwRequestID, lpParams, dwSize);

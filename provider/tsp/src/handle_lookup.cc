@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
@@ -11,7 +12,7 @@
 namespace korvane::provider {
 namespace {
 
-DWORD NumStations() { return std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations); }
+DWORD NumStations() { return std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations); }
 
 tapi::LONG LineNotFound(std::string_view function, int step) {
   if (DebugOutputOn()) {
@@ -27,7 +28,7 @@ std::optional<CallSlotRef> FindCall(tapi::HDRVCALL hdCall) {
   if (hdCall == nullptr) return std::nullopt;
   const DWORD numStations = NumStations();
   for (DWORD i = 0; i < numStations; ++i) {
-    LINE_STRUCTURE* line = LineTable[i].get();
+    LINE_STRUCTURE* line = Core().LineTable[i].get();
     if (line == nullptr) continue;
     const DWORD iCall = CallSlotOf(*line, hdCall);
     if (iCall < MAX_CALLS) return CallSlotRef{i, iCall, line};
@@ -44,7 +45,7 @@ tapi::LONG FindStationLine(std::string_view function, tapi::HDRVLINE hdLine, DWO
   if (hdLine == nullptr) return LineNotFound(function, 2);
   const DWORD numStations = NumStations();
   for (DWORD i = 0; i < numStations; ++i) {
-    if (LineTable[i] && HdLineOf(LineTable[i].get()) == hdLine) {
+    if (Core().LineTable[i] && HdLineOf(Core().LineTable[i].get()) == hdLine) {
       *iLine = i;
       return 0;
     }
@@ -52,7 +53,7 @@ tapi::LONG FindStationLine(std::string_view function, tapi::HDRVLINE hdLine, DWO
   const auto isExtended = [hdLine](const std::unique_ptr<EXT_LINE_STRUCTURE>& line) {
     return line && reinterpret_cast<tapi::HDRVLINE>(line.get()) == hdLine;
   };
-  if (std::any_of(ExtLineTable.begin(), ExtLineTable.end(), isExtended)) {
+  if (std::any_of(Core().ExtLineTable.begin(), Core().ExtLineTable.end(), isExtended)) {
     return TspiError(function, 501, tapi::LINEERR_OPERATIONUNAVAIL);
   }
   return LineNotFound(function, 1);

@@ -6,11 +6,13 @@
 #include "korvane/platform/event_log.h"
 #include "korvane/provider/call_slot_dump.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/switch_lookups.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_tsp/line_requests.h"
 #include "korvane/provider_tsp/tspi_entry.h"
@@ -25,7 +27,7 @@ constexpr std::uint16_t kLinkCategory = 1;
 
 asn1::AsnOcts OctetsOf(const auto& field) { return asn1::AsnOcts(field.data(), field.size()); }
 
-bool IsMultiNode() { return XeltCfg.dwSystem == 3 || XeltCfg.dwSystem == 5; }
+bool IsMultiNode() { return Core().XeltCfg.dwSystem == 3 || Core().XeltCfg.dwSystem == 5; }
 
 tapi::LONG CheckSwitch(std::string_view function, DWORD iLine, DWORD* dwSwitchID) {
   if (!CheckStationSwitch(function, iLine)) return tapi::LINEERR_OPERATIONFAILED;
@@ -35,9 +37,10 @@ tapi::LONG CheckSwitch(std::string_view function, DWORD iLine, DWORD* dwSwitchID
 
 // Establish mode 2 leaves lines open without their link: a request waits for both.
 tapi::LONG CheckLinkAndDevice(std::string_view function, DWORD iLine, DWORD dwSwitchID) {
-  if (XeltCfg.dwEstablishCSTAMode != kModeLineDevState) return 0;
-  const LINE_STRUCTURE* line = LineTable[iLine].get();
-  if (LinkEstablished[dwSwitchID] != 0 && line != nullptr && line->bInService != 0) return 0;
+  if (Core().XeltCfg.dwEstablishCSTAMode != kModeLineDevState) return 0;
+  const LINE_STRUCTURE* line = Core().LineTable[iLine].get();
+  if (LinkLayer().LinkEstablished[dwSwitchID] != 0 && line != nullptr && line->bInService != 0)
+    return 0;
   if (DebugOutputOn()) {
     TspOutputDebugString("Xelt_3rd: ERROR, " + std::string(function) +
                          ", ESTABLISHCSTAMODE_LINE_LINEDEVSTATE, LINEERR_RESOURCEUNAVAIL due to "
@@ -50,7 +53,7 @@ tapi::LONG CheckLinkAndDevice(std::string_view function, DWORD iLine, DWORD dwSw
 // as none, so no table is indexed with it.
 tapi::LONG PartnerSwitch(std::string_view function, const std::string& partner, DWORD* dwSwitchID) {
   const int found = fn_xlt_GetMorvaIDForCallNumber(partner);
-  if (found >= 0 && static_cast<DWORD>(found) < XeltCfg.dwNumNodes &&
+  if (found >= 0 && static_cast<DWORD>(found) < Core().XeltCfg.dwNumNodes &&
       static_cast<DWORD>(found) < kMaxNodes) {
     *dwSwitchID = static_cast<DWORD>(found);
     return 0;
@@ -65,7 +68,7 @@ tapi::LONG PartnerSwitch(std::string_view function, const std::string& partner, 
 
 tapi::LONG CheckPartnerLink(std::string_view function, DWORD dwSwitchID,
                             std::optional<int> partnerLinkStep) {
-  if (LinkEstablished[dwSwitchID] != 0) return 0;
+  if (LinkLayer().LinkEstablished[dwSwitchID] != 0) return 0;
   const std::string name(function);
   DebugText(
       "\n\nXelt_3rd.TSP: %s, CSTA-Link could not be established, dwPartnerSwitchID: %08lxH "
@@ -88,7 +91,7 @@ bool HasPartner(const CallSlotRef& slot) {
 
 std::string StationNumberOf(DWORD iLine) {
   if (iLine >= kMaxStations) return {};
-  const char* number = XeltCfg.szStationID[iLine];
+  const char* number = Core().XeltCfg.szStationID[iLine];
   return std::string(number, ::strnlen(number, kStationIdSize));
 }
 
@@ -140,10 +143,12 @@ tapi::LONG RefuseNoFreeCallSlot(std::string_view function, DWORD iLine) {
   DebugText(
       "\n\nXelt_3rd.TSP: ERROR, %s, MAX_CALLS exceeded for DeviceID = \"%s\", dwDevice = "
       "%08lxH (%ld) \n\n",
-      name.c_str(), number.c_str(), LineDeviceID[iLine], static_cast<int>(LineDeviceID[iLine]));
+      name.c_str(), number.c_str(), Core().LineDeviceID[iLine],
+      static_cast<int>(Core().LineDeviceID[iLine]));
   const std::string text = FormatText("in %s for DeviceID = \"%s\"", name.c_str(), number.c_str());
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_ERROR_TYPE, kResourceCategory, 1041,
-                text.c_str(), sizeof(DWORD) * MAX_CALLS, LineTable[iLine]->dwCallState.data());
+                text.c_str(), sizeof(DWORD) * MAX_CALLS,
+                Core().LineTable[iLine]->dwCallState.data());
   return TspiError(function, 5, tapi::LINEERR_RESOURCEUNAVAIL);
 }
 
@@ -206,13 +211,14 @@ tapi::LONG PassPartnerGate(std::string_view function, const CallSlotRef& slot,
   return 0;
 }
 
-bool PhaseThreeCsta() { return bPhase3Csta; }
+bool PhaseThreeCsta() { return Core().bPhase3Csta; }
 
 tapi::LONG CompletePhaseTwoRequest(const RequestRecord& record) {
   const tapi::LONG unavailable = record.dwFlag == kPhoneRequest ? tapi::PHONEERR_OPERATIONUNAVAIL
                                                                 : tapi::LINEERR_OPERATIONUNAVAIL;
   if (record.synchronous) return unavailable;
-  if (lpfnCompletionProc != nullptr) lpfnCompletionProc(record.dwRequestID, unavailable);
+  if (Core().lpfnCompletionProc != nullptr)
+    Core().lpfnCompletionProc(record.dwRequestID, unavailable);
   return static_cast<tapi::LONG>(record.dwRequestID);
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/dispatch_thread.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/send_out.h"
 #include "korvane/provider_link/thread_timers.h"
@@ -19,11 +21,11 @@ CallControlTest::CallControlTest() {
   ConfigureStations(kStations);
   EXPECT_EQ(InitProvider(kStations), 0);
   // The threads count as started: their start has tests of its own.
-  bTimerThreadRunning = true;
-  bDispatchThreadRunning = true;
-  XeltCfg.dwEstablishCSTAMode = 2;
-  XeltCfg.dwTransmissionInterval = 100;
-  XeltCfg.dwMaxInvokeTimeOut = 5;
+  LinkLayer().bTimerThreadRunning = true;
+  LinkLayer().bDispatchThreadRunning = true;
+  Core().XeltCfg.dwEstablishCSTAMode = 2;
+  Core().XeltCfg.dwTransmissionInterval = 100;
+  Core().XeltCfg.dwMaxInvokeTimeOut = 5;
   link_ = &GiveLinkObject(0);
   for (tapi::DWORD i = 0; i < kStations; ++i) {
     tapi::HDRVLINE hdLine = nullptr;
@@ -34,16 +36,18 @@ CallControlTest::CallControlTest() {
     line.bInitialQueryDone = 1;
     line.bInService = 1;
   }
-  LinkEstablished[0] = 1;
-  LinkEstablishedEvent[0].Set();
+  LinkLayer().LinkEstablished[0] = 1;
+  LinkLayer().LinkEstablishedEvent[0].Set();
   ResetInvokeIdCounterForTest();
   TapiEvents().clear();
   Completions().clear();
 }
 
-LINE_STRUCTURE& CallControlTest::Line(tapi::DWORD i) { return *LineTable[i]; }
+LINE_STRUCTURE& CallControlTest::Line(tapi::DWORD i) { return *Core().LineTable[i]; }
 
-tapi::HDRVLINE CallControlTest::LineHandle(tapi::DWORD i) { return HdLineOf(LineTable[i].get()); }
+tapi::HDRVLINE CallControlTest::LineHandle(tapi::DWORD i) {
+  return HdLineOf(Core().LineTable[i].get());
+}
 
 tapi::HDRVCALL CallControlTest::PutCall(tapi::DWORD i, tapi::DWORD iCall, tapi::DWORD state,
                                         tapi::DWORD mode) {
@@ -57,8 +61,8 @@ tapi::HDRVCALL CallControlTest::PutCall(tapi::DWORD i, tapi::DWORD iCall, tapi::
 }
 
 void CallControlTest::UseNodeType(tapi::DWORD dwSystem) {
-  XeltCfg.dwSystem = dwSystem;
-  bPhase3Csta = Phase3CstaOfSystem(dwSystem);
+  Core().XeltCfg.dwSystem = dwSystem;
+  Core().bPhase3Csta = Phase3CstaOfSystem(dwSystem);
 }
 
 std::unique_ptr<CSTAMsg> CallControlTest::LastUnit() const {

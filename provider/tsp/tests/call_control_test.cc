@@ -8,6 +8,7 @@
 
 #include "call_control_fixture.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
@@ -97,8 +98,8 @@ TEST_F(CallControlEntryTest, OneCallRequestsAcceptOnlyTheirStates) {
     }
   }
   EXPECT_EQ(TSPI_lineHold(kRequest, nullptr), tapi::LINEERR_INVALCALLHANDLE);
-  EXPECT_EQ(InvokeIDtable[1].dwRequestID, kRequest);
-  EXPECT_EQ(InvokeIDtable[1].dwLinePhone, 1u);
+  EXPECT_EQ(Core().InvokeIDtable[1].dwRequestID, kRequest);
+  EXPECT_EQ(Core().InvokeIDtable[1].dwLinePhone, 1u);
 }
 
 TEST_F(CallControlEntryTest, DropClearsAnOfferedCallAtItsCallersSide) {
@@ -243,8 +244,8 @@ TEST_F(CallControlEntryTest, GenerateDigitsSendsTheToneDigitsUnderTheEndToEndId)
             tapi::LINEERR_INVALDIGITMODE);
   EXPECT_EQ(TSPI_lineGenerateDigits(hdCall, 77, tapi::LINEDIGITMODE_DTMFEND, u"1a2#", 0), 0);
   EXPECT_EQ(LastRequest(), "232 103/C6 12#");
-  EXPECT_EQ(InvokeIDtable[1].operation_value, 232);
-  EXPECT_EQ(InvokeIDtable[1].dwRequestID, 77u);
+  EXPECT_EQ(Core().InvokeIDtable[1].operation_value, 232);
+  EXPECT_EQ(Core().InvokeIDtable[1].dwRequestID, 77u);
   PutCall(3, 6, tapi::LINECALLSTATE_ONHOLD);
   EXPECT_EQ(TSPI_lineGenerateDigits(hdCall, 77, tapi::LINEDIGITMODE_DTMF, u"1", 0),
             tapi::LINEERR_INVALCALLSTATE);
@@ -291,7 +292,7 @@ std::vector<AnyRequest> AllRequests() {
 }
 
 TEST_F(CallControlEntryTest, AQueueAtItsLimitRefusesEveryRequest) {
-  XeltCfg.dwAsn1QueueMaxInvokePercentage = 80;
+  Core().XeltCfg.dwAsn1QueueMaxInvokePercentage = 80;
   link_->queueLevel = 40;  // 40 x 100 ms of a 5 s invoke time-out: exactly 80 %
   for (const AnyRequest& r : AllRequests()) {
     SCOPED_TRACE(r.name);
@@ -303,7 +304,7 @@ TEST_F(CallControlEntryTest, AQueueAtItsLimitRefusesEveryRequest) {
     EXPECT_EQ(EventIds().back(), 2015u);
   }
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
 }
 
 TEST_F(CallControlEntryTest, APhaseTwoNodeCompletesEveryRequestAtOnce) {
@@ -326,7 +327,7 @@ TEST_F(CallControlEntryTest, APhaseTwoNodeCompletesEveryRequestAtOnce) {
     }
   }
   EXPECT_TRUE(Sent().empty());
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
   // Closing a call sends nothing, so it works as on every node.
   EXPECT_EQ(TSPI_lineCloseCall(PutCall(1, 0, tapi::LINECALLSTATE_IDLE)), 0);
 }

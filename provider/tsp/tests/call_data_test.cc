@@ -8,6 +8,7 @@
 
 #include "korvane/provider/call_data_list.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "tsp_fixture.h"
@@ -24,21 +25,21 @@ class CallDataTest : public TspTest {
     EXPECT_EQ(InitProvider(3), 0);
     for (DWORD i = 0; i < 3; ++i) {
       OpenLine(i);
-      for (DWORD k = 0; k < MAX_CALLS; ++k) ResetCallSlot(*LineTable[i], k);
+      for (DWORD k = 0; k < MAX_CALLS; ++k) ResetCallSlot(*Core().LineTable[i], k);
     }
     // The same call on lines 0 and 2, another on line 1.
     GiveCall(0, 4, "\x07", "\xAA\xBB");
     GiveCall(2, 9, "\x07", "\xAA\xBB");
     GiveCall(1, 0, "\x08", "");
   }
-  ~CallDataTest() override { globalcall_clist_all_nodes.clear(); }
+  ~CallDataTest() override { Core().globalcall_clist_all_nodes.clear(); }
 
   static void GiveCall(DWORD i, DWORD k, const char* callId, const char* linkage) {
-    LineTable[i]->dwCallState[k] = LINECALLSTATE_CONNECTED;
-    LineTable[i]->CallID[k].Assign(callId, std::strlen(callId));
-    LineTable[i]->CallLinkageID[k].Assign(linkage, std::strlen(linkage));
+    Core().LineTable[i]->dwCallState[k] = LINECALLSTATE_CONNECTED;
+    Core().LineTable[i]->CallID[k].Assign(callId, std::strlen(callId));
+    Core().LineTable[i]->CallLinkageID[k].Assign(linkage, std::strlen(linkage));
   }
-  static HDRVCALL Handle(DWORD i, DWORD k) { return HdCallOf(*LineTable[i], k); }
+  static HDRVCALL Handle(DWORD i, DWORD k) { return HdCallOf(*Core().LineTable[i], k); }
 
   static std::vector<unsigned char> CallDataOf(DWORD i, DWORD k) {
     std::vector<unsigned char> bytes(sizeof(LINECALLINFO) + 70000, 0);
@@ -63,7 +64,7 @@ TEST_F(CallDataTest, DataSetOnOneLineIsReportedOnEveryLineOfTheCall) {
   // Setting it again replaces the record.
   unsigned char other = 9;
   EXPECT_EQ(TSPI_lineSetCallData(72, Handle(2, 9), &other, 1), 72);
-  EXPECT_EQ(globalcall_clist_all_nodes.size(), 1u);
+  EXPECT_EQ(Core().globalcall_clist_all_nodes.size(), 1u);
   EXPECT_EQ(CallDataOf(0, 4), std::vector<unsigned char>{9});
 }
 
@@ -71,18 +72,18 @@ TEST_F(CallDataTest, SixtyFourKilobytesAreStoredOneMoreIsRefusedAndSizeZeroRemov
   std::vector<unsigned char> data(kMaxCallDataSize + 1, 0x5A);
   EXPECT_EQ(TSPI_lineSetCallData(1, Handle(1, 0), data.data(), kMaxCallDataSize + 1),
             LINEERR_NOMEM);
-  EXPECT_TRUE(globalcall_clist_all_nodes.empty());
+  EXPECT_TRUE(Core().globalcall_clist_all_nodes.empty());
   EXPECT_EQ(TSPI_lineSetCallData(2, Handle(1, 0), data.data(), kMaxCallDataSize), 2);
-  ASSERT_EQ(globalcall_clist_all_nodes.size(), 1u);
-  EXPECT_EQ(globalcall_clist_all_nodes.front().dwCallDataSize, kMaxCallDataSize);
-  EXPECT_EQ(globalcall_clist_all_nodes.front().bValidCallData, 1u);
+  ASSERT_EQ(Core().globalcall_clist_all_nodes.size(), 1u);
+  EXPECT_EQ(Core().globalcall_clist_all_nodes.front().dwCallDataSize, kMaxCallDataSize);
+  EXPECT_EQ(Core().globalcall_clist_all_nodes.front().bValidCallData, 1u);
   // Without a linkage id the call id is the key.
-  EXPECT_EQ(globalcall_clist_all_nodes.front().CallLinkageID.size(), 1u);
+  EXPECT_EQ(Core().globalcall_clist_all_nodes.front().CallLinkageID.size(), 1u);
   EXPECT_EQ(CallDataOf(1, 0).size(), kMaxCallDataSize);
   Completions().clear();
   DeviceEvents().clear();
   EXPECT_EQ(TSPI_lineSetCallData(3, Handle(1, 0), nullptr, 0), 3);
-  EXPECT_TRUE(globalcall_clist_all_nodes.empty());
+  EXPECT_TRUE(Core().globalcall_clist_all_nodes.empty());
   EXPECT_EQ(DeviceEvents(), (std::vector<std::string>{"LINE_CALLINFO(line 1,40000000)"}));
   EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{{3, 0}}));
   EXPECT_EQ(TSPI_lineSetCallData(4, Handle(1, 0), nullptr, 5), LINEERR_INVALPARAM);

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/dispatch_thread.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_tsp/call_treatments.h"
 #include "korvane/provider_tsp/device_texts.h"
@@ -24,8 +26,8 @@ class CapabilitiesTest : public TspTest {
  protected:
   CapabilitiesTest() {
     ConfigureStations(2);
-    XeltCfg.dwSystem = 1;
-    XeltCfg.dwPort = 1;
+    Core().XeltCfg.dwSystem = 1;
+    Core().XeltCfg.dwPort = 1;
     EXPECT_EQ(InitProvider(2), 0);
   }
 
@@ -86,8 +88,8 @@ TEST_F(CapabilitiesTest, AFixedSizeBufferGetsEveryFixedFieldNoPartAndTheNeededSi
 }
 
 TEST_F(CapabilitiesTest, AFortyCharacterNameIsAnEightyTwoBytePart) {
-  std::memset(XeltCfg.szStationName[1], 'n', 40);
-  XeltCfg.szStationName[1][40] = '\0';
+  std::memset(Core().XeltCfg.szStationName[1], 'n', 40);
+  Core().XeltCfg.szStationName[1][40] = '\0';
   LONG result = 0;
   const std::vector<unsigned char> bytes = DevCaps(1, 2000, &result);
   ASSERT_EQ(result, 0);
@@ -99,8 +101,8 @@ TEST_F(CapabilitiesTest, AFortyCharacterNameIsAnEightyTwoBytePart) {
 // The configuration keeps its texts in UTF-8; TAPI gets them as UTF-16, one character for
 // each, not one for each byte.
 TEST_F(CapabilitiesTest, TheStationsNameAndNumberReachTapiAsTheirUtf16) {
-  std::strcpy(XeltCfg.szStationName[1], "Müller");
-  std::strcpy(XeltCfg.szStationID[1], "491701234567");
+  std::strcpy(Core().XeltCfg.szStationName[1], "Müller");
+  std::strcpy(Core().XeltCfg.szStationID[1], "491701234567");
   LONG result = 0;
   const std::vector<unsigned char> devCaps = DevCaps(1, 2000, &result);
   ASSERT_EQ(result, 0);
@@ -118,7 +120,7 @@ TEST_F(CapabilitiesTest, TheStationsNameAndNumberReachTapiAsTheirUtf16) {
 }
 
 TEST_F(CapabilitiesTest, RcaIndexWithoutARangeGivesSeventeenTreatments) {
-  XeltCfg.dwRCAByIndex = 1;
+  Core().XeltCfg.dwRCAByIndex = 1;
   LONG result = 0;
   const std::vector<unsigned char> bytes = AddressCaps(0, 4000, &result);
   ASSERT_EQ(result, 0);
@@ -133,15 +135,15 @@ TEST_F(CapabilitiesTest, RcaIndexWithoutARangeGivesSeventeenTreatments) {
 }
 
 TEST_F(CapabilitiesTest, ABackwardRangeGivesMusicOnHoldAlone) {
-  std::strcpy(XeltCfg.szMOH_RCA_Low, "5");
-  std::strcpy(XeltCfg.szMOH_RCA_High, "3");
+  std::strcpy(Core().XeltCfg.szMOH_RCA_Low, "5");
+  std::strcpy(Core().XeltCfg.szMOH_RCA_High, "3");
   LONG result = 0;
   EXPECT_EQ(TreatmentNames(AddressCaps(0, 4000, &result)), std::vector<std::string>{"int. MOH"});
 }
 
 TEST_F(CapabilitiesTest, AHugeRangeIsCountedNeverBuilt) {
-  std::strcpy(XeltCfg.szMOH_RCA_Low, "0");
-  std::strcpy(XeltCfg.szMOH_RCA_High, "999999999999");
+  std::strcpy(Core().XeltCfg.szMOH_RCA_Low, "0");
+  std::strcpy(Core().XeltCfg.szMOH_RCA_High, "999999999999");
   LONG result = 0;
   const std::vector<unsigned char> bytes = AddressCaps(0, 4000, &result);
   ASSERT_EQ(result, 0);
@@ -152,9 +154,9 @@ TEST_F(CapabilitiesTest, AHugeRangeIsCountedNeverBuilt) {
 }
 
 TEST_F(CapabilitiesTest, DeviceIdsByExactClass) {
-  XeltCfg.dwEstablishCSTAMode = 2;
-  bTimerThreadRunning = true;
-  bDispatchThreadRunning = true;
+  Core().XeltCfg.dwEstablishCSTAMode = 2;
+  LinkLayer().bTimerThreadRunning = true;
+  LinkLayer().bDispatchThreadRunning = true;
   tapi::HDRVLINE hdLine = nullptr;
   ASSERT_EQ(OpenLineDevice(1, &hdLine), 0);
   std::vector<unsigned char> bytes(28, 0);
@@ -164,7 +166,7 @@ TEST_F(CapabilitiesTest, DeviceIdsByExactClass) {
       TSPI_lineGetID(hdLine, 0, nullptr, tapi::LINECALLSELECT_LINE, id, u"tapi/phone", nullptr), 0);
   DWORD value = 0;
   std::memcpy(&value, &bytes[24], 4);
-  EXPECT_EQ(value, PhoneDeviceID[1]);
+  EXPECT_EQ(value, Core().PhoneDeviceID[1]);
   EXPECT_EQ(id->dwUsedSize, 28u);
   EXPECT_EQ(
       TSPI_lineGetID(hdLine, 0, nullptr, tapi::LINECALLSELECT_LINE, id, u"TAPI/LINE", nullptr),

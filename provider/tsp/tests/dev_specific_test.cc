@@ -11,11 +11,13 @@
 
 #include "korvane/pbx_node_sim/units.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_extension/extension_library.h"
 #include "korvane/provider_link/asn1_connector.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_receive/get_csta3_data.h"
 #include "korvane/provider_testing/pbx_script.h"
@@ -31,16 +33,16 @@ class DevSpecificTest : public TspTest {
   DevSpecificTest() {
     ConfigureStations(2);
     EXPECT_EQ(InitProvider(2), 0);
-    bPhase3Csta = true;
+    Core().bPhase3Csta = true;
     link_ = &GiveLinkObject(0);
-    LinkEstablished[0] = 1;
+    LinkLayer().LinkEstablished[0] = 1;
     for (DWORD i = 0; i < 2; ++i) {
       OpenLine(i);
-      for (DWORD k = 0; k < MAX_CALLS; ++k) ResetCallSlot(*LineTable[i], k);
-      LineTable[i]->dwExtVersion = 0x18000;
+      for (DWORD k = 0; k < MAX_CALLS; ++k) ResetCallSlot(*Core().LineTable[i], k);
+      Core().LineTable[i]->dwExtVersion = 0x18000;
     }
   }
-  static HDRVLINE Line(DWORD i = 0) { return HdLineOf(LineTable[i].get()); }
+  static HDRVLINE Line(DWORD i = 0) { return HdLineOf(Core().LineTable[i].get()); }
   static std::vector<unsigned char> Structure(DWORD type, std::string_view text, DWORD size) {
     // A block shorter than its type holds the type's first octets.
     std::vector<unsigned char> bytes(size, 0);
@@ -83,13 +85,13 @@ TEST_F(DevSpecificTest, DialDigitsPressTheirKeysAndTheLastAnswerCompletesOnce) {
   ASSERT_EQ(DevSpecific(bytes), 9);
   EXPECT_EQ(PressedButtons(), (std::vector<int>{1, 2, 12}));
   for (DWORD id = 1; id <= 3; ++id) {
-    EXPECT_EQ(InvokeIDtable[id].operation_value, 260);
-    EXPECT_EQ(InvokeIDtable[id].RequestedFeature, 0x20000u);
-    EXPECT_EQ(InvokeIDtable[id].dwRequestID, 9u);
+    EXPECT_EQ(Core().InvokeIDtable[id].operation_value, 260);
+    EXPECT_EQ(Core().InvokeIDtable[id].RequestedFeature, 0x20000u);
+    EXPECT_EQ(Core().InvokeIDtable[id].dwRequestID, 9u);
   }
   for (std::int32_t id = 1; id <= 3; ++id) AnswerButtonPress(id);
   EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{{9, 0}}));
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
   // The text is read no further than the buffer: an unterminated "0*" at its end.
   bytes = Structure(KORVANELINE_DIAL_DIGITS_ALT, std::string(99, 'x') + "0*", 105);
   ASSERT_EQ(DevSpecific(bytes), 9);
@@ -127,9 +129,10 @@ TEST_F(DevSpecificTest, StationRequestsAreRefusedBeforeAnythingIsSent) {
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.what);
-    LineTable[0]->dwExtVersion = c.version;
+    Core().LineTable[0]->dwExtVersion = c.version;
     auto bytes = Structure(c.type, c.text, c.size);
-    EXPECT_EQ(DevSpecific(bytes, c.withCall ? HdCallOf(*LineTable[0], 3) : nullptr), c.result);
+    EXPECT_EQ(DevSpecific(bytes, c.withCall ? HdCallOf(*Core().LineTable[0], 3) : nullptr),
+              c.result);
   }
   EXPECT_TRUE(link_->SentUnits().empty());
   EXPECT_TRUE(Completions().empty());
@@ -139,14 +142,14 @@ TEST_F(DevSpecificTest, StationRequestsAreRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(DevSpecificTest, TheFirstDestinationTakesOnlyACallOfTheLineAndIsCut) {
-  XeltCfg.dwSystem = 3;
-  XeltCfg.dwNumNodes = 1;
-  StationSwitchID[0] = StationSwitchID[1] = 0;
+  Core().XeltCfg.dwSystem = 3;
+  Core().XeltCfg.dwNumNodes = 1;
+  Core().StationSwitchID[0] = Core().StationSwitchID[1] = 0;
   auto bytes = Structure(DEVSPECIFIC_STRUCT_FIRSTDESTINATION, std::string(80, '7'), 84);
-  EXPECT_EQ(DevSpecific(bytes, HdCallOf(*LineTable[1], 3)), LINEERR_INVALCALLHANDLE);
+  EXPECT_EQ(DevSpecific(bytes, HdCallOf(*Core().LineTable[1], 3)), LINEERR_INVALCALLHANDLE);
   EXPECT_EQ(DevSpecific(bytes), LINEERR_INVALCALLHANDLE);
-  EXPECT_EQ(DevSpecific(bytes, HdCallOf(*LineTable[0], 3)), 9);
-  EXPECT_EQ(LineTable[0]->szFirstDestinationCallNumber[3].View(), std::string(79, '7'));
+  EXPECT_EQ(DevSpecific(bytes, HdCallOf(*Core().LineTable[0], 3)), 9);
+  EXPECT_EQ(Core().LineTable[0]->szFirstDestinationCallNumber[3].View(), std::string(79, '7'));
   EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{{9, 0}}));
 }
 
@@ -154,7 +157,7 @@ TEST_F(DevSpecificTest, TheAcdAutoFlagCompletesAtOnceButNotOnANeutralLine) {
   auto bytes = Structure(DEVSPECIFIC_STRUCT_ACDAUTOFLAG, "\1", 8);
   EXPECT_EQ(DevSpecific(bytes), 9);
   EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{{9, 0}}));
-  NeutralLineFlags[1] = kAssignedNeutralLine;
+  Core().NeutralLineFlags[1] = kAssignedNeutralLine;
   EXPECT_EQ(DevSpecific(bytes, nullptr, 1), LINEERR_OPERATIONUNAVAIL);
 }
 
@@ -162,59 +165,59 @@ TEST_F(DevSpecificTest, TheButtonFeaturePressesOneButton) {
   DWORD id = 0x0107;
   EXPECT_EQ(TSPI_lineDevSpecificFeature(5, Line(), 0, &id, 4), 5);
   EXPECT_EQ(PressedButtons(), (std::vector<int>{7}));
-  EXPECT_EQ(InvokeIDtable[1].RequestedFeature, 0x40000u);
+  EXPECT_EQ(Core().InvokeIDtable[1].RequestedFeature, 0x40000u);
   EXPECT_EQ(TSPI_lineDevSpecificFeature(5, Line(), 1, &id, 4), LINEERR_INVALFEATURE);
   EXPECT_EQ(TSPI_lineDevSpecificFeature(5, Line(), 0, &id, 3), LINEERR_OPERATIONFAILED);
   EXPECT_EQ(TSPI_lineDevSpecificFeature(5, Line(), 0, nullptr, 4), LINEERR_OPERATIONFAILED);
-  LineTable[0]->dwExtVersion = 0;
+  Core().LineTable[0]->dwExtVersion = 0;
   EXPECT_EQ(TSPI_lineDevSpecificFeature(5, Line(), 0, &id, 4), LINEERR_OPERATIONUNAVAIL);
 }
 
 TEST_F(DevSpecificTest, TheVersionFeatureCopiesTheApsStampIntoEightyBytes) {
   OpenExtendedDevices(0);
-  bExtendedServices = true;
-  const auto hdLine = reinterpret_cast<HDRVLINE>(ExtLineTable[0].get());
+  Core().bExtendedServices = true;
+  const auto hdLine = reinterpret_cast<HDRVLINE>(Core().ExtLineTable[0].get());
   std::vector<char> buffer(80, 'x');
   EXPECT_EQ(
       TSPI_lineDevSpecificFeature(3, hdLine, KORVANEBUTTONFUNCTION_VERSION, buffer.data(), 80),
       LINEERR_OPERATIONUNAVAIL);  // no version selected
-  ExtLineTable[0]->dwExtVersion = 0x30000;
+  Core().ExtLineTable[0]->dwExtVersion = 0x30000;
   EXPECT_EQ(
       TSPI_lineDevSpecificFeature(3, hdLine, KORVANEBUTTONFUNCTION_VERSION, buffer.data(), 79),
       LINEERR_OPERATIONFAILED);
-  ASN1Connector[0].m_strApsStamp = std::string(100, 'V');
+  LinkLayer().ASN1Connector[0].m_strApsStamp = std::string(100, 'V');
   EXPECT_EQ(
       TSPI_lineDevSpecificFeature(3, hdLine, KORVANEBUTTONFUNCTION_VERSION, buffer.data(), 80), 3);
   EXPECT_EQ(std::string(buffer.data()), std::string(79, 'V'));
   EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{{3, 0}}));
-  LinkEstablished[0] = 0;
+  LinkLayer().LinkEstablished[0] = 0;
   EXPECT_EQ(
       TSPI_lineDevSpecificFeature(3, hdLine, KORVANEBUTTONFUNCTION_VERSION, buffer.data(), 80),
       LINEERR_RESOURCEUNAVAIL);
-  ASN1Connector[0].m_strApsStamp.clear();
-  bExtendedServices = false;
+  LinkLayer().ASN1Connector[0].m_strApsStamp.clear();
+  Core().bExtendedServices = false;
 }
 
 TEST_F(DevSpecificTest, AStationPhoneHasNoDeviceSpecificRequests) {
   ASSERT_EQ(OpenPhoneOfSlot(0), 0);
-  const HDRVPHONE hdPhone = HdPhoneOf(PhoneTable[0].get());
+  const HDRVPHONE hdPhone = HdPhoneOf(Core().PhoneTable[0].get());
   unsigned char byte = 1;
   EXPECT_EQ(TSPI_phoneDevSpecific(4, hdPhone, &byte, 1), PHONEERR_OPERATIONUNAVAIL);
-  LinkEstablished[0] = 0;
+  LinkLayer().LinkEstablished[0] = 0;
   EXPECT_EQ(TSPI_phoneDevSpecific(4, hdPhone, &byte, 1), PHONEERR_RESOURCEUNAVAIL);
   EXPECT_EQ(TSPI_phoneDevSpecific(4, hdPhone, nullptr, 1), PHONEERR_OPERATIONFAILED);
   EXPECT_EQ(TSPI_phoneDevSpecific(4, nullptr, &byte, 1), PHONEERR_INVALPHONEHANDLE);
 }
 
 TEST_F(DevSpecificTest, ExtendedServicesRequestsGoToTheLibraryOnceTheVersionIsSelected) {
-  XeltCfg.dwSystem = 5;
-  XeltCfg.dwNumNodes = 2;
+  Core().XeltCfg.dwSystem = 5;
+  Core().XeltCfg.dwNumNodes = 2;
   Install("korvane-test-extension", "libKavexV.so");
   ASSERT_TRUE(PlimBox_Load());
   OpenExtendedDevices(1);
-  LinkEstablished[1] = 1;
-  const auto hdLine = reinterpret_cast<HDRVLINE>(ExtLineTable[1].get());
-  const auto hdPhone = reinterpret_cast<HDRVPHONE>(ExtPhoneTable[1].get());
+  LinkLayer().LinkEstablished[1] = 1;
+  const auto hdLine = reinterpret_cast<HDRVLINE>(Core().ExtLineTable[1].get());
+  const auto hdPhone = reinterpret_cast<HDRVPHONE>(Core().ExtPhoneTable[1].get());
   char params[6] = {};
   EXPECT_EQ(TSPI_lineDevSpecific(21, hdLine, 0, nullptr, params, sizeof params),
             LINEERR_OPERATIONUNAVAIL);
@@ -231,9 +234,9 @@ TEST_F(DevSpecificTest, ExtendedServicesRequestsGoToTheLibraryOnceTheVersionIsSe
           "fn_xlt_phoneOpenAndSelectExtVersion(1,40000,lookup)", "fn_xlt_lineDevSpecific(1,21,6)",
           "fn_xlt_lineDevSpecificFeature(1,22,9,6)", "fn_xlt_phoneDevSpecific(1,23,6)"}));
   // The provider keeps no invoke of them: the library completes them itself.
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
   // A switch the configuration does not have is event 1006.
-  XeltCfg.dwNumNodes = 1;
+  Core().XeltCfg.dwNumNodes = 1;
   EXPECT_EQ(TSPI_lineDevSpecific(21, hdLine, 0, nullptr, params, sizeof params),
             LINEERR_OPERATIONFAILED);
   EXPECT_EQ(EventLines().back(), "1006 in TSPI_lineDevSpecific for Extended Services Line = 1");

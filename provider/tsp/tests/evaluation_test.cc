@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_tsp/changed_configuration.h"
@@ -69,12 +70,12 @@ class EvaluationTest : public TspTest {
  protected:
   EvaluationTest() : snapshot_(std::make_unique<XELT_CFG_t>()) {
     ConfigureStations(kStations);
-    XeltCfg.dwGarbage = 30;
-    XeltCfg.dwMaxInvokeTimeOut = 10;
-    std::memcpy(snapshot_.get(), &XeltCfg, sizeof XeltCfg);
+    Core().XeltCfg.dwGarbage = 30;
+    Core().XeltCfg.dwMaxInvokeTimeOut = 10;
+    std::memcpy(snapshot_.get(), &Core().XeltCfg, sizeof Core().XeltCfg);
     EXPECT_EQ(InitProvider(kStations), 0);
-    lpfnLineCreateProc = &RecordLineCreate;
-    lpfnPhoneCreateProc = &RecordPhoneCreate;
+    Core().lpfnLineCreateProc = &RecordLineCreate;
+    Core().lpfnPhoneCreateProc = &RecordPhoneCreate;
     TapiEvents().clear();
     CreateCalls().clear();
     EventsBefore();
@@ -143,11 +144,11 @@ void OpenBoth(DWORD i) {
 // Slots 11 .. 4999 held by assigned neutral lines, which the record knows nothing of.
 void FillEverySlot() {
   for (DWORD i = kStations + 1; i < kMaxStations; ++i) {
-    LineDeviceID[i] = i;
-    PhoneDeviceID[i] = i;
-    NeutralLineFlags[i] = kAssignedNeutralLine;
+    Core().LineDeviceID[i] = i;
+    Core().PhoneDeviceID[i] = i;
+    Core().NeutralLineFlags[i] = kAssignedNeutralLine;
   }
-  XeltCfg.dwNumStations = kMaxStations;
+  Core().XeltCfg.dwNumStations = kMaxStations;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         StationCase{"neutral_lines_neither_renamed_removed_nor_matched",
                     [](XELT_CFG_t& cfg) {
                       // Slot 8 assigned to 108, slot 10 the free neutral line "---".
-                      NeutralLineFlags[8] = kAssignedNeutralLine;
+                      Core().NeutralLineFlags[8] = kAssignedNeutralLine;
                       Devices::OpenLineOfSlot(8);
                       std::strcpy(cfg.szStationName[8], "Renamed");
                       SetStation(cfg, kStations, "---", "Dashes");
@@ -223,14 +224,14 @@ TEST_F(EvaluationTest, ARenameIsKeptAndTheSlotFollowsTheRecordOnlyFromTheListene
   std::strcpy(snapshot_->szStationName[7], "Reception");
   DropFromSnapshot(2);  // 109 moves to position 2
   EXPECT_TRUE(Evaluate(kChangeFromListener));
-  EXPECT_STREQ(XeltCfg.szStationName[7], "Reception");
-  EXPECT_EQ(StationSlot[9], 2u);
-  EXPECT_EQ(StationSlot[7], 7u);
-  EXPECT_EQ(LineDeviceID[2], kNoDevice) << "removed with nothing open: freed at once";
+  EXPECT_STREQ(Core().XeltCfg.szStationName[7], "Reception");
+  EXPECT_EQ(Core().StationSlot[9], 2u);
+  EXPECT_EQ(Core().StationSlot[7], 7u);
+  EXPECT_EQ(Core().LineDeviceID[2], kNoDevice) << "removed with nothing open: freed at once";
   std::strcpy(snapshot_->szStationName[7], "Front desk");
   EXPECT_TRUE(Evaluate(kChangeFromUserInterface));
-  EXPECT_STREQ(XeltCfg.szStationName[7], "Front desk");
-  EXPECT_EQ(StationSlot[9], kNoStation) << "positions in the UI's record mean nothing here";
+  EXPECT_STREQ(Core().XeltCfg.szStationName[7], "Front desk");
+  EXPECT_EQ(Core().StationSlot[9], kNoStation) << "positions in the UI's record mean nothing here";
 }
 
 // The slot of a station removed while its line is open stays until the close; meanwhile the
@@ -238,11 +239,11 @@ TEST_F(EvaluationTest, ARenameIsKeptAndTheSlotFollowsTheRecordOnlyFromTheListene
 TEST_F(EvaluationTest, ARemovedStationKeepsItsSlotUntilItsLineCloses) {
   GiveLinkObject(0);
   OpenLineOfSlot(4);
-  const auto hdLine = reinterpret_cast<tapi::HDRVLINE>(LineTable[4].get());
+  const auto hdLine = reinterpret_cast<tapi::HDRVLINE>(Core().LineTable[4].get());
   DropFromSnapshot(4);
   EXPECT_TRUE(Evaluate());
-  EXPECT_EQ(LineDeviceID[4], 4u);
-  EXPECT_STREQ(XeltCfg.szStationID[4], "104");
+  EXPECT_EQ(Core().LineDeviceID[4], 4u);
+  EXPECT_STREQ(Core().XeltCfg.szStationID[4], "104");
 
   CreateCalls().clear();
   EXPECT_TRUE(Evaluate());
@@ -253,21 +254,21 @@ TEST_F(EvaluationTest, ARemovedStationKeepsItsSlotUntilItsLineCloses) {
   EXPECT_EQ(CreateCalls(), (std::vector<std::string>{"LINE_CREATE 5A 11", "PHONE_CREATE 5A 11"}));
 
   EXPECT_EQ(TSPI_lineClose(hdLine), 0);
-  EXPECT_EQ(LineDeviceID[4], kNoDevice);
-  EXPECT_EQ(StationSwitchID[4], kNoSwitch);
-  EXPECT_STREQ(XeltCfg.szStationID[4], "");
+  EXPECT_EQ(Core().LineDeviceID[4], kNoDevice);
+  EXPECT_EQ(Core().StationSwitchID[4], kNoSwitch);
+  EXPECT_STREQ(Core().XeltCfg.szStationID[4], "");
 }
 
 TEST_F(EvaluationTest, ACreatedStationIsNumberedByTapi) {
   SetStation(*snapshot_, kStations, "530", "New 530");
   snapshot_->dwNumStations = kStations + 1;
   EXPECT_TRUE(Evaluate());
-  EXPECT_EQ(LineDeviceID[11], kDeviceOfferedAfterUiChange);
-  EXPECT_EQ(XeltCfg.dwNumStations, 12u);
-  EXPECT_STREQ(XeltCfg.szStationID[11], "530");
-  EXPECT_EQ(StationSlot[11], kStations);
+  EXPECT_EQ(Core().LineDeviceID[11], kDeviceOfferedAfterUiChange);
+  EXPECT_EQ(Core().XeltCfg.dwNumStations, 12u);
+  EXPECT_STREQ(Core().XeltCfg.szStationID[11], "530");
+  EXPECT_EQ(Core().StationSlot[11], kStations);
   EXPECT_EQ(TSPI_providerCreateLineDevice(11, 77), 0);
-  EXPECT_EQ(LineDeviceID[11], 77u);
+  EXPECT_EQ(Core().LineDeviceID[11], 77u);
   // Numbered, the station is known: the same record creates nothing more.
   CreateCalls().clear();
   EXPECT_TRUE(Evaluate());
@@ -296,16 +297,16 @@ TEST_P(SettingEvaluationTest, TakesOverWhatMayChange) {
   const SettingCase& c = GetParam();
   OpenLineOfSlot(1);
   OpenLineOfSlot(6);
-  XeltCfg.dwSystem = 3;
-  XeltCfg.dwNumNodes = 2;
+  Core().XeltCfg.dwSystem = 3;
+  Core().XeltCfg.dwNumNodes = 2;
   snapshot_->dwSystem = 3;
   snapshot_->dwNumNodes = 2;
   auto expected = std::make_unique<XELT_CFG_t>();
-  std::memcpy(expected.get(), &XeltCfg, sizeof XeltCfg);
+  std::memcpy(expected.get(), &Core().XeltCfg, sizeof Core().XeltCfg);
   c.change(*snapshot_);
   c.expected(*expected);
   EXPECT_TRUE(Evaluate());
-  EXPECT_EQ(std::memcmp(&XeltCfg, expected.get(), sizeof XeltCfg), 0);
+  EXPECT_EQ(std::memcmp(&Core().XeltCfg, expected.get(), sizeof Core().XeltCfg), 0);
   EXPECT_EQ(TapiEventsText(), c.tapiEvents);
 }
 
@@ -382,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EvaluationTest, AMalformedRecordChangesNothing) {
   OpenLineOfSlot(1);
   auto before = std::make_unique<XELT_CFG_t>();
-  std::memcpy(before.get(), &XeltCfg, sizeof XeltCfg);
+  std::memcpy(before.get(), &Core().XeltCfg, sizeof Core().XeltCfg);
   snapshot_->dwGarbage = 60;
   std::strcpy(snapshot_->szStationName[1], "Renamed");
   snapshot_->dwNumStations = kMaxStations + 1;
@@ -391,7 +392,7 @@ TEST_F(EvaluationTest, AMalformedRecordChangesNothing) {
   std::memset(snapshot_->szStationName[2], 'x', kStationNameSize);  // no terminator
   EXPECT_FALSE(Evaluate());
   EXPECT_FALSE(EvaluateChangedConfiguration(nullptr, kChangeFromListener));
-  EXPECT_EQ(std::memcmp(&XeltCfg, before.get(), sizeof XeltCfg), 0);
+  EXPECT_EQ(std::memcmp(&Core().XeltCfg, before.get(), sizeof Core().XeltCfg), 0);
   EXPECT_EQ(TapiEventsText(), "");
 }
 

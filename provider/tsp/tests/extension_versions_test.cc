@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "tsp_fixture.h"
@@ -21,8 +22,8 @@ class ExtensionVersionsTest : public TspTest {
   ExtensionVersionsTest() {
     ConfigureStations(2);
     EXPECT_EQ(InitProvider(2), 0);
-    ExtLineDeviceID[0] = kExtLineId;
-    ExtPhoneDeviceID[0] = kExtPhoneId;
+    Core().ExtLineDeviceID[0] = kExtLineId;
+    Core().ExtPhoneDeviceID[0] = kExtPhoneId;
   }
 };
 
@@ -54,7 +55,7 @@ TEST_F(ExtensionVersionsTest, NegotiationByDeviceAndNodeType) {
   };
   for (const NegotiationCase& c : cases) {
     SCOPED_TRACE("system " + std::to_string(c.system) + " device " + std::to_string(c.device));
-    XeltCfg.dwSystem = c.system;
+    Core().XeltCfg.dwSystem = c.system;
     DWORD version = 0xEE;
     const LONG result =
         c.phone ? TSPI_phoneNegotiateExtVersion(c.device, c.tspiVersion, c.low, c.high, &version)
@@ -77,44 +78,44 @@ TEST_F(ExtensionVersionsTest, EveryDeviceReportsTheOneExtensionId) {
 
 TEST_F(ExtensionVersionsTest, AStationLineSelectsItsVersionOnPhase3NodeTypesOnly) {
   OpenLine(1);
-  const HDRVLINE hdLine = HdLineOf(LineTable[1].get());
+  const HDRVLINE hdLine = HdLineOf(Core().LineTable[1].get());
   EXPECT_EQ(TSPI_lineSelectExtVersion(hdLine, 0x18000), 0);
-  EXPECT_EQ(LineTable[1]->dwExtVersion, 0x18000u);
+  EXPECT_EQ(Core().LineTable[1]->dwExtVersion, 0x18000u);
   EXPECT_EQ(TSPI_lineSelectExtVersion(hdLine, 0x30000), LINEERR_INCOMPATIBLEEXTVERSION);
-  EXPECT_EQ(LineTable[1]->dwExtVersion, 0x18000u);
-  XeltCfg.dwSystem = 1;
+  EXPECT_EQ(Core().LineTable[1]->dwExtVersion, 0x18000u);
+  Core().XeltCfg.dwSystem = 1;
   EXPECT_EQ(TSPI_lineSelectExtVersion(hdLine, 0x18000), LINEERR_INCOMPATIBLEEXTVERSION);
   EXPECT_EQ(TSPI_lineSelectExtVersion(hdLine, 0), 0);
-  EXPECT_EQ(LineTable[1]->dwExtVersion, 0u);
+  EXPECT_EQ(Core().LineTable[1]->dwExtVersion, 0u);
   EXPECT_EQ(TSPI_lineSelectExtVersion(nullptr, 0), LINEERR_INVALLINEHANDLE);
   // Node type 3: the station's switch must exist.
-  XeltCfg.dwSystem = 3;
-  XeltCfg.dwNumNodes = 1;
-  StationSwitchID[1] = 4;
+  Core().XeltCfg.dwSystem = 3;
+  Core().XeltCfg.dwNumNodes = 1;
+  Core().StationSwitchID[1] = 4;
   EXPECT_EQ(TSPI_lineSelectExtVersion(hdLine, 0x18000), LINEERR_OPERATIONFAILED);
   EXPECT_EQ(EventIds().back(), 1006u);
 }
 
 TEST_F(ExtensionVersionsTest, AnExtendedServicesSelectionKeepsItsVersionWhenTheLibraryFails) {
   OpenExtendedDevices(0);
-  const auto hdLine = reinterpret_cast<HDRVLINE>(ExtLineTable[0].get());
-  const auto hdPhone = reinterpret_cast<HDRVPHONE>(ExtPhoneTable[0].get());
+  const auto hdLine = reinterpret_cast<HDRVLINE>(Core().ExtLineTable[0].get());
+  const auto hdPhone = reinterpret_cast<HDRVPHONE>(Core().ExtPhoneTable[0].get());
   EXPECT_EQ(TSPI_lineSelectExtVersion(hdLine, 0x30000), LINEERR_INVALLINEHANDLE);
   // Extended services on, but no library answers the selection.
-  bExtendedServices = true;
+  Core().bExtendedServices = true;
   EXPECT_EQ(TSPI_lineSelectExtVersion(hdLine, 0x40000), LINEERR_INCOMPATIBLEEXTVERSION);
   EXPECT_EQ(TSPI_lineSelectExtVersion(hdLine, 0x30000), LINEERR_OPERATIONFAILED);
-  EXPECT_EQ(ExtLineTable[0]->dwExtVersion, 0x30000u);
+  EXPECT_EQ(Core().ExtLineTable[0]->dwExtVersion, 0x30000u);
   EXPECT_EQ(EventLines().back(),
             "1012 TSPI_lineSelectExtVersion / fn_xlt_lineOpenAndSelectExtVersion FAILED");
   EXPECT_EQ(TSPI_phoneSelectExtVersion(hdPhone, 0x30000), PHONEERR_OPERATIONFAILED);
-  EXPECT_EQ(ExtPhoneTable[0]->dwExtVersion, 0x30000u);
-  bExtendedServices = false;
+  EXPECT_EQ(Core().ExtPhoneTable[0]->dwExtVersion, 0x30000u);
+  Core().bExtendedServices = false;
 }
 
 TEST_F(ExtensionVersionsTest, AStationPhoneTakesOnlyVersionZero) {
   ASSERT_EQ(OpenPhoneOfSlot(0), 0);
-  const HDRVPHONE hdPhone = HdPhoneOf(PhoneTable[0].get());
+  const HDRVPHONE hdPhone = HdPhoneOf(Core().PhoneTable[0].get());
   EXPECT_EQ(TSPI_phoneSelectExtVersion(hdPhone, 0), 0);
   EXPECT_EQ(TSPI_phoneSelectExtVersion(hdPhone, 0x18000), PHONEERR_INCOMPATIBLEEXTVERSION);
   EXPECT_EQ(TSPI_phoneSelectExtVersion(nullptr, 0), PHONEERR_INVALPHONEHANDLE);

@@ -8,12 +8,15 @@
 
 #include "call_control_fixture.h"
 #include "korvane/pbx_node_sim/units.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_config_testing/store_seams.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_receive/get_csta3_data.h"
 #include "korvane/provider_testing/pbx_script.h"
@@ -81,7 +84,7 @@ TEST_F(FeatureRequestsTest, ForwardingToADestinationIsSetAndItsResultCompletes) 
   ASSERT_NE(forwarding->forwardingType, nullptr);
   EXPECT_EQ(forwarding->forwardingType->Value(), 7);
   EXPECT_TRUE(forwarding->activateForward.Value());
-  EXPECT_EQ(InvokeIDtable[1].RequestedFeature, 2u);
+  EXPECT_EQ(Core().InvokeIDtable[1].RequestedFeature, 2u);
   Answer(1, 317);
   EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{{21, 0}}));
 }
@@ -93,7 +96,7 @@ TEST_F(FeatureRequestsTest, AnEntryWithoutDestinationSwitchesDoNotDisturbOn) {
   const auto* dnd = ArgumentOfUnit<SetDoNotDisturbArgument>(*unit);
   ASSERT_NE(dnd, nullptr);
   EXPECT_TRUE(dnd->doNotDisturbOn.Value());
-  EXPECT_EQ(InvokeIDtable[1].RequestedFeature, 4u);
+  EXPECT_EQ(Core().InvokeIDtable[1].RequestedFeature, 4u);
   Answer(1, 316);
   EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{{21, 0}}));
 }
@@ -171,7 +174,7 @@ TEST_F(FeatureRequestsTest, PhaseTwoNodesCompleteTheRequestsAtOnceWithoutSending
 TEST_F(FeatureRequestsTest, TheMessageWaitingLampIsSetAndOnlyItIsSettable) {
   EXPECT_EQ(TSPI_lineSetLineDevStatus(22, LineHandle(0), LINEDEVSTATUSFLAGS_MSGWAIT, 1), 22);
   EXPECT_EQ(LastOperation(), 277);
-  EXPECT_EQ(InvokeIDtable[1].dwRequestID, 22u);
+  EXPECT_EQ(Core().InvokeIDtable[1].dwRequestID, 22u);
   EXPECT_EQ(TSPI_lineSetLineDevStatus(22, LineHandle(0), LINEDEVSTATUSFLAGS_CONNECTED, 1),
             LINEERR_INVALPARAM);
   Line(0).bInService = 0;
@@ -208,9 +211,9 @@ TEST_F(FeatureRequestsTest, TreatmentsPlayMusicOrTheAnnouncementsOfTheRange) {
   const HDRVCALL hdCall = PutCall(0, 2, LINECALLSTATE_CONNECTED);
   for (const TreatmentCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.treatment) + " " + c.low);
-    XeltCfg.dwRCAByIndex = c.rcaByIndex;
-    std::strcpy(XeltCfg.szMOH_RCA_Low, c.low);
-    std::strcpy(XeltCfg.szMOH_RCA_High, c.high);
+    Core().XeltCfg.dwRCAByIndex = c.rcaByIndex;
+    std::strcpy(Core().XeltCfg.szMOH_RCA_Low, c.low);
+    std::strcpy(Core().XeltCfg.szMOH_RCA_High, c.high);
     Line(0).dwCallTreatment[2] = 0;
     TapiEvents().clear();
     DeviceEvents().clear();
@@ -254,13 +257,13 @@ class PartnerTreatmentTest : public FeatureRequestsTest {
  protected:
   PartnerTreatmentTest() : partnerLink_(&GiveLinkObject(1)) {
     UseNodeType(3);
-    XeltCfg.dwNumNodes = 2;
-    XeltCfg.node_id[0].nVNodeID = 10;
-    XeltCfg.node_id[1].nVNodeID = 20;
-    StationSwitchID[0] = 0;
-    LinkEstablished[1] = 1;
+    Core().XeltCfg.dwNumNodes = 2;
+    Core().XeltCfg.node_id[0].nVNodeID = 10;
+    Core().XeltCfg.node_id[1].nVNodeID = 20;
+    Core().StationSwitchID[0] = 0;
+    LinkLayer().LinkEstablished[1] = 1;
     testing::StoreSeams().nodeOf = {{"Extension 500", 20}, {"Extension 501", 20}};
-    EXPECT_TRUE(ConfigNotificationClient.GetInstance());
+    EXPECT_TRUE(ConfigClient().ConfigNotificationClient.GetInstance());
     hdCall_ = PutCall(0, 6, LINECALLSTATE_OFFERING);
     Line(0).szPrivPartnerDevice_DeviceID[6].Assign("500");
     Line(0).szPrivPartnerConnection_DeviceID[6].Assign("501");
@@ -284,11 +287,11 @@ TEST_F(PartnerTreatmentTest, AnOfferedCallIsPlayedToThroughThePartnersSwitch) {
 }
 
 TEST_F(PartnerTreatmentTest, ThePartnersLinkAndSwitchMustServeTheCall) {
-  LinkEstablished[1] = 0;
+  LinkLayer().LinkEstablished[1] = 0;
   EXPECT_EQ(TSPI_lineSetCallTreatment(40, hdCall_, LINECALLTREATMENT_MUSIC),
             LINEERR_OPERATIONFAILED);
   EXPECT_EQ(EventIds().back(), 2004u);
-  LinkEstablished[1] = 1;
+  LinkLayer().LinkEstablished[1] = 1;
   testing::StoreSeams().nodeOf["Extension 501"] = 10;
   EXPECT_EQ(TSPI_lineSetCallTreatment(40, hdCall_, LINECALLTREATMENT_MUSIC),
             LINEERR_OPERATIONFAILED);

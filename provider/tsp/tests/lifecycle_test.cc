@@ -5,11 +5,13 @@
 #include <cstring>
 #include <memory>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_config_testing/store_seams.h"
+#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 #include "korvane/testing/case_name.h"
 #include "tsp_fixture.h"
@@ -36,22 +38,22 @@ class ProviderInitTest : public TspTest, public ::testing::WithParamInterface<In
 TEST_P(ProviderInitTest, RefusesWhatDoesNotFitAndKeepsTheBasesStored) {
   const InitCase& c = GetParam();
   ConfigureStations(3);
-  XeltCfg.dwSystem = c.system;
-  XeltCfg.dwPort = c.port;
+  Core().XeltCfg.dwSystem = c.system;
+  Core().XeltCfg.dwPort = c.port;
   EXPECT_EQ(TSPI_providerInit(c.version, 7, 40, 60, c.lines, c.lines, &CompleteNothing, nullptr),
             c.expected);
-  EXPECT_EQ(bProviderInitialized, c.expected == 0);
+  EXPECT_EQ(Lifecycle().bProviderInitialized, c.expected == 0);
   if (c.expected == 0 || c.expected == tapi::LINEERR_OPERATIONFAILED ||
       c.expected == tapi::LINEERR_INCOMPATIBLEAPIVERSION) {
     // Stored before the checks: the host's bases and completion are known even so.
-    EXPECT_EQ(dwLineDeviceIDBase, 40u);
-    EXPECT_EQ(dwPhoneDeviceIDBase, 60u);
-    EXPECT_EQ(lpfnCompletionProc, &CompleteNothing);
+    EXPECT_EQ(Core().dwLineDeviceIDBase, 40u);
+    EXPECT_EQ(Core().dwPhoneDeviceIDBase, 60u);
+    EXPECT_EQ(Core().lpfnCompletionProc, &CompleteNothing);
   }
   if (c.expected == 0) {
-    EXPECT_EQ(LineDeviceID[0], 40u);
-    EXPECT_EQ(PhoneDeviceID[2], 62u);
-    EXPECT_EQ(dwPermanentProviderID, 7u);
+    EXPECT_EQ(Core().LineDeviceID[0], 40u);
+    EXPECT_EQ(Core().PhoneDeviceID[2], 62u);
+    EXPECT_EQ(Lifecycle().dwPermanentProviderID, 7u);
   }
 }
 
@@ -74,8 +76,8 @@ TEST_F(TspTest, ASecondInitIsRefusedAndTheFirstOffersOneFreeNeutralLine) {
   ConfigureStations(2);
   ASSERT_EQ(InitProvider(2), 0);
   EXPECT_EQ(TapiEventsText(), "LINE_CREATE 2; PHONE_CREATE 2");
-  EXPECT_EQ(NeutralLineFlags[2], kFreeNeutralLine);
-  EXPECT_EQ(XeltCfg.dwNumStations, 3u);
+  EXPECT_EQ(Core().NeutralLineFlags[2], kFreeNeutralLine);
+  EXPECT_EQ(Core().XeltCfg.dwNumStations, 3u);
   EXPECT_EQ(InitProvider(3), tapi::LINEERR_NOMULTIPLEINSTANCE);
 }
 
@@ -107,14 +109,14 @@ TEST_F(TspTest, EnumerationCountsAnExtendedDevicePerNode) {
   DWORD lines = 0;
   DWORD phones = 0;
   ASSERT_EQ(TSPI_providerEnumDevices(1, &lines, &phones, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(XeltCfg.dwNumStations, 2u);
+  EXPECT_EQ(Core().XeltCfg.dwNumStations, 2u);
   EXPECT_EQ(lines, 2u + 4);
   EXPECT_EQ(phones, 2u + 4);
-  EXPECT_TRUE(bExtendedServices);
-  EXPECT_EQ(StationSwitchID[1], 3u);  // node 13 is the fourth node record
+  EXPECT_TRUE(Core().bExtendedServices);
+  EXPECT_EQ(Core().StationSwitchID[1], 3u);  // node 13 is the fourth node record
   ASSERT_EQ(InitProvider(lines), 0);
-  EXPECT_EQ(ExtLineDeviceID[3], 2u + 3);
-  EXPECT_EQ(ExtLineDeviceID[4], kNoDevice);
+  EXPECT_EQ(Core().ExtLineDeviceID[3], 2u + 3);
+  EXPECT_EQ(Core().ExtLineDeviceID[4], kNoDevice);
 }
 
 // A station whose number is a group keeps that number as its group number; the stubs know
@@ -132,16 +134,16 @@ TEST_F(TspTest, AGroupStationKeepsItsGroupNumber) {
   DWORD lines = 0;
   DWORD phones = 0;
   ASSERT_EQ(TSPI_providerEnumDevices(1, &lines, &phones, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(StationGroupNumber[0].View(), "900");
-  EXPECT_EQ(StationSwitchID[0], 0u);
-  EXPECT_STREQ(XeltCfg.szStationID[0], "900");
+  EXPECT_EQ(Core().StationGroupNumber[0].View(), "900");
+  EXPECT_EQ(Core().StationSwitchID[0], 0u);
+  EXPECT_STREQ(Core().XeltCfg.szStationID[0], "900");
 }
 
 class DialogDataTest : public TspTest {
  protected:
   DialogDataTest() : snapshot_(std::make_unique<XELT_CFG_t>()) {
     ConfigureStations(3);
-    std::memcpy(snapshot_.get(), &XeltCfg, sizeof XeltCfg);
+    std::memcpy(snapshot_.get(), &Core().XeltCfg, sizeof Core().XeltCfg);
   }
   LONG Send(DWORD objectId, DWORD objectType, DWORD size) {
     return TSPI_providerGenericDialogData(objectId, objectType, snapshot_.get(), size);
@@ -155,8 +157,8 @@ TEST_F(DialogDataTest, RefusesAMalformedSnapshotBeforeAnythingIsApplied) {
   EXPECT_EQ(TSPI_providerGenericDialogData(0, 1, nullptr, kXeltCfgSize), tapi::LINEERR_INVALPARAM);
   std::memset(snapshot_->szStationName[0], 'x', kStationNameSize);  // no terminator left
   EXPECT_EQ(Send(0, tapi::TUISPIDLL_OBJECT_LINEID, kXeltCfgSize), tapi::LINEERR_INVALPARAM);
-  EXPECT_STREQ(XeltCfg.szStationName[0], "Station 0");
-  std::memcpy(snapshot_.get(), &XeltCfg, sizeof XeltCfg);
+  EXPECT_STREQ(Core().XeltCfg.szStationName[0], "Station 0");
+  std::memcpy(snapshot_.get(), &Core().XeltCfg, sizeof Core().XeltCfg);
   snapshot_->dwNumStations = 5001;
   EXPECT_EQ(Send(0, tapi::TUISPIDLL_OBJECT_PROVIDERID, kXeltCfgSize), tapi::LINEERR_INVALPARAM);
 }
@@ -164,13 +166,13 @@ TEST_F(DialogDataTest, RefusesAMalformedSnapshotBeforeAnythingIsApplied) {
 TEST_F(DialogDataTest, IsIgnoredBeforeInitAndARenameReachesOnlyOpenDevices) {
   std::strcpy(snapshot_->szStationName[1], "Renamed");
   EXPECT_EQ(Send(1, tapi::TUISPIDLL_OBJECT_LINEID, kXeltCfgSize), 0);
-  EXPECT_STREQ(XeltCfg.szStationName[1], "Station 1");
+  EXPECT_STREQ(Core().XeltCfg.szStationName[1], "Station 1");
 
   ASSERT_EQ(InitProvider(3), 0);
   TapiEvents().clear();
   OpenPhoneOfSlot(1);
   EXPECT_EQ(Send(1, tapi::TUISPIDLL_OBJECT_LINEID, kXeltCfgSize), 0);
-  EXPECT_STREQ(XeltCfg.szStationName[1], "Renamed");
+  EXPECT_STREQ(Core().XeltCfg.szStationName[1], "Renamed");
   EXPECT_EQ(TapiEventsText(), "PHONE_STATE phone 1 400000");
 }
 

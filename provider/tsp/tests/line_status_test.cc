@@ -10,10 +10,13 @@
 
 #include "korvane/provider/call_data_list.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_config_testing/store_seams.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_tsp/trunk_number.h"
 #include "tsp_fixture.h"
@@ -30,14 +33,14 @@ class LineStatusTest : public TspTest {
     EXPECT_EQ(InitProvider(2), 0);
     for (DWORD i = 0; i < 2; ++i) {
       OpenLine(i);
-      for (DWORD k = 0; k < MAX_CALLS; ++k) ResetCallSlot(*LineTable[i], k);
-      LineTable[i]->ConfMembers.fill(kNoCall);
+      for (DWORD k = 0; k < MAX_CALLS; ++k) ResetCallSlot(*Core().LineTable[i], k);
+      Core().LineTable[i]->ConfMembers.fill(kNoCall);
     }
   }
-  ~LineStatusTest() override { globalcall_clist_all_nodes.clear(); }
+  ~LineStatusTest() override { Core().globalcall_clist_all_nodes.clear(); }
 
-  static LINE_STRUCTURE& line(DWORD i = 0) { return *LineTable[i]; }
-  static HDRVLINE hdLine(DWORD i = 0) { return HdLineOf(LineTable[i].get()); }
+  static LINE_STRUCTURE& line(DWORD i = 0) { return *Core().LineTable[i]; }
+  static HDRVLINE hdLine(DWORD i = 0) { return HdLineOf(Core().LineTable[i].get()); }
   static HDRVCALL Call(DWORD k, DWORD state, DWORD i = 0) {
     line(i).dwCallState[k] = state;
     return HdCallOf(line(i), k);
@@ -132,10 +135,10 @@ TEST_F(LineStatusTest, TheLineStatusReportsServiceLinkAndWaitingMessagesByEstabl
       {2, 1, 1, 1, 7}, {2, 1, 0, 0, 4}, {2, 0, 1, 0, 1}, {1, 1, 0, 0, 5}, {1, 0, 1, 1, 2},
   };
   for (const Case& c : cases) {
-    XeltCfg.dwEstablishCSTAMode = c.mode;
+    Core().XeltCfg.dwEstablishCSTAMode = c.mode;
     line().bInService = c.inService;
     line().bMessageWaiting = c.messageWaiting;
-    LinkEstablished[0] = c.linkUp;
+    LinkLayer().LinkEstablished[0] = c.linkUp;
     LONG result = 1;
     const auto bytes = LineDevStatus(hdLine(), sizeof(LINEDEVSTATUS), &result);
     ASSERT_EQ(result, 0);
@@ -169,14 +172,14 @@ TEST_F(LineStatusTest, TheDeviceSpecificWordGoesInOnlyWhenItFits) {
 
 TEST_F(LineStatusTest, AnExtendedServicesLineReportsItsSwitchsLink) {
   OpenExtendedDevices(0);
-  const auto hd = reinterpret_cast<HDRVLINE>(ExtLineTable[0].get());
+  const auto hd = reinterpret_cast<HDRVLINE>(Core().ExtLineTable[0].get());
   LONG result = 1;
   auto bytes = LineDevStatus(hd, sizeof(LINEDEVSTATUS), &result);
   auto* status = reinterpret_cast<const LINEDEVSTATUS*>(bytes.data());
   EXPECT_EQ(result, 0);
   EXPECT_EQ(status->dwNeededSize, 88u);
   EXPECT_EQ(status->dwLineFeatures, 0u);
-  LinkEstablished[0] = 1;
+  LinkLayer().LinkEstablished[0] = 1;
   bytes = LineDevStatus(hd, sizeof(LINEDEVSTATUS), &result);
   status = reinterpret_cast<const LINEDEVSTATUS*>(bytes.data());
   EXPECT_EQ(status->dwLineFeatures, 3u);
@@ -357,14 +360,14 @@ TEST_F(LineStatusTest, ACallerThatIsATrunksNumberIsHiddenByNodeType) {
       {3, "7801", "", true, LINECALLPARTYID_UNKNOWN, 2},
       {3, "7801", "7801", false, LINECALLPARTYID_ADDRESS, 10},  // the call's own trunk is no rule
   };
-  XeltCfg.dwNumNodes = 1;
-  XeltCfg.node_id[0].nVNodeID = 10;
-  StationSwitchID[0] = 0;
-  ASSERT_TRUE(ConfigNotificationClient.GetInstance());
+  Core().XeltCfg.dwNumNodes = 1;
+  Core().XeltCfg.node_id[0].nVNodeID = 10;
+  Core().StationSwitchID[0] = 0;
+  ASSERT_TRUE(ConfigClient().ConfigNotificationClient.GetInstance());
   const HDRVCALL hdCall = Call(4, LINECALLSTATE_OFFERING);
   for (const SuppressionCase& c : cases) {
     SCOPED_TRACE("node type " + std::to_string(c.system) + " trunk " + c.trunk);
-    XeltCfg.dwSystem = c.system;
+    Core().XeltCfg.dwSystem = c.system;
     testing::StoreSeams().nodeOf.clear();
     if (c.configuredTrunk) testing::StoreSeams().nodeOf["Trunk 7801 0 0"] = 10;
     line().CGPN[4].Assign(c.calling);

@@ -9,6 +9,7 @@
 
 #include "call_control_fixture.h"
 #include "korvane/platform/clock.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
@@ -39,12 +40,12 @@ class ScriptedClock final : public platform::Clock {
     auto step = std::move(step_);
     step_ = nullptr;
     std::thread dispatch([&] {
-      if (!CRITICALSECTIONFORALLTSPIAPI.try_lock()) {
+      if (!Core().CRITICALSECTIONFORALLTSPIAPI.try_lock()) {
         lockHeld_ = true;
         return;
       }
       step();
-      CRITICALSECTIONFORALLTSPIAPI.unlock();
+      Core().CRITICALSECTIONFORALLTSPIAPI.unlock();
     });
     dispatch.join();
   }
@@ -94,7 +95,7 @@ TEST_F(MakeCallTest, SendsFromTheStationAndReservesTheLowestFreeSlot) {
   ASSERT_NE(makeCall, nullptr);
   EXPECT_EQ(DeviceText(makeCall->callingDevice), "100");
   EXPECT_EQ(DeviceText(makeCall->calledDirectoryNumber), "0123");
-  const INVOKEID_ENTRY& entry = InvokeIDtable[1];
+  const INVOKEID_ENTRY& entry = Core().InvokeIDtable[1];
   EXPECT_EQ(entry.operation_value, 10);
   EXPECT_EQ(entry.dwRequestID, kRequest);
   EXPECT_EQ(entry.dwLinePhone, 0u);
@@ -219,7 +220,7 @@ TEST_F(MakeCallTest, WaitsWithTheLockReleasedUntilTheMonitorHasStarted) {
   clock.At(start + 1000, [&] {
     const unsigned char crossRef[] = {0xC0, 0x00};
     Line(0).CrossRefID.Assign(crossRef, sizeof crossRef);
-    clock.At(start + 2000, [] { LineTable[0]->bInitialQueryDone = 1; });
+    clock.At(start + 2000, [] { Core().LineTable[0]->bInitialQueryDone = 1; });
   });
   EXPECT_EQ(MakeCall(u"123"), static_cast<LONG>(kRequest));
   EXPECT_FALSE(clock.LockHeld());
@@ -246,12 +247,12 @@ TEST_F(MakeCallTest, ALineClosedAndOpenedAgainDuringTheWaitGetsNoCall) {
   platform::ScopedClockForTest useClock(clock);
   Line(0).CrossRefID.Clear();
   clock.At(clock_.SteadyMilliseconds() + 500, [] {
-    ASSERT_EQ(TSPI_lineClose(HdLineOf(LineTable[0].get())), 0);
+    ASSERT_EQ(TSPI_lineClose(HdLineOf(Core().LineTable[0].get())), 0);
     tapi::HDRVLINE hdLine = nullptr;
     ASSERT_EQ(OpenLineDevice(0, &hdLine), 0);
     const unsigned char crossRef[] = {0xC0, 0x01};
-    LineTable[0]->CrossRefID.Assign(crossRef, sizeof crossRef);
-    LineTable[0]->bInitialQueryDone = 1;
+    Core().LineTable[0]->CrossRefID.Assign(crossRef, sizeof crossRef);
+    Core().LineTable[0]->bInitialQueryDone = 1;
   });
   EXPECT_EQ(MakeCall(u"123"), tapi::LINEERR_RESOURCEUNAVAIL);
   EXPECT_FALSE(clock.LockHeld());
@@ -273,9 +274,10 @@ TEST_F(MakeCallTest, LineHandlesOtherThanAStationLineAreRefused) {
   EXPECT_EQ(TSPI_lineMakeCall(kRequest, nullptr, kHtCall, &hdCall_, u"1", 0, nullptr),
             tapi::LINEERR_INVALLINEHANDLE);
   OpenExtendedDevices(0);
-  EXPECT_EQ(TSPI_lineMakeCall(kRequest, reinterpret_cast<tapi::HDRVLINE>(ExtLineTable[0].get()),
-                              kHtCall, &hdCall_, u"1", 0, nullptr),
-            tapi::LINEERR_OPERATIONUNAVAIL);
+  EXPECT_EQ(
+      TSPI_lineMakeCall(kRequest, reinterpret_cast<tapi::HDRVLINE>(Core().ExtLineTable[0].get()),
+                        kHtCall, &hdCall_, u"1", 0, nullptr),
+      tapi::LINEERR_OPERATIONUNAVAIL);
 }
 
 class DialTest : public MakeCallTest {};
@@ -297,7 +299,7 @@ TEST_F(DialTest, DialsOnTheActiveCallFromTheStationAfterAPauseThatKeepsTheLock) 
   EXPECT_EQ(DeviceText(makeCall->callingDevice), "103");
   EXPECT_EQ(DeviceText(makeCall->calledDirectoryNumber), "12");
   EXPECT_EQ(Line(3).bPartialDial, 1u);
-  EXPECT_EQ(InvokeIDtable[1].RequestedFeature, 0x4000u);
+  EXPECT_EQ(Core().InvokeIDtable[1].RequestedFeature, 0x4000u);
 }
 
 TEST_F(DialTest, RefusesCallsItCannotDialOn) {

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/dispatch_thread.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_tsp/device_config.h"
 #include "tsp_fixture.h"
@@ -67,10 +69,10 @@ TEST_F(NeutralLineTest, AssigningAnEightDigitNumberOffersTheNextFreeLine) {
   std::vector<unsigned char> config = Config("12345678", "Reception");
   ASSERT_EQ(config.size(), 54u);
   ASSERT_EQ(TSPI_lineSetDevConfig(2, config.data(), 54, kFree), 0);
-  EXPECT_EQ(NeutralLineFlags[2], kAssignedNeutralLine);
-  EXPECT_STREQ(XeltCfg.szStationID[2], "12345678");
+  EXPECT_EQ(Core().NeutralLineFlags[2], kAssignedNeutralLine);
+  EXPECT_STREQ(Core().XeltCfg.szStationID[2], "12345678");
   EXPECT_EQ(TapiEventsText(), "LINE_CREATE 3; PHONE_CREATE 3");
-  EXPECT_EQ(NeutralLineFlags[3], kFreeNeutralLine);
+  EXPECT_EQ(Core().NeutralLineFlags[3], kFreeNeutralLine);
 
   std::vector<unsigned char> bytes;
   EXPECT_EQ(GetDevConfig(2, kFree, 100, &bytes), tapi::LINEERR_INVALDEVICECLASS);
@@ -86,7 +88,7 @@ TEST_F(NeutralLineTest, RefusesWrongSizesAndClassesAndChangesNothing) {
   EXPECT_EQ(TSPI_lineSetDevConfig(2, nullptr, 0, kAssigned), tapi::LINEERR_INVALDEVICECLASS);
   EXPECT_EQ(TSPI_lineSetDevConfig(0, nullptr, 0, u"tapi/line/neutral"),
             tapi::LINEERR_INVALDEVICECLASS);
-  EXPECT_EQ(NeutralLineFlags[2], kFreeNeutralLine);
+  EXPECT_EQ(Core().NeutralLineFlags[2], kFreeNeutralLine);
   EXPECT_EQ(TapiEventsText(), "");
 }
 
@@ -94,28 +96,28 @@ TEST_F(NeutralLineTest, AnUnterminatedConfigurationIsReadWithinItsFields) {
   std::vector<unsigned char> config(48, 'x');
   std::memset(config.data(), '7', 7);
   ASSERT_EQ(TSPI_lineSetDevConfig(2, config.data(), 48, kFree), 0);
-  EXPECT_STREQ(XeltCfg.szStationID[2], "7777777");
-  EXPECT_EQ(std::string(XeltCfg.szStationName[2]), std::string(40, 'x'));
+  EXPECT_STREQ(Core().XeltCfg.szStationID[2], "7777777");
+  EXPECT_EQ(std::string(Core().XeltCfg.szStationName[2]), std::string(40, 'x'));
 }
 
 TEST_F(NeutralLineTest, DeassigningAnOpenLineKeepsItsSlotUntilItCloses) {
   std::vector<unsigned char> config = Config("555", "Desk");
   ASSERT_EQ(TSPI_lineSetDevConfig(2, config.data(), 48, kFree), 0);
   EXPECT_EQ(TSPI_lineSetDevConfig(2, config.data(), 48, kAssigned), tapi::LINEERR_INVALPARAM);
-  XeltCfg.dwEstablishCSTAMode = 2;
-  bTimerThreadRunning = true;
-  bDispatchThreadRunning = true;
+  Core().XeltCfg.dwEstablishCSTAMode = 2;
+  LinkLayer().bTimerThreadRunning = true;
+  LinkLayer().bDispatchThreadRunning = true;
   tapi::HDRVLINE hdLine = nullptr;
   ASSERT_EQ(OpenLineDevice(2, &hdLine), 0);
   TapiEvents().clear();
 
   ASSERT_EQ(TSPI_lineSetDevConfig(2, nullptr, 0, kAssigned), 0);
   EXPECT_EQ(TapiEventsText(), "PHONE_REMOVE 2; LINE_LINEDEVSTATE line 2 1000000; LINE_REMOVE 2");
-  EXPECT_EQ(LineDeviceID[2], 2u);
+  EXPECT_EQ(Core().LineDeviceID[2], 2u);
   ASSERT_EQ(TSPI_lineClose(hdLine), 0);
-  EXPECT_EQ(LineDeviceID[2], kNoDevice);
-  EXPECT_EQ(NeutralLineFlags[2], 0u);
-  EXPECT_STREQ(XeltCfg.szStationID[2], "");
+  EXPECT_EQ(Core().LineDeviceID[2], kNoDevice);
+  EXPECT_EQ(Core().NeutralLineFlags[2], 0u);
+  EXPECT_STREQ(Core().XeltCfg.szStationID[2], "");
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "tsp_fixture.h"
 
@@ -30,13 +32,13 @@ class PhoneTest : public TspTest {
     ConfigureStations(2);
     EXPECT_EQ(InitProvider(2), 0);
     EXPECT_EQ(TSPI_providerCreatePhoneDevice(2, 2), 0);  // the free neutral line's phone
-    bPhase3Csta = true;
-    XeltCfg.dwEstablishCSTAMode = kModeLineDevState;
-    LinkEstablished[0] = 1;
+    Core().bPhase3Csta = true;
+    Core().XeltCfg.dwEstablishCSTAMode = kModeLineDevState;
+    LinkLayer().LinkEstablished[0] = 1;
     link_ = &GiveLinkObject(0);
     PhoneEvents().clear();
   }
-  ~PhoneTest() override { bPhase3Csta = false; }
+  ~PhoneTest() override { Core().bPhase3Csta = false; }
 
   static LONG Open(DWORD device, tapi::HDRVPHONE* hdPhone) {
     return TSPI_phoneOpen(device, reinterpret_cast<tapi::HTAPIPHONE>(std::uintptr_t{device} + 1),
@@ -49,9 +51,9 @@ class PhoneTest : public TspTest {
   }
   static void OpenLineInService(DWORD i) {
     OpenLine(i);
-    LineTable[i]->bInService = 1;
-    LineTable[i]->CrossRefID.Assign("\x01\x02", 2);
-    LineTable[i]->MonitorFilter[3] = 0xFF;
+    Core().LineTable[i]->bInService = 1;
+    Core().LineTable[i]->CrossRefID.Assign("\x01\x02", 2);
+    Core().LineTable[i]->MonitorFilter[3] = 0xFF;
   }
   static std::vector<std::string> TakePhoneEvents() {
     std::vector<std::string> events;
@@ -62,7 +64,7 @@ class PhoneTest : public TspTest {
   std::vector<LONG> SentOperations() const {
     std::vector<LONG> operations;
     for (const FakeLinkObject::Sent& sent : link_->SentUnits())
-      operations.push_back(InvokeIDtable[sent.requestId].operation_value);
+      operations.push_back(Core().InvokeIDtable[sent.requestId].operation_value);
     return operations;
   }
   static tapi::PHONESTATUS Status(tapi::HDRVPHONE hdPhone, LONG* result) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "korvane/codec.h"
+#include "korvane/provider/core_state.h"
 #include "phone_fixture.h"
 
 namespace korvane::provider {
@@ -49,23 +50,23 @@ class PhoneRequestsTest : public PhoneTest {
 
 TEST_F(PhoneRequestsTest, TheCommonChecksInTheirOrder) {
   EXPECT_EQ(TSPI_phoneSetVolume(1, nullptr, 1, 0), tapi::PHONEERR_OPERATIONFAILED);
-  PhoneTable[0]->dwStatusFlags |= tapi::PHONESTATUSFLAGS_SUSPENDED;
+  Core().PhoneTable[0]->dwStatusFlags |= tapi::PHONESTATUSFLAGS_SUSPENDED;
   EXPECT_EQ(TSPI_phoneSetVolume(1, hdPhone_, 1, 0), tapi::PHONEERR_INVALPHONESTATE);
   EXPECT_EQ(TSPI_phoneSetLamp(1, hdPhone_, 249, tapi::PHONELAMPMODE_OFF),
             tapi::PHONEERR_INVALBUTTONLAMPID);  // a lamp does not mind the suspension
   EXPECT_EQ(TSPI_phoneSetLamp(1, hdPhone_, 20, tapi::PHONELAMPMODE_FLASH),
             tapi::PHONEERR_INVALLAMPMODE);
-  PhoneTable[0]->dwStatusFlags = 0;
+  Core().PhoneTable[0]->dwStatusFlags = 0;
   EXPECT_EQ(TSPI_phoneSetLamp(1, hdPhone_, 20, tapi::PHONELAMPMODE_OFF),
             tapi::PHONEERR_INVALPHONESTATE);
-  PhoneTable[0]->dwStatusFlags = tapi::PHONESTATUSFLAGS_CONNECTED;
-  LineTable[0]->bInService = 0;
+  Core().PhoneTable[0]->dwStatusFlags = tapi::PHONESTATUSFLAGS_CONNECTED;
+  Core().LineTable[0]->bInService = 0;
   EXPECT_EQ(TSPI_phoneSetGain(1, hdPhone_, 1, 1), tapi::PHONEERR_RESOURCEUNAVAIL);
-  LineTable[0]->bInService = 1;
-  bPhase3Csta = false;
+  Core().LineTable[0]->bInService = 1;
+  Core().bPhase3Csta = false;
   EXPECT_EQ(TSPI_phoneSetHookSwitch(1, hdPhone_, 1, 4), tapi::PHONEERR_OPERATIONUNAVAIL);
   EXPECT_TRUE(link_->SentUnits().empty());
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
 }
 
 TEST_F(PhoneRequestsTest, VolumeIsScaledSentTwiceAndCompletedByTheSecondInvoke) {
@@ -74,10 +75,10 @@ TEST_F(PhoneRequestsTest, VolumeIsScaledSentTwiceAndCompletedByTheSecondInvoke) 
   }
   EXPECT_EQ(Volumes(), (std::vector<std::int64_t>{1, 1, 1, 1, 2, 2, 100, 100}));
   const auto& sent = link_->SentUnits();
-  EXPECT_EQ(InvokeIDtable[sent[6].requestId].dwRequestID, 0u);
-  EXPECT_EQ(InvokeIDtable[sent[6].requestId].RequestedFeature, 0x1000u);
-  EXPECT_EQ(InvokeIDtable[sent[7].requestId].dwRequestID, 7u);
-  EXPECT_EQ(InvokeIDtable[sent[7].requestId].RequestedFeature, 0x800u);
+  EXPECT_EQ(Core().InvokeIDtable[sent[6].requestId].dwRequestID, 0u);
+  EXPECT_EQ(Core().InvokeIDtable[sent[6].requestId].RequestedFeature, 0x1000u);
+  EXPECT_EQ(Core().InvokeIDtable[sent[7].requestId].dwRequestID, 7u);
+  EXPECT_EQ(Core().InvokeIDtable[sent[7].requestId].RequestedFeature, 0x800u);
   auto unit = Unit<SetSpeakerVolumeArgument>(7);
   EXPECT_EQ(Argument<SetSpeakerVolumeArgument>(*unit)->auditoryApparatus.Octets()[0], 1);
   // The handset's volume is the headset's too; the speaker keeps its own.
@@ -91,13 +92,13 @@ TEST_F(PhoneRequestsTest, VolumeIsScaledSentTwiceAndCompletedByTheSecondInvoke) 
 
 TEST_F(PhoneRequestsTest, AnyGainOpensTheMicrophoneForEveryDevice) {
   ASSERT_EQ(TSPI_phoneSetGain(9, hdPhone_, tapi::PHONEHOOKSWITCHDEV_SPEAKER, 1), 9);
-  EXPECT_EQ(PhoneTable[0]->dwHandsetGain, 0x7FFFu);
-  EXPECT_EQ(PhoneTable[0]->dwHeadsetGain, 0x7FFFu);
+  EXPECT_EQ(Core().PhoneTable[0]->dwHandsetGain, 0x7FFFu);
+  EXPECT_EQ(Core().PhoneTable[0]->dwHeadsetGain, 0x7FFFu);
   auto unit = Unit<SetMicrophoneMuteArgument>(0);
   EXPECT_FALSE(static_cast<bool>(Argument<SetMicrophoneMuteArgument>(*unit)->microphoneMuteOn));
   ASSERT_EQ(TSPI_phoneSetGain(10, hdPhone_, 1, 0), 10);
-  EXPECT_EQ(PhoneTable[0]->dwSpeakerGain, 0u);
-  EXPECT_EQ(InvokeIDtable[link_->SentUnits()[1].requestId].operation_value, 279);
+  EXPECT_EQ(Core().PhoneTable[0]->dwSpeakerGain, 0u);
+  EXPECT_EQ(Core().InvokeIDtable[link_->SentUnits()[1].requestId].operation_value, 279);
 }
 
 TEST_F(PhoneRequestsTest, HookswitchDevicesAndModesByTheTable) {
@@ -121,7 +122,7 @@ TEST_F(PhoneRequestsTest, HookswitchDevicesAndModesByTheTable) {
     EXPECT_EQ(TSPI_phoneSetHookSwitch(5, hdPhone_, c.devices, c.mode), c.result) << c.devices;
     std::vector<LONG> operations;
     for (std::size_t n = before; n < link_->SentUnits().size(); ++n) {
-      const INVOKEID_ENTRY& entry = InvokeIDtable[link_->SentUnits()[n].requestId];
+      const INVOKEID_ENTRY& entry = Core().InvokeIDtable[link_->SentUnits()[n].requestId];
       operations.push_back(entry.operation_value);
       // Only the last invoke completes the request.
       EXPECT_EQ(entry.dwRequestID, n + 1 == link_->SentUnits().size() ? 5u : 0u);
@@ -143,16 +144,16 @@ TEST_F(PhoneRequestsTest, LampModesMapToThePbxsAndTheLampIdIsFourOctets) {
 TEST_F(PhoneRequestsTest, DisplayTextStartsAtColumnZeroAndANullTextClearsIt) {
   const char text[] = "12345";
   ASSERT_EQ(TSPI_phoneSetDisplay(4, hdPhone_, 0, 10, reinterpret_cast<tapi::LPCWSTR>(text), 5), 4);
-  EXPECT_EQ(PhoneTable[0]->szDisplay.View().substr(0, 24), "12345" + std::string(19, ' '));
-  EXPECT_EQ(PhoneTable[0]->bDisplayInUse, 1u);
+  EXPECT_EQ(Core().PhoneTable[0]->szDisplay.View().substr(0, 24), "12345" + std::string(19, ' '));
+  EXPECT_EQ(Core().PhoneTable[0]->bDisplayInUse, 1u);
   ASSERT_EQ(TSPI_phoneSetDisplay(5, hdPhone_, 0, 0, nullptr, 0), 5);
-  EXPECT_EQ(PhoneTable[0]->szDisplay.View().substr(0, 24), std::string(24, ' '));
+  EXPECT_EQ(Core().PhoneTable[0]->szDisplay.View().substr(0, 24), std::string(24, ' '));
   auto unit = Unit<SetDisplayArgument>(1);
   const auto* argument = Argument<SetDisplayArgument>(*unit);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(argument->contentsOfDisplay.Octets()),
                         argument->contentsOfDisplay.Length()),
             "\x7F");
-  EXPECT_EQ(InvokeIDtable[link_->SentUnits()[1].requestId].RequestedFeature, 8u);
+  EXPECT_EQ(Core().InvokeIDtable[link_->SentUnits()[1].requestId].RequestedFeature, 8u);
   EXPECT_EQ(TSPI_phoneSetDisplay(5, hdPhone_, 1, 0, nullptr, 0), tapi::PHONEERR_INVALPARAM);
   EXPECT_EQ(TSPI_phoneSetDisplay(5, hdPhone_, 0, 24, nullptr, 0), tapi::PHONEERR_INVALPARAM);
   EXPECT_EQ(TSPI_phoneSetDisplay(5, hdPhone_, 0, 0, nullptr, 3), tapi::PHONEERR_INVALPARAM);
@@ -163,19 +164,19 @@ TEST_F(PhoneRequestsTest, ADisplayTextTheBuilderCannotEncodeFailsAtOnce) {
   EXPECT_EQ(
       TSPI_phoneSetDisplay(4, hdPhone_, 0, 0, reinterpret_cast<tapi::LPCWSTR>(text.data()), 400),
       tapi::PHONEERR_OPERATIONFAILED);
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
   // Without CSTA phase 3 the text is the provider's alone and the request done at once.
-  bPhase3Csta = false;
+  Core().bPhase3Csta = false;
   ASSERT_EQ(TSPI_phoneSetDisplay(6, hdPhone_, 0, 0, reinterpret_cast<tapi::LPCWSTR>("Hi"), 2), 6);
   EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{{6, 0}}));
-  EXPECT_EQ(PhoneTable[0]->szDisplay.View().substr(0, 2), "Hi");
+  EXPECT_EQ(Core().PhoneTable[0]->szDisplay.View().substr(0, 2), "Hi");
 }
 
 TEST_F(PhoneRequestsTest, DataIsStoredAndCompletedBeforeTheReturn) {
   std::vector<std::uint8_t> data(257, 0x5A);
   ASSERT_EQ(TSPI_phoneSetData(11, hdPhone_, 7, data.data(), 256), 11);
   EXPECT_EQ(Completions(), (std::vector<std::pair<DWORD, LONG>>{{11, 0}}));
-  EXPECT_EQ(PhoneTable[0]->abyData[7][255], 0x5A);
+  EXPECT_EQ(Core().PhoneTable[0]->abyData[7][255], 0x5A);
   EXPECT_EQ(TSPI_phoneSetData(12, hdPhone_, 7, data.data(), 257), tapi::PHONEERR_NOMEM);
   EXPECT_EQ(TSPI_phoneSetData(12, hdPhone_, 8, data.data(), 1), tapi::PHONEERR_INVALDATAID);
   EXPECT_TRUE(link_->SentUnits().empty());

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "korvane/pbx_node_sim/units.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/dispatch_thread.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_receive/get_csta3_data.h"
@@ -28,26 +30,26 @@ using tapi::LONG;
 TEST_F(PhoneTest, TheFreeNeutralLinesPhoneIsRefusedAnAssignedOneOpens) {
   tapi::HDRVPHONE hdPhone = nullptr;
   EXPECT_EQ(Open(2, &hdPhone), tapi::PHONEERR_OPERATIONUNAVAIL);
-  EXPECT_FALSE(PhoneTable[2]);
-  NeutralLineFlags[2] = kAssignedNeutralLine;
+  EXPECT_FALSE(Core().PhoneTable[2]);
+  Core().NeutralLineFlags[2] = kAssignedNeutralLine;
   EXPECT_EQ(Open(2, &hdPhone), 0);
-  EXPECT_EQ(hdPhone, HdPhoneOf(PhoneTable[2].get()));
+  EXPECT_EQ(hdPhone, HdPhoneOf(Core().PhoneTable[2].get()));
   EXPECT_EQ(Open(7, &hdPhone), tapi::PHONEERR_OPERATIONFAILED);
 }
 
 TEST_F(PhoneTest, AFailedSwitchCheckOnOpenLeavesNoRecord) {
-  XeltCfg.dwSystem = 3;
-  XeltCfg.dwNumNodes = 1;
-  StationSwitchID[0] = 4;
+  Core().XeltCfg.dwSystem = 3;
+  Core().XeltCfg.dwNumNodes = 1;
+  Core().StationSwitchID[0] = 4;
   tapi::HDRVPHONE hdPhone = nullptr;
   EXPECT_EQ(Open(0, &hdPhone), tapi::PHONEERR_OPERATIONFAILED);
   EXPECT_EQ(hdPhone, nullptr);
-  EXPECT_FALSE(PhoneTable[0]);
+  EXPECT_FALSE(Core().PhoneTable[0]);
   EXPECT_EQ(EventIds().back(), 1006u);
 }
 
 TEST_F(PhoneTest, OutsideModeTwoThePhoneFollowsItsLineWhenTheStatusIsRead) {
-  XeltCfg.dwEstablishCSTAMode = kModeWait;
+  Core().XeltCfg.dwEstablishCSTAMode = kModeWait;
   const tapi::HDRVPHONE hdPhone = OpenStation(0);
   EXPECT_TRUE(TakePhoneEvents().empty());
   LONG result = 0;
@@ -56,7 +58,7 @@ TEST_F(PhoneTest, OutsideModeTwoThePhoneFollowsItsLineWhenTheStatusIsRead) {
   EXPECT_EQ(Status(hdPhone, &result).dwStatusFlags, tapi::PHONESTATUSFLAGS_CONNECTED);
   Status(hdPhone, &result);
   EXPECT_EQ(TakePhoneEvents(), std::vector<std::string>{"STATE 2"});
-  LineTable[0]->bInService = 0;
+  Core().LineTable[0]->bInService = 0;
   EXPECT_EQ(Status(hdPhone, &result).dwStatusFlags, 0u);
   EXPECT_EQ(TakePhoneEvents(), std::vector<std::string>{"STATE 4"});
 }
@@ -64,7 +66,7 @@ TEST_F(PhoneTest, OutsideModeTwoThePhoneFollowsItsLineWhenTheStatusIsRead) {
 TEST_F(PhoneTest, InModeTwoThePhoneIsConnectedWithItsLinkAndSuspendedWhileItsQueriesRun) {
   const tapi::HDRVPHONE hdPhone = OpenStation(0);
   EXPECT_EQ(TakePhoneEvents(), std::vector<std::string>{"STATE 2"});
-  PhoneTable[0]->dwButtonModes = tapi::PHONEBUTTONMODE_CALL;
+  Core().PhoneTable[0]->dwButtonModes = tapi::PHONEBUTTONMODE_CALL;
   LONG result = 0;
   const tapi::PHONESTATUS status = Status(hdPhone, &result);
   ASSERT_EQ(result, 0);
@@ -73,7 +75,7 @@ TEST_F(PhoneTest, InModeTwoThePhoneIsConnectedWithItsLinkAndSuspendedWhileItsQue
   EXPECT_EQ(status.dwNeededSize, 1129u);
   EXPECT_EQ(status.dwDisplaySize, 25u);
   EXPECT_EQ(status.dwPhoneFeatures, 0xFEB9FFu);
-  LinkEstablished[0] = 0;
+  LinkLayer().LinkEstablished[0] = 0;
   EXPECT_EQ(Status(hdPhone, &result).dwStatusFlags, 0u);
 }
 
@@ -88,10 +90,10 @@ TEST_F(PhoneTest, TheCapabilitiesNeedTheButtonAndDataListsAndTheDeviceRecord) {
   };
   const Case cases[] = {{2, true, 3052}, {3, true, 3052 + 652}, {1, false, 64}};
   for (const Case& c : cases) {
-    XeltCfg.dwSystem = c.system;
-    XeltCfg.dwNumNodes = 1;
-    StationSwitchID[0] = 0;
-    bPhase3Csta = c.phase3;
+    Core().XeltCfg.dwSystem = c.system;
+    Core().XeltCfg.dwNumNodes = 1;
+    Core().StationSwitchID[0] = 0;
+    Core().bPhase3Csta = c.phase3;
     std::vector<unsigned char> bytes(sizeof(tapi::PHONECAPS));
     auto* caps = reinterpret_cast<tapi::PHONECAPS*>(bytes.data());
     caps->dwTotalSize = sizeof(tapi::PHONECAPS);
@@ -105,8 +107,8 @@ TEST_F(PhoneTest, TheCapabilitiesNeedTheButtonAndDataListsAndTheDeviceRecord) {
 
 TEST_F(PhoneTest, TheButtonListsOfTheCapabilitiesHoldTheFixedKeysAndTheVendorFunctions) {
   OpenStation(0);
-  PhoneTable[0]->Buttons[20].dwFunction = 0x4000002D;
-  PhoneTable[0]->Buttons[20].dwMode = tapi::PHONEBUTTONMODE_CALL;
+  Core().PhoneTable[0]->Buttons[20].dwFunction = 0x4000002D;
+  Core().PhoneTable[0]->Buttons[20].dwMode = tapi::PHONEBUTTONMODE_CALL;
   std::vector<unsigned char> bytes(8000);
   auto* caps = reinterpret_cast<tapi::PHONECAPS*>(bytes.data());
   caps->dwTotalSize = 8000;
@@ -127,9 +129,9 @@ TEST_F(PhoneTest, TheButtonListsOfTheCapabilitiesHoldTheFixedKeysAndTheVendorFun
 
 TEST_F(PhoneTest, ButtonInformationByKey) {
   const tapi::HDRVPHONE hdPhone = OpenStation(0);
-  PhoneTable[0]->Buttons[20].dwFunction = 0x4000002D;
-  PhoneTable[0]->Buttons[20].dwMode = tapi::PHONEBUTTONMODE_CALL;
-  PhoneTable[0]->Buttons[20].szText.Assign("4711");
+  Core().PhoneTable[0]->Buttons[20].dwFunction = 0x4000002D;
+  Core().PhoneTable[0]->Buttons[20].dwMode = tapi::PHONEBUTTONMODE_CALL;
+  Core().PhoneTable[0]->Buttons[20].szText.Assign("4711");
   struct Case {
     DWORD key;
     DWORD mode;
@@ -162,13 +164,14 @@ TEST_F(PhoneTest, ButtonInformationByKey) {
   auto* info = reinterpret_cast<tapi::PHONEBUTTONINFO*>(bytes.data());
   info->dwTotalSize = 200;
   EXPECT_EQ(TSPI_phoneGetButtonInfo(hdPhone, 249, info), tapi::PHONEERR_INVALBUTTONLAMPID);
-  bPhase3Csta = false;
+  Core().bPhase3Csta = false;
   EXPECT_EQ(TSPI_phoneGetButtonInfo(hdPhone, 20, info), tapi::PHONEERR_OPERATIONUNAVAIL);
 }
 
 TEST_F(PhoneTest, DataAreasAreReadWithinTheirSize) {
   const tapi::HDRVPHONE hdPhone = OpenStation(0);
-  for (DWORD n = 0; n < 256; ++n) PhoneTable[0]->abyData[7][n] = static_cast<std::uint8_t>(n);
+  for (DWORD n = 0; n < 256; ++n)
+    Core().PhoneTable[0]->abyData[7][n] = static_cast<std::uint8_t>(n);
   std::vector<std::uint8_t> data(257, 0xEE);
   ASSERT_EQ(TSPI_phoneGetData(hdPhone, 7, data.data(), 256), 0);
   EXPECT_EQ(data[255], 255);
@@ -179,9 +182,9 @@ TEST_F(PhoneTest, DataAreasAreReadWithinTheirSize) {
 
 TEST_F(PhoneTest, VolumeGainAndHookswitchAreTheRecordsByDevice) {
   const tapi::HDRVPHONE hdPhone = OpenStation(0);
-  PhoneTable[0]->dwHeadsetVolume = 0x1234;
-  PhoneTable[0]->dwSpeakerGain = 0x7FFF;
-  PhoneTable[0]->dwHandsetHookSwitchMode = tapi::PHONEHOOKSWITCHMODE_MICSPEAKER;
+  Core().PhoneTable[0]->dwHeadsetVolume = 0x1234;
+  Core().PhoneTable[0]->dwSpeakerGain = 0x7FFF;
+  Core().PhoneTable[0]->dwHandsetHookSwitchMode = tapi::PHONEHOOKSWITCHMODE_MICSPEAKER;
   DWORD value = 0;
   EXPECT_EQ(TSPI_phoneGetVolume(hdPhone, tapi::PHONEHOOKSWITCHDEV_HEADSET, &value), 0);
   EXPECT_EQ(value, 0x1234u);
@@ -190,7 +193,7 @@ TEST_F(PhoneTest, VolumeGainAndHookswitchAreTheRecordsByDevice) {
   EXPECT_EQ(TSPI_phoneGetGain(hdPhone, 3, &value), tapi::PHONEERR_INVALHOOKSWITCHDEV);
   EXPECT_EQ(TSPI_phoneGetHookSwitch(hdPhone, &value), 0);
   EXPECT_EQ(value, tapi::PHONEHOOKSWITCHDEV_HANDSET);  // speaker and headset unknown
-  bPhase3Csta = false;
+  Core().bPhase3Csta = false;
   EXPECT_EQ(TSPI_phoneGetVolume(hdPhone, 1, &value), tapi::PHONEERR_OPERATIONUNAVAIL);
 }
 
@@ -201,7 +204,7 @@ TEST_F(PhoneTest, DeviceIdsByClass) {
   id->dwTotalSize = 40;
   ASSERT_EQ(TSPI_phoneGetID(hdPhone, id, u"tapi/line", nullptr), 0);
   EXPECT_EQ(id->dwNeededSize, 28u);
-  EXPECT_EQ(*reinterpret_cast<const DWORD*>(&bytes[24]), LineDeviceID[1]);
+  EXPECT_EQ(*reinterpret_cast<const DWORD*>(&bytes[24]), Core().LineDeviceID[1]);
   EXPECT_EQ(TSPI_phoneGetID(hdPhone, id, u"tapi/phone/neutral/free", nullptr),
             tapi::PHONEERR_NODEVICE);
   EXPECT_EQ(TSPI_phoneGetID(nullptr, id, u"tapi/phone", nullptr), tapi::PHONEERR_INVALPHONEHANDLE);
@@ -220,19 +223,19 @@ TEST_F(PhoneTest, StatusMessagesWidenTheMonitorAndQueryWhatIsNewlyAskedForOnce) 
                 tapi::PHONEBUTTONMODE_FEATURE, 0),
             0);
   EXPECT_EQ(SentOperations(), (std::vector<LONG>{272, 72, 264, 269, 262}));
-  EXPECT_EQ(LineTable[0]->MonitorFilter[3], 0xFFu & ~0xD0u);
+  EXPECT_EQ(Core().LineTable[0]->MonitorFilter[3], 0xFFu & ~0xD0u);
   EXPECT_TRUE(TakePhoneEvents().empty());  // suspended already
 
   // The close fails the phone's queries and suppresses its events again.
   ASSERT_EQ(TSPI_phoneClose(hdPhone), 0);
-  EXPECT_EQ(Completions().size(), 0u);        // queries carry no request id
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 2u);  // the two filter changes and nothing else
-  EXPECT_EQ(LineTable[0]->MonitorFilter[3], 0xFFu);
-  EXPECT_FALSE(PhoneTable[0]);
+  EXPECT_EQ(Completions().size(), 0u);               // queries carry no request id
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 2u);  // the two filter changes and nothing else
+  EXPECT_EQ(Core().LineTable[0]->MonitorFilter[3], 0xFFu);
+  EXPECT_FALSE(Core().PhoneTable[0]);
 }
 
 TEST_F(PhoneTest, OutsideModeTwoTheKeysOfAPhoneOpenedAfterItsLinesMonitorAreReported) {
-  XeltCfg.dwEstablishCSTAMode = kModeWait;
+  Core().XeltCfg.dwEstablishCSTAMode = kModeWait;
   OpenLineInService(0);
   const tapi::HDRVPHONE hdPhone = OpenStation(0);
   ASSERT_EQ(TSPI_phoneSetStatusMessages(hdPhone, 0, tapi::PHONEBUTTONMODE_FEATURE, 0), 0);

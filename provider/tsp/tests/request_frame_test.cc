@@ -11,10 +11,12 @@
 
 #include "call_control_fixture.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config_testing/store_seams.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_requests/call_control_requests.h"
 #include "korvane/provider_tsp/dial_string.h"
@@ -94,7 +96,7 @@ TEST_F(RequestFrameTest, HandlesNameTheirSlotAndLine) {
   EXPECT_NE(TraceText().find("ERROR, TSPI_linePickup, hdLine not found,2"), std::string::npos);
   OpenExtendedDevices(0);
   EXPECT_EQ(FindStationLine("TSPI_linePickup",
-                            reinterpret_cast<tapi::HDRVLINE>(ExtLineTable[0].get()), &iLine),
+                            reinterpret_cast<tapi::HDRVLINE>(Core().ExtLineTable[0].get()), &iLine),
             tapi::LINEERR_OPERATIONUNAVAIL);
   EXPECT_EQ(FindStationLine("TSPI_linePickup", reinterpret_cast<tapi::HDRVLINE>(&iLine), &iLine),
             tapi::LINEERR_INVALLINEHANDLE);
@@ -111,25 +113,25 @@ TEST_F(RequestFrameTest, TheGateRefusesInItsOrder) {
   const Case cases[] = {
       {"switch out of range",
        [](FakeLinkObject&) {
-         XeltCfg.dwSystem = 3;
-         XeltCfg.dwNumNodes = 1;
-         StationSwitchID[1] = 1;
+         Core().XeltCfg.dwSystem = 3;
+         Core().XeltCfg.dwNumNodes = 1;
+         Core().StationSwitchID[1] = 1;
        },
        tapi::LINEERR_OPERATIONFAILED, 1006},
       {"queue at its limit", [](FakeLinkObject& link) { link.queueLevel = 40; },
        tapi::LINEERR_REQUESTOVERRUN, 2015},
-      {"link down", [](FakeLinkObject&) { LinkEstablished[0] = 0; }, tapi::LINEERR_RESOURCEUNAVAIL,
-       0},
-      {"device out of service", [](FakeLinkObject&) { LineTable[1]->bInService = 0; },
+      {"link down", [](FakeLinkObject&) { LinkLayer().LinkEstablished[0] = 0; },
+       tapi::LINEERR_RESOURCEUNAVAIL, 0},
+      {"device out of service", [](FakeLinkObject&) { Core().LineTable[1]->bInService = 0; },
        tapi::LINEERR_RESOURCEUNAVAIL, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    XeltCfg.dwSystem = 2;
-    XeltCfg.dwAsn1QueueMaxInvokePercentage = 80;  // 40 x 100 ms of 5 s: exactly 80 %
+    Core().XeltCfg.dwSystem = 2;
+    Core().XeltCfg.dwAsn1QueueMaxInvokePercentage = 80;  // 40 x 100 ms of 5 s: exactly 80 %
     link_->queueLevel = 0;
-    LinkEstablished[0] = 1;
-    LineTable[1]->bInService = 1;
+    LinkLayer().LinkEstablished[0] = 1;
+    Core().LineTable[1]->bInService = 1;
     const std::size_t before = EventIds().size();
     DWORD dwSwitchID = 77;
     EXPECT_EQ(PassRequestGate("TSPI_lineAnswer", 1, &dwSwitchID), 0);
@@ -141,18 +143,18 @@ TEST_F(RequestFrameTest, TheGateRefusesInItsOrder) {
               c.event == 0 ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{c.event});
   }
   // Outside establish mode 2 the link and device are not the gate's concern.
-  XeltCfg.dwEstablishCSTAMode = 3;
+  Core().XeltCfg.dwEstablishCSTAMode = 3;
   DWORD dwSwitchID = 0;
   EXPECT_EQ(PassRequestGate("TSPI_lineAnswer", 1, &dwSwitchID), 0);
 }
 
 TEST_F(RequestFrameTest, APartnerConnectionTakesTheRequestToItsSwitch) {
   UseNodeType(3);
-  XeltCfg.dwNumNodes = 2;
-  for (DWORD s = 0; s < kMaxNodes; ++s) XeltCfg.node_id[s].nVNodeID = -1;
-  XeltCfg.node_id[0].nVNodeID = 10;
-  XeltCfg.node_id[1].nVNodeID = 11;
-  StationSwitchID[0] = 0;
+  Core().XeltCfg.dwNumNodes = 2;
+  for (DWORD s = 0; s < kMaxNodes; ++s) Core().XeltCfg.node_id[s].nVNodeID = -1;
+  Core().XeltCfg.node_id[0].nVNodeID = 10;
+  Core().XeltCfg.node_id[1].nVNodeID = 11;
+  Core().StationSwitchID[0] = 0;
   FakeLinkObject& partnerLink = GiveLinkObject(1);
   PutCall(0, 4, tapi::LINECALLSTATE_OFFERING);
   const CallSlotRef slot{0, 4, &Line(0)};
@@ -173,13 +175,13 @@ TEST_F(RequestFrameTest, APartnerConnectionTakesTheRequestToItsSwitch) {
   EXPECT_EQ(EventIds().back(), 2004u);
   EXPECT_NE(TraceText().find("ERROR, TSPI_lineRedirect, 201"), std::string::npos);
 
-  LinkEstablished[1] = 1;
+  LinkLayer().LinkEstablished[1] = 1;
   ASSERT_EQ(PassPartnerGate("TSPI_lineRedirect", slot, &target), 0);
   EXPECT_EQ(target.dwSwitchID, 1u);
   EXPECT_EQ(target.device, "4711");
   EXPECT_EQ(TextOf(&target.call), "P1");
   partnerLink.queueLevel = 100;
-  XeltCfg.dwAsn1QueueMaxInvokePercentage = 80;
+  Core().XeltCfg.dwAsn1QueueMaxInvokePercentage = 80;
   EXPECT_EQ(PassPartnerGate("TSPI_lineRedirect", slot, &target), tapi::LINEERR_REQUESTOVERRUN);
 }
 
@@ -188,7 +190,7 @@ TEST_F(RequestFrameTest, ARequestIsSentAndRecordedOrInPhaseTwoCompletedAtOnce) {
   const auto hold = [&] { return C3_Send_CSTA_Hold_call("101", &call, 0); };
   EXPECT_EQ(SendRequest("TSPI_lineHold", {9, 31, 1, 0x10}, hold), 31);
   ASSERT_EQ(Sent().size(), 1u);
-  const INVOKEID_ENTRY& entry = InvokeIDtable[1];
+  const INVOKEID_ENTRY& entry = Core().InvokeIDtable[1];
   EXPECT_EQ(entry.bInUse, 1u);
   EXPECT_EQ(entry.operation_value, 9);
   EXPECT_EQ(entry.dwRequestID, 31u);
@@ -216,14 +218,14 @@ TEST_F(RequestFrameTest, ARequestIsSentAndRecordedOrInPhaseTwoCompletedAtOnce) {
               33);
     EXPECT_EQ(Completions().back(), (std::pair<DWORD, LONG>{33, tapi::PHONEERR_OPERATIONUNAVAIL}));
     EXPECT_EQ(Sent().size(), 2u);
-    EXPECT_EQ(InvokeIDtable.InUseCount(), 2u);
+    EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 2u);
   }
 }
 
 TEST_F(RequestFrameTest, AUnitThatDoesNotEncodeIsRefusedAndNotRecorded) {
   EXPECT_EQ(SendRequest("TSPI_lineHold", {9, 31, 1}, [] { return DWORD{0}; }),
             tapi::LINEERR_OPERATIONFAILED);
-  EXPECT_EQ(InvokeIDtable.InUseCount(), 0u);
+  EXPECT_EQ(Core().InvokeIDtable.InUseCount(), 0u);
 }
 
 TEST_F(RequestFrameTest, NoFreeSlotReportsTheLinesCallStates) {

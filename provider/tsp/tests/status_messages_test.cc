@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "tsp_fixture.h"
 
@@ -23,24 +25,25 @@ class StatusMessagesTest : public TspTest {
   StatusMessagesTest() {
     ConfigureStations(1);
     EXPECT_EQ(InitProvider(1), 0);
-    bPhase3Csta = true;
+    Core().bPhase3Csta = true;
     link_ = &GiveLinkObject(0);
-    LinkEstablished[0] = 1;
+    LinkLayer().LinkEstablished[0] = 1;
     OpenLine(0);
     line().bInService = 1;
     line().CrossRefID.Assign("\x01\x02", 2);
     line().MonitorFilter[3] = 0xD4;
     line().MonitorFilter[4] = 0x1800;
   }
-  static LINE_STRUCTURE& line() { return *LineTable[0]; }
+  static LINE_STRUCTURE& line() { return *Core().LineTable[0]; }
   static LONG Set(DWORD lineStates, DWORD addressStates) {
-    return TSPI_lineSetStatusMessages(HdLineOf(LineTable[0].get()), lineStates, addressStates);
+    return TSPI_lineSetStatusMessages(HdLineOf(Core().LineTable[0].get()), lineStates,
+                                      addressStates);
   }
   // The operations of the invoke table's entries in use, by invoke id.
   static std::vector<LONG> Recorded() {
     std::vector<LONG> operations;
     for (DWORD id = 1; id <= 64; ++id) {
-      const INVOKEID_ENTRY& entry = InvokeIDtable[id];
+      const INVOKEID_ENTRY& entry = Core().InvokeIDtable[id];
       if (!entry.bInUse) continue;
       operations.push_back(entry.operation_value);
       EXPECT_EQ(entry.dwRequestID, 0u);
@@ -79,9 +82,9 @@ TEST_F(StatusMessagesTest, NothingIsSentOutOfServiceOnPhase2OrWithTheLinkDownInM
   const Case cases[] = {{0, true, 1, 1}, {1, false, 1, 1}, {1, true, 2, 0}};
   for (const Case& c : cases) {
     line().bInService = c.inService;
-    bPhase3Csta = c.phase3;
-    XeltCfg.dwEstablishCSTAMode = c.mode;
-    LinkEstablished[0] = c.linkUp;
+    Core().bPhase3Csta = c.phase3;
+    Core().XeltCfg.dwEstablishCSTAMode = c.mode;
+    LinkLayer().LinkEstablished[0] = c.linkUp;
     line().dwLineStates = line().dwAddressStates = 0;
     EXPECT_EQ(Set(kWaiting, kForward), 0);
     EXPECT_TRUE(link_->SentUnits().empty());
@@ -91,18 +94,20 @@ TEST_F(StatusMessagesTest, NothingIsSentOutOfServiceOnPhase2OrWithTheLinkDownInM
 }
 
 TEST_F(StatusMessagesTest, AFullQueueOrAnUnknownLineRefusesAndStoresNothing) {
-  XeltCfg.dwAsn1QueueMaxInvokePercentage = 50;
-  XeltCfg.dwTransmissionInterval = 100;
-  XeltCfg.dwMaxInvokeTimeOut = 5;
+  Core().XeltCfg.dwAsn1QueueMaxInvokePercentage = 50;
+  Core().XeltCfg.dwTransmissionInterval = 100;
+  Core().XeltCfg.dwMaxInvokeTimeOut = 5;
   link_->queueLevel = 100;
   EXPECT_EQ(Set(kWaiting, kForward), LINEERR_REQUESTOVERRUN);
   EXPECT_EQ(line().dwLineStates, 0u);
   EXPECT_TRUE(link_->SentUnits().empty());
   EXPECT_EQ(TSPI_lineSetStatusMessages(nullptr, 1, 1), LINEERR_INVALLINEHANDLE);
   OpenExtendedDevices(0);
-  EXPECT_EQ(TSPI_lineSetStatusMessages(reinterpret_cast<HDRVLINE>(ExtLineTable[0].get()), 7, 9), 0);
-  EXPECT_EQ(ExtLineTable[0]->dwLineStates, 7u);
-  EXPECT_EQ(ExtLineTable[0]->dwAddressStates, 9u);
+  EXPECT_EQ(
+      TSPI_lineSetStatusMessages(reinterpret_cast<HDRVLINE>(Core().ExtLineTable[0].get()), 7, 9),
+      0);
+  EXPECT_EQ(Core().ExtLineTable[0]->dwLineStates, 7u);
+  EXPECT_EQ(Core().ExtLineTable[0]->dwAddressStates, 9u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "call_control_fixture.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/tapi/tspi.h"
@@ -61,7 +62,9 @@ class TransferConferenceTest : public CallControlTest {
     return TSPI_lineSetupConference(kRequest, hdCall, hdLine, kConfHandle, &conf_, kConsultHandle,
                                     &consult_, parties, params);
   }
-  const INVOKEID_ENTRY& LastEntry() const { return InvokeIDtable[static_cast<int>(Sent().size())]; }
+  const INVOKEID_ENTRY& LastEntry() const {
+    return Core().InvokeIDtable[static_cast<int>(Sent().size())];
+  }
 
   HDRVCALL consult_ = nullptr;
   HDRVCALL conf_ = nullptr;
@@ -136,7 +139,7 @@ TEST_F(TransferConferenceTest, AOneStepTargetIsReadOnlyWithinTheParametersAndMus
 TEST_F(TransferConferenceTest, AOneStepSetUpRefusedAtTheGateKeepsNoDestination) {
   const HDRVCALL hdCall = ActiveCall(0);
   link_->queueLevel = 100;
-  XeltCfg.dwAsn1QueueMaxInvokePercentage = 80;
+  Core().XeltCfg.dwAsn1QueueMaxInvokePercentage = 80;
   OneStepParams params(u"0815");
   EXPECT_EQ(SetupTransfer(hdCall, params.get()), LINEERR_REQUESTOVERRUN);
   EXPECT_EQ(Line(kLine).dwOneStepTransferRequestID[0], 0u);
@@ -239,7 +242,7 @@ TEST_F(TransferConferenceTest, ARefusedConferenceSetUpLeavesNoConferenceBehind) 
   EXPECT_EQ(SetupConference(hdCall, 3, &data), LINEERR_INVALBEARERMODE);
   EXPECT_EQ(Line(kLine).ConfCall, kNoCall);
   link_->queueLevel = 100;
-  XeltCfg.dwAsn1QueueMaxInvokePercentage = 80;
+  Core().XeltCfg.dwAsn1QueueMaxInvokePercentage = 80;
   EXPECT_EQ(SetupConference(hdCall), LINEERR_REQUESTOVERRUN);
   EXPECT_EQ(Line(kLine).ConfCall, kNoCall);
   EXPECT_EQ(Line(kLine).ConfMembers[0], kNoCall);

@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "korvane/provider/call_data_list.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config/xelt_reg.h"
 #include "korvane/provider_config_testing/store_seams.h"
 #include "korvane/provider_link/dispatch_thread.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_receive/provider_interfaces.h"
 #include "korvane/provider_tsp/changed_configuration.h"
@@ -92,19 +94,19 @@ void ResetLoad() {
   // The store is a process-wide singleton: a case's stations and nodes would reach the next
   // case's enumeration.
   CXeltReg::ResetInstancesForTest();
-  LineDeviceID.fill(kNoDevice);
-  PhoneDeviceID.fill(kNoDevice);
-  ExtLineDeviceID.fill(kNoDevice);
-  ExtPhoneDeviceID.fill(kNoDevice);
-  StationSlot.fill(kNoStation);
-  NeutralLineFlags.fill(0);
-  for (auto& number : StationGroupNumber) number.Clear();
-  globalcall_clist_all_nodes.clear();
-  bTimerThreadRunning = false;
-  bDispatchThreadRunning = false;
-  lpfnLineCreateProc = nullptr;
-  lpfnPhoneCreateProc = nullptr;
-  hProvider = nullptr;
+  Core().LineDeviceID.fill(kNoDevice);
+  Core().PhoneDeviceID.fill(kNoDevice);
+  Core().ExtLineDeviceID.fill(kNoDevice);
+  Core().ExtPhoneDeviceID.fill(kNoDevice);
+  Core().StationSlot.fill(kNoStation);
+  Core().NeutralLineFlags.fill(0);
+  for (auto& number : Core().StationGroupNumber) number.Clear();
+  Core().globalcall_clist_all_nodes.clear();
+  LinkLayer().bTimerThreadRunning = false;
+  LinkLayer().bDispatchThreadRunning = false;
+  Core().lpfnLineCreateProc = nullptr;
+  Core().lpfnPhoneCreateProc = nullptr;
+  Core().hProvider = nullptr;
 }
 
 }  // namespace
@@ -119,8 +121,8 @@ TspTest::TspTest() {
 }
 
 TspTest::~TspTest() {
-  for (auto& line : LineTable) line.reset();
-  for (auto& phone : PhoneTable) phone.reset();
+  for (auto& line : Core().LineTable) line.reset();
+  for (auto& phone : Core().PhoneTable) phone.reset();
   ResetLoad();
 }
 
@@ -136,26 +138,26 @@ std::string TspTest::TapiEventsText() {
 }
 
 void TspTest::ConfigureStations(tapi::DWORD n) {
-  XeltCfg.dwSystem = 2;
-  XeltCfg.dwPort = 9;
-  XeltCfg.dwNumStations = n;
-  XeltCfg.dwAsn1QueueMaxInvokePercentage = 80;
+  Core().XeltCfg.dwSystem = 2;
+  Core().XeltCfg.dwPort = 9;
+  Core().XeltCfg.dwNumStations = n;
+  Core().XeltCfg.dwAsn1QueueMaxInvokePercentage = 80;
   for (tapi::DWORD i = 0; i < n; ++i) {
-    std::snprintf(XeltCfg.szStationID[i], kStationIdSize, "%u", 100 + i);
-    std::snprintf(XeltCfg.szStationName[i], kStationNameSize, "Station %u", i);
+    std::snprintf(Core().XeltCfg.szStationID[i], kStationIdSize, "%u", 100 + i);
+    std::snprintf(Core().XeltCfg.szStationName[i], kStationNameSize, "Station %u", i);
   }
 }
 
 tapi::LONG TspTest::InitProvider(tapi::DWORD n) {
-  lpfnLineCreateProc = &RecordLineEvent;
-  lpfnPhoneCreateProc = &RecordPhoneEvent;
-  hProvider = reinterpret_cast<tapi::HPROVIDER>(0x5A);
+  Core().lpfnLineCreateProc = &RecordLineEvent;
+  Core().lpfnPhoneCreateProc = &RecordPhoneEvent;
+  Core().hProvider = reinterpret_cast<tapi::HPROVIDER>(0x5A);
   return TSPI_providerInit(0x00020002, 1, 0, 0, n, n, &RecordCompletion, nullptr);
 }
 
 tapi::LONG TspTest::OpenLineDevice(tapi::DWORD dwDeviceID, tapi::HDRVLINE* hdLine) {
   tapi::DWORD slot = 0;
-  while (slot < kMaxStations && LineDeviceID[slot] != dwDeviceID) ++slot;
+  while (slot < kMaxStations && Core().LineDeviceID[slot] != dwDeviceID) ++slot;
   return TSPI_lineOpen(dwDeviceID, reinterpret_cast<tapi::HTAPILINE>(std::uintptr_t{slot} + 1),
                        hdLine, 0x00020002, &RecordLineEvent);
 }
@@ -165,7 +167,7 @@ tapi::LONG TspTest::OpenPhoneOfSlot(tapi::DWORD i) {
   InitPhoneStructure(*phone);
   phone->htPhone = reinterpret_cast<tapi::HTAPIPHONE>(std::uintptr_t{i} + 1);
   phone->lpfnEventProc = &RecordPhoneEvent;
-  PhoneTable[i] = std::move(phone);
+  Core().PhoneTable[i] = std::move(phone);
   return 0;
 }
 
@@ -174,7 +176,7 @@ void TspTest::OpenLineOfSlot(tapi::DWORD i) {
   InitLineStructure(*line, i);
   line->htLine = reinterpret_cast<tapi::HTAPILINE>(std::uintptr_t{i} + 1);
   line->lpfnEventProc = &RecordLineEvent;
-  LineTable[i] = std::move(line);
+  Core().LineTable[i] = std::move(line);
 }
 
 tapi::LONG TspTest::GetDevConfig(tapi::DWORD dwDeviceID, const char16_t* deviceClass,

@@ -13,6 +13,7 @@
 
 #include "extension_fixture.h"
 #include "korvane/provider_config_record/xelt_cfg.h"
+#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/tapi/tspi.h"
 
 namespace korvane::provider {
@@ -41,6 +42,9 @@ class TspTest : public ExtensionTest {
   // lineGetDevConfig into a buffer of totalSize bytes; the bytes.
   static tapi::LONG GetDevConfig(tapi::DWORD dwDeviceID, const char16_t* deviceClass,
                                  tapi::DWORD totalSize, std::vector<unsigned char>* bytes);
+
+  // The lifecycle of the case alone: each case starts the provider as after a fresh load.
+  ScopedState<LifecycleState, &InstallLifecycleState> lifecycle_;
 };
 
 }  // namespace korvane::provider

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "korvane/provider/call_id.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
@@ -27,9 +28,9 @@ constexpr std::string_view kFunction = "TSPI_lineSetCallData";
 
 // The record is replaced: the old one goes first, whether or not the new one can be made.
 LONG StoreCallData(std::span<const std::uint8_t> key, const void* data, DWORD size) {
-  std::lock_guard nested(CRITICALSECTIONFORALLTSPIAPI);
-  if (auto old = FindCallData(key); old != globalcall_clist_all_nodes.end()) {
-    globalcall_clist_all_nodes.erase(old);
+  std::lock_guard nested(Core().CRITICALSECTIONFORALLTSPIAPI);
+  if (auto old = FindCallData(key); old != Core().globalcall_clist_all_nodes.end()) {
+    Core().globalcall_clist_all_nodes.erase(old);
   }
   if (size == 0) return 0;
   GLOBALCALL_CLIST_ENTRY record;
@@ -39,14 +40,14 @@ LONG StoreCallData(std::span<const std::uint8_t> key, const void* data, DWORD si
   std::memcpy(record.lpCallData.get(), data, size);
   record.dwCallDataSize = size;
   record.bValidCallData = 1;
-  globalcall_clist_all_nodes.push_front(std::move(record));
+  Core().globalcall_clist_all_nodes.push_front(std::move(record));
   return 0;
 }
 
 // LINE_CALLINFO CALLDATA on every open station line for each used slot of the same call.
 void ReportCallData(DWORD callId) {
   for (DWORD i = 0; i < kMaxStations; ++i) {
-    LINE_STRUCTURE* line = LineTable[i].get();
+    LINE_STRUCTURE* line = Core().LineTable[i].get();
     if (line == nullptr) continue;
     for (DWORD k = 0; k < MAX_CALLS; ++k) {
       if (line->dwCallState[k] == kFreeCallSlot || callID2dw(line->CallID[k]) != callId) continue;
@@ -75,6 +76,6 @@ extern "C" LONG TSPI_lineSetCallData(tapi::DRV_REQUESTID dwRequestID, tapi::HDRV
     return refused;
   }
   ReportCallData(callID2dw(line.CallID[call->iCall]));
-  if (lpfnCompletionProc != nullptr) lpfnCompletionProc(dwRequestID, 0);
+  if (Core().lpfnCompletionProc != nullptr) Core().lpfnCompletionProc(dwRequestID, 0);
   return static_cast<LONG>(dwRequestID);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "korvane/provider/core_state.h"
+
 namespace korvane::provider {
 
 std::span<const std::uint8_t> CallDataKeyOf(const LINE_STRUCTURE& line, tapi::DWORD iCall) {
@@ -10,7 +12,8 @@ std::span<const std::uint8_t> CallDataKeyOf(const LINE_STRUCTURE& line, tapi::DW
 }
 
 std::list<GLOBALCALL_CLIST_ENTRY>::iterator FindCallData(std::span<const std::uint8_t> key) {
-  return std::find_if(globalcall_clist_all_nodes.begin(), globalcall_clist_all_nodes.end(),
+  return std::find_if(Core().globalcall_clist_all_nodes.begin(),
+                      Core().globalcall_clist_all_nodes.end(),
                       [key](const GLOBALCALL_CLIST_ENTRY& record) {
                         return std::ranges::equal(record.CallLinkageID.Octets(), key);
                       });

@@ -3,6 +3,7 @@
 // without telling the PBX anything and elects the line's next active call.
 #include "korvane/gen/operations.h"
 #include "korvane/provider/call_state.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider_requests/call_control_requests.h"
 #include "korvane/provider_tsp/active_call.h"
 #include "korvane/provider_tsp/request_frame.h"
@@ -83,7 +84,7 @@ extern "C" LONG TSPI_lineCloseCall(tapi::HDRVCALL hdCall) {
   LINE_STRUCTURE& line = *call->line;
   const auto iCall = static_cast<LONG>(call->iCall);
   {
-    std::lock_guard nested(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard nested(Core().CRITICALSECTIONFORALLTSPIAPI);
     ResetCallSlot(line, call->iCall);
     if (line.ConsultCall == iCall) line.ConsultCall = kNoCall;
     if (line.ActiveCall == iCall) ElectActiveCall(line, call->iCall);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korvane/provider/call_id.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/switch_lookups.h"
@@ -72,7 +73,7 @@ std::string_view DisplayableAddress(const LINE_STRUCTURE& line, DWORD iCall,
 void FillFixedFields(const CallSlotRef& call, tapi::LINECALLINFO* info) {
   const LINE_STRUCTURE& line = *call.line;
   const DWORD k = call.iCall;
-  info->dwLineDeviceID = LineDeviceID[call.iLine];
+  info->dwLineDeviceID = Core().LineDeviceID[call.iLine];
   info->dwAddressID = 0;
   info->dwBearerMode = tapi::LINEBEARERMODE_VOICE;
   info->dwRate = 0;
@@ -138,7 +139,7 @@ extern "C" LONG TSPI_lineGetCallInfo(tapi::HDRVCALL hdCall, tapi::LPLINECALLINFO
   writer.Append(std::string(charge).c_str(), charge.size() + 1, &info->dwChargingInfoSize,
                 &info->dwChargingInfoOffset);
   const auto record = FindCallData(CallDataKeyOf(line, k));
-  if (record != globalcall_clist_all_nodes.end() && record->dwCallDataSize != 0 &&
+  if (record != Core().globalcall_clist_all_nodes.end() && record->dwCallDataSize != 0 &&
       record->lpCallData) {
     writer.Append(record->lpCallData.get(), record->dwCallDataSize, &info->dwCallDataSize,
                   &info->dwCallDataOffset);

@@ -1,5 +1,6 @@
 #include "korvane/provider_tsp/call_lookup.h"
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 
 namespace korvane::provider {
@@ -7,10 +8,12 @@ namespace korvane::provider {
 std::optional<LineDevice> OpenLineOf(tapi::HDRVLINE hdLine) {
   if (hdLine == nullptr) return std::nullopt;
   for (DWORD i = 0; i < kMaxStations; ++i) {
-    if (LineTable[i] && HdLineOf(LineTable[i].get()) == hdLine) return LineDevice{false, i};
+    if (Core().LineTable[i] && HdLineOf(Core().LineTable[i].get()) == hdLine)
+      return LineDevice{false, i};
   }
   for (DWORD s = 0; s < kMaxNodes; ++s) {
-    if (ExtLineTable[s] && reinterpret_cast<tapi::HDRVLINE>(ExtLineTable[s].get()) == hdLine) {
+    if (Core().ExtLineTable[s] &&
+        reinterpret_cast<tapi::HDRVLINE>(Core().ExtLineTable[s].get()) == hdLine) {
       return LineDevice{true, s};
     }
   }

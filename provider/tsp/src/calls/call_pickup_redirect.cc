@@ -2,6 +2,7 @@
 // station's pickup group); TSPI_lineRedirect sends an offered call on to another
 // destination, through the switch of the call's partner when it has one.
 #include "korvane/gen/operations.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_requests/call_control_requests.h"
@@ -31,7 +32,7 @@ constexpr DWORD kBlockingPickup =
     tapi::LINECALLSTATE_CONFERENCED | tapi::LINECALLSTATE_ONHOLDPENDCONF |
     tapi::LINECALLSTATE_ONHOLDPENDTRANSFER | tapi::LINECALLSTATE_DISCONNECTED;
 
-bool IsMultiNodeType() { return XeltCfg.dwSystem == 3 || XeltCfg.dwSystem == 5; }
+bool IsMultiNodeType() { return Core().XeltCfg.dwSystem == 3 || Core().XeltCfg.dwSystem == 5; }
 
 }  // namespace
 }  // namespace korvane::provider
@@ -42,7 +43,7 @@ extern "C" LONG TSPI_linePickup(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVLINE 
   TspiEntry entry(kPickup);
   DWORD i = 0;
   if (LONG refused = FindStationLine(kPickup, hdLine, &i); refused != 0) return refused;
-  LINE_STRUCTURE& line = *LineTable[i];
+  LINE_STRUCTURE& line = *Core().LineTable[i];
   const DWORD iCall = FirstFreeCallSlot(line);
   if (iCall == MAX_CALLS) return RefuseNoFreeCallSlot(kPickup, i);
   if (OtherCallInStates(line, iCall, kBlockingPickup)) {

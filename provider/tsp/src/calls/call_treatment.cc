@@ -8,11 +8,14 @@
 
 #include "korvane/gen/operations.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/switch_lookups.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_receive/event_conventions.h"
 #include "korvane/provider_requests/call_control_requests.h"
@@ -51,20 +54,21 @@ std::uint64_t AnnouncementCount(DWORD iLine) {
 }
 
 std::int32_t NodeOfSwitch(DWORD dwSwitchID) {
-  return dwSwitchID < kMaxNodes ? XeltCfg.node_id[dwSwitchID].nVNodeID : -1;
+  return dwSwitchID < kMaxNodes ? Core().XeltCfg.node_id[dwSwitchID].nVNodeID : -1;
 }
 
 // The text playMessage plays for announcement n; none when no record holds it. A record is
 // the one the address capabilities list under this treatment (0x7FFFFFFF + its index, so
 // index n + 1), with a number to play.
 std::optional<std::string> AnnouncementText(DWORD iLine, std::uint64_t n) {
-  if (XeltCfg.dwRCAByIndex != 0) return std::to_string(n + 1);
+  if (Core().XeltCfg.dwRCAByIndex != 0) return std::to_string(n + 1);
   if (TreatmentRangeGiven()) return std::to_string(TreatmentRangeLow() + n);
-  const std::int32_t node = NodeOfSwitch(IsMultiNodeSystem() ? StationSwitchID[iLine] : 0);
-  const std::uint32_t count = ConfigNotificationClient.GetNumAnnoucements();
+  const std::int32_t node = NodeOfSwitch(IsMultiNodeSystem() ? Core().StationSwitchID[iLine] : 0);
+  const std::uint32_t count = ConfigClient().ConfigNotificationClient.GetNumAnnoucements();
   for (std::uint32_t k = 0; k < count; ++k) {
     ANNOUNCEMENT_RECORD record{};
-    if (!ConfigNotificationClient.GetAnnoucement(static_cast<int>(k), &record)) continue;
+    if (!ConfigClient().ConfigNotificationClient.GetAnnoucement(static_cast<int>(k), &record))
+      continue;
     if (record.nVNodeID != node || record.szCallNumber[0] == '\0') continue;
     if (std::int64_t{record.iIndex} != static_cast<std::int64_t>(n) + 1) continue;
     return std::string(record.szCallNumber,
@@ -117,7 +121,7 @@ DWORD SwitchOfNumber(std::string_view number) {
 LONG PlayThroughPartner(const LINE_STRUCTURE& line, DWORD k, std::string_view device, DWORD s,
                         const char* differText, PlayTarget* target) {
   if (LONG overrun = CheckQueueForLine(kFunction, s); overrun != 0) return overrun;
-  if (s >= kMaxNodes || LinkEstablished[s].load() == 0) return PartnerLinkDown(s);
+  if (s >= kMaxNodes || LinkLayer().LinkEstablished[s].load() == 0) return PartnerLinkDown(s);
   if (SwitchOfNumber(line.szPrivPartnerConnection_DeviceID[k].View()) != s) {
     return SwitchesDiffer(differText);
   }
@@ -162,7 +166,7 @@ LONG ChooseTarget(const CallSlotRef& slot, DWORD dwTreatment, bool offering, Pla
     target->dwSwitchID = 0;
     return CheckQueueForLine(kFunction, 0);
   }
-  if (!offering || (IsAnnouncement(dwTreatment) && XeltCfg.dwRCAByIndex == 0)) {
+  if (!offering || (IsAnnouncement(dwTreatment) && Core().XeltCfg.dwRCAByIndex == 0)) {
     return CheckQueueForLine(kFunction, target->dwSwitchID);
   }
   return SelectPartner(slot, target);
@@ -173,7 +177,7 @@ LONG CheckStation(const CallSlotRef& slot) {
   if (!CheckStationSwitch(kFunction, slot.iLine)) {
     return TspiError(kFunction, 2, tapi::LINEERR_OPERATIONFAILED);
   }
-  if (XeltCfg.dwEstablishCSTAMode == 2 &&
+  if (Core().XeltCfg.dwEstablishCSTAMode == 2 &&
       (!StatusRequestsAllowed(SwitchOfStation(slot.iLine)) || !slot.line->bInService)) {
     return TspiError(kFunction, 3, tapi::LINEERR_RESOURCEUNAVAIL);
   }

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <limits>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_link/link_state.h"
 
@@ -18,7 +20,9 @@ enum class Source { kNone, kRange, kRcaIndex, kAnnouncements };
 
 bool RangeGiven() { return TreatmentRangeGiven(); }
 std::uint64_t Low() { return TreatmentRangeLow(); }
-std::uint64_t High() { return RangeNumber(XeltCfg.szMOH_RCA_High, sizeof XeltCfg.szMOH_RCA_High); }
+std::uint64_t High() {
+  return RangeNumber(Core().XeltCfg.szMOH_RCA_High, sizeof Core().XeltCfg.szMOH_RCA_High);
+}
 
 std::uint64_t RangeCount() {
   const std::uint64_t low = Low();
@@ -30,24 +34,26 @@ std::uint64_t RangeCount() {
 
 Source SourceOf(const LineDevice& device) {
   if (!IsMultiNodeSystem()) {
-    return XeltCfg.dwRCAByIndex == 0 || RangeGiven() ? Source::kRange : Source::kRcaIndex;
+    return Core().XeltCfg.dwRCAByIndex == 0 || RangeGiven() ? Source::kRange : Source::kRcaIndex;
   }
-  if (!device.extended && (NeutralLineFlags[device.index] & kFreeNeutralLine)) return Source::kNone;
+  if (!device.extended && (Core().NeutralLineFlags[device.index] & kFreeNeutralLine))
+    return Source::kNone;
   return RangeGiven() ? Source::kRange : Source::kAnnouncements;
 }
 
 std::int32_t NodeOfStation(const LineDevice& device) {
-  const DWORD s = StationSwitchID[device.index];
-  return s < kMaxNodes ? XeltCfg.node_id[s].nVNodeID : -1;
+  const DWORD s = Core().StationSwitchID[device.index];
+  return s < kMaxNodes ? Core().XeltCfg.node_id[s].nVNodeID : -1;
 }
 
 std::vector<ANNOUNCEMENT_RECORD> AnnouncementsOf(const LineDevice& device) {
   std::vector<ANNOUNCEMENT_RECORD> found;
   const std::int32_t node = NodeOfStation(device);
-  const std::uint32_t count = ConfigNotificationClient.GetNumAnnoucements();
+  const std::uint32_t count = ConfigClient().ConfigNotificationClient.GetNumAnnoucements();
   for (std::uint32_t k = 0; k < count; ++k) {
     ANNOUNCEMENT_RECORD record{};
-    if (!ConfigNotificationClient.GetAnnoucement(static_cast<int>(k), &record)) continue;
+    if (!ConfigClient().ConfigNotificationClient.GetAnnoucement(static_cast<int>(k), &record))
+      continue;
     if (record.nVNodeID == node && record.szCallNumber[0] != '\0') found.push_back(record);
   }
   return found;
@@ -56,11 +62,11 @@ std::vector<ANNOUNCEMENT_RECORD> AnnouncementsOf(const LineDevice& device) {
 }  // namespace
 
 bool TreatmentRangeGiven() {
-  return XeltCfg.szMOH_RCA_Low[0] != '\0' && XeltCfg.szMOH_RCA_High[0] != '\0';
+  return Core().XeltCfg.szMOH_RCA_Low[0] != '\0' && Core().XeltCfg.szMOH_RCA_High[0] != '\0';
 }
 
 std::uint64_t TreatmentRangeLow() {
-  return RangeNumber(XeltCfg.szMOH_RCA_Low, sizeof XeltCfg.szMOH_RCA_Low);
+  return RangeNumber(Core().XeltCfg.szMOH_RCA_Low, sizeof Core().XeltCfg.szMOH_RCA_Low);
 }
 
 std::uint64_t RangeNumber(const char* text, std::size_t size) {

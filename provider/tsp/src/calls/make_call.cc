@@ -8,6 +8,7 @@
 #include "consultation_params.h"
 #include "korvane/gen/operations.h"
 #include "korvane/platform/recursive_lock.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/requested_features.h"
@@ -49,7 +50,7 @@ constexpr DWORD kDialable = tapi::LINECALLSTATE_DIALTONE | tapi::LINECALLSTATE_D
                             tapi::LINECALLSTATE_PROCEEDING;
 
 bool IsSameOpen(DWORD iLine, std::uint64_t openSerial) {
-  return LineTable[iLine] && LineTable[iLine]->openSerial == openSerial;
+  return Core().LineTable[iLine] && Core().LineTable[iLine]->openSerial == openSerial;
 }
 
 // Up to 200 pauses of 50 ms with the lock fully released, while the same open of the line
@@ -57,8 +58,9 @@ bool IsSameOpen(DWORD iLine, std::uint64_t openSerial) {
 template <typename Ready>
 void PauseUntil(DWORD iLine, std::uint64_t openSerial, Ready ready) {
   for (int pause = 0;
-       pause < kMaxPauses && IsSameOpen(iLine, openSerial) && !ready(*LineTable[iLine]); ++pause) {
-    platform::ScopedFullRelease released(CRITICALSECTIONFORALLTSPIAPI);
+       pause < kMaxPauses && IsSameOpen(iLine, openSerial) && !ready(*Core().LineTable[iLine]);
+       ++pause) {
+    platform::ScopedFullRelease released(Core().CRITICALSECTIONFORALLTSPIAPI);
     PumpMessagesFor(kPauseMilliseconds);
   }
 }
@@ -87,11 +89,11 @@ extern "C" LONG TSPI_lineMakeCall(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVLIN
   // A phase-II node brings no cross reference: waiting for one would only take 10 s.
   if (!PhaseThreeCsta()) return TspiError(kMakeCall, 42, tapi::LINEERR_OPERATIONUNAVAIL);
 
-  const std::uint64_t openSerial = LineTable[i]->openSerial;
+  const std::uint64_t openSerial = Core().LineTable[i]->openSerial;
   PauseUntil(i, openSerial, [](const LINE_STRUCTURE& line) { return line.CrossRefID.size() != 0; });
   PauseUntil(i, openSerial, [](const LINE_STRUCTURE& line) { return line.bInitialQueryDone != 0; });
   if (!IsSameOpen(i, openSerial)) return TspiError(kMakeCall, 43, tapi::LINEERR_RESOURCEUNAVAIL);
-  LINE_STRUCTURE& line = *LineTable[i];
+  LINE_STRUCTURE& line = *Core().LineTable[i];
   if (line.CrossRefID.size() == 0) return TspiError(kMakeCall, 42, tapi::LINEERR_RESOURCEUNAVAIL);
 
   const DialString destination(lpszDestAddress);

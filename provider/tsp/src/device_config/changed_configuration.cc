@@ -5,10 +5,12 @@
 
 #include <mutex>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider_config/snapshot_check.h"
 #include "korvane/provider_tsp/changed_configuration_parts.h"
+#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 
 namespace korvane::provider {
@@ -23,8 +25,8 @@ tapi::BOOL EvaluateChangedConfiguration(XELT_CFG_t* lpNewCfg, tapi::DWORD dwMode
   }
   {
     // Before providerInit no station has its device ids yet: every station would look new.
-    const std::lock_guard lock(CRITICALSECTIONFORALLTSPIAPI);
-    if (!bProviderInitialized) {
+    const std::lock_guard lock(Core().CRITICALSECTIONFORALLTSPIAPI);
+    if (!Lifecycle().bProviderInitialized) {
       TspOutputDebugString(
           "\n\nXelt_3rd.TSP: EvaluateChangedConfiguration, provider not initialized\n\n");
       return 1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
@@ -32,11 +33,12 @@ constexpr char kExtendedLineName[] = "Morva CTI TAPI 3P Extended Services Line";
 constexpr char kExtendedPhoneName[] = "Morva CTI TAPI 3P Extended Service Phone";
 
 std::string StationNumber(DWORD i) {
-  return std::string(XeltCfg.szStationID[i], ::strnlen(XeltCfg.szStationID[i], kStationIdSize));
+  return std::string(Core().XeltCfg.szStationID[i],
+                     ::strnlen(Core().XeltCfg.szStationID[i], kStationIdSize));
 }
 std::string StationName(DWORD i) {
-  return std::string(XeltCfg.szStationName[i],
-                     ::strnlen(XeltCfg.szStationName[i], kStationNameSize));
+  return std::string(Core().XeltCfg.szStationName[i],
+                     ::strnlen(Core().XeltCfg.szStationName[i], kStationNameSize));
 }
 
 DeviceConfig ConfigOf(const LineDevice& device, DeviceClass deviceClass) {
@@ -46,22 +48,22 @@ DeviceConfig ConfigOf(const LineDevice& device, DeviceClass deviceClass) {
 }
 
 void CopyIntoSlot(DWORD i, const DeviceConfig& config) {
-  std::memset(XeltCfg.szStationID[i], 0, kStationIdSize);
-  std::memset(XeltCfg.szStationName[i], 0, kStationNameSize);
-  std::memcpy(XeltCfg.szStationID[i], config.number.data(),
+  std::memset(Core().XeltCfg.szStationID[i], 0, kStationIdSize);
+  std::memset(Core().XeltCfg.szStationName[i], 0, kStationNameSize);
+  std::memcpy(Core().XeltCfg.szStationID[i], config.number.data(),
               std::min(config.number.size(), kStationIdSize - 1));
-  std::memcpy(XeltCfg.szStationName[i], config.name.data(),
+  std::memcpy(Core().XeltCfg.szStationName[i], config.name.data(),
               std::min(config.name.size(), kStationNameSize - 1));
 }
 
 std::string SlotEventText(const char* what, DWORD i) {
   return FormatText("%s with dwDeviceID = %08lxH (%ld), StationID = \"%s\", StationName = \"%s\",",
-                    what, LineDeviceID[i], static_cast<int>(LineDeviceID[i]),
-                    XeltCfg.szStationID[i], XeltCfg.szStationName[i]);
+                    what, Core().LineDeviceID[i], static_cast<int>(Core().LineDeviceID[i]),
+                    Core().XeltCfg.szStationID[i], Core().XeltCfg.szStationName[i]);
 }
 
 LONG Deassign(const LineDevice& device, DWORD size, const void* config) {
-  if (!device.extended && !(NeutralLineFlags[device.index] & kAssignedNeutralLine)) {
+  if (!device.extended && !(Core().NeutralLineFlags[device.index] & kAssignedNeutralLine)) {
     return TspiError(kSet, 8, tapi::LINEERR_INVALDEVICECLASS);
   }
   if (size != 0 || config != nullptr) return TspiError(kSet, 93, tapi::LINEERR_INVALPARAM);
@@ -70,29 +72,29 @@ LONG Deassign(const LineDevice& device, DWORD size, const void* config) {
   const std::string text = SlotEventText("TSPI_lineSetDevConfig LINE_REMOVE / PHONE_REMOVE", i);
   DebugText("\n\nXelt_3rd.TSP: %s\n\n", text.c_str());
   WriteEventLogDword(platform::EVENTLOG_INFORMATION_TYPE, 20, 4036, text.c_str(),
-                     StationSwitchID[i]);
-  if (PHONE_STRUCTURE* phone = PhoneTable[i].get()) {
+                     Core().StationSwitchID[i]);
+  if (PHONE_STRUCTURE* phone = Core().PhoneTable[i].get()) {
     phone->bRemoved = 1;
     phone->lpfnEventProc(phone->htPhone, tapi::PHONE_STATE, tapi::PHONESTATE_REMOVED, 0, 0);
   }
-  if (lpfnPhoneCreateProc != nullptr) {
-    lpfnPhoneCreateProc(nullptr, tapi::PHONE_REMOVE, PhoneDeviceID[i], 0, 0);
+  if (Core().lpfnPhoneCreateProc != nullptr) {
+    Core().lpfnPhoneCreateProc(nullptr, tapi::PHONE_REMOVE, Core().PhoneDeviceID[i], 0, 0);
   }
-  if (LINE_STRUCTURE* line = LineTable[i].get()) {
+  if (LINE_STRUCTURE* line = Core().LineTable[i].get()) {
     line->bRemoved = 1;
     line->lpfnEventProc(line->htLine, nullptr, tapi::LINE_LINEDEVSTATE, tapi::LINEDEVSTATE_REMOVED,
                         0, 0);
   }
-  if (lpfnLineCreateProc != nullptr) {
-    lpfnLineCreateProc(nullptr, nullptr, tapi::LINE_REMOVE, LineDeviceID[i], 0, 0);
+  if (Core().lpfnLineCreateProc != nullptr) {
+    Core().lpfnLineCreateProc(nullptr, nullptr, tapi::LINE_REMOVE, Core().LineDeviceID[i], 0, 0);
   }
   // An open device keeps the slot until it closes.
-  if (!LineTable[i] && !PhoneTable[i]) EmptyStationSlot(i);
+  if (!Core().LineTable[i] && !Core().PhoneTable[i]) EmptyStationSlot(i);
   return 0;
 }
 
 LONG Assign(const LineDevice& device, DWORD size, const void* config) {
-  if (!device.extended && !(NeutralLineFlags[device.index] & kFreeNeutralLine)) {
+  if (!device.extended && !(Core().NeutralLineFlags[device.index] & kFreeNeutralLine)) {
     return TspiError(kSet, 8, tapi::LINEERR_INVALDEVICECLASS);
   }
   DeviceConfig read;
@@ -105,12 +107,13 @@ LONG Assign(const LineDevice& device, DWORD size, const void* config) {
       "\n\nXelt_3rd.TSP: TSPI_lineSetDevConfig, assigning free neutral line, StationID = "
       "\"%s\", StationName = \"%s\"\n\n",
       read.number.c_str(), read.name.c_str());
-  NeutralLineFlags[i] = (NeutralLineFlags[i] & ~kFreeNeutralLine) | kAssignedNeutralLine;
+  Core().NeutralLineFlags[i] =
+      (Core().NeutralLineFlags[i] & ~kFreeNeutralLine) | kAssignedNeutralLine;
   CopyIntoSlot(i, read);
   MapStationToSwitch(i);
   const std::string text = SlotEventText("TSPI_lineSetDevConfig", i);
   WriteEventLogDword(platform::EVENTLOG_INFORMATION_TYPE, 20, 4035, text.c_str(),
-                     StationSwitchID[i]);
+                     Core().StationSwitchID[i]);
   LineFactory_Create_Free_Neutral_Line_And_Phone();
   return 0;
 }
@@ -131,7 +134,8 @@ extern "C" LONG TSPI_lineGetDevConfig(DWORD dwDeviceID, tapi::LPVARSTRING lpDevi
   }
   const std::optional<DeviceClass> deviceClass = DeviceClassOf(lpszDeviceClass);
   const DWORD bit = deviceClass ? NeutralBitOf(*deviceClass) : 0;
-  if (!deviceClass || (bit != 0 && (device.extended || !(NeutralLineFlags[device.index] & bit)))) {
+  if (!deviceClass ||
+      (bit != 0 && (device.extended || !(Core().NeutralLineFlags[device.index] & bit)))) {
     return TspiError(kGet, 8, tapi::LINEERR_INVALDEVICECLASS);
   }
   const DeviceConfig config = ConfigOf(device, *deviceClass);

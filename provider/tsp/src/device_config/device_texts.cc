@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "korvane/platform/bstr.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/switch_lookups.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_tsp/var_struct_writer.h"
@@ -47,20 +49,20 @@ std::u16string SwitchInfoText(tapi::DWORD dwSystem) {
 
 std::u16string LineNameOf(const LineDevice& device) {
   if (device.extended) return WideOf(kExtendedServicesLineName);
-  return ConfigText(Text(XeltCfg.szStationName[device.index], kStationNameSize));
+  return ConfigText(Text(Core().XeltCfg.szStationName[device.index], kStationNameSize));
 }
 
 std::u16string AddressOf(const LineDevice& device) {
   if (device.extended) {
     return IsMultiNodeSystem() ? WideOf(std::to_string(device.index)) : u"0";
   }
-  const std::string_view group = StationGroupNumber[device.index].View();
+  const std::string_view group = Core().StationGroupNumber[device.index].View();
   if (!group.empty() && fn_xlt_GetMorvaIDForGroup(group) != -1) return ConfigText(group);
-  return ConfigText(Text(XeltCfg.szStationID[device.index], kStationIdSize));
+  return ConfigText(Text(Core().XeltCfg.szStationID[device.index], kStationIdSize));
 }
 
 DWORD NeutralFlagsOf(const LineDevice& device) {
-  return device.extended ? 0 : NeutralLineFlags[device.index];
+  return device.extended ? 0 : Core().NeutralLineFlags[device.index];
 }
 
 bool HasDevSpecificPart(const LineDevice& device) {
@@ -69,10 +71,10 @@ bool HasDevSpecificPart(const LineDevice& device) {
 
 bool FillDevSpecific(const LineDevice& device, _CAPS_DEVSPECIFIC* record) {
   std::memset(record, 0, sizeof *record);
-  const DWORD numNodes = std::min<DWORD>(XeltCfg.dwNumNodes, kMaxNodes);
+  const DWORD numNodes = std::min<DWORD>(Core().XeltCfg.dwNumNodes, kMaxNodes);
   if (device.extended) {
     if (device.index >= numNodes) return false;
-    const XELT_NODE_t& node = XeltCfg.node_id[device.index];
+    const XELT_NODE_t& node = Core().XeltCfg.node_id[device.index];
     record->dwSwitchID = device.index;
     record->nVNodeID = node.nVNodeID;
     CopyText(record->szName, Text(node.szBoxName, sizeof node.szBoxName));
@@ -89,15 +91,15 @@ bool FillDevSpecific(const LineDevice& device, _CAPS_DEVSPECIFIC* record) {
     return true;
   }
   const DWORD i = device.index;
-  if (StationSwitchID[i] >= numNodes) return false;
+  if (Core().StationSwitchID[i] >= numNodes) return false;
   const bool byNumber =
-      (NeutralLineFlags[i] & kAssignedNeutralLine) || StationSlot[i] >= kMaxStations;
-  const bool fetched = byNumber ? ConfigNotificationClient.GetDevSpecificStruct(
-                                      Text(XeltCfg.szStationID[i], kStationIdSize), record)
-                                : ConfigNotificationClient.GetDevSpecificStruct(
-                                      static_cast<int>(StationSlot[i]), record);
+      (Core().NeutralLineFlags[i] & kAssignedNeutralLine) || Core().StationSlot[i] >= kMaxStations;
+  const bool fetched = byNumber ? ConfigClient().ConfigNotificationClient.GetDevSpecificStruct(
+                                      Text(Core().XeltCfg.szStationID[i], kStationIdSize), record)
+                                : ConfigClient().ConfigNotificationClient.GetDevSpecificStruct(
+                                      static_cast<int>(Core().StationSlot[i]), record);
   if (!fetched) return false;
-  record->dwSwitchID = StationSwitchID[i];
+  record->dwSwitchID = Core().StationSwitchID[i];
   return true;
 }
 

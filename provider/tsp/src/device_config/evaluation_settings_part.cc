@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_lock.h"
@@ -39,9 +40,10 @@ DWORD InvokeTimeOut(DWORD value) { return std::max(value, kMinInvokeTimeOut); }
 // At least one round of establishment with the time-out just taken over, per node for the
 // multi-node types; computed in 64 bits, saturated.
 DWORD EstablishPeriod(DWORD value) {
-  const std::uint64_t perSwitch = std::max(XeltCfg.dwEstablishCSTATimeOut, kMinEstablishPerNode);
-  const bool multiNode = XeltCfg.dwSystem == 3 || XeltCfg.dwSystem == 5;
-  const std::uint64_t round = multiNode ? perSwitch * XeltCfg.dwNumNodes : perSwitch;
+  const std::uint64_t perSwitch =
+      std::max(Core().XeltCfg.dwEstablishCSTATimeOut, kMinEstablishPerNode);
+  const bool multiNode = Core().XeltCfg.dwSystem == 3 || Core().XeltCfg.dwSystem == 5;
+  const std::uint64_t round = multiNode ? perSwitch * Core().XeltCfg.dwNumNodes : perSwitch;
   return static_cast<DWORD>(std::min<std::uint64_t>(std::max<std::uint64_t>(value, round),
                                                     std::numeric_limits<DWORD>::max()));
 }
@@ -71,7 +73,7 @@ constexpr Setting kSettings[] = {
 };
 
 void TakeSetting(const Setting& setting, const XELT_CFG_t& cfg) {
-  DWORD& current = XeltCfg.*setting.field;
+  DWORD& current = Core().XeltCfg.*setting.field;
   const DWORD offered = cfg.*setting.field;
   if (offered == current) return;
   const DWORD taken = setting.taken(offered);
@@ -97,23 +99,23 @@ constexpr Range kMohRcaRange = {&XELT_CFG_t::szMOH_RCA_Low, &XELT_CFG_t::szMOH_R
 bool TakeRange(const Range& range, const XELT_CFG_t& cfg) {
   const std::string_view newLow = ReadSnapshotText(cfg.*range.low);
   const std::string_view newHigh = ReadSnapshotText(cfg.*range.high);
-  const std::string oldLow(ReadSnapshotText(XeltCfg.*range.low));
-  const std::string oldHigh(ReadSnapshotText(XeltCfg.*range.high));
+  const std::string oldLow(ReadSnapshotText(Core().XeltCfg.*range.low));
+  const std::string oldHigh(ReadSnapshotText(Core().XeltCfg.*range.high));
   if (newLow == oldLow && newHigh == oldHigh) return false;
   const std::string trace = ChangedTrace(
       std::string(range.name) + ": old " + range.lowName + " = \"%s\", new " + range.lowName +
       " = \"%s\", old " + range.highName + " = \"%s\", new " + range.highName + " = \"%s\"");
   DebugText(trace.c_str(), oldLow.c_str(), std::string(newLow).c_str(), oldHigh.c_str(),
             std::string(newHigh).c_str());
-  WriteSnapshotText(XeltCfg.*range.low, newLow);
-  WriteSnapshotText(XeltCfg.*range.high, newHigh);
+  WriteSnapshotText(Core().XeltCfg.*range.low, newLow);
+  WriteSnapshotText(Core().XeltCfg.*range.high, newHigh);
   return true;
 }
 
 // The call treatments in the address capabilities come from this range.
 void TellOpenLinesAddressCapsChanged() {
-  for (DWORD i = 0; i < std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations); ++i) {
-    if (LINE_STRUCTURE* line = LineTable[i].get()) {
+  for (DWORD i = 0; i < std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations); ++i) {
+    if (LINE_STRUCTURE* line = Core().LineTable[i].get()) {
       line->lpfnEventProc(line->htLine, nullptr, tapi::LINE_ADDRESSSTATE, 0,
                           tapi::LINEADDRESSSTATE_CAPSCHANGE, 0);
     }
@@ -124,7 +126,7 @@ void TellOpenLinesAddressCapsChanged() {
 
 tapi::BOOL EvaluateChangedConfiguration_NonStation_Part(XELT_CFG_t* lpNewCfg) {
   if (lpNewCfg == nullptr) return 0;
-  const std::lock_guard lock(CRITICALSECTIONFORALLTSPIAPI);
+  const std::lock_guard lock(Core().CRITICALSECTIONFORALLTSPIAPI);
   for (const Setting& setting : kSettings) TakeSetting(setting, *lpNewCfg);
   TakeRange(kTrunkRange, *lpNewCfg);
   if (TakeRange(kMohRcaRange, *lpNewCfg)) TellOpenLinesAddressCapsChanged();

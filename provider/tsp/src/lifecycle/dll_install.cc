@@ -69,7 +69,11 @@ class Tapi32 {
   void* handle_ = nullptr;
 };
 
-std::string OwnModulePath() { return platform::ModulePathOf(&hModule).string(); }
+std::string OwnModulePath() {
+  // Any object of this library names its file; the lifecycle state may be a test's own.
+  static const char inThisLibrary = 0;
+  return platform::ModulePathOf(&inThisLibrary).string();
+}
 
 bool IsProviderFile(std::string_view file) {
   const std::size_t slash = file.find_last_of("/\\");

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_receive/provider_interfaces.h"
+#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 #include "korvane/provider_tsp/provider_store.h"
 #include "korvane/provider_tsp/thread_ids.h"
@@ -50,8 +52,8 @@ extern "C" BOOL DllMain(korvane::tapi::HINSTANCE hinstDLL, DWORD fdwReason, korv
   const char* name = ReasonName(fdwReason);
   if (fdwReason == DLL_PROCESS_ATTACH) {
     // Traces are on until a configuration is copied in, so the attach itself is traced.
-    XeltCfg.dwTrace = 1;
-    hModule = hinstDLL;
+    Core().XeltCfg.dwTrace = 1;
+    Lifecycle().hModule = hinstDLL;
     // The lower libraries ask the provider through these from the first entry point on.
     korvane::provider::InstallProviderInterfaces();
     korvane::provider::InstallProviderStore();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
 #include "korvane/provider/extension_id.h"
@@ -85,11 +86,12 @@ std::optional<DWORD> PhoneVersionOf(DWORD dwDeviceID) {
       dwDeviceID == kDeviceOfferedAfterUiChange) {
     return std::nullopt;
   }
-  if (std::find(PhoneDeviceID.begin(), PhoneDeviceID.end(), dwDeviceID) != PhoneDeviceID.end()) {
+  if (std::find(Core().PhoneDeviceID.begin(), Core().PhoneDeviceID.end(), dwDeviceID) !=
+      Core().PhoneDeviceID.end()) {
     return 0;
   }
-  if (std::find(ExtPhoneDeviceID.begin(), ExtPhoneDeviceID.end(), dwDeviceID) !=
-      ExtPhoneDeviceID.end()) {
+  if (std::find(Core().ExtPhoneDeviceID.begin(), Core().ExtPhoneDeviceID.end(), dwDeviceID) !=
+      Core().ExtPhoneDeviceID.end()) {
     return ExtendedServicesExtVersion();
   }
   return std::nullopt;
@@ -97,7 +99,7 @@ std::optional<DWORD> PhoneVersionOf(DWORD dwDeviceID) {
 
 // Node types 3 and 5: the extended-services device's switch must exist.
 bool CheckExtendedSwitch(std::string_view function, DWORD dwSwitchID) {
-  if (!IsMultiNodeSystem() || dwSwitchID < XeltCfg.dwNumNodes) return true;
+  if (!IsMultiNodeSystem() || dwSwitchID < Core().XeltCfg.dwNumNodes) return true;
   const std::string text =
       "in " + std::string(function) + " for Extended Services Line = " + std::to_string(dwSwitchID);
   WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, 6, 1006, text.c_str(), dwSwitchID);
@@ -123,11 +125,11 @@ LONG SelectExtended(DWORD dwSwitchID, DWORD dwExtVersion, DWORD* stored, const D
 }  // namespace
 
 DWORD StationLineExtVersion() {
-  return Phase3CstaOfSystem(XeltCfg.dwSystem) ? kStationLineExtVersion : 0;
+  return Phase3CstaOfSystem(Core().XeltCfg.dwSystem) ? kStationLineExtVersion : 0;
 }
 
 DWORD ExtendedServicesExtVersion() {
-  return XeltCfg.dwSystem == 3 || XeltCfg.dwSystem == 5 ? 0x40000 : 0x30000;
+  return Core().XeltCfg.dwSystem == 3 || Core().XeltCfg.dwSystem == 5 ? 0x40000 : 0x30000;
 }
 
 }  // namespace korvane::provider
@@ -163,12 +165,12 @@ extern "C" LONG TSPI_phoneNegotiateExtVersion(DWORD dwDeviceID, DWORD dwTSPIVers
 extern "C" LONG TSPI_lineSelectExtVersion(tapi::HDRVLINE hdLine, DWORD dwExtVersion) {
   TspiEntry entry(kLine.selectFunction);
   const std::optional<LineDevice> device = OpenLineOf(hdLine);
-  if (!device || (device->extended && !bExtendedServices)) {
+  if (!device || (device->extended && !Core().bExtendedServices)) {
     return TspiError(kLine.selectFunction, 1, kLine.invalidHandle);
   }
   if (device->extended) {
-    return SelectExtended(device->index, dwExtVersion, &ExtLineTable[device->index]->dwExtVersion,
-                          kLine);
+    return SelectExtended(device->index, dwExtVersion,
+                          &Core().ExtLineTable[device->index]->dwExtVersion, kLine);
   }
   if (!CheckStationSwitch(kLine.selectFunction, device->index)) {
     return TspiError(kLine.selectFunction, 2, kLine.failed);
@@ -177,7 +179,7 @@ extern "C" LONG TSPI_lineSelectExtVersion(tapi::HDRVLINE hdLine, DWORD dwExtVers
       (StationLineExtVersion() == 0 || dwExtVersion != kStationLineExtVersion)) {
     return TspiError(kLine.selectFunction, 3, kLine.incompatibleExt);
   }
-  LineTable[device->index]->dwExtVersion = dwExtVersion;
+  Core().LineTable[device->index]->dwExtVersion = dwExtVersion;
   return 0;
 }
 
@@ -185,14 +187,14 @@ extern "C" LONG TSPI_phoneSelectExtVersion(tapi::HDRVPHONE hdPhone, DWORD dwExtV
   TspiEntry entry(kPhone.selectFunction);
   if (hdPhone != nullptr) {
     for (DWORD i = 0; i < kMaxStations; ++i) {
-      if (!PhoneTable[i] || HdPhoneOf(PhoneTable[i].get()) != hdPhone) continue;
+      if (!Core().PhoneTable[i] || HdPhoneOf(Core().PhoneTable[i].get()) != hdPhone) continue;
       if (!CheckStationSwitch(kPhone.selectFunction, i)) {
         return TspiError(kPhone.selectFunction, 2, kPhone.failed);
       }
       return dwExtVersion == 0 ? 0 : TspiError(kPhone.selectFunction, 3, kPhone.incompatibleExt);
     }
-    for (DWORD s = 0; bExtendedServices && s < kMaxNodes; ++s) {
-      EXT_PHONE_STRUCTURE* phone = ExtPhoneTable[s].get();
+    for (DWORD s = 0; Core().bExtendedServices && s < kMaxNodes; ++s) {
+      EXT_PHONE_STRUCTURE* phone = Core().ExtPhoneTable[s].get();
       if (phone == nullptr || reinterpret_cast<tapi::HDRVPHONE>(phone) != hdPhone) continue;
       return SelectExtended(s, dwExtVersion, &phone->dwExtVersion, kPhone);
     }

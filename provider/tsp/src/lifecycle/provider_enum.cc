@@ -7,13 +7,16 @@
 #include "korvane/platform/com.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/file_version.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/trace_library.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_extension/extension_library.h"
+#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 #include "korvane/provider_tsp/station_map.h"
 #include "korvane/provider_tsp/thread_ids.h"
@@ -38,11 +41,11 @@ std::string AddressText(const void* address) {
   return text;
 }
 
-void WriteStartUpReports() {
-  const std::uint64_t module = reinterpret_cast<std::uintptr_t>(hModule);
+void WriteStartUpReports(const LifecycleState& lifecycle) {
+  const std::uint64_t module = reinterpret_cast<std::uintptr_t>(lifecycle.hModule);
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 5, 4000, "StartUp",
                 sizeof module, &module);
-  const std::string loaded = "Xelt_3rd.TSP: " + AddressText(hModule);
+  const std::string loaded = "Xelt_3rd.TSP: " + AddressText(lifecycle.hModule);
   WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_INFORMATION_TYPE, 12, 4001,
                 loaded.c_str(), 0, nullptr);
   const std::string process = FormatText("Xelt_3rd.TSP: ProcessID: %08lxH (%ld)",
@@ -57,20 +60,21 @@ void WriteStartUpReports() {
 }
 
 // The provider's own file reports the version stamped into it.
-void RegisterOwnVersion() {
-  if (hModule == nullptr) return;
-  const std::string version = platform::ReadFileVersionStamp(platform::ModulePathOf(hModule));
+void RegisterOwnVersion(const LifecycleState& lifecycle) {
+  if (lifecycle.hModule == nullptr) return;
+  const std::string version =
+      platform::ReadFileVersionStamp(platform::ModulePathOf(lifecycle.hModule));
   if (!version.empty()) configdb::RegisterFileVersion("Xelt_3rd.tsp", version);
 }
 
 void MapStations() {
-  StationSwitchID.fill(kNoSwitch);
-  for (auto& number : StationGroupNumber) number.Clear();
-  StationSlot.fill(kNoStation);
-  const DWORD numStations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
+  Core().StationSwitchID.fill(kNoSwitch);
+  for (auto& number : Core().StationGroupNumber) number.Clear();
+  Core().StationSlot.fill(kNoStation);
+  const DWORD numStations = std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations);
   for (DWORD i = 0; i < numStations; ++i) {
     MapStationToSwitch(i);
-    StationSlot[i] = i;
+    Core().StationSlot[i] = i;
   }
 }
 
@@ -82,35 +86,36 @@ extern "C" LONG TSPI_providerEnumDevices(DWORD, tapi::LPDWORD lpdwNumLines,
                                          tapi::LINEEVENT lpfnLineCreateProc_,
                                          tapi::PHONEEVENT lpfnPhoneCreateProc_) {
   TspiEntry entry(kFunction);
-  WriteStartUpReports();
-  RegisterOwnVersion();
+  WriteStartUpReports(Lifecycle());
+  RegisterOwnVersion(Lifecycle());
   WriteVersionReport();
   WriteVersionRegistryValues();
 
-  if (!ConfigNotificationClient.GetInstance()) {
+  if (!ConfigClient().ConfigNotificationClient.GetInstance()) {
     return TspiError(kFunction, 300, tapi::LINEERR_RESOURCEUNAVAIL);
   }
-  if (!ConfigNotificationClient.InitConfigStructure()) {
-    ConfigNotificationClient.RemoveInstance();
+  if (!ConfigClient().ConfigNotificationClient.InitConfigStructure()) {
+    ConfigClient().ConfigNotificationClient.RemoveInstance();
     return TspiError(kFunction, 555, tapi::LINEERR_RESOURCEUNAVAIL);
   }
-  if (!ConfigNotificationClient.AttachNotifyClient()) {
-    ConfigNotificationClient.RemoveInstance();
+  if (!ConfigClient().ConfigNotificationClient.AttachNotifyClient()) {
+    ConfigClient().ConfigNotificationClient.RemoveInstance();
     return TspiError(kFunction, 333, tapi::LINEERR_RESOURCEUNAVAIL);
   }
-  bExtendedServices = PlimBox_Load();
-  if (!bExtendedServices) {
+  Core().bExtendedServices = PlimBox_Load();
+  if (!Core().bExtendedServices) {
     WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_WARNING_TYPE, 3, 2001,
                   "Not o.k. (Extended Service will not be available)", 0, nullptr);
   }
-  bSkivloLoaded = Skivlo_Load(bPhase3Csta);
+  Core().bSkivloLoaded = Skivlo_Load(Core().bPhase3Csta);
   MapStations();
 
-  const DWORD devices = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations) + NumExtDevices();
+  const DWORD devices =
+      std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations) + NumExtDevices();
   if (lpdwNumLines != nullptr) *lpdwNumLines = devices;
   if (lpdwNumPhones != nullptr) *lpdwNumPhones = devices;
-  hProvider = hProvider_;
-  lpfnLineCreateProc = lpfnLineCreateProc_;
-  lpfnPhoneCreateProc = lpfnPhoneCreateProc_;
+  Core().hProvider = hProvider_;
+  Core().lpfnLineCreateProc = lpfnLineCreateProc_;
+  Core().lpfnPhoneCreateProc = lpfnPhoneCreateProc_;
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
@@ -11,6 +12,7 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_receive/provider_interfaces.h"
+#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/provider_tsp/neutral_lines.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 #include "korvane/provider_tsp/thread_ids.h"
@@ -29,36 +31,37 @@ constexpr DWORD kLinkTcpIp = 9;
 
 // Node type 4 needs ISDN S0, the multi-node types TCP/IP.
 LONG CheckLinkOfNodeType() {
-  if (XeltCfg.dwSystem == 4 && XeltCfg.dwPort != kLinkIsdnS0) {
+  if (Core().XeltCfg.dwSystem == 4 && Core().XeltCfg.dwPort != kLinkIsdnS0) {
     return TspiError(kFunction, 18, tapi::LINEERR_RESOURCEUNAVAIL);
   }
-  if ((XeltCfg.dwSystem == 3 || XeltCfg.dwSystem == 5) && XeltCfg.dwPort != kLinkTcpIp) {
+  if ((Core().XeltCfg.dwSystem == 3 || Core().XeltCfg.dwSystem == 5) &&
+      Core().XeltCfg.dwPort != kLinkTcpIp) {
     return TspiError(kFunction, 19, tapi::LINEERR_RESOURCEUNAVAIL);
   }
   return 0;
 }
 
 void NumberDevices() {
-  const DWORD numStations = std::min<DWORD>(XeltCfg.dwNumStations, kMaxStations);
+  const DWORD numStations = std::min<DWORD>(Core().XeltCfg.dwNumStations, kMaxStations);
   for (DWORD i = 0; i < kMaxStations; ++i) {
-    LineDeviceID[i] = i < numStations ? dwLineDeviceIDBase + i : kNoDevice;
-    PhoneDeviceID[i] = i < numStations ? dwPhoneDeviceIDBase + i : kNoDevice;
+    Core().LineDeviceID[i] = i < numStations ? Core().dwLineDeviceIDBase + i : kNoDevice;
+    Core().PhoneDeviceID[i] = i < numStations ? Core().dwPhoneDeviceIDBase + i : kNoDevice;
   }
-  ExtLineDeviceID.fill(kNoDevice);
-  ExtPhoneDeviceID.fill(kNoDevice);
-  if (!bExtendedServices) return;
+  Core().ExtLineDeviceID.fill(kNoDevice);
+  Core().ExtPhoneDeviceID.fill(kNoDevice);
+  if (!Core().bExtendedServices) return;
   const DWORD numExt = NumExtDevices();
   for (DWORD j = 0; j < numExt; ++j) {
-    ExtLineDeviceID[j] = dwLineDeviceIDBase + numStations + j;
-    ExtPhoneDeviceID[j] = dwPhoneDeviceIDBase + numStations + j;
+    Core().ExtLineDeviceID[j] = Core().dwLineDeviceIDBase + numStations + j;
+    Core().ExtPhoneDeviceID[j] = Core().dwPhoneDeviceIDBase + numStations + j;
   }
 }
 
 void ClearDeviceTables() {
-  for (auto& line : LineTable) line.reset();
-  for (auto& phone : PhoneTable) phone.reset();
-  for (auto& line : ExtLineTable) line.reset();
-  for (auto& phone : ExtPhoneTable) phone.reset();
+  for (auto& line : Core().LineTable) line.reset();
+  for (auto& phone : Core().PhoneTable) phone.reset();
+  for (auto& line : Core().ExtLineTable) line.reset();
+  for (auto& phone : Core().ExtPhoneTable) phone.reset();
 }
 
 }  // namespace
@@ -78,30 +81,30 @@ extern "C" LONG TSPI_providerInit(DWORD dwTSPIVersion, DWORD dwPermanentProvider
   if (LONG refused = CheckLinkOfNodeType(); refused != 0) return refused;
 
   // Stored before the checks below: a refused start still completes what it started.
-  dwLineDeviceIDBase = dwLineDeviceIDBase_;
-  dwPhoneDeviceIDBase = dwPhoneDeviceIDBase_;
-  lpfnCompletionProc = lpfnCompletionProc_;
+  Core().dwLineDeviceIDBase = dwLineDeviceIDBase_;
+  Core().dwPhoneDeviceIDBase = dwPhoneDeviceIDBase_;
+  Core().lpfnCompletionProc = lpfnCompletionProc_;
 
   if (dwTSPIVersion < 0x00020000 || dwTSPIVersion > 0x00020002) {
     return TspiError(kFunction, 1, korvane::tapi::LINEERR_INCOMPATIBLEAPIVERSION);
   }
-  const korvane::tapi::DWORD_PTR devices = XeltCfg.dwNumStations + NumExtDevices();
+  const korvane::tapi::DWORD_PTR devices = Core().XeltCfg.dwNumStations + NumExtDevices();
   if (dwNumLines != devices) return TspiError(kFunction, 2, korvane::tapi::LINEERR_OPERATIONFAILED);
   if (dwNumPhones != devices) {
     return TspiError(kFunction, 3, korvane::tapi::LINEERR_OPERATIONFAILED);
   }
-  if (bProviderInitialized)
+  if (Lifecycle().bProviderInitialized)
     return TspiError(kFunction, 4, korvane::tapi::LINEERR_NOMULTIPLEINSTANCE);
 
   ResetLinkState();
   // Before any line open starts the link's threads.
   InstallProviderInterfaces();
-  dwPermanentProviderID = dwPermanentProviderID_;
-  InvokeIDtable.Clear();
+  Lifecycle().dwPermanentProviderID = dwPermanentProviderID_;
+  Core().InvokeIDtable.Clear();
   ClearDeviceTables();
   NumberDevices();
-  NeutralLineFlags.fill(0);
+  Core().NeutralLineFlags.fill(0);
   LineFactory_Create_Free_Neutral_Line_And_Phone();
-  bProviderInitialized = true;
+  Lifecycle().bProviderInitialized = true;
   return 0;
 }

@@ -5,12 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_config/snapshot_check.h"
 #include "korvane/provider_tsp/changed_configuration.h"
 #include "korvane/provider_tsp/changed_configuration_parts.h"
+#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 #include "korvane/provider_tsp/thread_ids.h"
 #include "korvane/provider_tsp/tspi_entry.h"
@@ -37,18 +39,18 @@ void RenameStation(const PerStation<DWORD>& ids, const char* idName, DWORD objec
   if (found == ids.end()) return;
   const DWORD i = static_cast<DWORD>(found - ids.begin());
   const char* newName = received.szStationName[i];
-  if (std::strncmp(newName, XeltCfg.szStationName[i], kStationNameSize) == 0) return;
+  if (std::strncmp(newName, Core().XeltCfg.szStationName[i], kStationNameSize) == 0) return;
   DebugText(
       "\n\nXelt_3rd.TSP: TSPI_providerGenericDialogData, iLine = %08lxH (%ld), %s = "
       "%08lxH (%ld), old StationName = \"%s\", new StationName = \"%s\"\n\n",
       i, static_cast<int>(i), idName, objectId, static_cast<int>(objectId),
-      XeltCfg.szStationName[i], newName);
-  std::memcpy(XeltCfg.szStationName[i], newName, kStationNameSize);
-  XeltCfg.szStationName[i][kStationNameSize - 1] = '\0';
-  if (PHONE_STRUCTURE* phone = PhoneTable[i].get()) {
+      Core().XeltCfg.szStationName[i], newName);
+  std::memcpy(Core().XeltCfg.szStationName[i], newName, kStationNameSize);
+  Core().XeltCfg.szStationName[i][kStationNameSize - 1] = '\0';
+  if (PHONE_STRUCTURE* phone = Core().PhoneTable[i].get()) {
     phone->lpfnEventProc(phone->htPhone, tapi::PHONE_STATE, tapi::PHONESTATE_CAPSCHANGE, 0, 0);
   }
-  if (LINE_STRUCTURE* line = LineTable[i].get()) {
+  if (LINE_STRUCTURE* line = Core().LineTable[i].get()) {
     line->lpfnEventProc(line->htLine, nullptr, tapi::LINE_LINEDEVSTATE,
                         tapi::LINEDEVSTATE_CAPSCHANGE, 0, 0);
   }
@@ -87,17 +89,17 @@ extern "C" LONG TSPI_providerGenericDialogData(DWORD_PTR dwObjectID, DWORD dwObj
   if (lpParams == nullptr || !IsSnapshotWellFormed(lpParams, dwSize)) {
     return TspiError(kDialogData, 2, tapi::LINEERR_INVALPARAM);
   }
-  if (!bProviderInitialized) return 0;
+  if (!Lifecycle().bProviderInitialized) return 0;
   // An aligned copy: the bytes TAPI hands over need no alignment.
   auto received = std::make_unique<XELT_CFG_t>();
   std::memcpy(received.get(), lpParams, sizeof(XELT_CFG_t));
   const DWORD objectId = static_cast<DWORD>(dwObjectID);
   switch (dwObjectType) {
     case tapi::TUISPIDLL_OBJECT_LINEID:
-      RenameStation(LineDeviceID, "dwDeviceIDLine", objectId, *received);
+      RenameStation(Core().LineDeviceID, "dwDeviceIDLine", objectId, *received);
       break;
     case tapi::TUISPIDLL_OBJECT_PHONEID:
-      RenameStation(PhoneDeviceID, "dwDeviceIDPhone", objectId, *received);
+      RenameStation(Core().PhoneDeviceID, "dwDeviceIDPhone", objectId, *received);
       break;
     case tapi::TUISPIDLL_OBJECT_PROVIDERID:
       // The stations, then the settings.

@@ -1,25 +1,37 @@
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/link_state.h"
+#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/provider_tsp/line_open.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 
 namespace korvane::provider {
 
-const void* hModule = nullptr;
-tapi::DWORD dwPermanentProviderID = 0;
-bool bProviderInitialized = false;
-bool bLinksStarted = false;
+namespace {
+
+LifecycleState& LoadTimeState() {
+  static LifecycleState state;
+  return state;
+}
+
+LifecycleState* installed = nullptr;
+
+}  // namespace
+
+LifecycleState& Lifecycle() { return installed != nullptr ? *installed : LoadTimeState(); }
+
+void InstallLifecycleState(LifecycleState* state) { installed = state; }
 
 tapi::DWORD NumExtDevices() {
-  if (!bExtendedServices) return 0;
+  if (!Core().bExtendedServices) return 0;
   if (!IsMultiNodeSystem()) return 1;
-  return std::min<tapi::DWORD>(XeltCfg.dwNumNodes, kMaxNodes);
+  return std::min<tapi::DWORD>(Core().XeltCfg.dwNumNodes, kMaxNodes);
 }
 
 void ResetProviderLifecycleForTest() {
-  bProviderInitialized = false;
-  bLinksStarted = false;
-  dwPermanentProviderID = 0;
+  Lifecycle().bProviderInitialized = false;
+  Lifecycle().bLinksStarted = false;
+  Lifecycle().dwPermanentProviderID = 0;
 }
 
 }  // namespace korvane::provider

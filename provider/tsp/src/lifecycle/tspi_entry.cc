@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_output.h"
 #include "korvane/provider/provider_lock.h"
 
@@ -9,13 +10,13 @@ namespace korvane::provider {
 
 TspiEntry::TspiEntry(std::string_view function) : function_(function) {
   if (DebugOutputOn()) TspOutputDebugString("Xelt_3rd: > " + std::string(function) + "\n");
-  CRITICALSECTIONFORALLTSPIAPI.lock();
+  Core().CRITICALSECTIONFORALLTSPIAPI.lock();
   TspOutputDebugString("Xelt_3rd: > CRITICALSECTIONFORALLTSPIAPI\n");
 }
 
 TspiEntry::~TspiEntry() {
   if (DebugOutputOn()) TspOutputDebugString("Xelt_3rd: < " + std::string(function_) + "\n");
-  CRITICALSECTIONFORALLTSPIAPI.unlock();
+  Core().CRITICALSECTIONFORALLTSPIAPI.unlock();
 }
 
 tapi::LONG TspiError(std::string_view function, int step, tapi::LONG result) {

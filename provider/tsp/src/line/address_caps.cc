@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/switch_lookups.h"
@@ -29,20 +30,20 @@ constexpr DWORD kNoInternalCalls = 0x8000000;
 
 DWORD AddrCapFlagsOf(DWORD i) {
   DWORD flags = kStartCapFlags;
-  const std::string_view number(XeltCfg.szStationID[i],
-                                ::strnlen(XeltCfg.szStationID[i], kStationIdSize));
+  const std::string_view number(Core().XeltCfg.szStationID[i],
+                                ::strnlen(Core().XeltCfg.szStationID[i], kStationIdSize));
   if (IsMultiNodeSystem()) {
     if (fn_xlt_GetMorvaIDForACDGrp(number) != -1) {
       flags |= kQueueRoutePoint;
-    } else if (!StationGroupNumber[i].empty() &&
-               fn_xlt_GetMorvaIDForGroup(StationGroupNumber[i].View()) != -1) {
+    } else if (!Core().StationGroupNumber[i].empty() &&
+               fn_xlt_GetMorvaIDForGroup(Core().StationGroupNumber[i].View()) != -1) {
       flags |= kQueue;
     }
     if (fn_xlt_GetMorvaIDForTrunk(number, false, 0) != -1) flags |= kNoInternalCalls;
     return flags;
   }
   // The other node types learn it from the device information while the line is open.
-  if (const LINE_STRUCTURE* line = LineTable[i].get()) {
+  if (const LINE_STRUCTURE* line = Core().LineTable[i].get()) {
     if (line->bIsACDGroup) flags = kAcdGroupCapFlags;
     if (line->bIsTrunk) flags |= kNoInternalCalls;
   }
@@ -133,7 +134,8 @@ extern "C" LONG TSPI_lineGetAddressCaps(DWORD dwDeviceID, DWORD dwAddressID, DWO
     return TspiError(kFunction, 500, tapi::LINEERR_OPERATIONFAILED);
   }
   if (!device.extended && HasDevSpecificPart(device) &&
-      StationSwitchID[device.index] >= std::min<DWORD>(XeltCfg.dwNumNodes, kMaxNodes)) {
+      Core().StationSwitchID[device.index] >=
+          std::min<DWORD>(Core().XeltCfg.dwNumNodes, kMaxNodes)) {
     return TspiError(kFunction, 501, tapi::LINEERR_OPERATIONFAILED);
   }
   if (dwAddressID != 0) return TspiError(kFunction, 502, tapi::LINEERR_INVALADDRESSID);

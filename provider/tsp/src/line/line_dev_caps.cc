@@ -1,8 +1,10 @@
 // TSPI_lineNegotiateTSPIVersion and TSPI_lineGetDevCaps.
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/permanent_ids.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_tsp/device_classes.h"
 #include "korvane/provider_tsp/device_texts.h"
+#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 #include "korvane/provider_tsp/tspi_entry.h"
 #include "korvane/provider_tsp/var_struct_writer.h"
@@ -19,8 +21,10 @@ constexpr std::string_view kDevCaps = "TSPI_lineGetDevCaps";
 constexpr DWORD kSupportedVersion = 0x00020002;
 constexpr DWORD kLowestVersion = 0x00020000;
 
-void WriteStationFixedFields(const LineDevice& device, tapi::LINEDEVCAPS* caps) {
-  caps->dwPermanentLineID = dwPermanentProviderID * 0x10000 + PermanentLineIdFactory(device.index);
+void WriteStationFixedFields(const LifecycleState& lifecycle, const LineDevice& device,
+                             tapi::LINEDEVCAPS* caps) {
+  caps->dwPermanentLineID =
+      lifecycle.dwPermanentProviderID * 0x10000 + PermanentLineIdFactory(device.index);
   caps->dwBearerModes = tapi::LINEBEARERMODE_VOICE;
   caps->dwMediaModes = tapi::LINEMEDIAMODE_INTERACTIVEVOICE;
   caps->dwGenerateDigitModes = tapi::LINEDIGITMODE_DTMF;
@@ -33,17 +37,18 @@ void WriteStationFixedFields(const LineDevice& device, tapi::LINEDEVCAPS* caps) 
   caps->dwSettableDevStatus = tapi::LINEDEVSTATUSFLAGS_MSGWAIT;
 }
 
-void WriteFixedFields(const LineDevice& device, tapi::LINEDEVCAPS* caps) {
+void WriteFixedFields(const LifecycleState& lifecycle, const LineDevice& device,
+                      tapi::LINEDEVCAPS* caps) {
   caps->dwStringFormat = tapi::STRINGFORMAT_ASCII;
   caps->dwAddressModes = tapi::LINEADDRESSMODE_ADDRESSID;
   caps->dwNumAddresses = 1;
   caps->dwDevCapFlags = 0;
   if (device.extended) {
-    caps->dwPermanentLineID = dwPermanentProviderID * 0x10000 + 0xFFFF - device.index;
+    caps->dwPermanentLineID = lifecycle.dwPermanentProviderID * 0x10000 + 0xFFFF - device.index;
     caps->dwLineStates = 0x400CC;
     caps->dwLineFeatures = tapi::LINEFEATURE_DEVSPECIFIC | tapi::LINEFEATURE_DEVSPECIFICFEAT;
   } else {
-    WriteStationFixedFields(device, caps);
+    WriteStationFixedFields(lifecycle, device, caps);
   }
 }
 
@@ -73,12 +78,12 @@ extern "C" LONG TSPI_lineGetDevCaps(DWORD dwDeviceID, DWORD, DWORD,
   tapi::LINEDEVCAPS* caps = lpLineDevCaps;
   VarStructWriter writer(caps, sizeof(tapi::LINEDEVCAPS));
   writer.AppendWide(kProviderInfo, &caps->dwProviderInfoSize, &caps->dwProviderInfoOffset);
-  writer.AppendWide(SwitchInfoText(XeltCfg.dwSystem), &caps->dwSwitchInfoSize,
+  writer.AppendWide(SwitchInfoText(Core().XeltCfg.dwSystem), &caps->dwSwitchInfoSize,
                     &caps->dwSwitchInfoOffset);
   writer.AppendWide(LineNameOf(device), &caps->dwLineNameSize, &caps->dwLineNameOffset);
   writer.AppendWide(DeviceClassList(NeutralFlagsOf(device)), &caps->dwDeviceClassesSize,
                     &caps->dwDeviceClassesOffset);
-  WriteFixedFields(device, caps);
+  WriteFixedFields(Lifecycle(), device, caps);
   if (!HasDevSpecificPart(device)) return 0;
   if (!writer.Fits(sizeof(_CAPS_DEVSPECIFIC))) {
     writer.AddNeeded(sizeof(_CAPS_DEVSPECIFIC));

@@ -9,6 +9,7 @@
 
 #include "korvane/platform/clock.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
@@ -17,12 +18,14 @@
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_link/clock_wait.h"
 #include "korvane/provider_link/dispatch_thread.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link/queue_status.h"
 #include "korvane/provider_link/thread_timers.h"
 #include "korvane/provider_link_setup/link_establishment.h"
 #include "korvane/provider_link_setup/provider_services.h"
 #include "korvane/provider_requests/device_requests.h"
+#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/provider_tsp/line_requests.h"
 #include "korvane/provider_tsp/neutral_lines.h"
 #include "korvane/provider_tsp/tspi_entry.h"
@@ -58,15 +61,15 @@ struct OpenedLine {
 
   void Undo() const {
     if (device.extended) {
-      ExtLineTable[device.index].reset();
-    } else if (LineTable[device.index]) {
-      FreeLineStructure(std::move(LineTable[device.index]));
+      Core().ExtLineTable[device.index].reset();
+    } else if (Core().LineTable[device.index]) {
+      FreeLineStructure(std::move(Core().LineTable[device.index]));
     }
   }
 };
 
 bool WaitWithLockReleased(platform::ManualResetEvent& event, std::uint64_t milliseconds) {
-  platform::ScopedFullRelease released(CRITICALSECTIONFORALLTSPIAPI);
+  platform::ScopedFullRelease released(Core().CRITICALSECTIONFORALLTSPIAPI);
   return WaitForEventOnClock(event, milliseconds);
 }
 
@@ -76,16 +79,16 @@ void ReportThreadFailure(std::uint16_t category, const char* text) {
 }
 
 bool StartTimerThread() {
-  if (bTimerThreadRunning) return true;
+  if (LinkLayer().bTimerThreadRunning) return true;
   bool running = false;
   {
-    platform::ScopedFullRelease released(CRITICALSECTIONFORALLTSPIAPI);
+    platform::ScopedFullRelease released(Core().CRITICALSECTIONFORALLTSPIAPI);
     if (!CreateTimerThread()) {
       ReportThreadFailure(14, "CreateTimerThread FAILED");
       TspiError(kFunction, 18, 0);
       return false;
     }
-    running = WaitForTimerThreadRunning(XeltCfg.dwCreateTimerThreadTimeOut);
+    running = WaitForTimerThreadRunning(Core().XeltCfg.dwCreateTimerThreadTimeOut);
     if (!running) ReleaseTimerThread();
   }
   if (!running) {
@@ -97,14 +100,14 @@ bool StartTimerThread() {
 }
 
 bool StartDispatchThread() {
-  if (bDispatchThreadRunning) return true;
-  platform::ScopedFullRelease released(CRITICALSECTIONFORALLTSPIAPI);
+  if (LinkLayer().bDispatchThreadRunning) return true;
+  platform::ScopedFullRelease released(Core().CRITICALSECTIONFORALLTSPIAPI);
   if (!CreateDispatchThread()) {
     ReportThreadFailure(6, "CreateDispatchThread FAILED");
     TspiError(kFunction, 19, 0);
     return false;
   }
-  if (!WaitForDispatchThreadRunning(XeltCfg.dwCreateDispatchThreadTimeOut)) {
+  if (!WaitForDispatchThreadRunning(Core().XeltCfg.dwCreateDispatchThreadTimeOut)) {
     ReleaseDispatchThread();
     ReportThreadFailure(6, "DispatchThread is NOT running, WAIT_TIMEOUT");
     return false;
@@ -113,8 +116,9 @@ bool StartDispatchThread() {
 }
 
 std::uint64_t EstablishWaitMs(std::uint64_t links) {
-  return std::min<std::uint64_t>(links * SecondsToMilliseconds(XeltCfg.dwEstablishCSTATimeOut),
-                                 0xFFFFFFFFull * kMaxNodes);
+  return std::min<std::uint64_t>(
+      links * SecondsToMilliseconds(Core().XeltCfg.dwEstablishCSTATimeOut),
+      0xFFFFFFFFull * kMaxNodes);
 }
 
 void WaitForAllLinks() {
@@ -125,7 +129,7 @@ void WaitForAllLinks() {
   for (DWORD s = 0; s < count; ++s) {
     const std::uint64_t spent = platform::CurrentClock().SteadyMilliseconds() - start;
     const std::uint64_t left = limit > spent ? limit - spent : 0;
-    if (!WaitWithLockReleased(LinkEstablishedEvent[s], left)) {
+    if (!WaitWithLockReleased(LinkLayer().LinkEstablishedEvent[s], left)) {
       WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_WARNING_TYPE, 6, 2006,
                     "TSPI_lineOpen, all links", 0, nullptr);
       ReportFailedLink(s);
@@ -134,12 +138,12 @@ void WaitForAllLinks() {
   }
 }
 
-void StartLinks() {
-  if (bLinksStarted) return;
-  if (XeltCfg.dwSystem == 5) StartQVRservice();
+void StartLinks(LifecycleState& lifecycle) {
+  if (lifecycle.bLinksStarted) return;
+  if (Core().XeltCfg.dwSystem == 5) StartQVRservice();
   if (!SetThreadTimer(TIMERMSG_REESTABLISH, 0)) return;
-  bLinksStarted = true;
-  if (XeltCfg.dwEstablishCSTAMode != kModeLineDevState) WaitForAllLinks();
+  lifecycle.bLinksStarted = true;
+  if (Core().XeltCfg.dwEstablishCSTAMode != kModeLineDevState) WaitForAllLinks();
 }
 
 // Enters the record of the device; 0 or the open's error.
@@ -152,9 +156,9 @@ LONG EnterRecord(const LineDevice& device, tapi::HTAPILINE htLine, tapi::LPHDRVL
     line->htLine = htLine;
     line->lpfnEventProc = lpfnEventProc;
     *lphdLine = reinterpret_cast<tapi::HDRVLINE>(line.get());
-    ExtLineTable[device.index] = std::move(line);
-    if (IsMultiNodeSystem() && device.index >= XeltCfg.dwNumNodes) {
-      ExtLineTable[device.index].reset();
+    Core().ExtLineTable[device.index] = std::move(line);
+    if (IsMultiNodeSystem() && device.index >= Core().XeltCfg.dwNumNodes) {
+      Core().ExtLineTable[device.index].reset();
       const std::string text =
           FormatText("in TSPI_lineOpen for Extended Services Line = %lu", device.index);
       WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, 6, 1006, text.c_str(), device.index);
@@ -163,7 +167,7 @@ LONG EnterRecord(const LineDevice& device, tapi::HTAPILINE htLine, tapi::LPHDRVL
     return 0;
   }
   const DWORD i = device.index;
-  if (NeutralLineFlags[i] & kFreeNeutralLine) {
+  if (Core().NeutralLineFlags[i] & kFreeNeutralLine) {
     return TspiError(kFunction, 815, tapi::LINEERR_OPERATIONUNAVAIL);
   }
   auto line = std::make_unique<LINE_STRUCTURE>();
@@ -173,12 +177,13 @@ LONG EnterRecord(const LineDevice& device, tapi::HTAPILINE htLine, tapi::LPHDRVL
   line->lpfnEventProc = lpfnEventProc;
   line->htLine = htLine;
   *lphdLine = HdLineOf(line.get());
-  LineTable[i] = std::move(line);
-  if (IsMultiNodeSystem() && StationSwitchID[i] >= XeltCfg.dwNumNodes) {
-    FreeLineStructure(std::move(LineTable[i]));
+  Core().LineTable[i] = std::move(line);
+  if (IsMultiNodeSystem() && Core().StationSwitchID[i] >= Core().XeltCfg.dwNumNodes) {
+    FreeLineStructure(std::move(Core().LineTable[i]));
     const std::string text =
-        FormatText("in TSPI_lineOpen for DeviceID = \"%s\"", XeltCfg.szStationID[i]);
-    WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, 6, 1006, text.c_str(), StationSwitchID[i]);
+        FormatText("in TSPI_lineOpen for DeviceID = \"%s\"", Core().XeltCfg.szStationID[i]);
+    WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, 6, 1006, text.c_str(),
+                       Core().StationSwitchID[i]);
     return TspiError(kFunction, 5, tapi::LINEERR_OPERATIONFAILED);
   }
   return 0;
@@ -187,16 +192,16 @@ LONG EnterRecord(const LineDevice& device, tapi::HTAPILINE htLine, tapi::LPHDRVL
 // Step 6: the line's own link; 0 to go on, 1 to return 0 at once, else the error.
 LONG AwaitOwnLink(const OpenedLine& opened) {
   const DWORD s = opened.switchId;
-  if (LinkEstablished[s] != 0) return 0;
-  const DWORD mode = XeltCfg.dwEstablishCSTAMode;
+  if (LinkLayer().LinkEstablished[s] != 0) return 0;
+  const DWORD mode = Core().XeltCfg.dwEstablishCSTAMode;
   DebugText("Xelt_3rd: TSPI_lineOpen, %s, dwSwitchID = %lu\n", ModeName(mode), s);
   if (mode == kModeResourceUnavail) {
     opened.Undo();
     return TspiError(kFunction, 2011, tapi::LINEERR_RESOURCEUNAVAIL);
   }
   if (mode == kModeLineDevState) return 1;
-  const std::uint64_t links = IsMultiNodeSystem() ? XeltCfg.dwNumNodes : 1;
-  if (!WaitWithLockReleased(LinkEstablishedEvent[s], EstablishWaitMs(links))) {
+  const std::uint64_t links = IsMultiNodeSystem() ? Core().XeltCfg.dwNumNodes : 1;
+  if (!WaitWithLockReleased(LinkLayer().LinkEstablishedEvent[s], EstablishWaitMs(links))) {
     WriteEventLog(nullptr, kEventSourceName, platform::EVENTLOG_WARNING_TYPE, 6, 2006,
                   "TSPI_lineOpen, single link", 0, nullptr);
     opened.Undo();
@@ -224,13 +229,13 @@ extern "C" LONG TSPI_lineOpen(DWORD dwDeviceID, tapi::HTAPILINE htLine, tapi::LP
     opened.Undo();
     return TspiError(kFunction, 4, tapi::LINEERR_OPERATIONFAILED);
   }
-  StartLinks();
+  StartLinks(Lifecycle());
   if (LONG own = AwaitOwnLink(opened); own != 0) return own == 1 ? 0 : own;
   if (LONG overrun = CheckQueueForLine("TSPI_lineOpen", opened.switchId); overrun != 0) {
     opened.Undo();
     return overrun;
   }
-  if (!opened.device.extended && bPhase3Csta) {
+  if (!opened.device.extended && Core().bPhase3Csta) {
     StartLineMonitor(opened.device.index, opened.switchId);
   }
   return 0;

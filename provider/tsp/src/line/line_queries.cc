@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_tsp/call_lookup.h"
@@ -27,12 +28,14 @@ constexpr std::uintptr_t kProviderIcon = 103;
 
 std::optional<DWORD> DeviceIdOf(const LineDevice& device, DeviceClass deviceClass) {
   const DWORD bit = NeutralBitOf(deviceClass);
-  if (bit != 0 && (device.extended || !(NeutralLineFlags[device.index] & bit))) return std::nullopt;
+  if (bit != 0 && (device.extended || !(Core().NeutralLineFlags[device.index] & bit)))
+    return std::nullopt;
   if (device.extended) {
-    return IsPhoneClass(deviceClass) ? ExtPhoneDeviceID[device.index]
-                                     : ExtLineDeviceID[device.index];
+    return IsPhoneClass(deviceClass) ? Core().ExtPhoneDeviceID[device.index]
+                                     : Core().ExtLineDeviceID[device.index];
   }
-  return IsPhoneClass(deviceClass) ? PhoneDeviceID[device.index] : LineDeviceID[device.index];
+  return IsPhoneClass(deviceClass) ? Core().PhoneDeviceID[device.index]
+                                   : Core().LineDeviceID[device.index];
 }
 
 LONG SelectDevice(tapi::HDRVLINE hdLine, DWORD dwAddressID, tapi::HDRVCALL hdCall, DWORD dwSelect,
@@ -135,6 +138,6 @@ extern "C" LONG TSPI_lineSetDefaultMediaDetection(tapi::HDRVLINE hdLine, DWORD d
   if (dwMediaModes != 0 && dwMediaModes != tapi::LINEMEDIAMODE_INTERACTIVEVOICE) {
     return TspiError("TSPI_lineSetDefaultMediaDetection", 2, tapi::LINEERR_INVALMEDIAMODE);
   }
-  LineTable[device->index]->dwMediaModes = dwMediaModes;
+  Core().LineTable[device->index]->dwMediaModes = dwMediaModes;
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "korvane/gen/operations.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
@@ -18,7 +19,7 @@ namespace {}  // namespace
 
 LONG CheckQueueForLine(std::string_view function, DWORD dwSwitchID) {
   const DWORD percentage = GetQueueCurrentStatusPercentage(dwSwitchID);
-  const DWORD limit = XeltCfg.dwAsn1QueueMaxInvokePercentage;
+  const DWORD limit = Core().XeltCfg.dwAsn1QueueMaxInvokePercentage;
   if (percentage < limit) return 0;
   const std::string format =
       std::string(function) +
@@ -32,15 +33,15 @@ LONG CheckQueueForLine(std::string_view function, DWORD dwSwitchID) {
 }
 
 void StartLineMonitor(DWORD i, DWORD dwSwitchID) {
-  const LINE_STRUCTURE* line = LineTable[i].get();
+  const LINE_STRUCTURE* line = Core().LineTable[i].get();
   if (line == nullptr) return;
   const DWORD invokeId =
-      C3_Send_CSTA_Monitor_start(XeltCfg.szStationID[i], line->MonitorFilter, dwSwitchID);
+      C3_Send_CSTA_Monitor_start(Core().XeltCfg.szStationID[i], line->MonitorFilter, dwSwitchID);
   if (invokeId != 0) fill_invokeIDtable(invokeId, CSTA3V6::kMonitorStart, 0, i, 0, kLineRequest);
 }
 
 void StopLineMonitor(DWORD i, DWORD dwSwitchID) {
-  const LINE_STRUCTURE* line = LineTable[i].get();
+  const LINE_STRUCTURE* line = Core().LineTable[i].get();
   if (line == nullptr || line->CrossRefID.size() == 0) return;
   const CstaIdentifier crossRefId(line->CrossRefID.data(), line->CrossRefID.size());
   const DWORD invokeId = C3_Send_CSTA_Monitor_stop(&crossRefId, dwSwitchID);

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_tsp/call_counts.h"
 #include "korvane/provider_tsp/call_lookup.h"
@@ -38,12 +40,12 @@ constexpr DWORD kIdleAddressFeatures = 0x3E07;
 constexpr DWORD kForwardEntrySize = sizeof(tapi::LINEFORWARD);
 
 bool SwitchLinkUp(DWORD dwSwitchID) {
-  return dwSwitchID < kMaxNodes && LinkEstablished[dwSwitchID].load() != 0;
+  return dwSwitchID < kMaxNodes && LinkLayer().LinkEstablished[dwSwitchID].load() != 0;
 }
 
 DWORD DevStatusFlagsOf(const LINE_STRUCTURE& line, DWORD station) {
   DWORD flags = 0;
-  if (XeltCfg.dwEstablishCSTAMode == 2) {
+  if (Core().XeltCfg.dwEstablishCSTAMode == 2) {
     if (line.bInService) flags |= kDevStatusInService;
     if (SwitchLinkUp(SwitchOfStation(station))) flags |= kDevStatusConnected;
   } else if (line.bInService) {
@@ -61,12 +63,12 @@ void AppendDevSpecificWord(VarStructWriter& writer, DWORD word, Status* status) 
 
 LONG StationLineDevStatus(DWORD station, tapi::LINEDEVSTATUS* status) {
   VarStructWriter writer(status, sizeof(tapi::LINEDEVSTATUS));
-  if (IsMultiNodeSystem() &&
-      !(StationSwitchID[station] < XeltCfg.dwNumNodes && StationSwitchID[station] < kMaxNodes)) {
-    WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, 6, 1006, "", StationSwitchID[station]);
+  if (IsMultiNodeSystem() && !(Core().StationSwitchID[station] < Core().XeltCfg.dwNumNodes &&
+                               Core().StationSwitchID[station] < kMaxNodes)) {
+    WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, 6, 1006, "", Core().StationSwitchID[station]);
     return TspiError(kLineDevStatus, 2, tapi::LINEERR_OPERATIONFAILED);
   }
-  const LINE_STRUCTURE& line = *LineTable[station];
+  const LINE_STRUCTURE& line = *Core().LineTable[station];
   const CallCounts counts = CountCalls(line);
   status->dwAvailableMediaModes = tapi::LINEMEDIAMODE_INTERACTIVEVOICE;
   status->dwRoamMode = kRoamModeUnavail;
@@ -83,7 +85,7 @@ LONG ExtendedLineDevStatus(DWORD dwSwitchID, tapi::LINEDEVSTATUS* status) {
   VarStructWriter writer(status, sizeof(tapi::LINEDEVSTATUS));
   DWORD s = 0;
   if (IsMultiNodeSystem()) {
-    if (dwSwitchID >= XeltCfg.dwNumNodes) {
+    if (dwSwitchID >= Core().XeltCfg.dwNumNodes) {
       const std::string text =
           "in TSPI_lineGetLineDevStatus for Extended Services Line = " + std::to_string(dwSwitchID);
       WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, 6, 1006, text.c_str(), dwSwitchID);
@@ -156,7 +158,7 @@ extern "C" LONG TSPI_lineGetAddressStatus(tapi::HDRVLINE hdLine, DWORD dwAddress
     status->dwNumInUse = 0;
     return 0;
   }
-  const LINE_STRUCTURE& line = *LineTable[device->index];
+  const LINE_STRUCTURE& line = *Core().LineTable[device->index];
   WriteForwardEntry(line, writer, status, ForwardEntrySizeOf(line));
   const CallCounts counts = CountCalls(line);
   status->dwNumInUse = 1;

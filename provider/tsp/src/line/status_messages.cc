@@ -4,6 +4,7 @@
 // when they are newly asked for, queries the current state.
 #include <optional>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_requests/device_requests.h"
@@ -34,7 +35,7 @@ constexpr DWORD kDoNotDisturbAndForwardingBits = 0x1800;
 void Suppress(DWORD& word, DWORD bits, bool wanted) { word = wanted ? word & ~bits : word | bits; }
 
 void ApplyStatusMessages(DWORD i, DWORD dwSwitchID, DWORD dwLineStates, DWORD dwAddressStates) {
-  LINE_STRUCTURE& line = *LineTable[i];
+  LINE_STRUCTURE& line = *Core().LineTable[i];
   const bool wantsWaiting = (dwLineStates & kMessageWaitingStates) != 0;
   const bool wantedWaiting = (line.dwLineStates & kMessageWaitingStates) != 0;
   const bool wantsForwarding = (dwAddressStates & kForwardingStates) != 0;
@@ -63,7 +64,7 @@ extern "C" LONG TSPI_lineSetStatusMessages(tapi::HDRVLINE hdLine, DWORD dwLineSt
   const std::optional<LineDevice> device = OpenLineOf(hdLine);
   if (!device) return TspiError(kFunction, 1, tapi::LINEERR_INVALLINEHANDLE);
   if (device->extended) {
-    EXT_LINE_STRUCTURE& line = *ExtLineTable[device->index];
+    EXT_LINE_STRUCTURE& line = *Core().ExtLineTable[device->index];
     line.dwLineStates = dwLineStates;
     line.dwAddressStates = dwAddressStates;
     return 0;
@@ -73,8 +74,8 @@ extern "C" LONG TSPI_lineSetStatusMessages(tapi::HDRVLINE hdLine, DWORD dwLineSt
     return TspiError(kFunction, 2, tapi::LINEERR_OPERATIONFAILED);
   const DWORD dwSwitchID = SwitchOfStation(i);
   if (LONG refused = CheckQueueForLine(kFunction, dwSwitchID); refused != 0) return refused;
-  if (bPhase3Csta.load()) ApplyStatusMessages(i, dwSwitchID, dwLineStates, dwAddressStates);
-  LINE_STRUCTURE& line = *LineTable[i];
+  if (Core().bPhase3Csta.load()) ApplyStatusMessages(i, dwSwitchID, dwLineStates, dwAddressStates);
+  LINE_STRUCTURE& line = *Core().LineTable[i];
   line.dwLineStates = dwLineStates;
   line.dwAddressStates = dwAddressStates;
   return 0;

@@ -2,12 +2,14 @@
 // phone of node types 1 and 4, and the extended-services phone.
 #include <array>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/permanent_ids.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider_tsp/device_classes.h"
 #include "korvane/provider_tsp/device_texts.h"
+#include "korvane/provider_tsp/lifecycle_state.h"
 #include "korvane/provider_tsp/phone_devices.h"
 #include "korvane/provider_tsp/provider_lifecycle.h"
 #include "korvane/provider_tsp/tspi_entry.h"
@@ -43,7 +45,7 @@ template <typename Read>
 ButtonList ButtonListOf(const PHONE_STRUCTURE* phone, const Read& read) {
   ButtonList list{};
   for (DWORD b = 0; b < kPhoneButtons; ++b) {
-    std::lock_guard guard(CRITICALSECTIONFORALLTSPIAPI);
+    std::lock_guard guard(Core().CRITICALSECTIONFORALLTSPIAPI);
     list[b] = read(phone, b);
   }
   return list;
@@ -75,19 +77,21 @@ void WritePhase3StationFields(tapi::PHONECAPS& caps) {
   caps.dwMonitoredSpeakerHookSwitchModes = kSpeakerModes;
 }
 
-void WriteFixedFields(const PhoneDevice& device, tapi::PHONECAPS& caps) {
+void WriteFixedFields(const LifecycleState& lifecycle, const PhoneDevice& device,
+                      tapi::PHONECAPS& caps) {
   caps.dwStringFormat = tapi::STRINGFORMAT_ASCII;
   if (device.extended) {
-    caps.dwPermanentPhoneID = dwPermanentProviderID * 0x10000 + 0xFFFF - device.index;
+    caps.dwPermanentPhoneID = lifecycle.dwPermanentProviderID * 0x10000 + 0xFFFF - device.index;
     caps.dwPhoneStates = 0x200006;
     return;
   }
-  caps.dwPermanentPhoneID = dwPermanentProviderID * 0x10000 + PermanentPhoneIdFactory(device.index);
+  caps.dwPermanentPhoneID =
+      lifecycle.dwPermanentProviderID * 0x10000 + PermanentPhoneIdFactory(device.index);
   caps.dwDisplayNumRows = kDisplayRows;
   caps.dwDisplayNumColumns = kDisplayColumns;
   caps.dwNumSetData = kPhoneDataAreas;
   caps.dwNumGetData = kPhoneDataAreas;
-  if (bPhase3Csta) {
+  if (Core().bPhase3Csta) {
     WritePhase3StationFields(caps);
   } else {
     caps.dwPhoneStates = 0x200026;
@@ -96,8 +100,8 @@ void WriteFixedFields(const PhoneDevice& device, tapi::PHONECAPS& caps) {
 }
 
 void AppendStationLists(const PhoneDevice& device, VarStructWriter& writer, tapi::PHONECAPS& caps) {
-  if (bPhase3Csta) {
-    const PHONE_STRUCTURE* phone = PhoneTable[device.index].get();
+  if (Core().bPhase3Csta) {
+    const PHONE_STRUCTURE* phone = Core().PhoneTable[device.index].get();
     const ButtonList lamps = LampModes();
     const ButtonList modes = ButtonListOf(phone, &ButtonModeOf);
     const ButtonList functions = ButtonListOf(phone, &ButtonFunctionOf);
@@ -128,7 +132,7 @@ extern "C" LONG TSPI_phoneGetDevCaps(DWORD dwDeviceID, DWORD, DWORD,
   if (!device.extended) AppendStationLists(device, writer, caps);
   writer.AppendWide(DeviceClassList(NeutralFlagsOf(device)), &caps.dwDeviceClassesSize,
                     &caps.dwDeviceClassesOffset);
-  WriteFixedFields(device, caps);
+  WriteFixedFields(Lifecycle(), device, caps);
   if (!HasDevSpecificPart(device)) return 0;
   if (!writer.Fits(sizeof(_CAPS_DEVSPECIFIC))) {
     writer.AddNeeded(sizeof(_CAPS_DEVSPECIFIC));

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link_setup/link_establishment.h"
 #include "korvane/provider_tsp/line_requests.h"
@@ -37,14 +39,15 @@ bool FindPhoneDevice(DWORD dwDeviceID, PhoneDevice* device) {
       dwDeviceID == kDeviceOfferedAfterUiChange) {
     return false;
   }
-  if (auto it = std::find(PhoneDeviceID.begin(), PhoneDeviceID.end(), dwDeviceID);
-      it != PhoneDeviceID.end()) {
-    *device = {false, static_cast<DWORD>(it - PhoneDeviceID.begin())};
+  if (auto it = std::find(Core().PhoneDeviceID.begin(), Core().PhoneDeviceID.end(), dwDeviceID);
+      it != Core().PhoneDeviceID.end()) {
+    *device = {false, static_cast<DWORD>(it - Core().PhoneDeviceID.begin())};
     return true;
   }
-  if (auto it = std::find(ExtPhoneDeviceID.begin(), ExtPhoneDeviceID.end(), dwDeviceID);
-      it != ExtPhoneDeviceID.end()) {
-    *device = {true, static_cast<DWORD>(it - ExtPhoneDeviceID.begin())};
+  if (auto it =
+          std::find(Core().ExtPhoneDeviceID.begin(), Core().ExtPhoneDeviceID.end(), dwDeviceID);
+      it != Core().ExtPhoneDeviceID.end()) {
+    *device = {true, static_cast<DWORD>(it - Core().ExtPhoneDeviceID.begin())};
     return true;
   }
   return false;
@@ -53,10 +56,12 @@ bool FindPhoneDevice(DWORD dwDeviceID, PhoneDevice* device) {
 std::optional<PhoneDevice> OpenPhoneOf(tapi::HDRVPHONE hdPhone) {
   if (hdPhone == nullptr) return std::nullopt;
   for (DWORD i = 0; i < kMaxStations; ++i) {
-    if (PhoneTable[i] && HdPhoneOf(PhoneTable[i].get()) == hdPhone) return PhoneDevice{false, i};
+    if (Core().PhoneTable[i] && HdPhoneOf(Core().PhoneTable[i].get()) == hdPhone)
+      return PhoneDevice{false, i};
   }
   for (DWORD s = 0; s < kMaxNodes; ++s) {
-    if (ExtPhoneTable[s] && reinterpret_cast<tapi::HDRVPHONE>(ExtPhoneTable[s].get()) == hdPhone)
+    if (Core().ExtPhoneTable[s] &&
+        reinterpret_cast<tapi::HDRVPHONE>(Core().ExtPhoneTable[s].get()) == hdPhone)
       return PhoneDevice{true, s};
   }
   return std::nullopt;
@@ -85,14 +90,15 @@ LONG CheckPhoneQueue(std::string_view function, DWORD iStation) {
 }
 
 bool LineInService(DWORD iStation) {
-  return iStation < kMaxStations && LineTable[iStation] && LineTable[iStation]->bInService != 0;
+  return iStation < kMaxStations && Core().LineTable[iStation] &&
+         Core().LineTable[iStation]->bInService != 0;
 }
 
 bool PhoneReachable(DWORD iStation) {
-  if (XeltCfg.dwEstablishCSTAMode != ESTABLISHCSTAMODE_LINE_LINEDEVSTATE)
+  if (Core().XeltCfg.dwEstablishCSTAMode != ESTABLISHCSTAMODE_LINE_LINEDEVSTATE)
     return LineInService(iStation);
   const DWORD s = SwitchOfStation(iStation);
-  return s < kMaxNodes && LinkEstablished[s] != 0;
+  return s < kMaxNodes && LinkLayer().LinkEstablished[s] != 0;
 }
 
 void RaisePhoneState(PHONE_STRUCTURE& phone, DWORD state, DWORD param2) {

@@ -2,6 +2,7 @@
 // functions that answer nothing of the device: the configuration dialog and the icon.
 #include <memory>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
@@ -34,7 +35,7 @@ constexpr DWORD kPhoneEventBits = 0xD0;
 
 LONG OpenStationPhone(DWORD i, tapi::HTAPIPHONE htPhone, tapi::LPHDRVPHONE lphdPhone,
                       tapi::PHONEEVENT lpfnEventProc) {
-  if (NeutralLineFlags[i] & kFreeNeutralLine)
+  if (Core().NeutralLineFlags[i] & kFreeNeutralLine)
     return TspiError(kOpen, 3, tapi::PHONEERR_OPERATIONUNAVAIL);
   auto phone = std::make_unique<PHONE_STRUCTURE>();
   DebugText("Xelt_3rd: TSPI_phoneOpen, allocated %lu Bytes\n",
@@ -43,24 +44,24 @@ LONG OpenStationPhone(DWORD i, tapi::HTAPIPHONE htPhone, tapi::LPHDRVPHONE lphdP
   // Only establish mode 2 suspends a phone while its initial queries run; in the other modes
   // none runs for it yet, and its key presses would otherwise wait for a resume that never
   // comes.
-  if (XeltCfg.dwEstablishCSTAMode != ESTABLISHCSTAMODE_LINE_LINEDEVSTATE)
+  if (Core().XeltCfg.dwEstablishCSTAMode != ESTABLISHCSTAMODE_LINE_LINEDEVSTATE)
     phone->bInitialQueryDone = 1;
   phone->htPhone = htPhone;
   phone->lpfnEventProc = lpfnEventProc;
   // TAPI gets no handle of a phone whose switch is unknown, so nothing of it may stay.
   if (!CheckPhoneSwitch(kOpen, i)) return TspiError(kOpen, 5, tapi::PHONEERR_OPERATIONFAILED);
   *lphdPhone = HdPhoneOf(phone.get());
-  PhoneTable[i] = std::move(phone);
+  Core().PhoneTable[i] = std::move(phone);
   if (PhoneReachable(i)) {
-    PhoneTable[i]->dwStatusFlags = tapi::PHONESTATUSFLAGS_CONNECTED;
-    RaisePhoneState(*PhoneTable[i], tapi::PHONESTATE_CONNECTED);
+    Core().PhoneTable[i]->dwStatusFlags = tapi::PHONESTATUSFLAGS_CONNECTED;
+    RaisePhoneState(*Core().PhoneTable[i], tapi::PHONESTATE_CONNECTED);
   }
   return 0;
 }
 
 void FailRequestsOfPhone(DWORD i) {
-  for (DWORD id = 1; id <= kMaxInvokeId && InvokeIDtable.InUseCount() != 0; ++id) {
-    const INVOKEID_ENTRY& entry = InvokeIDtable[id];
+  for (DWORD id = 1; id <= kMaxInvokeId && Core().InvokeIDtable.InUseCount() != 0; ++id) {
+    const INVOKEID_ENTRY& entry = Core().InvokeIDtable[id];
     if (entry.bInUse && entry.dwFlag == kPhoneRequest && entry.dwLinePhone == i)
       asyncCompletion(id, tapi::PHONEERR_OPERATIONFAILED);
   }
@@ -70,7 +71,7 @@ void FailRequestsOfPhone(DWORD i) {
 LONG SuppressPhoneEvents(DWORD i) {
   if (!CheckPhoneSwitch(kClose, i)) return TspiError(kClose, 3, tapi::PHONEERR_OPERATIONFAILED);
   if (LONG overrun = CheckPhoneQueue(kClose, i); overrun != 0) return overrun;
-  LINE_STRUCTURE& line = *LineTable[i];
+  LINE_STRUCTURE& line = *Core().LineTable[i];
   if (line.bInService == 0) return 0;
   DWORD& word = line.MonitorFilter[kPhysicalFeatureWord];
   if ((word & kPhoneEventBits) == kPhoneEventBits) return 0;
@@ -81,14 +82,15 @@ LONG SuppressPhoneEvents(DWORD i) {
 
 LONG CloseStationPhone(DWORD i) {
   FailRequestsOfPhone(i);
-  const PHONE_STRUCTURE& phone = *PhoneTable[i];
-  if (bPhase3Csta && ((phone.dwPhoneStates & kHookswitchStates) != 0 || phone.dwButtonModes != 0) &&
-      LineTable[i]) {
+  const PHONE_STRUCTURE& phone = *Core().PhoneTable[i];
+  if (Core().bPhase3Csta &&
+      ((phone.dwPhoneStates & kHookswitchStates) != 0 || phone.dwButtonModes != 0) &&
+      Core().LineTable[i]) {
     if (LONG refused = SuppressPhoneEvents(i); refused != 0) return refused;
   }
-  const bool removed = PhoneTable[i]->bRemoved != 0;
-  PhoneTable[i].reset();
-  if (removed && !LineTable[i]) EmptyStationSlot(i);
+  const bool removed = Core().PhoneTable[i]->bRemoved != 0;
+  Core().PhoneTable[i].reset();
+  if (removed && !Core().LineTable[i]) EmptyStationSlot(i);
   return 0;
 }
 
@@ -118,7 +120,7 @@ extern "C" LONG TSPI_phoneOpen(DWORD dwDeviceID, tapi::HTAPIPHONE htPhone,
   phone->htPhone = htPhone;
   phone->lpfnEventProc = lpfnEventProc;
   *lphdPhone = reinterpret_cast<tapi::HDRVPHONE>(phone.get());
-  ExtPhoneTable[device.index] = std::move(phone);
+  Core().ExtPhoneTable[device.index] = std::move(phone);
   return 0;
 }
 
@@ -128,7 +130,7 @@ extern "C" LONG TSPI_phoneClose(tapi::HDRVPHONE hdPhone) {
   const std::optional<PhoneDevice> device = OpenPhoneOf(hdPhone);
   if (!device) return TspiError(kClose, 2, tapi::PHONEERR_OPERATIONFAILED);
   if (!device->extended) return CloseStationPhone(device->index);
-  ExtPhoneTable[device->index].reset();
+  Core().ExtPhoneTable[device->index].reset();
   return 0;
 }
 

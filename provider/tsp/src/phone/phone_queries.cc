@@ -5,10 +5,12 @@
 #include <string>
 
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
 #include "korvane/provider/provider_values.h"
+#include "korvane/provider_link/link_layer_state.h"
 #include "korvane/provider_link/link_state.h"
 #include "korvane/provider_link_setup/link_establishment.h"
 #include "korvane/provider_tsp/device_classes.h"
@@ -41,7 +43,7 @@ struct OpenPhone {
 std::optional<OpenPhone> FindOpenPhone(tapi::HDRVPHONE hdPhone) {
   const std::optional<PhoneDevice> device = OpenPhoneOf(hdPhone);
   if (!device) return std::nullopt;
-  return OpenPhone{*device, device->extended ? nullptr : PhoneTable[device->index].get()};
+  return OpenPhone{*device, device->extended ? nullptr : Core().PhoneTable[device->index].get()};
 }
 
 std::array<char, kDisplayPart> DisplayOf(const PHONE_STRUCTURE& phone) {
@@ -56,7 +58,7 @@ std::array<char, kDisplayPart> DisplayOf(const PHONE_STRUCTURE& phone) {
 void UpdateStatusFlags(DWORD i, PHONE_STRUCTURE& phone, bool linkStates) {
   if (linkStates) {
     const DWORD s = SwitchOfStation(i);
-    if (s >= kMaxNodes || LinkEstablished[s] == 0) {
+    if (s >= kMaxNodes || LinkLayer().LinkEstablished[s] == 0) {
       phone.dwStatusFlags = 0;
       return;
     }
@@ -78,13 +80,14 @@ void UpdateStatusFlags(DWORD i, PHONE_STRUCTURE& phone, bool linkStates) {
 }
 
 LONG StationStatus(DWORD i, PHONE_STRUCTURE& phone, tapi::PHONESTATUS& status) {
-  const bool phase3 = bPhase3Csta;
-  if (phase3 && IsMultiNodeSystem() && SwitchOfStation(i) >= XeltCfg.dwNumNodes) {
+  const bool phase3 = Core().bPhase3Csta;
+  if (phase3 && IsMultiNodeSystem() && SwitchOfStation(i) >= Core().XeltCfg.dwNumNodes) {
     WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, 6, 1006, "", SwitchOfStation(i));
     return TspiError(kStatus, 2, tapi::PHONEERR_OPERATIONFAILED);
   }
-  UpdateStatusFlags(i, phone,
-                    phase3 && XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE);
+  UpdateStatusFlags(
+      i, phone,
+      phase3 && Core().XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE);
   VarStructWriter writer(&status, sizeof(tapi::PHONESTATUS));
   status.dwStatusFlags = phone.dwStatusFlags;
   const std::array<char, kDisplayPart> display = DisplayOf(phone);
@@ -113,15 +116,16 @@ LONG StationStatus(DWORD i, PHONE_STRUCTURE& phone, tapi::PHONESTATUS& status) {
 }
 
 LONG ExtendedStatus(DWORD s, tapi::PHONESTATUS& status) {
-  if (IsMultiNodeSystem() && s >= XeltCfg.dwNumNodes) {
+  if (IsMultiNodeSystem() && s >= Core().XeltCfg.dwNumNodes) {
     const std::string text =
         FormatText("in TSPI_phoneGetStatus for Extended Services Line = %lu", s);
     WriteEventLogDword(platform::EVENTLOG_ERROR_TYPE, 6, 1006, text.c_str(), s);
     return TspiError(kStatus, 7, tapi::PHONEERR_OPERATIONFAILED);
   }
   VarStructWriter writer(&status, sizeof(tapi::PHONESTATUS));
-  status.dwStatusFlags =
-      s < kMaxNodes && LinkEstablished[s] != 0 ? DWORD{tapi::PHONESTATUSFLAGS_CONNECTED} : 0;
+  status.dwStatusFlags = s < kMaxNodes && LinkLayer().LinkEstablished[s] != 0
+                             ? DWORD{tapi::PHONESTATUSFLAGS_CONNECTED}
+                             : 0;
   return 0;
 }
 
@@ -131,7 +135,7 @@ LONG DeviceValue(std::string_view function, tapi::HDRVPHONE hdPhone, DWORD dwHoo
                  DWORD PHONE_STRUCTURE::*headset, tapi::LPDWORD value) {
   const std::optional<OpenPhone> phone = FindOpenPhone(hdPhone);
   if (!phone) return TspiError(function, 1, tapi::PHONEERR_OPERATIONFAILED);
-  if (phone->station == nullptr || !bPhase3Csta)
+  if (phone->station == nullptr || !Core().bPhase3Csta)
     return TspiError(function, 2, tapi::PHONEERR_OPERATIONUNAVAIL);
   DWORD PHONE_STRUCTURE::*field = nullptr;
   switch (dwHookSwitchDev) {
@@ -163,12 +167,14 @@ std::u16string ButtonTextOf(const PHONE_STRUCTURE& phone, DWORD b) {
 
 std::optional<DWORD> DeviceIdOf(const PhoneDevice& device, DeviceClass deviceClass) {
   const DWORD bit = NeutralBitOf(deviceClass);
-  if (bit != 0 && (device.extended || !(NeutralLineFlags[device.index] & bit))) return std::nullopt;
+  if (bit != 0 && (device.extended || !(Core().NeutralLineFlags[device.index] & bit)))
+    return std::nullopt;
   if (device.extended) {
-    return IsPhoneClass(deviceClass) ? ExtPhoneDeviceID[device.index]
-                                     : ExtLineDeviceID[device.index];
+    return IsPhoneClass(deviceClass) ? Core().ExtPhoneDeviceID[device.index]
+                                     : Core().ExtLineDeviceID[device.index];
   }
-  return IsPhoneClass(deviceClass) ? PhoneDeviceID[device.index] : LineDeviceID[device.index];
+  return IsPhoneClass(deviceClass) ? Core().PhoneDeviceID[device.index]
+                                   : Core().LineDeviceID[device.index];
 }
 
 }  // namespace
@@ -203,7 +209,7 @@ extern "C" LONG TSPI_phoneGetHookSwitch(tapi::HDRVPHONE hdPhone, tapi::LPDWORD l
   TspiEntry entry("TSPI_phoneGetHookSwitch");
   const std::optional<OpenPhone> phone = FindOpenPhone(hdPhone);
   if (!phone) return TspiError("TSPI_phoneGetHookSwitch", 1, tapi::PHONEERR_OPERATIONFAILED);
-  if (phone->station == nullptr || !bPhase3Csta)
+  if (phone->station == nullptr || !Core().bPhase3Csta)
     return TspiError("TSPI_phoneGetHookSwitch", 2, tapi::PHONEERR_OPERATIONUNAVAIL);
   if (lpdwHookSwitchDevs == nullptr)
     return TspiError("TSPI_phoneGetHookSwitch", 3, tapi::PHONEERR_INVALPOINTER);
@@ -258,7 +264,7 @@ extern "C" LONG TSPI_phoneGetButtonInfo(tapi::HDRVPHONE hdPhone, DWORD dwButtonL
   if (phone->station == nullptr) return TspiError(kFunction, 2, tapi::PHONEERR_OPERATIONUNAVAIL);
   if (dwButtonLampID >= kPhoneButtons)
     return TspiError(kFunction, 3, tapi::PHONEERR_INVALBUTTONLAMPID);
-  if (!bPhase3Csta) return TspiError(kFunction, 4, tapi::PHONEERR_OPERATIONUNAVAIL);
+  if (!Core().bPhase3Csta) return TspiError(kFunction, 4, tapi::PHONEERR_OPERATIONUNAVAIL);
   tapi::PHONEBUTTONINFO& info = *lpButtonInfo;
   VarStructWriter writer(&info, sizeof(tapi::PHONEBUTTONINFO));
   info.dwButtonMode = ButtonModeOf(phone->station, dwButtonLampID);

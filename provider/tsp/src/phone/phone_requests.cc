@@ -10,12 +10,14 @@
 
 #include "korvane/gen/operations.h"
 #include "korvane/platform/event_log.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/debug_text.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/event_log.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider/provider_values.h"
 #include "korvane/provider/switch_lookups.h"
+#include "korvane/provider_config/config_client_state.h"
 #include "korvane/provider_config/config_notification_client.h"
 #include "korvane/provider_requests/device_requests.h"
 #include "korvane/provider_tsp/phone_devices.h"
@@ -60,7 +62,7 @@ LONG FindRequestPhone(std::string_view function, tapi::HDRVPHONE hdPhone, bool r
   if (device->extended) return TspiError(function, 1, tapi::PHONEERR_OPERATIONUNAVAIL);
   const DWORD i = device->index;
   if (!LineInService(i)) return TspiError(function, 2, tapi::PHONEERR_RESOURCEUNAVAIL);
-  PHONE_STRUCTURE& phone = *PhoneTable[i];
+  PHONE_STRUCTURE& phone = *Core().PhoneTable[i];
   if ((phone.dwStatusFlags & tapi::PHONESTATUSFLAGS_CONNECTED) == 0 ||
       (refuseSuspended && (phone.dwStatusFlags & tapi::PHONESTATUSFLAGS_SUSPENDED) != 0)) {
     return TspiError(function, 3, tapi::PHONEERR_INVALPHONESTATE);
@@ -84,7 +86,7 @@ LONG PassPrologue(std::string_view function, tapi::HDRVPHONE hdPhone, RequestPho
   if (LONG refused = FindRequestPhone(function, hdPhone, true, target); refused != 0)
     return refused;
   if (LONG refused = PassPhoneGate(function, *target); refused != 0) return refused;
-  if (!bPhase3Csta) return TspiError(function, 6, tapi::PHONEERR_OPERATIONUNAVAIL);
+  if (!Core().bPhase3Csta) return TspiError(function, 6, tapi::PHONEERR_OPERATIONUNAVAIL);
   return 0;
 }
 
@@ -95,7 +97,7 @@ RequestRecord PhoneRecord(LONG operation, DWORD dwRequestID, DWORD i, DWORD feat
 // Sends one invoke of a request and records it; the request's refusal when it was not sent.
 template <typename Build>
 LONG SendPhoneInvoke(std::string_view function, const RequestRecord& record, Build&& build) {
-  std::lock_guard nested(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard nested(Core().CRITICALSECTIONFORALLTSPIAPI);
   return RecordSentRequest(function, record, build());
 }
 
@@ -137,10 +139,10 @@ constexpr LampMode kLampModes[] = {
 // The display limit is a warning only: the request goes on.
 void CheckDisplayLimit(DWORD i, const std::uint8_t* text, DWORD size) {
   DWORD count = 0;
-  for (const auto& phone : PhoneTable) {
+  for (const auto& phone : Core().PhoneTable) {
     if (phone && phone->bDisplayInUse != 0) ++count;
   }
-  const DWORD limit = XeltCfg.dwPort == kTcpIpPort ? kDisplayLimitTcpIp : kDisplayLimitOther;
+  const DWORD limit = Core().XeltCfg.dwPort == kTcpIpPort ? kDisplayLimitTcpIp : kDisplayLimitOther;
   if (count <= limit) return;
   const std::string words =
       FormatText("%ld devices allowed, %ld devices currently used, iPhone = %ld",
@@ -157,13 +159,13 @@ struct GroupMembers {
   std::vector<std::string> numbers;
 };
 std::optional<GroupMembers> GroupMembersOf(DWORD i) {
-  const std::string_view group = StationGroupNumber[i].View();
+  const std::string_view group = Core().StationGroupNumber[i].View();
   if (group.empty()) return std::nullopt;
   const int groupSwitch = fn_xlt_GetMorvaIDForGroup(group);
   if (groupSwitch < 0) return std::nullopt;
   GroupMembers members;
   members.dwSwitchID = static_cast<DWORD>(groupSwitch);
-  ConfigNotificationClient.FindAllGroupMembers(group, &members.numbers);
+  ConfigClient().ConfigNotificationClient.FindAllGroupMembers(group, &members.numbers);
   return members;
 }
 
@@ -280,7 +282,7 @@ extern "C" LONG TSPI_phoneSetLamp(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVPHO
   if (dwButtonLampID >= kPhoneButtons)
     return TspiError(kFunction, 4, tapi::PHONEERR_INVALBUTTONLAMPID);
   if (LONG refused = PassPhoneGate(kFunction, target); refused != 0) return refused;
-  if (!bPhase3Csta) {
+  if (!Core().bPhase3Csta) {
     TspOutputDebugString("Xelt_3rd: TSPI_phoneSetLamp, unavailable for CSTA Phase 2\n");
     return tapi::PHONEERR_OPERATIONUNAVAIL;
   }
@@ -325,9 +327,9 @@ extern "C" LONG TSPI_phoneSetDisplay(tapi::DRV_REQUESTID dwRequestID, tapi::HDRV
     text = &kClearDisplay;
     size = 1;
   }
-  if (!bPhase3Csta) {
+  if (!Core().bPhase3Csta) {
     // Nothing to send: the text is the provider's alone, and the request is done.
-    if (lpfnCompletionProc != nullptr) lpfnCompletionProc(dwRequestID, 0);
+    if (Core().lpfnCompletionProc != nullptr) Core().lpfnCompletionProc(dwRequestID, 0);
     return static_cast<LONG>(dwRequestID);
   }
   return SendDisplay(kFunction, target, dwRequestID, text, size);
@@ -343,7 +345,8 @@ extern "C" LONG TSPI_phoneSetData(tapi::DRV_REQUESTID dwRequestID, tapi::HDRVPHO
   if (dwDataID >= kPhoneDataAreas) return TspiError(kFunction, 3, tapi::PHONEERR_INVALDATAID);
   if (dwSize > kPhoneDataAreaSize) return TspiError(kFunction, 4, tapi::PHONEERR_NOMEM);
   if (dwSize != 0 && lpData == nullptr) return TspiError(kFunction, 5, tapi::PHONEERR_INVALPOINTER);
-  if (dwSize != 0) std::memcpy(PhoneTable[device->index]->abyData[dwDataID].data(), lpData, dwSize);
-  if (lpfnCompletionProc != nullptr) lpfnCompletionProc(dwRequestID, 0);
+  if (dwSize != 0)
+    std::memcpy(Core().PhoneTable[device->index]->abyData[dwDataID].data(), lpData, dwSize);
+  if (Core().lpfnCompletionProc != nullptr) Core().lpfnCompletionProc(dwRequestID, 0);
   return static_cast<LONG>(dwRequestID);
 }

@@ -4,6 +4,7 @@
 // mode 2 the phone is suspended until those are answered.
 #include <string>
 
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/device_tables.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_values.h"
@@ -56,7 +57,9 @@ bool NewlyAsked(const InitialQuery& query, const PHONE_STRUCTURE& old, const Mas
          (old.dwPhoneStates & query.phoneStates) == 0;
 }
 
-bool LinkStates() { return XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE; }
+bool LinkStates() {
+  return Core().XeltCfg.dwEstablishCSTAMode == ESTABLISHCSTAMODE_LINE_LINEDEVSTATE;
+}
 
 void SetBits(DWORD& word, DWORD bits, bool suppressed) {
   word = suppressed ? (word | bits) : (word & ~bits);
@@ -70,7 +73,7 @@ void ChangeMonitorFilter(DWORD i, const PHONE_STRUCTURE& old, const Masks& masks
     return;
   }
   if (!LineInService(i)) return;
-  DWORD& word = LineTable[i]->MonitorFilter[kPhysicalFeatureWord];
+  DWORD& word = Core().LineTable[i]->MonitorFilter[kPhysicalFeatureWord];
   SetBits(word, kHookswitchBit, !hookswitch);
   SetBits(word, kButtonBits, !buttons);
   SendMonitorFilterChange(i, s);
@@ -108,12 +111,12 @@ extern "C" LONG TSPI_phoneSetStatusMessages(tapi::HDRVPHONE hdPhone, DWORD dwPho
   if (!device) return TspiError(kFunction, 1, tapi::PHONEERR_OPERATIONFAILED);
   const Masks masks{dwPhoneStates, dwButtonModes, dwButtonStates};
   if (device->extended) {
-    StoreMasks(*ExtPhoneTable[device->index], masks);
+    StoreMasks(*Core().ExtPhoneTable[device->index], masks);
     return 0;
   }
   const DWORD i = device->index;
-  PHONE_STRUCTURE& phone = *PhoneTable[i];
-  if (bPhase3Csta) {
+  PHONE_STRUCTURE& phone = *Core().PhoneTable[i];
+  if (Core().bPhase3Csta) {
     if (!CheckPhoneSwitch(kFunction, i))
       return TspiError(kFunction, 3, tapi::PHONEERR_OPERATIONFAILED);
     if (LONG overrun = CheckPhoneQueue(kFunction, i); overrun != 0) return overrun;

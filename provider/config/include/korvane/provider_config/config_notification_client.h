@@ -80,11 +80,11 @@ class CConfigNotificationClient_TSP : public CConfigNotificationClient {
 };
 
 // The provider's one client, constructed at load.
-extern CConfigNotificationClient_TSP ConfigNotificationClient;
+// member of the config client state (config_client_state.h): ConfigNotificationClient
 
 // Derived from the global record by InitConfigStructure and read across the provider:
 // 1 serial (dwPort 1..8), 2 ISDN S0 (dwPort 0), 3 TCP/IP. It sets bPhase3Csta
 // (provider_values.h) too.
-extern tapi::DWORD dwTransportType;
+// member of the config client state (config_client_state.h): dwTransportType
 
 }  // namespace korvane::provider

@@ -24,6 +24,6 @@ struct GLOBALCALL_CLIST_ENTRY {
   tapi::DWORD bValidCallData = 0;
 };
 
-extern std::list<GLOBALCALL_CLIST_ENTRY> globalcall_clist_all_nodes;
+// member of the core state (core_state.h): globalcall_clist_all_nodes
 
 }  // namespace korvane::provider

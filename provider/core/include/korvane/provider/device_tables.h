@@ -38,24 +38,24 @@ template <typename T>
 using PerSwitch = std::array<T, kMaxNodes>;
 
 // The open devices; hdLine and hdPhone of a station device are these records' addresses.
-extern PerStation<std::unique_ptr<LINE_STRUCTURE>> LineTable;
-extern PerStation<std::unique_ptr<PHONE_STRUCTURE>> PhoneTable;
-extern PerSwitch<std::unique_ptr<EXT_LINE_STRUCTURE>> ExtLineTable;
-extern PerSwitch<std::unique_ptr<EXT_PHONE_STRUCTURE>> ExtPhoneTable;
+// member of the core state (core_state.h): LineTable
+// member of the core state (core_state.h): PhoneTable
+// member of the core state (core_state.h): ExtLineTable
+// member of the core state (core_state.h): ExtPhoneTable
 
 // TAPI device ids; kNoDevice until numbered.
-extern PerStation<DWORD> LineDeviceID;
-extern PerStation<DWORD> PhoneDeviceID;
-extern PerSwitch<DWORD> ExtLineDeviceID;
-extern PerSwitch<DWORD> ExtPhoneDeviceID;
+// member of the core state (core_state.h): LineDeviceID
+// member of the core state (core_state.h): PhoneDeviceID
+// member of the core state (core_state.h): ExtLineDeviceID
+// member of the core state (core_state.h): ExtPhoneDeviceID
 
 // The switch of each station (node types 3 and 5), kNoSwitch when it has none.
-extern PerStation<DWORD> StationSwitchID;
+// member of the core state (core_state.h): StationSwitchID
 // The configured number of a station that is a virtual group; empty otherwise.
-extern PerStation<FixedText<kStationIdSize>> StationGroupNumber;
+// member of the core state (core_state.h): StationGroupNumber
 // i for configured station i, kNoStation for a slot without a station.
-extern PerStation<DWORD> StationSlot;
-extern PerStation<DWORD> NeutralLineFlags;
+// member of the core state (core_state.h): StationSlot
+// member of the core state (core_state.h): NeutralLineFlags
 
 // The switch whose link serves station iStation: StationSwitchID for node types 3 and 5,
 // else 0; kNoSwitch for a slot out of range.

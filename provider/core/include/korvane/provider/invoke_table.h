@@ -79,7 +79,7 @@ class InvokeIdTable {
   std::size_t inUseCount_ = 0;
 };
 
-extern InvokeIdTable InvokeIDtable;
+// member of the core state (core_state.h): InvokeIDtable
 
 // Fills the entry of invokeId as in use with the current tick count. An entry still in use
 // is first ended as a failed request (LINEERR_OPERATIONFAILED, PHONEERR_OPERATIONFAILED for a

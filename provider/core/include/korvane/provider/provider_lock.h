@@ -5,10 +5,10 @@
 // takes it again to the same depth; TAPI's callbacks are called with it held.
 #pragma once
 
-#include "korvane/platform/recursive_lock.h"
+#include "korvane/provider/core_state.h"
 
 namespace korvane::provider {
 
-extern platform::RecursiveLock CRITICALSECTIONFORALLTSPIAPI;
+// The lock is the member CRITICALSECTIONFORALLTSPIAPI of the core state (Core()).
 
 }  // namespace korvane::provider

@@ -56,10 +56,10 @@ class CCB3_ASN1Connector : public CAsn1MfcClient {
   LinkFailure failure_;
 };
 
-extern PerLink<CCB3_ASN1Connector> ASN1Connector;
+// member of the link layer state (link_layer_state.h): ASN1Connector
 // The address of each connector, filled by the dispatch thread before it creates the link
 // objects; each handler finds its switch here.
-extern PerLink<CCB3_ASN1Connector*> ASN1ConnectorRef;
+// member of the link layer state (link_layer_state.h): ASN1ConnectorRef
 
 // The link object of the switch, or null (also for a switch out of range).
 platform::ComPtr<link::IAsn1Connection> LinkObjectOf(DWORD dwSwitchID);

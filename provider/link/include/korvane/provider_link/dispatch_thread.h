@@ -33,7 +33,7 @@ void ReleaseDispatchThread();
 
 // Set by the thread when it starts, cleared by ReleaseDispatchThread; the line open starts
 // a thread only while it is clear.
-extern std::atomic<bool> bDispatchThreadRunning;
+// member of the link layer state (link_layer_state.h): bDispatchThreadRunning
 bool DispatchThreadStarted();
 
 // The load address of the link server's library (libkorvane-asn1.so); 0 when not loaded.

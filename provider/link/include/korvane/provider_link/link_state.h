@@ -24,20 +24,20 @@ using PerLink = std::array<T, kMaxNodes>;
 
 // 1 while the switch's CSTA link is up: after the peer's first systemStatus invoke (phase
 // III) or the phase-II login; 0 again after a link loss.
-extern PerLink<std::atomic<DWORD>> LinkEstablished;
+// member of the link layer state (link_layer_state.h): LinkEstablished
 // Set together with LinkEstablished, reset at link loss.
-extern PerLink<platform::ManualResetEvent> LinkEstablishedEvent;
+// member of the link layer state (link_layer_state.h): LinkEstablishedEvent
 // Set just before the provider closes the link itself: the disconnect that follows is no
 // loss. Cleared at the start of each set-up and by the connect event.
-extern PerLink<std::atomic<DWORD>> LinkCloseExpected;
+// member of the link layer state (link_layer_state.h): LinkCloseExpected
 // A failed set-up was reported once; suppresses the repeated reports of the same loss.
-extern PerLink<std::atomic<DWORD>> LinkLossReported;
+// member of the link layer state (link_layer_state.h): LinkLossReported
 // 1 once the peer accepted the switch's association (an AARE with result accepted); cleared
 // at every connect and at link loss. Only an accepted association lets a systemStatus bring
 // the link up.
-extern PerLink<std::atomic<DWORD>> AssociationAccepted;
+// member of the link layer state (link_layer_state.h): AssociationAccepted
 // The identifier the PBX gave the switch's heartbeat; kNoHeartbeat = none established.
-extern PerLink<std::atomic<LONG>> HeartbeatID;
+// member of the link layer state (link_layer_state.h): HeartbeatID
 inline constexpr LONG kNoHeartbeat = -1;
 
 // The CSTA phase flag bPhase3Csta (provider_values.h) of a node type.

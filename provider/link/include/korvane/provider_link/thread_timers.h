@@ -32,10 +32,10 @@ struct THREAD_TIMER_ENTRY {
   std::int32_t dwSecondsLeft = 0;
 };
 // Entry n - 1 belongs to timer id n.
-extern std::array<THREAD_TIMER_ENTRY, kThreadTimerCount> ThreadTimerTable;
+// member of the link layer state (link_layer_state.h): ThreadTimerTable
 
 // Timer 1 was armed once after a link came up; later set-ups leave it alone.
-extern std::atomic<bool> bGarbageTimerArmed;
+// member of the link layer state (link_layer_state.h): bGarbageTimerArmed
 
 // Arms (or re-arms) the timer with milliseconds / 1000 seconds; FALSE for an id outside
 // 1 .. 70.
@@ -59,7 +59,7 @@ bool WaitForTimerThreadRunning(DWORD milliseconds);
 // end in time gets warning 2006 "ReleaseTimerThread" and is left to itself.
 void ReleaseTimerThread();
 // Set by the thread when it starts, cleared by ReleaseTimerThread.
-extern std::atomic<bool> bTimerThreadRunning;
+// member of the link layer state (link_layer_state.h): bTimerThreadRunning
 bool TimerThreadStarted();
 // The thread's exit code once it ended, none while it runs or when there is none.
 std::optional<DWORD> TimerThreadExitCodeForTest();

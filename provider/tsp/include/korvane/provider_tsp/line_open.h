@@ -6,6 +6,6 @@ namespace korvane::provider {
 
 // Set by the first line open that armed the link timer; never cleared while the library is
 // loaded (a new start needs a new load).
-extern bool bLinksStarted;
+// member of the lifecycle state (lifecycle_state.h): bLinksStarted
 
 }  // namespace korvane::provider

@@ -24,10 +24,10 @@ inline constexpr tapi::DWORD DLL_THREAD_DETACH = 3;
 
 // The provider's load address (its module handle); written as 8 bytes of raw data into the
 // "StartUp" and "Shutdown" events.
-extern const void* hModule;
-extern tapi::DWORD dwPermanentProviderID;
+// member of the lifecycle state (lifecycle_state.h): hModule
+// member of the lifecycle state (lifecycle_state.h): dwPermanentProviderID
 // Set by the last step of a successful providerInit and never cleared: one start per load.
-extern bool bProviderInitialized;
+// member of the lifecycle state (lifecycle_state.h): bProviderInitialized
 
 // 0 without the extension library, else dwNumNodes (at most 64) for node types 3 and 5 and
 // 1 for the others.

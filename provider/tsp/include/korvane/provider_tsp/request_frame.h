@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "korvane/codec.h"
+#include "korvane/provider/core_state.h"
 #include "korvane/provider/invoke_table.h"
 #include "korvane/provider/provider_lock.h"
 #include "korvane/provider_tsp/handle_lookup.h"
@@ -155,7 +156,7 @@ bool PhaseThreeCsta();
 template <typename Build>
 tapi::LONG SendRequest(std::string_view function, const RequestRecord& record, Build&& build) {
   if (!PhaseThreeCsta()) return CompletePhaseTwoRequest(record);
-  std::lock_guard nested(CRITICALSECTIONFORALLTSPIAPI);
+  std::lock_guard nested(Core().CRITICALSECTIONFORALLTSPIAPI);
   const DWORD invokeId = build();
   return RecordSentRequest(function, record, invokeId);
 }

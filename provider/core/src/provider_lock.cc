@@ -1,7 +1,0 @@
-#include "korvane/provider/provider_lock.h"
-
-namespace korvane::provider {
-
-platform::RecursiveLock CRITICALSECTIONFORALLTSPIAPI;
-
-}  // namespace korvane::provider
