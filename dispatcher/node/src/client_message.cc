@@ -46,7 +46,7 @@ std::optional<CXSocket::Login> LoginOf(const AARQ_apdu& aarq) {
 }  // namespace
 
 void CXSocket::OnMessage(const std::uint8_t* data, std::uint32_t length) {
-  CProtoService::Walk walk(owner_);
+  CNodeClients::Walk walk(owner_.Clients());
   try {
     HandleMessage(data, length);
   } catch (const std::exception&) {

@@ -1,3 +1,5 @@
+// CProtoService, of node_object.h: "the link" (CreateListPort), "clients" (AcceptClient),
+// "tests" (AcceptWithoutSocketForTest) and the private Admit; and XListenSocket.
 // The node's client listener: opening it and accepting connections.
 #include "listen_socket.h"
 
@@ -71,6 +73,12 @@ bool CProtoService::XListenSocket::Accept(CXSocket& client) {
   return client.Attach(std::move(socket));
 }
 
+bool CProtoService::XListenSocket::MayLogFailure(std::uint32_t now) {
+  if (failureLoggedAt_ && now - *failureLoggedAt_ < kAcceptFailureLogPeriodMs) return false;
+  failureLoggedAt_ = now;
+  return true;
+}
+
 void CProtoService::XListenSocket::OnAccept(asio::ip::tcp::socket socket) {
   waiting_.emplace(std::move(socket));
   owner_.AcceptClient(0);
@@ -106,11 +114,7 @@ int CProtoService::CreateListPort(std::int32_t port) {
 void CProtoService::AcceptClient(std::int32_t error) {
   if (error != 0) {
     // Out of descriptors, say: clients would wait in the backlog without a word.
-    const std::uint32_t now = platform::TickCount();
-    if (acceptFailureLoggedAt_ && now - *acceptFailureLoggedAt_ < kAcceptFailureLogPeriodMs) {
-      return;
-    }
-    acceptFailureLoggedAt_ = now;
+    if (!listener_->MayLogFailure(platform::TickCount())) return;
     LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryLink, kEventListenFailed,
                     NodePrefix() + "Accept on the Listen-Port failed" + ListenErrorText(error));
     return;
@@ -130,19 +134,15 @@ CXSocket* CProtoService::Admit(const AttachClient& attach) {
     NodeTrace(": Too many connections without a login, new connection closed");
     return nullptr;
   }
-  clients_.push_front(std::make_unique<CXSocket>(*this, loop_));
-  CXSocket& client = *clients_.front();
-  client.position_ = clients_.begin();
-  client.listed_ = true;
-  client.connectionNumber_ = nextConnectionIndex_;
+  CXSocket& client = clients_.PushNewest(std::make_unique<CXSocket>(*this, loop_));
   client.readyToAnswer_ = false;
-  client.traceSwitch_ = traceFlag_;
+  client.traceSwitch_ = settings_.traceFlag;
   client.acceptedAtMs_ = platform::CurrentClock().SteadyMilliseconds();
   if (!attach(client)) {
     NodeTrace(": Error (" + std::to_string(platform::GetLastError()) + ") opening connection [" +
               std::to_string(client.connectionNumber_) + "]");
     // Nothing of it runs yet: it can go at once.
-    clients_.pop_front();
+    clients_.PopNewest();
     return nullptr;
   }
   if (auto peer = client.PeerEndpoint()) {
@@ -152,8 +152,7 @@ CXSocket* CProtoService::Admit(const AttachClient& attach) {
               std::to_string(peer->port()));
   }
   // Newest first, as the list is walked: the newest of equal numbers is the one found.
-  clientsByNumber_[client.connectionNumber_] = &client;
-  nextConnectionIndex_ = nextConnectionIndex_ >= kMaxConnectionIndex ? 1 : nextConnectionIndex_ + 1;
+  clients_.Index(client);
   client.TryAare();
   return &client;
 }

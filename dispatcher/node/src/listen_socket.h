@@ -28,6 +28,8 @@ class CProtoService::XListenSocket final : private platform::AcceptHandler {
   // Hands the waiting connection to `client`; false, with the last error, when none waits
   // or it cannot be taken.
   bool Accept(CXSocket& client);
+  // An accept failure at `now` (a tick count) is logged at most once a period.
+  bool MayLogFailure(std::uint32_t now);
 
  private:
   void OnAccept(asio::ip::tcp::socket socket) override;
@@ -36,6 +38,7 @@ class CProtoService::XListenSocket final : private platform::AcceptHandler {
   CProtoService& owner_;
   platform::TcpAcceptor acceptor_;
   std::optional<asio::ip::tcp::socket> waiting_;
+  std::optional<std::uint32_t> failureLoggedAt_;
 };
 
 }  // namespace korvane::dispatcher

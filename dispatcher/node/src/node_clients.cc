@@ -1,44 +1,71 @@
-// The node's client list: walks, removal, sending to a client, reload and login.
+// The node's client list: the walks, the retire and the close after a walk.
+#include "korvane/dispatcher/node_clients.h"
+
 #include <algorithm>
 
-#include "korvane/dispatcher/message_table.h"
-#include "korvane/dispatcher/node_object.h"
-#include "korvane/dispatcher/qvr_proxy.h"
-#include "korvane/dispatcher/service_event.h"
 #include "korvane/dispatcher/x_socket.h"
-#include "korvane/platform/event_log.h"
+#include "korvane/platform/message_target.h"
 
 namespace korvane::dispatcher {
 
-std::vector<CXSocket*> CProtoService::Snapshot() const {
+CNodeClients::CNodeClients(platform::MessageTarget& tasks) : tasks_(tasks) {}
+
+CNodeClients::~CNodeClients() = default;
+
+CXSocket& CNodeClients::PushNewest(std::unique_ptr<CXSocket> client) {
+  listed_.push_front(std::move(client));
+  CXSocket& newest = *listed_.front();
+  newest.position_ = listed_.begin();
+  newest.listed_ = true;
+  newest.connectionNumber_ = nextNumber_;
+  return newest;
+}
+
+void CNodeClients::PopNewest() { listed_.pop_front(); }
+
+void CNodeClients::Index(CXSocket& client) {
+  byNumber_[client.connectionNumber_] = &client;
+  nextNumber_ = nextNumber_ >= kMaxConnectionIndex ? 1 : nextNumber_ + 1;
+}
+
+std::vector<CXSocket*> CNodeClients::Snapshot() const {
   std::vector<CXSocket*> clients;
-  clients.reserve(clients_.size());
-  for (const auto& client : clients_) clients.push_back(client.get());
+  clients.reserve(listed_.size());
+  for (const auto& client : listed_) clients.push_back(client.get());
   return clients;
 }
 
 // A connection that leaves the list during the walk is still alive (it is destroyed by a
 // posted task), so the snapshot's pointers stay good.
-void CProtoService::ForEachClient(const std::function<void(CXSocket&)>& visit) {
+void CNodeClients::ForEach(const std::function<void(CXSocket&)>& visit) {
   Walk walk(*this);
   for (CXSocket* client : Snapshot()) {
     if (client->listed_) visit(*client);
   }
 }
 
-CProtoService::Walk::~Walk() {
-  if (--node_.walkDepth_ > 0) return;
+std::size_t CNodeClients::UnauthenticatedCount() const {
+  return static_cast<std::size_t>(std::count_if(
+      listed_.begin(), listed_.end(), [](const auto& client) { return !client->IsLoggedIn(); }));
+}
+
+void CNodeClients::SetTraceSwitch(bool on) {
+  for (const auto& client : listed_) client->SetTraceSwitch(on);
+}
+
+CNodeClients::Walk::~Walk() {
+  if (--clients_.walkDepth_ > 0) return;
   // Their clean-up may fail further sends: those wait for this round's end.
-  while (!node_.closeAfterWalk_.empty()) {
-    const std::vector<CXSocket*> closing = std::move(node_.closeAfterWalk_);
-    node_.closeAfterWalk_.clear();
-    ++node_.walkDepth_;
+  while (!clients_.closeAfterWalk_.empty()) {
+    const std::vector<CXSocket*> closing = std::move(clients_.closeAfterWalk_);
+    clients_.closeAfterWalk_.clear();
+    ++clients_.walkDepth_;
     for (CXSocket* client : closing) client->Disconnect(CXSocket::kSendFailedCause);
-    --node_.walkDepth_;
+    --clients_.walkDepth_;
   }
 }
 
-void CProtoService::CloseAfterFailedSend(CXSocket& client) {
+void CNodeClients::CloseAfterFailedSend(CXSocket& client) {
   if (walkDepth_ == 0) {
     client.Disconnect(CXSocket::kSendFailedCause);
     return;
@@ -49,84 +76,27 @@ void CProtoService::CloseAfterFailedSend(CXSocket& client) {
   closeAfterWalk_.push_back(&client);
 }
 
-CXSocket* CProtoService::FindClient(std::int32_t connection) const {
-  const auto found = clientsByNumber_.find(connection);
-  return found != clientsByNumber_.end() ? found->second : nullptr;
-}
-
-void CProtoService::Retire(ClientList::iterator position) {
+void CNodeClients::Retire(List::iterator position) {
   CXSocket& client = **position;
   client.listed_ = false;
-  const auto indexed = clientsByNumber_.find(client.connectionNumber_);
-  if (indexed != clientsByNumber_.end() && indexed->second == &client) {
-    clientsByNumber_.erase(indexed);
-  }
-  retiredClients_.splice(retiredClients_.end(), clients_, position);
+  const auto indexed = byNumber_.find(client.connectionNumber_);
+  if (indexed != byNumber_.end() && indexed->second == &client) byNumber_.erase(indexed);
+  retired_.splice(retired_.end(), listed_, position);
   if (sweepPosted_) return;
   sweepPosted_ = tasks_.Post([this] {
     sweepPosted_ = false;
-    retiredClients_.clear();
+    retired_.clear();
   });
 }
 
-std::vector<CXSocket*> CProtoService::TakeClients() {
+std::vector<CXSocket*> CNodeClients::TakeAll() {
   std::vector<CXSocket*> clients = Snapshot();
   for (CXSocket* client : clients) Retire(client->position_);
   return clients;
 }
 
-void CProtoService::CloseClients(const std::vector<CXSocket*>& clients) {
+void CNodeClients::CloseAll(const std::vector<CXSocket*>& clients) {
   for (CXSocket* client : clients) client->Disconnect(0);
-}
-
-void CProtoService::RemoveClient(ClientList::iterator position) {
-  if (!(*position)->listed_) return;
-  const bool last = clients_.size() == 1;
-  const std::int32_t connection = (*position)->connectionNumber_;
-  Retire(position);
-  RemoveClientRegistrations(connection);
-  if (!last) return;
-  ClearLists(/*keepMonitorStops=*/true);
-  LogServiceEvent(platform::EVENTLOG_INFORMATION_TYPE, kCategoryActivity,
-                  kEventAllClientsDisconnected, NodePrefix());
-}
-
-// Monitors first: their stops and the node's filter take node invoke ids before the
-// call-detail stop does, and the dropped pending request frees the client's count.
-void CProtoService::RemoveClientRegistrations(std::int32_t connection) {
-  monitors_.RemoveClient(connection);
-  pending_.DropFirstOf(connection);
-  registrations_.RemoveClient(connection);
-}
-
-bool CProtoService::SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message) {
-  CXSocket* client = FindClient(connection);
-  if (client == nullptr) return false;
-  client->SendCsta(message);
-  return true;
-}
-
-void CProtoService::ReloadFromClient() {
-  if (reloadPosted_) return;
-  reloadPosted_ = tasks_.Post([this] {
-    if (dispatcher_ != nullptr) dispatcher_->ReloadConfiguration();
-    reloadPosted_ = false;
-    for (const auto& client : clients_) client->SetTraceSwitch(traceFlag_);
-  });
-}
-
-std::size_t CProtoService::UnauthenticatedCount() const {
-  return static_cast<std::size_t>(std::count_if(
-      clients_.begin(), clients_.end(), [](const auto& client) { return !client->IsLoggedIn(); }));
-}
-
-std::int32_t CProtoService::LoginClient(const std::string& address, std::string_view name,
-                                        std::string_view password) {
-  if (dispatcher_ == nullptr) {
-    CQVRProxy::ReportWrongLogin(address);
-    return 0;
-  }
-  return dispatcher_->CheckLogin(address, std::string(name), std::string(password));
 }
 
 }  // namespace korvane::dispatcher

@@ -1,8 +1,11 @@
+// CProtoService, of node_object.h: "INodeLinkEvents" (OnNodeData), "the link"
+// (OnNodeEstablished) and the private WarnUndecodable, OnNodeAcse and OnNodeAare.
 // What the PBX node sends: decoded and traced, then taken by its kind; the association.
 #include <algorithm>
 #include <exception>
 #include <sstream>
 
+#include "event_fan_out.h"
 #include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/message_table.h"
 #include "korvane/dispatcher/node_object.h"
@@ -46,20 +49,26 @@ std::string TextOf(const CSTAMsg& message) {
 }  // namespace
 
 void CProtoService::OnNodeData(std::uint32_t length, const std::uint8_t* data) {
-  Walk walk(*this);
+  CNodeClients::Walk walk(clients_);
   // Any unit shows the link alive: answers to a burst of forwarded requests that delay
   // the heartbeat's answer must not end the link.
   supervision_.OnLifeSign();
   try {
     // Event reports, the bulk of the node's units, are routed from their octets.
-    if (!traceFlag_ && RouteEventUnit({data, length})) return;
-    if (traceFlag_) NodeTrace(" R_from_N: " + MaskedHex(data, length));
+    if (!settings_.traceFlag) {
+      CEventFanOut report;
+      if (report.Read({data, length})) {
+        FanOutEvent(report);
+        return;
+      }
+    }
+    if (settings_.traceFlag) NodeTrace(" R_from_N: " + MaskedHex(data, length));
     CSTAMsg message;
     if (!codec::DecodeMessage(message, data, length)) {
       WarnUndecodable(data, length);
       return;
     }
-    if (traceFlag_) NodeTrace(TextOf(message));
+    if (settings_.traceFlag) NodeTrace(TextOf(message));
 
     if (message.choiceId == CSTAMsg::aCSECid && message.aCSE != nullptr) {
       OnNodeAcse(message);
@@ -123,12 +132,12 @@ void CProtoService::OnNodeAare(const AARE_apdu& aare) {
     return;
   }
   if (const asn1::AsnOcts* stamp = ApsStampOf(aare)) {
-    apsStamp_.assign(reinterpret_cast<const char*>(stamp->Octets()), stamp->Length());
-    associationUp_ = true;
-    retriesLeft_ = 0;
-    countdown_ = 0;
+    linkState_.apsStamp.assign(reinterpret_cast<const char*>(stamp->Octets()), stamp->Length());
+    linkState_.associationUp = true;
+    linkState_.retriesLeft = 0;
+    linkState_.countdown = 0;
   }
-  ForEachClient([](CXSocket& client) {
+  clients_.ForEach([](CXSocket& client) {
     if (client.IsAarePending()) client.SendAare();
   });
 }
@@ -141,10 +150,10 @@ void CProtoService::OnNodeEstablished() {
         "to Node " + settings_.nodeName + " ID " + std::to_string(settings_.nodeNumber));
   }
   linkClient_.SetEstablished(true);
-  reestablishing_ = false;
-  tracerStatusReported_ = false;
+  linkState_.reestablishing = false;
+  linkState_.tracerStatusReported = false;
   SendToNode(units::QueueStatusRequest(GetNextInvokeId()));
-  ForEachClient([](CXSocket& client) { client.PollSystemStatus(); });
+  clients_.ForEach([](CXSocket& client) { client.PollSystemStatus(); });
 }
 
 }  // namespace korvane::dispatcher

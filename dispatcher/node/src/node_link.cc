@@ -1,3 +1,6 @@
+// CProtoService, of node_object.h: "INodeLinkEvents" (OnNodeConnected, OnNodeLinkLost,
+// OnNodeSent), "the link" (OpenNodeLink, SendToNode, QueueToNode) and the private link
+// request, transmission and held requests.
 // The node's CSTA link: attempts, the link's coming up and going down, sending, and the
 // per-second step that drives a series of attempts.
 #include <array>
@@ -39,15 +42,16 @@ std::string DottedAddress(std::uint32_t address) {
 }  // namespace
 
 bool CProtoService::OpenNodeLink() {
-  if (linkClient_.IsConnected() || (countdown_ != 0 && retriesLeft_ != 0)) return true;
-  if (retriesLeft_ == 0) {
-    retriesLeft_ = kAttemptsPerSeries;
-    reestablishing_ = true;
-  } else if (--retriesLeft_ == 0) {
-    reestablishing_ = false;
+  if (linkClient_.IsConnected() || (linkState_.countdown != 0 && linkState_.retriesLeft != 0))
+    return true;
+  if (linkState_.retriesLeft == 0) {
+    linkState_.retriesLeft = kAttemptsPerSeries;
+    linkState_.reestablishing = true;
+  } else if (--linkState_.retriesLeft == 0) {
+    linkState_.reestablishing = false;
   }
   linkClient_.SetNode(this);
-  const std::string every = std::to_string(countdown_) + " seconds";
+  const std::string every = std::to_string(linkState_.countdown) + " seconds";
   NodeTrace(LinkText(" STATUS: Start Create CSTA link to node every " + every));
   if (!linkClient_.CreateConnection()) return false;
 
@@ -106,7 +110,7 @@ void CProtoService::OnNodeConnected() {
 }
 
 void CProtoService::OnNodeLinkLost() {
-  if (reestablishing_) {
+  if (linkState_.reestablishing) {
     DropHeldRequests();
     NodeTrace(NodePrefix() +
               " STATUS: Node CSTA link disconnected, but trying to Re-Establish link");
@@ -115,13 +119,13 @@ void CProtoService::OnNodeLinkLost() {
   DropHeldRequests();
   LinkEvent(EVENTLOG_ERROR_TYPE, kEventLinkInterrupted,
             NodePrefix() + " STATUS: Node CSTA link disconnected");
-  associationUp_ = false;
+  linkState_.associationUp = false;
   supervision_.Stop();
-  const std::vector<CXSocket*> clients = TakeClients();
+  const std::vector<CXSocket*> clients = clients_.TakeAll();
   for (CXSocket* client : clients) client->SendCsta(units::Abort(kAbortSourceServiceProvider));
   ClearLists();
   NodeTrace(" STATUS: Disconnecting all clients");
-  CloseClients(clients);
+  CNodeClients::CloseAll(clients);
 }
 
 // As the heartbeat time-out does it: the link object stays, and the link client's
@@ -164,7 +168,7 @@ CProtoService::Transmission CProtoService::HandToLink(std::span<const std::uint8
     NodeTrace("Send Error");
     return Transmission::kSendFailed;
   }
-  if (traceFlag_) NodeTrace(" S_to_N: " + MaskedHex(unit.data(), unit.size()));
+  if (settings_.traceFlag) NodeTrace(" S_to_N: " + MaskedHex(unit.data(), unit.size()));
   return Transmission::kHanded;
 }
 

@@ -1,3 +1,6 @@
+// CProtoService, of node_object.h: its making and end, "IProtoService: filling and
+// reload" (the setters not inline), "IProtoService: life" (StartNode, StopNode),
+// "traces", "tests" (ListenPortForTest) and the private ClearLists and texts.
 // The node object's start and stop, its settings, counters and traces.
 #include "korvane/dispatcher/node_object.h"
 
@@ -54,21 +57,21 @@ void CProtoService::SetSerialPort(std::int32_t n) {
 // --- life -------------------------------------------------------------------------------
 
 int CProtoService::StartNode() {
-  nextConnectionIndex_ = 1;
+  clients_.RestartNumbers();
   pending_.RestartInvokeIds();
   monitors_.RestartCrossRefs();
   supervision_.Stop();
-  associationUp_ = false;
-  retriesLeft_ = 0;
-  reestablishing_ = false;
-  apsStamp_ = "default";
-  systemVersion_ = kSystemVersion;
+  linkState_.associationUp = false;
+  linkState_.retriesLeft = 0;
+  linkState_.reestablishing = false;
+  linkState_.apsStamp = "default";
+  linkState_.systemVersion = kSystemVersion;
   return CreateListPort(settings_.listenPort);
 }
 
 int CProtoService::StopNode() {
   listener_->Close();
-  CloseClients(TakeClients());
+  CNodeClients::CloseAll(clients_.TakeAll());
   // Released at once, the link would drop the abort from its queue.
   supervision_.AbortBeforeRelease();
   linkClient_.ReleaseConnection();
@@ -91,7 +94,7 @@ void CProtoService::ClearLists(bool keepMonitorStops) {
 // --- traces -----------------------------------------------------------------------------
 
 void CProtoService::NodeTrace(std::string_view text) const {
-  if (!traceFlag_) return;
+  if (!settings_.traceFlag) return;
   WriteTraceLine({"\nQVR.Node: ", std::to_string(settings_.nodeNumber), " ", settings_.nodeName,
                   ": ", text, "\n"});
 }

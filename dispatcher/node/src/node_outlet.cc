@@ -1,3 +1,4 @@
+// CProtoService::Outlet, of node_object.h: INodeOutlet.
 // The node as its parts see it: each call goes to the node's own.
 #include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/message_table.h"

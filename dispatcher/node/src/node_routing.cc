@@ -1,11 +1,11 @@
+// CProtoService, of node_object.h: the private "Routing of what the node sends".
 // Where the node's remote operations go: answers to the client that asked, under its own
 // invoke id; monitor results and event reports to the clients of the shared monitor,
 // under their own cross references; call-detail reports and data-path requests to their
 // registered clients; the node's own systemStatus and cDRReport answered here.
 #include <algorithm>
 
-#include "event_unit.h"
-#include "fan_out_unit.h"
+#include "event_fan_out.h"
 #include "korvane/codec.h"
 #include "korvane/codec_units/csta_units.h"
 #include "korvane/dispatcher/node_object.h"
@@ -58,37 +58,6 @@ std::vector<std::uint8_t> OctetsOf(const asn1::AsnOcts& octets) {
   return {octets.Octets(), octets.Octets() + octets.Length()};
 }
 
-void SetOctets(asn1::AsnOcts& octets, const std::vector<std::uint8_t>& value) {
-  octets.Init(reinterpret_cast<const char*>(value.data()), value.size());
-}
-
-// The node's report decoded for the clients that trace: once, for the first of them.
-class LazyEventReport {
- public:
-  explicit LazyEventReport(std::span<const std::uint8_t> octets) : octets_(octets) {}
-
-  // Null when the report cannot be decoded.
-  CSTAEventReportArgument* Event() {
-    if (tried_) return event_;
-    tried_ = true;
-    message_.emplace();
-    if (codec::DecodeMessage(*message_, octets_.data(), octets_.size()) &&
-        message_->choiceId == CSTAMsg::rOSECid && message_->rOSE != nullptr &&
-        message_->rOSE->choiceId == ROSEapdus::roiv_apduCid) {
-      event_ = ArgumentOf<CSTAEventReportArgument>(*message_);
-    }
-    return event_;
-  }
-  const CSTAMsg& Message() const { return *message_; }
-  bool Tried() const { return tried_; }
-
- private:
-  std::span<const std::uint8_t> octets_;
-  std::optional<CSTAMsg> message_;
-  CSTAEventReportArgument* event_ = nullptr;
-  bool tried_ = false;
-};
-
 }  // namespace
 
 // --- what the node sends ------------------------------------------------------------------
@@ -96,9 +65,11 @@ class LazyEventReport {
 void CProtoService::OnNodeInvoke(CSTAMsg& message) {
   const ROIVapdu& invoke = *message.rOSE->roiv_apdu;
   switch (static_cast<int>(invoke.operation_value)) {
-    case CSTA3V6::kCSTAEventReport:
-      RouteEvent(message);
+    case CSTA3V6::kCSTAEventReport: {
+      CEventFanOut report;
+      if (report.Take(message)) FanOutEvent(report);
       break;
+    }
     case CSTA3V6::kStartDataPath:
       registrations_.RouteStartDataPath(message);
       break;
@@ -192,69 +163,19 @@ bool CProtoService::RouteReject(CSTAMsg& message) {
   return false;
 }
 
-bool CProtoService::RouteEvent(CSTAMsg& message) {
-  auto* event = ArgumentOf<CSTAEventReportArgument>(message);
-  if (event == nullptr) return false;
-  CMonitorConnector* connector = monitors_.FindRunning(event->crossRefIdentifier);
-  if (connector == nullptr) return false;
-  Walk walk(*this);
-  // Encoded once when it goes to more than one client; each gets its cross reference.
-  CFanOutUnit shared;
-  const bool once =
-      connector->clientMonitors.size() > 1 && shared.Prepare(message, event->crossRefIdentifier);
+void CProtoService::FanOutEvent(CEventFanOut& report) {
+  CMonitorConnector* connector = monitors_.FindRunning(report.CrossRef());
+  if (connector == nullptr) return;
+  CNodeClients::Walk walk(clients_);
+  report.Share(connector->clientMonitors.size());
   for (const CClientMonitor& monitor : connector->clientMonitors) {
-    if (!monitor.Passes(*event)) continue;
-    CXSocket* client = FindClient(monitor.connection);
+    if (!report.Passes(monitor)) continue;
+    CXSocket* client = clients_.Find(monitor.connection);
     if (client == nullptr) continue;
-    const std::span<const std::uint8_t> unit = once && !client->IsTracing()
-                                                   ? shared.For(monitor.crossRefId)
-                                                   : std::span<const std::uint8_t>{};
-    if (!unit.empty()) {
-      client->SendEncoded(unit);
-      continue;
+    if (!report.SendTo(*client, monitor.crossRefId)) {
+      WarnUndecodable(report.Octets().data(), static_cast<std::uint32_t>(report.Octets().size()));
     }
-    SetOctets(event->crossRefIdentifier, monitor.crossRefId);
-    client->SendCsta(message);
   }
-  return true;
-}
-
-// The node's octets go on under each client's cross reference, never decoded but for a
-// client that traces, which sees the report as it did.
-bool CProtoService::RouteEventUnit(std::span<const std::uint8_t> octets) {
-  CEventUnit unit;
-  if (!unit.Read(octets)) return false;
-  CMonitorConnector* connector = monitors_.FindRunning(unit.CrossRef());
-  if (connector == nullptr) return true;
-  const EventFilterBit bit = FilterBitOf(unit.Family(), unit.Alternative());
-  CFanOutUnit shared;
-  const bool once = shared.Prepare(unit);
-  LazyEventReport traced(octets);
-  for (const CClientMonitor& monitor : connector->clientMonitors) {
-    if (!monitor.Passes(bit)) continue;
-    CXSocket* client = FindClient(monitor.connection);
-    if (client == nullptr) continue;
-    if (client->IsTracing()) {
-      const bool firstDecode = !traced.Tried();
-      if (CSTAEventReportArgument* event = traced.Event()) {
-        SetOctets(event->crossRefIdentifier, monitor.crossRefId);
-        client->SendCsta(traced.Message());
-      } else if (firstDecode) {
-        WarnUndecodable(octets.data(), static_cast<std::uint32_t>(octets.size()));
-      }
-      continue;
-    }
-    const std::span<const std::uint8_t> encoded =
-        once ? shared.For(monitor.crossRefId) : std::span<const std::uint8_t>{};
-    if (!encoded.empty()) {
-      client->SendEncoded(encoded);
-      continue;
-    }
-    std::vector<std::uint8_t> own(unit.LengthWith(monitor.crossRefId.size()));
-    unit.WriteWith(monitor.crossRefId, own);
-    client->SendEncoded(own);
-  }
-  return true;
 }
 
 bool CProtoService::RouteStartCDRResult(CSTAMsg& message) {

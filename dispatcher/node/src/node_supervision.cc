@@ -1,3 +1,5 @@
+// CProtoService, of node_object.h: "IProtoService: life" (OnTimer), "supervision" and
+// the private ReportTracerStatus.
 // The node's per-second step: overdue requests failed, client heartbeats, the
 // re-establishment of the link, the link's supervision, every client's own step; the link
 // server's queue check and the tracer status report.
@@ -60,35 +62,35 @@ const privdata::PrivTracerStatusInfo* TracerStatusOf(const CSTAMsg& message) {
 }  // namespace
 
 void CProtoService::OnTimer(std::uint32_t /*tick*/) {
-  Walk walk(*this);
+  CNodeClients::Walk walk(clients_);
   CheckInvokeTimeouts();
   registrations_.SendClientHeartbeats();
-  if (countdown_ > 0) --countdown_;
-  if (countdown_ == 0) {
+  if (linkState_.countdown > 0) --linkState_.countdown;
+  if (linkState_.countdown == 0) {
     const std::string node = std::to_string(settings_.nodeNumber) + " " + settings_.nodeName;
-    if (retriesLeft_ == 0 && reestablishing_) {
+    if (linkState_.retriesLeft == 0 && linkState_.reestablishing) {
       // The clients stay connected: the next client or series may bring the link.
       NodeTrace(": Did not get NodeConnect, Close() all Clients");
-      ForEachClient([&](CXSocket& client) {
+      clients_.ForEach([&](CXSocket& client) {
         client.SendCsta(units::Abort(kAbortSourceServiceProvider));
         LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryLink, kEventLinkEstablishFailed,
                         ": CSTA-Link to node " + node + "  could not be established");
       });
-      reestablishing_ = false;
-    } else if (retriesLeft_ > 0 && reestablishing_) {
+      linkState_.reestablishing = false;
+    } else if (linkState_.retriesLeft > 0 && linkState_.reestablishing) {
       OpenNodeLink();
       LogServiceEvent(EVENTLOG_ERROR_TYPE, kCategoryLink, kEventLinkEstablishFailed,
                       ": CSTA-Link to node  " + node + " could not be established, " +
-                          std::to_string(retriesLeft_) + " Retries left");
+                          std::to_string(linkState_.retriesLeft) + " Retries left");
     }
-    countdown_ = settings_.reestablishPeriod;
+    linkState_.countdown = settings_.reestablishPeriod;
   }
   supervision_.CloseOverdueAbort();
   nodeRecords_.ReportLeftOut();
   door_.Records().ReportLeftOut();
   std::lock_guard lock(lock_);
   supervision_.Supervise();
-  ForEachClient([](CXSocket& client) { client.ClientTick(); });
+  clients_.ForEach([](CXSocket& client) { client.ClientTick(); });
 }
 
 void CProtoService::CheckQueueFill(std::int32_t /*value*/) {
@@ -129,7 +131,7 @@ void CProtoService::CheckInvokeTimeouts() {
   for (CInvokeConnector& start : monitors_.TakeOverdueStarts(now, timeoutMs)) {
     overdue.push_back(start);
   }
-  Walk walk(*this);
+  CNodeClients::Walk walk(clients_);
   for (const CInvokeConnector& failed : overdue) {
     SendToClient(failed.m_iConnection, units::UniversalError(failed.m_oClientInvokeID,
                                                              UniversalFailure::unspecifiedCid, 0));
@@ -151,7 +153,7 @@ void CProtoService::CheckInvokeTimeouts() {
 
 bool CProtoService::ReportTracerStatus(const CSTAMsg& message) {
   const privdata::PrivTracerStatusInfo* status = TracerStatusOf(message);
-  if (status == nullptr || tracerStatusReported_) return false;
+  if (status == nullptr || linkState_.tracerStatusReported) return false;
   LogServiceEvent(EVENTLOG_SUCCESS, kCategoryLink, kEventLinkEstablished,
                   "Node: " + std::to_string(settings_.nodeNumber) + " " + settings_.nodeName +
                       ": Tracer Status Info: Max Queued Messages = " +
@@ -162,7 +164,7 @@ bool CProtoService::ReportTracerStatus(const CSTAMsg& message) {
                       " Max Send Bytes = " + std::to_string(status->maxSendBytes) +
                       " Max Receive Bytes = " + std::to_string(status->maxReceiveBytes));
   SendToNode(units::QueueStatusReset(GetNextInvokeId()));
-  tracerStatusReported_ = true;
+  linkState_.tracerStatusReported = true;
   return true;
 }
 

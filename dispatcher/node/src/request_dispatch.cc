@@ -1,3 +1,5 @@
+// CProtoService, of node_object.h: "client requests" (OnClientRequest, ForwardToNode,
+// AdmitRequest) and the private "Client requests".
 // The remote operations of a logged-in client: answered here, served by the shared
 // monitors, or forwarded to the node under a node invoke id.
 #include "korvane/codec.h"
@@ -179,7 +181,7 @@ bool CProtoService::AdmitRequest(std::int32_t connection, std::int32_t clientInv
   const std::size_t onTheirWay = pending_.CountOf(connection) +
                                  monitors_.StartsAwaitedBy(connection) +
                                  clientRequests_.UnansweredCountOf(connection);
-  if (onTheirWay < maxPendingPerClient_) return true;
+  if (onTheirWay < settings_.maxPendingPerClient) return true;
   // A burst of one client must not fill the node link for everyone.
   SendToClient(connection, units::UniversalError(clientInvokeId,
                                                  UniversalFailure::systemResourceAvailabilityCid,

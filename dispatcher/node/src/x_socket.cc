@@ -66,7 +66,7 @@ bool CXSocket::SendEncoded(std::span<const std::uint8_t> unit) {
   const std::string text =
       "STATUS: Client, cannot send to client " + Number() + " , Close() Socket";
   TraceLine(text);
-  owner_.CloseAfterFailedSend(*this);
+  owner_.Clients().CloseAfterFailedSend(*this);
   LogServiceEvent(platform::EVENTLOG_ERROR_TYPE, kCategoryLink, kEventSendToClientFailed, text);
   return false;
 }

@@ -432,5 +432,40 @@ TEST_F(SharedMonitorTest, AStarterThatGoesBeforeTheNodesResultLeavesNoMonitorRun
   }
 }
 
+// The node's report reaches its clients by one loop, from the report decoded while the
+// node traces and from the node's octets while it does not: either way a client whose
+// filter holds the event back gets nothing, and a plain and a tracing client get the
+// same unit under their own cross references.
+class EventFanOutTest : public SharedMonitorTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EventFanOutTest, EachPassingClientGetsTheEventUnderItsCrossReference) {
+  node.SetTraceFlag(GetParam());
+  Peer& filtering = Client();
+  Peer& plain = Client();
+  Peer& tracing = Client();
+  plain.connection->SetTraceSwitch(false);
+  tracing.connection->SetTraceSwitch(true);
+  const MonitorFilter held = HeldFiltered();
+  Send(filtering, pbx_node_sim::MakeMonitorStart(3, "200", &held));
+  NodeStarts();
+  Send(plain, pbx_node_sim::MakeMonitorStart(4, "200"));
+  Send(tracing, pbx_node_sim::MakeMonitorStart(5, "200"));
+  HeldFromNode();
+  EXPECT_EQ(filtering.frames.size(), 1u) << "its monitorStart result alone";
+  for (Peer* peer : {&plain, &tracing}) {
+    ASSERT_EQ(peer->frames.size(), 2u);
+    EXPECT_EQ(ToHex(peer->Body(1)), ToHex(Encode(pbx_node_sim::MakeCallEvent(
+                                        77, CrossRefOf(*ClientUnit(*peer, 0)),
+                                        CallControlEvents1::heldCid, Octets{1}, "200", "300"))));
+  }
+  EXPECT_NE(CrossRefOf(*ClientUnit(plain, 0)), CrossRefOf(*ClientUnit(tracing, 0)));
+  EXPECT_TRUE(Traced("held")) << "the tracing client's report, decoded";
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeTrace, EventFanOutTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "NodeTraces" : "NodeDoesNotTrace";
+                         });
+
 }  // namespace
 }  // namespace korvane::dispatcher

@@ -12,18 +12,18 @@
 // of attempts is under way. A refusing association response is no association: the link
 // is closed as a heartbeat time-out closes it, and the series goes on.
 //
-// Clients: connections are kept newest first and found by their number. No connection is
-// destroyed inside its own notification or inside a walk over the node's lists: a
-// connection that ends leaves the list at once and is destroyed by a task posted to the
-// loop. A client whose send fails while a walk is open (a unit from the node, a client's
-// request, the per-second step) is closed when that walk ends, so its clean-up never
-// removes the records the walk stands on.
+// Clients: the connections (CNodeClients) are kept newest first and found by their
+// number; one that ends is destroyed by a task posted to the loop, and one whose send
+// fails inside a walk over the node's lists is closed when the walk ends.
 //
-// Parts: the pending requests (CPendingInvokes), the shared monitors (CSharedMonitors),
-// the client registrations (CClientRegistrations) and the link's supervision
-// (CLinkSupervision) own their state; the node keeps the link, the clients, the settings,
-// the two dispatch switches (what the node sends, what a client asks) and gives its parts
-// their sends through INodeOutlet.
+// Parts: the client list (CNodeClients), the pending requests (CPendingInvokes), the
+// shared monitors (CSharedMonitors), the client registrations (CClientRegistrations), the
+// link's supervision (CLinkSupervision), the units waiting for the link
+// (CNodeRequestQueue) and the listener own their state; the node keeps the link, its
+// settings (NodeSettings) and where the link stands (NodeLinkState), the two dispatch
+// switches (what the node sends, what a client asks) and gives its parts their sends
+// through INodeOutlet. Each source file of the node names at its top the sections below
+// it implements.
 //
 // Traces: node lines ("\nQVR.Node: <number> <name>: <text>\n") while the trace flag is
 // on; every unit to and from the node as hex (passwords masked) and as text, both made
@@ -40,12 +40,9 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <unordered_map>
 #include <vector>
 
 #include "korvane/dispatcher/cb3_asn1_connector.h"
@@ -54,7 +51,9 @@
 #include "korvane/dispatcher/invoke_connector.h"
 #include "korvane/dispatcher/link_supervision.h"
 #include "korvane/dispatcher/monitor_connector.h"
+#include "korvane/dispatcher/node_clients.h"
 #include "korvane/dispatcher/node_link_events.h"
+#include "korvane/dispatcher/node_link_state.h"
 #include "korvane/dispatcher/node_outlet.h"
 #include "korvane/dispatcher/node_request_queue.h"
 #include "korvane/dispatcher/node_settings.h"
@@ -64,7 +63,6 @@
 #include "korvane/dispatcher/shared_monitors.h"
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/message_target.h"
-#include "korvane/platform/tcp_acceptor.h"
 
 namespace CSTA3V6 {
 class CSTAMsg;
@@ -75,17 +73,19 @@ class ROSEapdus;
 namespace korvane::dispatcher {
 
 class CXSocket;
+class CEventFanOut;
 
 class CProtoService final : public IProtoService, public INodeLinkEvents {
  public:
   // Node invoke ids and monitor cross references end at this value, then start at 1.
   static constexpr std::int32_t kMaxInvokeId = CPendingInvokes::kMaxInvokeId;
-  static constexpr std::int32_t kMaxConnectionIndex = 0x7FFFFFFF;
+  static constexpr std::int32_t kMaxConnectionIndex = CNodeClients::kMaxConnectionIndex;
   static constexpr std::int32_t kMinInvokeTimeoutSeconds = 5;
   // Link attempts in a series.
   static constexpr std::int32_t kAttemptsPerSeries = 3;
   // Units one client may have on their way to the node; more are refused as resource busy.
-  static constexpr std::size_t kDefaultMaxPendingPerClient = 300;
+  static constexpr std::size_t kDefaultMaxPendingPerClient =
+      NodeSettings::kDefaultMaxPendingPerClient;
   // Of a unit that cannot be decoded, the octets its event-log entry shows.
   static constexpr std::uint32_t kUndecodableOctetsShown = 256;
   // The request id of a client's forwarded request at the link: its completion frees its
@@ -94,8 +94,6 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // How long a close waits for the abort to the node to be written.
   static constexpr std::uint32_t kAbortDrainLimitMs = CLinkSupervision::kAbortDrainLimitMs;
 
-  using ClientList = std::list<std::unique_ptr<CXSocket>>;
-
   // `loop` is the dispatcher's loop and must outlive the node.
   explicit CProtoService(platform::EventLoop& loop = platform::EventLoop::OfCurrentThread());
   ~CProtoService() override;
@@ -103,7 +101,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   CProtoService& operator=(const CProtoService&) = delete;
 
   // ---- IProtoService: filling and reload
-  void SetTraceFlag(bool on) override { traceFlag_ = on; }
+  void SetTraceFlag(bool on) override { settings_.traceFlag = on; }
   void SetListenPort(std::int32_t port) override { settings_.listenPort = port; }
   void SetNodeNumber(std::int32_t number) override { settings_.nodeNumber = number; }
   void SetNodeName(const std::string& name) override { settings_.nodeName = name; }
@@ -136,7 +134,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   void SetDispatcher(CQVRProxy* dispatcher) override { dispatcher_ = dispatcher; }
   // At least 1.
   void SetMaxPendingPerClient(std::size_t limit) override {
-    maxPendingPerClient_ = limit < 1 ? 1 : limit;
+    settings_.maxPendingPerClient = limit < 1 ? 1 : limit;
   }
 
   std::int32_t GetListenPort() const override { return settings_.listenPort; }
@@ -216,32 +214,18 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   static constexpr std::uint32_t kAcceptFailureLogPeriodMs = 60000;
   // The connection with that number gets the message; false when there is none.
   bool SendToClient(std::int32_t connection, const CSTA3V6::CSTAMsg& message);
-  // The connection with that number; null when none is listed.
-  CXSocket* FindClient(std::int32_t connection) const;
-  // A client whose send failed: closed at once, or when the open walk ends.
-  void CloseAfterFailedSend(CXSocket& client);
-
-  // While one lives, a failed send closes its client only when the outermost one ends.
-  class Walk {
-   public:
-    explicit Walk(CProtoService& node) : node_(node) { ++node_.walkDepth_; }
-    ~Walk();
-    Walk(const Walk&) = delete;
-    Walk& operator=(const Walk&) = delete;
-
-   private:
-    CProtoService& node_;
-  };
+  // The connections: their walks and the close of a client whose send failed.
+  CNodeClients& Clients() { return clients_; }
   // The connection at `position` ended: it leaves the list (and is destroyed later); when
   // it was the last one, every list is emptied and "All clients disconnected" written.
-  void RemoveClient(ClientList::iterator position);
+  void RemoveClient(CNodeClients::List::iterator position);
   // The reload a client asked for, run from the loop; one asked while another is pending
   // joins it. Then every connection takes the node's trace flag.
   void ReloadFromClient();
   // The client port's rules: login deadline, cap of connections not logged in, login
   // waits and the entries a peer causes.
   ClientDoor& Door() { return door_; }
-  std::size_t UnauthenticatedCount() const;
+  std::size_t UnauthenticatedCount() const { return clients_.UnauthenticatedCount(); }
   // The dispatcher's login check: -1 application login, 1 default login, 0 refused.
   std::int32_t LoginClient(const std::string& address, std::string_view name,
                            std::string_view password);
@@ -256,7 +240,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
 
   // ---- traces
   void NodeTrace(std::string_view text) const;
-  bool IsTraceOn() const { return traceFlag_; }
+  bool IsTraceOn() const { return settings_.traceFlag; }
   // "%02x " for every byte.
   static void AppendHex(std::string& text, const std::uint8_t* bytes, std::size_t length);
   // The hex of a unit as every trace shows it: AppendHex of a copy whose passwords are
@@ -264,10 +248,10 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   static std::string MaskedHex(const std::uint8_t* data, std::size_t length);
 
   // ---- what the connections read
-  bool IsAssociationUp() const { return associationUp_; }
+  bool IsAssociationUp() const { return linkState_.associationUp; }
   bool IsEstablished() const { return linkClient_.IsEstablished(); }
-  const std::string& ApsStamp() const { return apsStamp_; }
-  const std::string& SystemVersion() const { return systemVersion_; }
+  const std::string& ApsStamp() const { return linkState_.apsStamp; }
+  const std::string& SystemVersion() const { return linkState_.systemVersion; }
   std::int32_t InvokeTimeoutMs() const { return settings_.invokeTimeoutMs; }
   std::int32_t NodeNumber() const { return settings_.nodeNumber; }
   const std::string& NodeName() const { return settings_.nodeName; }
@@ -278,10 +262,10 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   std::size_t ClientCountForTest() const { return clients_.size(); }
   std::size_t HeldRequestCountForTest() const { return clientRequests_.HeldCount(); }
   // The connections, newest first.
-  std::vector<CXSocket*> ClientsForTest() const { return Snapshot(); }
-  std::int32_t RetriesLeftForTest() const { return retriesLeft_; }
-  bool IsReestablishingForTest() const { return reestablishing_; }
-  std::int32_t CountdownForTest() const { return countdown_; }
+  std::vector<CXSocket*> ClientsForTest() const { return clients_.Snapshot(); }
+  std::int32_t RetriesLeftForTest() const { return linkState_.retriesLeft; }
+  bool IsReestablishingForTest() const { return linkState_.reestablishing; }
+  std::int32_t CountdownForTest() const { return linkState_.countdown; }
   const std::list<CInvokeConnector>& PendingRequestsForTest() const { return pending_.Records(); }
   const std::list<CMonitorConnector>& SharedMonitorsForTest() const { return monitors_.Records(); }
   // The registration lists, for fixtures that place records.
@@ -298,7 +282,7 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   const std::list<CHCBit>& HCBitsForTest() const { return registrations_.HCBits(); }
   std::int32_t HeartbeatCounterForTest() const { return supervision_.HeartbeatCounter(); }
   bool IsHeartbeatOutstandingForTest() const { return supervision_.IsHeartbeatOutstanding(); }
-  void SetNextConnectionIndexForTest(std::int32_t index) { nextConnectionIndex_ = index; }
+  void SetNextConnectionIndexForTest(std::int32_t index) { clients_.SetNextNumberForTest(index); }
   // While set, the node's units go to `sink` as if the link were up (encoded, traced),
   // never to the link object; the node's messages come in through OnNodeData.
   void SetNodeSinkForTest(std::function<void(std::span<const std::uint8_t>)> sink) {
@@ -368,10 +352,9 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   bool RouteResult(CSTA3V6::CSTAMsg& message);
   bool RouteError(CSTA3V6::CSTAMsg& message);
   bool RouteReject(CSTA3V6::CSTAMsg& message);
-  bool RouteEvent(CSTA3V6::CSTAMsg& message);
-  // An event report routed from the node's octets; false when they are not a plain one,
-  // which is then decoded.
-  bool RouteEventUnit(std::span<const std::uint8_t> octets);
+  // The event report goes to the clients of its shared monitor, each under its own cross
+  // reference, in their order in the monitor.
+  void FanOutEvent(CEventFanOut& report);
   bool RouteStartCDRResult(CSTA3V6::CSTAMsg& message);
   bool RouteStopCDRResult(CSTA3V6::CSTAMsg& message);
   bool RouteDataServiceResult(CSTA3V6::CSTAMsg& message, std::uint32_t action);
@@ -388,19 +371,8 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   // The node's queue statistics, reported once per established link; true when taken.
   bool ReportTracerStatus(const CSTA3V6::CSTAMsg& message);
 
-  // Connections in list order.
-  std::vector<CXSocket*> Snapshot() const;
-  // Visits the connections in list order; one that left the list meanwhile is skipped.
-  // The visit may end connections.
-  void ForEachClient(const std::function<void(CXSocket&)>& visit);
   using AttachClient = std::function<bool(CXSocket&)>;
   CXSocket* Admit(const AttachClient& attach);
-  // Out of the list; destroyed by the posted task.
-  void Retire(ClientList::iterator position);
-  // Every connection leaves the list; they stay alive until the posted task.
-  std::vector<CXSocket*> TakeClients();
-  // The close path of each (cause 0).
-  static void CloseClients(const std::vector<CXSocket*>& clients);
   // With keepMonitorStops the shared monitors whose node monitors are to stop stay (whose
   // clients all went while the node started them, or whose stop waits here), and so do the
   // stops waiting: the node's monitors do not run on for nobody.
@@ -415,32 +387,15 @@ class CProtoService final : public IProtoService, public INodeLinkEvents {
   CClientRegistrations registrations_{outlet_};
   CLinkSupervision supervision_;
 
-  std::string systemVersion_;
-  std::string apsStamp_ = "default";
-  bool traceFlag_ = true;
-  std::int32_t retriesLeft_ = 0;
-  bool reestablishing_ = false;
-  bool associationUp_ = false;
-  std::int32_t countdown_ = 0;
-  std::int32_t nextConnectionIndex_ = 1;
+  NodeLinkState linkState_;
   CQVRProxy* dispatcher_ = nullptr;
   std::mutex lock_;  // held by the per-second step
-  bool tracerStatusReported_ = false;
   CNodeRequestQueue clientRequests_;
   bool handingHeld_ = false;
-  std::optional<std::uint32_t> acceptFailureLoggedAt_;  // tick count
   std::unique_ptr<XListenSocket> listener_;
   CCB3_ASN1Connector linkClient_;
-
-  // The connections, newest first; those that ended, until the posted task destroys them.
-  ClientList clients_;
-  std::unordered_map<std::int32_t, CXSocket*> clientsByNumber_;
-  ClientList retiredClients_;
-  // Open walks and the clients to close when the last one ends.
-  int walkDepth_ = 0;
-  std::vector<CXSocket*> closeAfterWalk_;
-  std::size_t maxPendingPerClient_ = kDefaultMaxPendingPerClient;
-  bool sweepPosted_ = false;
+  // After the link and the listener: the connections go before them when the node goes.
+  CNodeClients clients_{tasks_};
   std::function<void(std::span<const std::uint8_t>)> nodeSinkForTest_;
   ClientDoor door_;
   // Entries about the node's units, limited as a client address's are.

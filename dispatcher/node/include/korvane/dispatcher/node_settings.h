@@ -1,16 +1,20 @@
 // NodeSettings: what the dispatcher fills into a node object through IProtoService: the
 // client port, the node's number and name, the link type and the parameters of each
-// kind of link, the node's CSTA login and the periods of the link and its requests.
+// kind of link, the node's CSTA login, the periods of the link and its requests, the
+// trace flag and the units one client may have on their way to the node.
 //
 // A plain record; it belongs to its node's loop thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace korvane::dispatcher {
 
 struct NodeSettings {
+  static constexpr std::size_t kDefaultMaxPendingPerClient = 300;
+
   std::int32_t listenPort = 0;
   std::int32_t nodeNumber = 0;
   std::string nodeName;
@@ -33,6 +37,10 @@ struct NodeSettings {
   std::int32_t transmissionInterval = 0;
   std::int32_t reestablishPeriod = 0;  // seconds
   std::int32_t invokeTimeoutMs = 120000;
+  // Node lines and every unit to and from the node traced; each new connection's switch.
+  bool traceFlag = true;
+  // More are refused as resource busy; at least 1.
+  std::size_t maxPendingPerClient = kDefaultMaxPendingPerClient;
 };
 
 }  // namespace korvane::dispatcher

@@ -93,6 +93,7 @@ class CXSocket final : public CCstaTcpConPh3 {
 
  private:
   friend class CProtoService;
+  friend class CNodeClients;
 
   void HandleMessage(const std::uint8_t* data, std::uint32_t length);
   void OnAcse(const CSTA3V6::ACSE_apdu& acse);
@@ -115,7 +116,7 @@ class CXSocket final : public CCstaTcpConPh3 {
   bool loggedIn_ = false;
   bool applicationLogin_ = false;
   bool pollAnswered_ = true;
-  CProtoService::ClientList::iterator position_;
+  CNodeClients::List::iterator position_;
   bool listed_ = false;  // position_ is in the node's list
   bool pollSent_ = false;
   bool aareSent_ = false;
