@@ -28,6 +28,8 @@ class $cls$ : public AsnType {
     }
     p.Emit("  };\n");
     DeclareConstructedMethods(p, info_.name);
+    p.Emit("\n  // Choosing an alternative sets choiceId with its pointer.\n");
+    for (const Member& a : Alts()) DeclareMemberAccessors(p, MemberCppType(model_, a), a.field);
     p.Emit(R"(
  private:
   // Deletes the chosen alternative; choiceId stays.
@@ -59,6 +61,9 @@ $cls$& $cls$::operator=(const $cls$& other) {
              {{"cid", Cid(a)}, {"self", Self(a)}, {"field", a.field}});
     }
     p.Emit("  }\n  return *this;\n}\n\n");
+    for (const Member& a : Alts()) {
+      DefineChoiceAccessors(p, info_.name, MemberCppType(model_, a), a.field, Cid(a));
+    }
     if (!Custom("BEnc")) {
       if (info_.ownWire.layers.empty()) {
         p.Emit("AsnLen $cls$::BEnc(AsnBuf& buf) const { return BEncContent(buf); }\n\n", cls);

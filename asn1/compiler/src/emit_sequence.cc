@@ -24,6 +24,10 @@ class $cls$ : public AsnType {
       }
     }
     DeclareConstructedMethods(p, info_.name);
+    if (HasAccessors()) p.Emit("\n  // Members held by pointer, made and handed over.\n");
+    for (const Member& m : Members()) {
+      if (HasAccessors(m)) DeclareMemberAccessors(p, MemberCppType(model_, m), m.field);
+    }
     for (const Member& m : Members()) {
       if (!IsOpenType(m)) continue;
       p.Emit(R"(
@@ -74,6 +78,10 @@ $cls$& $cls$::operator=(const $cls$& other) {
     }
     p.Emit("  return *this;\n}\n\n");
     for (const Member& m : Members()) {
+      if (HasAccessors(m))
+        DefineSequenceAccessors(p, info_.name, MemberCppType(model_, m), m.field);
+    }
+    for (const Member& m : Members()) {
       if (IsOpenType(m)) DefineDispatch(p, m);
     }
     if (!Custom("BEnc")) DefineOwnBEnc(p);
@@ -90,6 +98,16 @@ $cls$& $cls$::operator=(const $cls$& other) {
   static std::string Self(const Member& m) { return "this->" + m.field; }
   // A --@ codec member is held like a member of its ASN.1 type.
   bool IsPointer(const Member& m) const { return m.optional || !model_.Embedded(m.type.get()); }
+  // An open type is made by its New method, for the class its selector selects.
+  bool HasAccessors(const Member& m) const {
+    return IsPointer(m) && model_.Base(m.type.get())->kind != Kind::kAny;
+  }
+  bool HasAccessors() const {
+    for (const Member& m : Members()) {
+      if (HasAccessors(m)) return true;
+    }
+    return false;
+  }
   bool IsOpenType(const Member& m) const {
     return model_.Base(m.type.get())->kind == Kind::kAny && m.annotations.Has("table");
   }

@@ -77,6 +77,17 @@ void DeclareConstructedMethods(Printer& p, const std::string& cls);
 // body the caller writes.
 void DefineCopyAndRelease(Printer& p, const std::string& cls);
 
+// SEQUENCE and CHOICE: the accessors of a member (alternative) held by pointer, of C++ type
+// `type`: mutable_<field>() makes it when absent (in a CHOICE: when another alternative is
+// chosen, which it deletes) and returns it; set_<field>(value) makes it a copy of value;
+// set_allocated_<field>(value) takes ownership of value (which may be null), deleting what was
+// held. In a CHOICE each also sets choiceId to the alternative's constant `cid`.
+void DeclareMemberAccessors(Printer& p, const std::string& type, const std::string& field);
+void DefineSequenceAccessors(Printer& p, const std::string& cls, const std::string& type,
+                             const std::string& field);
+void DefineChoiceAccessors(Printer& p, const std::string& cls, const std::string& type,
+                           const std::string& field, const std::string& cid);
+
 // The C++ type of a member, honouring --@ codec.
 std::string MemberCppType(const Model& model, const Member& m);
 // "tag == 0x02000000u" or "TagIn(tag, {...})".

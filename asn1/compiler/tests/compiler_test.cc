@@ -476,5 +476,41 @@ END
   EXPECT_NE(out.find("asnIntCid = 3,"), std::string::npos);
 }
 
+// Every member held by pointer and every alternative gets mutable_/set_/set_allocated_; in a
+// CHOICE each sets choiceId with the pointer. Embedded members and open types get none.
+TEST(CompilerTest, MembersHeldByPointerAndAlternativesHaveAccessors) {
+  std::string out = Generate(R"(M DEFINITIONS IMPLICIT TAGS ::= BEGIN
+S ::= SEQUENCE {
+    n     INTEGER,
+    c     C,
+    o     [0] OCTET STRING OPTIONAL
+}
+C ::= CHOICE {
+    a     [1] INTEGER,
+    --@ field private1
+    private [2] NULL
+}
+END
+)");
+  EXPECT_NE(out.find("  AsnOcts& mutable_o();\n  void set_o(const AsnOcts& value);\n"
+                     "  void set_allocated_o(AsnOcts* value);\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("C& mutable_c();"), std::string::npos);
+  EXPECT_EQ(out.find("mutable_n()"), std::string::npos);
+  EXPECT_NE(out.find("AsnOcts& S::mutable_o() {\n  if (!this->o) this->o = new AsnOcts;\n"
+                     "  return *this->o;\n}\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("void S::set_o(const AsnOcts& value) { mutable_o() = value; }"),
+            std::string::npos);
+  EXPECT_NE(out.find("  AsnNull& mutable_private1();"), std::string::npos);
+  EXPECT_NE(out.find("AsnInt& C::mutable_a() {\n"
+                     "  if (choiceId != aCid || !this->a) set_allocated_a(new AsnInt);\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("void C::set_allocated_private1(AsnNull* value) {\n"
+                     "  if (choiceId == private1Cid && value == this->private1) return;\n"
+                     "  Release();\n  choiceId = private1Cid;\n  this->private1 = value;\n}\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvane::asn1c

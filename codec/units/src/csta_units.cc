@@ -1,5 +1,7 @@
 #include "korvane/codec_units/csta_units.h"
 
+#include <memory>
+
 #include "korvane/asn1/asn_oid.h"
 #include "korvane/codec/link_units.h"
 #include "korvane/gen/operations.h"
@@ -20,38 +22,35 @@ MonitorCrossRefID CrossRef(std::span<const std::uint8_t> octets) {
 
 CSTAMsg UniversalError(std::int32_t invokeId, UniversalFailure::ChoiceIdEnum family, int value) {
   CSTAMsg unit;
-  unit.choiceId = CSTAMsg::rOSECid;
-  unit.rOSE = new ROSEapdus;
-  unit.rOSE->choiceId = ROSEapdus::roer_apduCid;
-  ROERapdu* error = unit.rOSE->roer_apdu = new ROERapdu;
-  error->invokeID = invokeId;
-  error->error_value = kUniversalFailureErrorValue;
-  auto* failure = error->parameter = new UniversalFailure;
-  failure->choiceId = family;
+  ROERapdu& error = unit.mutable_rOSE().mutable_roer_apdu();
+  error.invokeID = invokeId;
+  error.error_value = kUniversalFailureErrorValue;
+  auto* failure = new UniversalFailure;
+  error.parameter = failure;
   switch (family) {
     case UniversalFailure::operationCid:
-      failure->operation = new OperationErrors(value);
+      failure->set_operation(OperationErrors(value));
       break;
     case UniversalFailure::securityCid:
-      failure->security = new SecurityErrors(value);
+      failure->set_security(SecurityErrors(value));
       break;
     case UniversalFailure::stateIncompatibilityCid:
-      failure->stateIncompatibility = new StateIncompatibilityErrors(value);
+      failure->set_stateIncompatibility(StateIncompatibilityErrors(value));
       break;
     case UniversalFailure::systemResourceAvailabilityCid:
-      failure->systemResourceAvailability = new SystemResourceAvailabilityErrors(value);
+      failure->set_systemResourceAvailability(SystemResourceAvailabilityErrors(value));
       break;
     case UniversalFailure::subscribedResourceAvailabilityCid:
-      failure->subscribedResourceAvailability = new SubscribedResourceAvailabilityErrors(value);
+      failure->set_subscribedResourceAvailability(SubscribedResourceAvailabilityErrors(value));
       break;
     case UniversalFailure::performanceManagementCid:
-      failure->performanceManagement = new PerformanceManagementErrors(value);
+      failure->set_performanceManagement(PerformanceManagementErrors(value));
       break;
     case UniversalFailure::privateDataCid:
-      failure->privateData = new PrivateDataInfoErrors(value);
+      failure->set_privateData(PrivateDataInfoErrors(value));
       break;
     case UniversalFailure::unspecifiedCid:
-      failure->unspecified = new asn1::AsnNull;
+      failure->mutable_unspecified();
       break;
   }
   return unit;
@@ -65,7 +64,7 @@ CSTAMsg MonitorStartResult(std::int32_t invokeId, std::span<const std::uint8_t> 
 
 CSTAMsg ChangeMonitorFilterResult(std::int32_t invokeId, const MonitorFilter& filter) {
   auto* result = new CSTA3V6::ChangeMonitorFilterResult;
-  result->actualFilterList = new MonitorFilter(filter);
+  result->set_actualFilterList(filter);
   return Result(invokeId, CSTA3V6::kChangeMonitorFilter, result);
 }
 
@@ -73,7 +72,7 @@ CSTAMsg ChangeMonitorFilter(std::int32_t invokeId, std::span<const std::uint8_t>
                             const MonitorFilter& filter) {
   auto* argument = new ChangeMonitorFilterArgument;
   argument->crossRefIdentifier = CrossRef(crossRef);
-  argument->requestedFilterList = new MonitorFilter(filter);
+  argument->set_requestedFilterList(filter);
   return Invoke(invokeId, CSTA3V6::kChangeMonitorFilter, argument);
 }
 
@@ -85,44 +84,35 @@ CSTAMsg MonitorStop(std::int32_t invokeId, std::span<const std::uint8_t> crossRe
 
 CSTAMsg CdrReportResult(std::int32_t invokeId) {
   auto* result = new CDRReportResult;
-  result->choiceId = CDRReportResult::noDataCid;
-  result->noData = new asn1::AsnNull;
+  result->mutable_noData();
   return Result(invokeId, CSTA3V6::kCDRReport, result);
 }
 
 CSTAMsg MonitorStopResult(std::int32_t invokeId) {
   auto* result = new CSTA3V6::MonitorStopResult;
-  result->choiceId = CSTA3V6::MonitorStopResult::noDataCid;
-  result->noData = new asn1::AsnNull;
+  result->mutable_noData();
   return Result(invokeId, CSTA3V6::kMonitorStop, result);
 }
 
 CSTAPrivateData* AclPrivateData(privdata::ACL2 frame) {
-  auto* data = new CSTAPrivateData;
-  data->choiceId = CSTAPrivateData::private1Cid;
-  auto* choice = data->private1 = new PrivateDataChoice;
-  choice->choiceId = PrivateDataChoice::comPrivateDataCid;
-  auto* vendor = choice->comPrivateData = new PrivateDataChoiceSeq;
-  vendor->manufacturer = asn1::PrivateDataManufacturerOid;
-  vendor->pnPrivateData.choiceId = privdata::OfficePrivateData::ACLCid;
-  vendor->pnPrivateData.aclFrame = std::move(frame);
-  return data;
+  auto data = std::make_unique<CSTAPrivateData>();
+  PrivateDataChoiceSeq& vendor = data->mutable_private1().mutable_comPrivateData();
+  vendor.manufacturer = asn1::PrivateDataManufacturerOid;
+  vendor.pnPrivateData.choiceId = privdata::OfficePrivateData::ACLCid;
+  vendor.pnPrivateData.aclFrame = std::move(frame);
+  return data.release();
 }
 
 CSTAMsg AclEscape(std::int32_t invokeId, privdata::ACL2 frame) {
   auto* argument = new EscapeArgument;
-  argument->privateData = AclPrivateData(std::move(frame));
+  argument->set_allocated_privateData(AclPrivateData(std::move(frame)));
   return Invoke(invokeId, CSTA3V6::kEscape, argument);
 }
 
 CSTAMsg AclEscapeResult(std::int32_t invokeId, privdata::ACL2 frame) {
   auto* result = new EscapeResult;
-  result->choiceId = EscapeResult::extensionsCid;
-  result->extensions = new CSTACommonArguments;
-  result->extensions->privateData = new asn1::AsnList<CSTAPrivateData>;
-  CSTAPrivateData* item = AclPrivateData(std::move(frame));
-  *result->extensions->privateData->Append() = *item;
-  delete item;
+  const std::unique_ptr<CSTAPrivateData> item(AclPrivateData(std::move(frame)));
+  *result->mutable_extensions().mutable_privateData().Append() = *item;
   return Result(invokeId, CSTA3V6::kEscape, result);
 }
 

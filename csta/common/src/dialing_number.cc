@@ -3,11 +3,9 @@
 namespace korvane::csta {
 
 CSTA3V6::DeviceID* NewDialingNumber(std::string_view digits) {
-  using CSTA3V6::DeviceIDChoice;
   auto* device = new CSTA3V6::DeviceID;
-  device->deviceIdentifier = new DeviceIDChoice;
-  device->deviceIdentifier->choiceId = DeviceIDChoice::dialingNumberCid;
-  device->deviceIdentifier->dialingNumber = new asn1::AsnOcts(digits.data(), digits.size());
+  device->mutable_deviceIdentifier().mutable_dialingNumber().Init(digits.data(), digits.size(),
+                                                                  true);
   return device;
 }
 

@@ -279,10 +279,8 @@ void CClientRegistrations::ClientStartDataPathResult(CXSocket& client, CSTAMsg& 
   if (taken == nullptr) {
     // A path the client was never offered: it is told to stop it.
     auto* stop = new StopDataPathArgument;
-    stop->ioCrossRefID = new IOCrossRefID;
-    stop->ioCrossRefID->choiceId = IOCrossRefID::computerProvidedCid;
-    stop->ioCrossRefID->computerProvided =
-        new asn1::AsnOcts(reinterpret_cast<const char*>(crossRef.data()), crossRef.size());
+    stop->mutable_ioCrossRefID().set_computerProvided(
+        asn1::AsnOcts(reinterpret_cast<const char*>(crossRef.data()), crossRef.size()));
     client.SendCsta(units::Invoke(node_.GetNextInvokeId(), CSTA3V6::kStopDataPath, stop));
     return;
   }

@@ -85,9 +85,7 @@ DWORD C3_Send_CSTA_Reconnect_call(const char* device, const CallIdentifier* call
                                   DWORD dwSwitchID) {
   auto argument = std::make_unique<ReconnectCallArgument>();
   argument->activeCall = C3_NewConnectionID(call, device);
-  argument->heldCall = new ConnectionID;
-  argument->heldCall->choiceId = ConnectionID::deviceIDCid;
-  argument->heldCall->deviceID = C3_NewLocalDeviceID(device);
+  argument->mutable_heldCall().set_allocated_deviceID(C3_NewLocalDeviceID(device));
   return SendCstaRequest(kReconnectCall, std::move(argument), dwSwitchID);
 }
 
@@ -110,7 +108,7 @@ DWORD C3_Send_CSTA_Single_step_transfer(const char* device, const CallIdentifier
   argument->activeCall = C3_NewConnectionID(call, device);
   argument->tranferredTo = C3_NewDeviceID(destination);
   if (flag != 0) {
-    argument->extensions = new CSTACommonArguments;
+    argument->mutable_extensions();
     AppendPrivateData(*argument->extensions, NewRawPrivateData(OptionFlagOctets(flag)));
   }
   return SendCstaRequest(kSingleStepTrans, std::move(argument), dwSwitchID);
@@ -123,8 +121,7 @@ DWORD C3_Send_CSTA_deflectCall(const char* device, const CallIdentifier* call,
   argument->callToBeDiverted = C3_NewConnectionID(call, device);
   argument->newDestination = C3_NewDeviceID(newDestination);
   if (flag != 0 || HasText(deviceText)) {
-    argument->extensions = new CSTACommonArguments;
-    argument->extensions->privateData = new asn1::AsnList<CSTAPrivateData>;
+    argument->mutable_extensions().mutable_privateData();
   }
   if (flag != 0) {
     AppendPrivateData(*argument->extensions, NewRawPrivateData(OptionFlagOctets(flag)));

@@ -12,8 +12,7 @@ DeviceID* C3_NewDeviceID(const char* number) {
 
 LocalDeviceID* C3_NewLocalDeviceID(const char* number) {
   auto* local = new LocalDeviceID;
-  local->choiceId = LocalDeviceID::staticIDCid;
-  local->staticID = C3_NewDeviceID(number);
+  local->set_allocated_staticID(C3_NewDeviceID(number));
   return local;
 }
 
@@ -21,16 +20,12 @@ ConnectionID* C3_NewConnectionID(const asn1::AsnOcts* callID, const char* number
   if (callID == nullptr && number == nullptr) return nullptr;
   auto* connection = new ConnectionID;
   if (callID != nullptr && number != nullptr) {
-    connection->choiceId = ConnectionID::bothCid;
-    connection->both = new ConnectionIDSeq;
-    connection->both->callID = *callID;
-    connection->both->deviceID = C3_NewLocalDeviceID(number);
+    connection->mutable_both().callID = *callID;
+    connection->both->set_allocated_deviceID(C3_NewLocalDeviceID(number));
   } else if (callID != nullptr) {
-    connection->choiceId = ConnectionID::callIDCid;
-    connection->callID = new asn1::AsnOcts(*callID);
+    connection->set_callID(*callID);
   } else {
-    connection->choiceId = ConnectionID::deviceIDCid;
-    connection->deviceID = C3_NewLocalDeviceID(number);
+    connection->set_allocated_deviceID(C3_NewLocalDeviceID(number));
   }
   return connection;
 }

@@ -41,9 +41,7 @@ DWORD C3_Send_CSTA_Escape_MAINT(std::uint16_t repetitionTime, DWORD dwSwitchID) 
 DWORD C3_Send_CSTA_Monitor_start(const char* device, const MonitorFilterRecord& filter,
                                  DWORD dwSwitchID) {
   auto argument = std::make_unique<MonitorStartArgument>();
-  argument->monitorObject = new CSTAObject;
-  argument->monitorObject->choiceId = CSTAObject::deviceObjectCid;
-  argument->monitorObject->deviceObject = C3_NewDeviceID(device);
+  argument->mutable_monitorObject().set_allocated_deviceObject(C3_NewDeviceID(device));
   argument->requestedMonitorFilter = NewMonitorFilter(filter).release();
   return SendCstaRequest(kMonitorStart, std::move(argument), dwSwitchID);
 }
@@ -86,8 +84,7 @@ DWORD C3_Send_CSTA_getPhysicalDeviceInformation(const char* device, DWORD dwSwit
 
 DWORD C3_Send_CSTA_getSwitchingFunctionCapabilities(DWORD dwSwitchID) {
   auto argument = std::make_unique<GetSwitchingFunctionCapsArgument>();
-  argument->choiceId = GetSwitchingFunctionCapsArgument::noDataCid;
-  argument->noData = new asn1::AsnNull;
+  argument->mutable_noData();
   return SendCstaRequest(kGetSwitchingFunctionCapabilities, std::move(argument), dwSwitchID);
 }
 
@@ -106,13 +103,12 @@ DWORD C3_Send_CSTA_getButtonInformation_singleButton(const char* device,
                                                      const CstaIdentifier* button,
                                                      DWORD dwSwitchID) {
   auto argument = ForDevice<GetButtonInformationArgument>(device);
-  argument->button = new asn1::AsnOcts;
-  argument->button->Assign(button);
+  argument->mutable_button().Assign(button);
   privdata::ExtendedRequest request;
   request.SetBit(privdata::ExtendedRequest::ExtendedButtonInfoFlag);
   privdata::OfficePrivateDataElement element;
   element.Set<privdata::OfficePrivateDataElement::PrivExtendedRequestCid>(request);
-  argument->extensions = new CSTACommonArguments;
+  argument->mutable_extensions();
   AppendPrivateData(*argument->extensions, NewElementPrivateData(std::move(element)));
   return SendCstaRequest(kGetButtonInformation, std::move(argument), dwSwitchID);
 }
@@ -177,9 +173,7 @@ DWORD C3_Send_CSTA_setSpeakerVolume(const char* device, const CstaIdentifier* au
                                     std::int32_t volume, DWORD dwSwitchID) {
   auto argument = ForDevice<SetSpeakerVolumeArgument>(device);
   argument->auditoryApparatus.Assign(auditoryApparatus);
-  argument->speakerVolume = new Volume;
-  argument->speakerVolume->choiceId = Volume::volAbsCid;
-  argument->speakerVolume->volAbs = new asn1::AsnInt(volume);
+  argument->mutable_speakerVolume().set_volAbs(volume);
   return SendCstaRequest(kSetSpeakerVolume, std::move(argument), dwSwitchID);
 }
 
@@ -200,7 +194,7 @@ DWORD C3_Send_CSTA_setDoNotDisturb(const char* device, DWORD flag, DWORD dwSwitc
 DWORD C3_Send_CSTA_setForwarding(const char* device, const char* forwardTo,
                                  std::int32_t forwardingType, bool activate, DWORD dwSwitchID) {
   auto argument = ForDevice<SetForwardingArgument>(device);
-  argument->forwardingType = new ForwardingType(forwardingType);
+  argument->set_forwardingType(ForwardingType(forwardingType));
   argument->activateForward = activate;
   if (forwardTo != nullptr && forwardTo[0] != '\0') argument->forwardDN = C3_NewDeviceID(forwardTo);
   return SendCstaRequest(kSetForwarding, std::move(argument), dwSwitchID);

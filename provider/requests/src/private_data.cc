@@ -13,10 +13,7 @@ constexpr std::uint8_t kOptionLength = 0x01;
 
 std::unique_ptr<CSTAPrivateData> NewComPrivateData(privdata::OfficePrivateData data) {
   auto item = std::make_unique<CSTAPrivateData>();
-  item->choiceId = CSTAPrivateData::private1Cid;
-  item->private1 = new PrivateDataChoice;
-  item->private1->choiceId = PrivateDataChoice::comPrivateDataCid;
-  item->private1->comPrivateData = new PrivateDataChoiceSeq;
+  item->mutable_private1().mutable_comPrivateData();
   item->private1->comPrivateData->manufacturer = PrivateDataManufacturerOid();
   item->private1->comPrivateData->pnPrivateData = std::move(data);
   return item;
@@ -41,9 +38,7 @@ std::unique_ptr<CSTAPrivateData> NewElementPrivateData(privdata::OfficePrivateDa
 }
 
 void AppendPrivateData(CSTACommonArguments& extensions, std::unique_ptr<CSTAPrivateData> item) {
-  if (extensions.privateData == nullptr)
-    extensions.privateData = new asn1::AsnList<CSTAPrivateData>;
-  *extensions.privateData->Append() = std::move(*item);
+  *extensions.mutable_privateData().Append() = std::move(*item);
 }
 
 std::array<std::uint8_t, 3> OptionFlagOctets(std::uint8_t flag) {

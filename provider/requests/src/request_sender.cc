@@ -32,10 +32,7 @@ void TraceRefusal(std::int32_t operationValue, DWORD invokeId, DWORD dwSwitchID)
 std::size_t EncodeInvoke(std::int32_t operationValue, std::unique_ptr<asn1::AsnType> argument,
                          DWORD invokeId, std::span<unsigned char> buffer) {
   CSTAMsg message;  // owns the whole tree from here on
-  message.choiceId = CSTAMsg::rOSECid;
-  message.rOSE = new ROSEapdus;
-  message.rOSE->choiceId = ROSEapdus::roiv_apduCid;
-  ROIVapdu* invoke = message.rOSE->roiv_apdu = new ROIVapdu;
+  ROIVapdu* invoke = &message.mutable_rOSE().mutable_roiv_apdu();
   invoke->argument = argument.release();
   invoke->invokeID = static_cast<std::int32_t>(invokeId);
   invoke->operation_value = operationValue;

@@ -1,4 +1,6 @@
 // The monitor, makeCall and call event units of units.h.
+#include <memory>
+
 #include "korvane/codec_units/csta_units.h"
 #include "korvane/csta/dialing_number.h"
 #include "korvane/gen/operations.h"
@@ -11,105 +13,92 @@ namespace units = codec::units;
 
 namespace {
 
-asn1::AsnOcts* OctetsOf(std::span<const std::uint8_t> octets) {
-  return new asn1::AsnOcts(octets.data(), octets.size());
+void SetOctets(asn1::AsnOcts& target, std::span<const std::uint8_t> octets) {
+  target.Init(octets.data(), octets.size(), true);
 }
 
-ConnectionID* CallConnection(std::span<const std::uint8_t> callId) {
-  auto* connection = new ConnectionID;
-  connection->choiceId = ConnectionID::callIDCid;
-  connection->callID = OctetsOf(callId);
-  return connection;
+void CallConnection(ConnectionID& connection, std::span<const std::uint8_t> callId) {
+  SetOctets(connection.mutable_callID(), callId);
 }
 
 template <class Choice>
-Choice* DeviceChoice(std::string_view digits) {
-  auto* device = new Choice;
-  device->choiceId = Choice::deviceIdentifierCid;
-  device->deviceIdentifier = csta::NewDialingNumber(digits);
-  return device;
+void DeviceChoice(Choice& device, std::string_view digits) {
+  device.set_allocated_deviceIdentifier(csta::NewDialingNumber(digits));
 }
 
-RedirectionDeviceID* NoRedirection() {
-  auto* device = new RedirectionDeviceID;
-  device->choiceId = RedirectionDeviceID::notKnownCid;
-  device->notKnown = new asn1::AsnNull;
-  return device;
-}
+void NoRedirection(RedirectionDeviceID& device) { device.mutable_notKnown(); }
 
 // Fills the members the four call events share in shape: connection, subject, calling and
 // called device, no redirection.
 template <class Event>
-Event* DeliveryEvent(std::span<const std::uint8_t> callId, std::string_view subject,
-                     std::string_view calling, std::string_view called, int cause) {
-  auto* event = new Event;
-  if constexpr (requires { event->connection; }) {
-    event->connection = CallConnection(callId);
-    event->alertingDevice = DeviceChoice<SubjectDeviceID>(subject);
+void DeliveryEvent(Event& event, std::span<const std::uint8_t> callId, std::string_view subject,
+                   std::string_view calling, std::string_view called, int cause) {
+  if constexpr (requires { event.connection; }) {
+    CallConnection(event.mutable_connection(), callId);
+    DeviceChoice(event.mutable_alertingDevice(), subject);
   } else {
-    event->establishedConnection = CallConnection(callId);
-    event->answeringDevice = DeviceChoice<SubjectDeviceID>(subject);
+    CallConnection(event.mutable_establishedConnection(), callId);
+    DeviceChoice(event.mutable_answeringDevice(), subject);
   }
-  event->callingDevice = DeviceChoice<CallingDeviceID>(calling);
-  event->calledDevice = DeviceChoice<CalledDeviceID>(called);
-  event->lastRedirectionDevice = NoRedirection();
-  event->cause = cause;
-  return event;
+  DeviceChoice(event.mutable_callingDevice(), calling);
+  DeviceChoice(event.mutable_calledDevice(), called);
+  NoRedirection(event.mutable_lastRedirectionDevice());
+  event.cause = cause;
 }
 
 CallControlEvents1* CallEvent(int event, std::span<const std::uint8_t> callId,
                               std::string_view calling, std::string_view called) {
-  auto* family = new CallControlEvents1;
-  family->choiceId = static_cast<CallControlEvents1::ChoiceIdEnum>(event);
+  auto family = std::make_unique<CallControlEvents1>();
   switch (event) {
     case CallControlEvents1::originatedCid: {
-      auto* originated = family->originated = new OriginatedEvent;
-      originated->originatedConnection = CallConnection(callId);
-      originated->callingDevice = DeviceChoice<SubjectDeviceID>(calling);
-      originated->calledDevice = DeviceChoice<CalledDeviceID>(called);
-      originated->cause = EventCause::newCall;
+      OriginatedEvent& originated = family->mutable_originated();
+      CallConnection(originated.mutable_originatedConnection(), callId);
+      DeviceChoice(originated.mutable_callingDevice(), calling);
+      DeviceChoice(originated.mutable_calledDevice(), called);
+      originated.cause = EventCause::newCall;
       break;
     }
     case CallControlEvents1::deliveredCid:
-      family->delivered =
-          DeliveryEvent<DeliveredEvent>(callId, called, calling, called, EventCause::newCall);
+      DeliveryEvent(family->mutable_delivered(), callId, called, calling, called,
+                    EventCause::newCall);
       break;
     case CallControlEvents1::establishedCid:
-      family->established =
-          DeliveryEvent<EstablishedEvent>(callId, called, calling, called, EventCause::newCall);
+      DeliveryEvent(family->mutable_established(), callId, called, calling, called,
+                    EventCause::newCall);
       break;
     case CallControlEvents1::connectionClearedCid: {
-      auto* cleared = family->connectionCleared = new ConnectionClearedEvent;
-      cleared->droppedConnection = CallConnection(callId);
-      cleared->releasingDevice = DeviceChoice<SubjectDeviceID>(called);
-      cleared->cause = EventCause::normalClearing;
+      ConnectionClearedEvent& cleared = family->mutable_connectionCleared();
+      CallConnection(cleared.mutable_droppedConnection(), callId);
+      DeviceChoice(cleared.mutable_releasingDevice(), called);
+      cleared.cause = EventCause::normalClearing;
       break;
     }
     case CallControlEvents1::heldCid: {
-      auto* held = family->held = new HeldEvent;
-      held->heldConnection = CallConnection(callId);
-      held->holdingDevice = DeviceChoice<SubjectDeviceID>(calling);
-      held->cause = EventCause::newCall;
+      HeldEvent& held = family->mutable_held();
+      CallConnection(held.mutable_heldConnection(), callId);
+      DeviceChoice(held.mutable_holdingDevice(), calling);
+      held.cause = EventCause::newCall;
       break;
     }
     default:
-      delete family;
       return nullptr;
   }
-  return family;
+  return family.release();
+}
+
+void PartyConnection(ConnectionID& connection, std::span<const std::uint8_t> callId,
+                     std::string_view device) {
+  ConnectionIDSeq& both = connection.mutable_both();
+  both.callID.Init(reinterpret_cast<const char*>(callId.data()), callId.size());
+  both.mutable_deviceID().set_allocated_staticID(csta::NewDialingNumber(device));
 }
 
 }  // namespace
 
 ConnectionID* NewPartyConnection(std::span<const std::uint8_t> callId, std::string_view device) {
-  auto* connection = new ConnectionID;
-  connection->choiceId = ConnectionID::bothCid;
-  connection->both = new ConnectionIDSeq;
-  connection->both->callID.Init(reinterpret_cast<const char*>(callId.data()), callId.size());
-  connection->both->deviceID = new LocalDeviceID;
-  connection->both->deviceID->choiceId = LocalDeviceID::staticIDCid;
-  connection->both->deviceID->staticID = csta::NewDialingNumber(device);
-  return connection;
+  auto connection = std::make_unique<ConnectionID>();
+  PartyConnection(*connection, callId, device);
+  return connection.release();
 }
 
 CSTAMsg MakeResult(std::int32_t invokeId, int operation, asn1::AsnType* result) {
@@ -118,128 +107,120 @@ CSTAMsg MakeResult(std::int32_t invokeId, int operation, asn1::AsnType* result) 
 
 namespace {
 
-ConnectionID* PartyConnection(std::span<const std::uint8_t> callId, std::string_view device) {
-  return NewPartyConnection(callId, device);
-}
-
 // One entry per party of the call: its new connection and its number.
 void AddConnections(asn1::AsnList<ConnectionListSeq>& list, const ConnectionEventFields& f) {
   for (const std::string& party : f.parties) {
     ConnectionListSeq* entry = list.Append();
-    entry->newConnection = PartyConnection(f.callId, party);
-    entry->endpoint = new ConnectionListSeqChoice;
-    entry->endpoint->choiceId = ConnectionListSeqChoice::deviceIDCid;
-    entry->endpoint->deviceID = csta::NewDialingNumber(party);
+    PartyConnection(entry->mutable_newConnection(), f.callId, party);
+    entry->mutable_endpoint().set_allocated_deviceID(csta::NewDialingNumber(party));
   }
 }
 
 // The members every event of a kept call has: its connection, its own device and its cause.
 template <class Event>
-Event* ConnectionEvent(ConnectionID* Event::*connection, SubjectDeviceID* Event::*subject,
-                       const ConnectionEventFields& f, int cause) {
-  auto* event = new Event;
-  event->*connection = PartyConnection(f.callId, f.device);
-  event->*subject = DeviceChoice<SubjectDeviceID>(f.device);
-  event->cause = cause;
+Event& ConnectionEvent(Event& event, ConnectionID& (Event::*connection)(),
+                       SubjectDeviceID& (Event::*subject)(), const ConnectionEventFields& f,
+                       int cause) {
+  PartyConnection((event.*connection)(), f.callId, f.device);
+  DeviceChoice((event.*subject)(), f.device);
+  event.cause = cause;
   return event;
 }
 
 template <class Event>
 void CallParties(Event& event, const ConnectionEventFields& f) {
-  event.callingDevice = DeviceChoice<CallingDeviceID>(f.calling);
-  event.calledDevice = DeviceChoice<CalledDeviceID>(f.called);
-  event.lastRedirectionDevice = NoRedirection();
+  DeviceChoice(event.mutable_callingDevice(), f.calling);
+  DeviceChoice(event.mutable_calledDevice(), f.called);
+  NoRedirection(event.mutable_lastRedirectionDevice());
 }
 
 CallControlEvents1* KeptCallEvent(int event, const ConnectionEventFields& f) {
-  auto* family = new CallControlEvents1;
-  family->choiceId = static_cast<CallControlEvents1::ChoiceIdEnum>(event);
+  auto family = std::make_unique<CallControlEvents1>();
   switch (event) {
     case CallControlEvents1::serviceInitiatedCid:
-      family->serviceInitiated =
-          ConnectionEvent(&ServiceInitiatedEvent::initiatedConnection,
-                          &ServiceInitiatedEvent::initiatingDevice, f, EventCause::newCall);
+      ConnectionEvent(family->mutable_serviceInitiated(),
+                      &ServiceInitiatedEvent::mutable_initiatedConnection,
+                      &ServiceInitiatedEvent::mutable_initiatingDevice, f, EventCause::newCall);
       break;
     case CallControlEvents1::originatedCid: {
-      auto* originated = family->originated = new OriginatedEvent;
-      originated->originatedConnection = PartyConnection(f.callId, f.device);
-      originated->callingDevice = DeviceChoice<SubjectDeviceID>(f.calling);
-      originated->calledDevice = DeviceChoice<CalledDeviceID>(f.called);
-      originated->cause = EventCause::newCall;
+      OriginatedEvent& originated = family->mutable_originated();
+      PartyConnection(originated.mutable_originatedConnection(), f.callId, f.device);
+      DeviceChoice(originated.mutable_callingDevice(), f.calling);
+      DeviceChoice(originated.mutable_calledDevice(), f.called);
+      originated.cause = EventCause::newCall;
       break;
     }
     case CallControlEvents1::deliveredCid:
-      family->delivered = ConnectionEvent(&DeliveredEvent::connection,
-                                          &DeliveredEvent::alertingDevice, f, EventCause::newCall);
-      CallParties(*family->delivered, f);
+      CallParties(ConnectionEvent(family->mutable_delivered(), &DeliveredEvent::mutable_connection,
+                                  &DeliveredEvent::mutable_alertingDevice, f, EventCause::newCall),
+                  f);
       break;
     case CallControlEvents1::establishedCid:
-      family->established =
-          ConnectionEvent(&EstablishedEvent::establishedConnection,
-                          &EstablishedEvent::answeringDevice, f, EventCause::newCall);
-      CallParties(*family->established, f);
+      CallParties(
+          ConnectionEvent(family->mutable_established(),
+                          &EstablishedEvent::mutable_establishedConnection,
+                          &EstablishedEvent::mutable_answeringDevice, f, EventCause::newCall),
+          f);
       break;
     case CallControlEvents1::connectionClearedCid:
-      family->connectionCleared =
-          ConnectionEvent(&ConnectionClearedEvent::droppedConnection,
-                          &ConnectionClearedEvent::releasingDevice, f, EventCause::normalClearing);
+      ConnectionEvent(
+          family->mutable_connectionCleared(), &ConnectionClearedEvent::mutable_droppedConnection,
+          &ConnectionClearedEvent::mutable_releasingDevice, f, EventCause::normalClearing);
       break;
     case CallControlEvents1::heldCid:
-      family->held =
-          ConnectionEvent(&HeldEvent::heldConnection, &HeldEvent::holdingDevice, f,
-                          f.consultation ? EventCause::consultation : EventCause::newCall);
+      ConnectionEvent(family->mutable_held(), &HeldEvent::mutable_heldConnection,
+                      &HeldEvent::mutable_holdingDevice, f,
+                      f.consultation ? EventCause::consultation : EventCause::newCall);
       break;
     case CallControlEvents1::retrievedCid:
-      family->retrieved =
-          ConnectionEvent(&RetrievedEvent::retrievedConnection, &RetrievedEvent::retrievingDevice,
-                          f, EventCause::newCall);
+      ConnectionEvent(family->mutable_retrieved(), &RetrievedEvent::mutable_retrievedConnection,
+                      &RetrievedEvent::mutable_retrievingDevice, f, EventCause::newCall);
       break;
     case CallControlEvents1::transferredCid: {
-      auto* transferred = family->transferred = new TransferredEvent;
-      transferred->primaryOldCall = PartyConnection(f.callId, f.device);
+      TransferredEvent& transferred = family->mutable_transferred();
+      PartyConnection(transferred.mutable_primaryOldCall(), f.callId, f.device);
       if (!f.secondaryOldCallId.empty())
-        transferred->secondaryOldCall = PartyConnection(f.secondaryOldCallId, f.device);
-      transferred->transferringDevice = DeviceChoice<SubjectDeviceID>(f.device);
-      transferred->transferredToDevice = DeviceChoice<SubjectDeviceID>(f.other);
-      AddConnections(transferred->transferredConnections, f);
-      transferred->cause = f.singleStep ? EventCause::singleStepTransfer : EventCause::transfer;
+        PartyConnection(transferred.mutable_secondaryOldCall(), f.secondaryOldCallId, f.device);
+      DeviceChoice(transferred.mutable_transferringDevice(), f.device);
+      DeviceChoice(transferred.mutable_transferredToDevice(), f.other);
+      AddConnections(transferred.transferredConnections, f);
+      transferred.cause = f.singleStep ? EventCause::singleStepTransfer : EventCause::transfer;
       break;
     }
     case CallControlEvents1::conferencedCid: {
-      auto* conferenced = family->conferenced = new ConferencedEvent;
-      conferenced->primaryOldCall = PartyConnection(f.callId, f.device);
+      ConferencedEvent& conferenced = family->mutable_conferenced();
+      PartyConnection(conferenced.mutable_primaryOldCall(), f.callId, f.device);
       if (!f.secondaryOldCallId.empty())
-        conferenced->secondaryOldCall = PartyConnection(f.secondaryOldCallId, f.device);
-      conferenced->conferencingDevice = DeviceChoice<SubjectDeviceID>(f.device);
-      conferenced->addedParty = DeviceChoice<SubjectDeviceID>(f.other);
-      AddConnections(conferenced->conferenceConnections, f);
-      conferenced->cause = EventCause::conference;
+        PartyConnection(conferenced.mutable_secondaryOldCall(), f.secondaryOldCallId, f.device);
+      DeviceChoice(conferenced.mutable_conferencingDevice(), f.device);
+      DeviceChoice(conferenced.mutable_addedParty(), f.other);
+      AddConnections(conferenced.conferenceConnections, f);
+      conferenced.cause = EventCause::conference;
       break;
     }
     case CallControlEvents1::divertedCid: {
-      auto* diverted = family->diverted = new DivertedEvent;
-      diverted->connection = PartyConnection(f.callId, f.device);
-      diverted->divertingDevice = DeviceChoice<SubjectDeviceID>(f.device);
-      diverted->newDestination = DeviceChoice<SubjectDeviceID>(f.other);
-      CallParties(*diverted, f);
-      diverted->cause = EventCause::redirected;
+      DivertedEvent& diverted = family->mutable_diverted();
+      PartyConnection(diverted.mutable_connection(), f.callId, f.device);
+      DeviceChoice(diverted.mutable_divertingDevice(), f.device);
+      DeviceChoice(diverted.mutable_newDestination(), f.other);
+      CallParties(diverted, f);
+      diverted.cause = EventCause::redirected;
       break;
     }
     case CallControlEvents1::failedCid:
-      family->failed = ConnectionEvent(&FailedEvent::failedConnection, &FailedEvent::failingDevice,
-                                       f, EventCause::busy);
-      CallParties(*family->failed, f);
+      CallParties(ConnectionEvent(family->mutable_failed(), &FailedEvent::mutable_failedConnection,
+                                  &FailedEvent::mutable_failingDevice, f, EventCause::busy),
+                  f);
       break;
     case CallControlEvents1::queuedCid:
-      family->queued = ConnectionEvent(&QueuedEvent::queuedConnection, &QueuedEvent::queue, f,
-                                       EventCause::newCall);
-      CallParties(*family->queued, f);
+      CallParties(ConnectionEvent(family->mutable_queued(), &QueuedEvent::mutable_queuedConnection,
+                                  &QueuedEvent::mutable_queue, f, EventCause::newCall),
+                  f);
       break;
     default:
-      delete family;
       return nullptr;
   }
-  return family;
+  return family.release();
 }
 
 CSTAMsg EventReport(std::int32_t invokeId, std::span<const std::uint8_t> crossRef,
@@ -247,9 +228,7 @@ CSTAMsg EventReport(std::int32_t invokeId, std::span<const std::uint8_t> crossRe
   auto* argument = new CSTAEventReportArgument;
   argument->crossRefIdentifier.Init(reinterpret_cast<const char*>(crossRef.data()),
                                     crossRef.size());
-  argument->eventSpecificInfo = new EventSpecificInfo;
-  argument->eventSpecificInfo->choiceId = EventSpecificInfo::callControlEventsCid;
-  argument->eventSpecificInfo->callControlEvents = events;
+  argument->mutable_eventSpecificInfo().set_allocated_callControlEvents(events);
   return units::Invoke(invokeId, CSTA3V6::kCSTAEventReport, argument);
 }
 
@@ -258,10 +237,8 @@ CSTAMsg EventReport(std::int32_t invokeId, std::span<const std::uint8_t> crossRe
 CSTAMsg MakeMonitorStart(std::int32_t invokeId, std::string_view device,
                          const MonitorFilter* filter) {
   auto* argument = new MonitorStartArgument;
-  argument->monitorObject = new CSTAObject;
-  argument->monitorObject->choiceId = CSTAObject::deviceObjectCid;
-  argument->monitorObject->deviceObject = csta::NewDialingNumber(device);
-  if (filter != nullptr) argument->requestedMonitorFilter = new MonitorFilter(*filter);
+  argument->mutable_monitorObject().set_allocated_deviceObject(csta::NewDialingNumber(device));
+  if (filter != nullptr) argument->set_requestedMonitorFilter(*filter);
   return units::Invoke(invokeId, CSTA3V6::kMonitorStart, argument);
 }
 
@@ -295,7 +272,7 @@ CSTAMsg MakeMakeCall(std::int32_t invokeId, std::string_view calling, std::strin
 
 CSTAMsg MakeMakeCallResult(std::int32_t invokeId, std::span<const std::uint8_t> callId) {
   auto* result = new MakeCallResult;
-  result->callingDevice = CallConnection(callId);
+  CallConnection(result->mutable_callingDevice(), callId);
   return units::Result(invokeId, CSTA3V6::kMakeCall, result);
 }
 
@@ -318,9 +295,7 @@ CSTAMsg MakeSnapshotDevice(std::int32_t invokeId, std::string_view device) {
 
 CSTAMsg MakeEmptySnapshotResult(std::int32_t invokeId) {
   auto* result = new SnapshotDeviceResult;
-  result->crossRefIDorSnapshotData = new SnapshotDeviceResultChoice;
-  result->crossRefIDorSnapshotData->choiceId = SnapshotDeviceResultChoice::snapshotDataCid;
-  result->crossRefIDorSnapshotData->snapshotData = new asn1::AsnList<SnapshotDeviceResponseInfo>;
+  result->mutable_crossRefIDorSnapshotData().mutable_snapshotData();
   return units::Result(invokeId, CSTA3V6::kSnapshotDevice, result);
 }
 

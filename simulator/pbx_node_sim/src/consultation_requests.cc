@@ -68,7 +68,7 @@ void CallControlHandler::Consult(const Request& request) {
   const std::string consulted = DialingNumberOf(argument->consultedDevice);
   const CallId id = model_.NewCallId();
   auto* result = new ConsultationCallResult;
-  result->initiatedCall = NewPartyConnection(id, device);
+  result->set_allocated_initiatedCall(NewPartyConnection(id, device));
   link.Send(MakeResult(request.invokeId, CSTA3V6::kConsultationCall, result));
   holder.state = PartyState::kHeld;
   model_.TellParties(link, CallControlEvents1::heldCid, heldId, *held, device,
@@ -172,7 +172,7 @@ void CallControlHandler::Join(const Request& request) {
   const EventExtra extra{added, activeId};
   if (transfer) {
     auto* result = new TransferCallResult;
-    result->transferredCall = NewPartyConnection(heldId, added);
+    result->set_allocated_transferredCall(NewPartyConnection(heldId, added));
     link.Send(MakeResult(request.invokeId, request.operation, result));
     // The transferred call's connections are those of the parties left: the transferring
     // device is not among them, though its monitors still hear of the transfer.
@@ -186,7 +186,7 @@ void CallControlHandler::Join(const Request& request) {
     return;
   }
   auto* result = new ConferenceCallResult;
-  result->conferenceCall = NewPartyConnection(heldId, device);
+  result->set_allocated_conferenceCall(NewPartyConnection(heldId, device));
   link.Send(MakeResult(request.invokeId, request.operation, result));
   call.Find(device)->state = PartyState::kConnected;
   model_.TellParties(link, CallControlEvents1::conferencedCid, heldId, call, device, extra);
@@ -206,7 +206,7 @@ void CallControlHandler::SingleStepTransfer(const Request& request) {
     return;
   }
   auto* result = new SingleStepTransResult;
-  result->transferredCall = NewPartyConnection(id, to);
+  result->set_allocated_transferredCall(NewPartyConnection(id, to));
   link.Send(MakeResult(request.invokeId, request.operation, result));
   model_.TellParties(link, CallControlEvents1::transferredCid, id, *call, device,
                      EventExtra{to, {}, true});

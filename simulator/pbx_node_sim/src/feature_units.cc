@@ -10,11 +10,8 @@ using namespace CSTA3V6;
 
 namespace {
 
-SubjectDeviceID* Subject(std::string_view device) {
-  auto* subject = new SubjectDeviceID;
-  subject->choiceId = SubjectDeviceID::deviceIdentifierCid;
-  subject->deviceIdentifier = csta::NewDialingNumber(device);
-  return subject;
+void SetSubject(SubjectDeviceID& subject, std::string_view device) {
+  subject.set_allocated_deviceIdentifier(csta::NewDialingNumber(device));
 }
 
 void SetText(asn1::AsnOcts& octets, std::string_view text) {
@@ -24,82 +21,73 @@ void SetText(asn1::AsnOcts& octets, std::string_view text) {
 // The auditory apparatus and hookswitch every station has: its handset.
 constexpr std::string_view kHandset = "1";
 
-EventSpecificInfo* LogicalEvent(const FeatureEvent& event, const DeviceFeatures& f) {
-  auto* family = new LogicalDeviceFeatureEvents1;
+void LogicalEvent(LogicalDeviceFeatureEvents1& family, const FeatureEvent& event,
+                  const DeviceFeatures& f) {
   if (event.kind == FeatureEvent::kForwarding) {
-    family->choiceId = LogicalDeviceFeatureEvents1::forwardingCid;
-    auto* forwarding = family->forwarding = new ForwardingEvent;
-    forwarding->device = Subject(event.device);
-    forwarding->forwardingType = new ForwardingType(f.forwardingType);
-    forwarding->forwardStatus = f.forwarding;
-    if (f.forwarding) forwarding->forwardTo = csta::NewDialingNumber(f.forwardTo);
+    ForwardingEvent& forwarding = family.mutable_forwarding();
+    SetSubject(forwarding.mutable_device(), event.device);
+    forwarding.set_forwardingType(ForwardingType(f.forwardingType));
+    forwarding.forwardStatus = f.forwarding;
+    if (f.forwarding) forwarding.set_allocated_forwardTo(csta::NewDialingNumber(f.forwardTo));
   } else {
-    family->choiceId = LogicalDeviceFeatureEvents1::doNotDisturbCid;
-    family->doNotDisturb = new DoNotDisturbEvent;
-    family->doNotDisturb->device = Subject(event.device);
-    family->doNotDisturb->doNotDisturbOn = f.doNotDisturb;
+    DoNotDisturbEvent& doNotDisturb = family.mutable_doNotDisturb();
+    SetSubject(doNotDisturb.mutable_device(), event.device);
+    doNotDisturb.doNotDisturbOn = f.doNotDisturb;
   }
-  auto* info = new EventSpecificInfo;
-  info->choiceId = EventSpecificInfo::logicalDeviceFeatureEventsCid;
-  info->logicalDeviceFeatureEvents = family;
-  return info;
 }
 
-PhysicalDeviceFeatureEvents1* PhysicalFamily(const FeatureEvent& event, const DeviceFeatures& f) {
-  using Family = PhysicalDeviceFeatureEvents1;
-  auto* family = new Family;
+void PhysicalFamily(PhysicalDeviceFeatureEvents1& family, const FeatureEvent& event,
+                    const DeviceFeatures& f) {
   switch (event.kind) {
-    case FeatureEvent::kMessageWaiting:
-      family->choiceId = Family::messageWaitingCid;
-      family->messageWaiting = new MessageWaitingEvent;
-      family->messageWaiting->targetDevice = Subject(event.device);
-      family->messageWaiting->messageWaitingOn = f.messageWaiting;
+    case FeatureEvent::kMessageWaiting: {
+      MessageWaitingEvent& messageWaiting = family.mutable_messageWaiting();
+      SetSubject(messageWaiting.mutable_targetDevice(), event.device);
+      messageWaiting.messageWaitingOn = f.messageWaiting;
       break;
-    case FeatureEvent::kButtonPress:
-      family->choiceId = Family::buttonPressCid;
-      family->buttonPress = new ButtonPressEvent1;
-      family->buttonPress->device = Subject(event.device);
-      SetText(family->buttonPress->button, event.name);
+    }
+    case FeatureEvent::kButtonPress: {
+      ButtonPressEvent1& buttonPress = family.mutable_buttonPress();
+      SetSubject(buttonPress.mutable_device(), event.device);
+      SetText(buttonPress.button, event.name);
       break;
-    case FeatureEvent::kDisplayUpdated:
-      family->choiceId = Family::displayUpdatedCid;
-      family->displayUpdated = new DisplayUpdatedEvent;
-      family->displayUpdated->device = Subject(event.device);
-      family->displayUpdated->logicalRows = 2;
-      family->displayUpdated->logicalColumns = 24;
-      SetText(family->displayUpdated->contentsOfDisplay, f.display);
+    }
+    case FeatureEvent::kDisplayUpdated: {
+      DisplayUpdatedEvent& displayUpdated = family.mutable_displayUpdated();
+      SetSubject(displayUpdated.mutable_device(), event.device);
+      displayUpdated.logicalRows = 2;
+      displayUpdated.logicalColumns = 24;
+      SetText(displayUpdated.contentsOfDisplay, f.display);
       break;
-    case FeatureEvent::kLampMode:
-      family->choiceId = Family::lampModeCid;
-      family->lampMode = new LampModeEvent;
-      family->lampMode->device = Subject(event.device);
-      SetText(family->lampMode->lamp, event.name);
-      family->lampMode->lampMode = f.lamps.at(event.name);
+    }
+    case FeatureEvent::kLampMode: {
+      LampModeEvent& lampMode = family.mutable_lampMode();
+      SetSubject(lampMode.mutable_device(), event.device);
+      SetText(lampMode.lamp, event.name);
+      lampMode.lampMode = f.lamps.at(event.name);
       break;
-    case FeatureEvent::kMicrophoneMute:
-      family->choiceId = Family::microphoneMuteCid;
-      family->microphoneMute = new MicrophoneMuteEvent;
-      family->microphoneMute->invokingDevice = Subject(event.device);
-      SetText(family->microphoneMute->auditoryApparatus, kHandset);
-      family->microphoneMute->microphoneMuteOn = f.microphoneMute;
+    }
+    case FeatureEvent::kMicrophoneMute: {
+      MicrophoneMuteEvent& microphoneMute = family.mutable_microphoneMute();
+      SetSubject(microphoneMute.mutable_invokingDevice(), event.device);
+      SetText(microphoneMute.auditoryApparatus, kHandset);
+      microphoneMute.microphoneMuteOn = f.microphoneMute;
       break;
-    case FeatureEvent::kSpeakerMute:
-      family->choiceId = Family::speakerMuteCid;
-      family->speakerMute = new SpeakerMuteEvent;
-      family->speakerMute->invokingDevice = Subject(event.device);
-      SetText(family->speakerMute->auditoryApparatus, kHandset);
-      family->speakerMute->speakerMuteOn = f.speakerMute;
+    }
+    case FeatureEvent::kSpeakerMute: {
+      SpeakerMuteEvent& speakerMute = family.mutable_speakerMute();
+      SetSubject(speakerMute.mutable_invokingDevice(), event.device);
+      SetText(speakerMute.auditoryApparatus, kHandset);
+      speakerMute.speakerMuteOn = f.speakerMute;
       break;
-    default:
-      family->choiceId = Family::speakerVolumeCid;
-      family->speakerVolume = new SpeakerVolumeEvent;
-      family->speakerVolume->invokingDevice = Subject(event.device);
-      SetText(family->speakerVolume->auditoryApparatus, kHandset);
-      family->speakerVolume->speakerVolume = new Volume;
-      family->speakerVolume->speakerVolume->volAbs = new AsnInt(f.speakerVolume);
+    }
+    default: {
+      SpeakerVolumeEvent& speakerVolume = family.mutable_speakerVolume();
+      SetSubject(speakerVolume.mutable_invokingDevice(), event.device);
+      SetText(speakerVolume.auditoryApparatus, kHandset);
+      speakerVolume.mutable_speakerVolume().set_volAbs(f.speakerVolume);
       break;
+    }
   }
-  return family;
 }
 
 template <class Result, class Entry>
@@ -111,7 +99,7 @@ Entry* OneEntry(Result* result, asn1::AsnList<Entry> Result::*list) {
 
 asn1::AsnType* LogicalInformation() {
   auto* result = new GetLogicalDeviceInformationResult;
-  result->deviceCategory = new DeviceCategory(DeviceCategory::station);
+  result->set_deviceCategory(DeviceCategory(DeviceCategory::station));
   result->hasPhysicalElement = true;
   result->appearanceAddressable = false;
   result->appearanceType = AppearanceType::basicStandard;
@@ -120,13 +108,13 @@ asn1::AsnType* LogicalInformation() {
 
 asn1::AsnType* PhysicalInformation(const CallBehaviour& behaviour) {
   auto* result = new GetPhysicalDeviceInformationResult;
-  result->deviceCategory = new DeviceCategory(DeviceCategory::station);
+  result->set_deviceCategory(DeviceCategory(DeviceCategory::station));
   result->hasLogicalElement = true;
-  result->deviceModelName =
-      new asn1::AsnOcts(behaviour.deviceModelName.data(), behaviour.deviceModelName.size());
-  result->maxButtons = new AsnInt(behaviour.buttons);
-  result->maxLamps = new AsnInt(behaviour.buttons);
-  result->maxDisplays = new AsnInt(1);
+  result->mutable_deviceModelName().Init(behaviour.deviceModelName.data(),
+                                         behaviour.deviceModelName.size(), true);
+  result->set_maxButtons(behaviour.buttons);
+  result->set_maxLamps(behaviour.buttons);
+  result->set_maxDisplays(1);
   return result;
 }
 
@@ -145,12 +133,11 @@ CSTAMsg MakeFeatureEvent(std::int32_t invokeId, std::span<const std::uint8_t> cr
   auto* argument = new CSTAEventReportArgument;
   argument->crossRefIdentifier.Init(reinterpret_cast<const char*>(crossRef.data()),
                                     crossRef.size());
+  EventSpecificInfo& info = argument->mutable_eventSpecificInfo();
   if (event.kind == FeatureEvent::kForwarding || event.kind == FeatureEvent::kDoNotDisturb) {
-    argument->eventSpecificInfo = LogicalEvent(event, features);
+    LogicalEvent(info.mutable_logicalDeviceFeatureEvents(), event, features);
   } else {
-    argument->eventSpecificInfo = new EventSpecificInfo;
-    argument->eventSpecificInfo->choiceId = EventSpecificInfo::physicalDeviceFeatureEventsCid;
-    argument->eventSpecificInfo->physicalDeviceFeatureEvents = PhysicalFamily(event, features);
+    PhysicalFamily(info.mutable_physicalDeviceFeatureEvents(), event, features);
   }
   return codec::units::Invoke(invokeId, CSTA3V6::kCSTAEventReport, argument);
 }
@@ -162,9 +149,9 @@ CSTAMsg MakeFeatureQueryResult(std::int32_t invokeId, int operation, const Devic
     case CSTA3V6::kGetForwarding: {
       auto* forwarding = new GetForwardingResult;
       ForwardListSeq* entry = forwarding->forwardingList.Append();
-      entry->forwardingType = new ForwardingType(f.forwardingType);
+      entry->set_forwardingType(ForwardingType(f.forwardingType));
       entry->forwardStatus = f.forwarding;
-      if (f.forwarding) entry->forwardDN = csta::NewDialingNumber(f.forwardTo);
+      if (f.forwarding) entry->set_allocated_forwardDN(csta::NewDialingNumber(f.forwardTo));
       result = forwarding;
       break;
     }
@@ -203,8 +190,8 @@ CSTAMsg MakeFeatureQueryResult(std::int32_t invokeId, int operation, const Devic
     }
     case CSTA3V6::kGetSpeakerVolume: {
       auto* volume = new GetSpeakerVolumeResult;
-      OneEntry(volume, &GetSpeakerVolumeResult::speakerVolumeList)->speakerVolAbs =
-          new AsnInt(f.speakerVolume);
+      OneEntry(volume, &GetSpeakerVolumeResult::speakerVolumeList)
+          ->set_speakerVolAbs(f.speakerVolume);
       result = volume;
       break;
     }
@@ -237,7 +224,7 @@ CSTAMsg MakeSwitchingCapabilitiesResult(std::int32_t invokeId, const CallBehavio
   result->swAppearanceTypes.SetBit(SwAppearanceTypes::basicStandard);
   result->ignoreUnsupportedParameters = IgnoreUnsupportedParameters::ignoreParameters;
   result->connectionView = ConnectionView::fixed;
-  result->maxLengthParameters = new MaxLengthParameters;
+  result->mutable_maxLengthParameters();
   return MakeResult(invokeId, CSTA3V6::kGetSwitchingFunctionCapabilities, result);
 }
 

@@ -84,8 +84,7 @@ bool NodeServicesHandler::OnUnit(PbxLink& link, const codec::CSTAMsg& unit) {
     }
     case CSTA3V6::kStopCDRTransmission: {
       auto* result = new StopCDRTransmissionResult;
-      result->choiceId = StopCDRTransmissionResult::noDataCid;
-      result->noData = new asn1::AsnNull;
+      result->mutable_noData();
       link.Send(units::Result(invokeId, CSTA3V6::kStopCDRTransmission, result));
       return true;
     }

@@ -15,7 +15,7 @@ namespace {
 template <class Result, class Request>
 CSTAMsg PickupResult(const Request& request, const CallId& id, const std::string& requester) {
   auto* result = new Result;
-  result->pickedCall = NewPartyConnection(id, requester);
+  result->set_allocated_pickedCall(NewPartyConnection(id, requester));
   return MakeResult(request.invokeId, request.operation, result);
 }
 

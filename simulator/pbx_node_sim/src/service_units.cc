@@ -1,5 +1,7 @@
 // The node's service units of units.h: its heartbeat escape, call-detail report,
 // startDataPath and queue statistics.
+#include <memory>
+
 #include "korvane/codec_units/csta_units.h"
 #include "korvane/csta/dialing_number.h"
 #include "korvane/gen/operations.h"
@@ -23,11 +25,10 @@ CSTAPrivateData* ElementPrivateData(privdata::OfficePrivateDataElement element) 
 }
 
 CSTACommonArguments* ExtensionsWith(CSTAPrivateData* data) {
-  auto* extensions = new CSTACommonArguments;
-  extensions->privateData = new asn1::AsnList<CSTAPrivateData>;
-  *extensions->privateData->Append() = *data;
-  delete data;
-  return extensions;
+  auto extensions = std::make_unique<CSTACommonArguments>();
+  const std::unique_ptr<CSTAPrivateData> item(data);
+  *extensions->mutable_privateData().Append() = *item;
+  return extensions.release();
 }
 
 }  // namespace
@@ -49,13 +50,11 @@ CSTAMsg MakeCdrReport(std::int32_t invokeId) {
 CSTAMsg MakeStartDataPath(std::int32_t invokeId, std::string_view device,
                           std::int32_t application) {
   auto* argument = new StartDataPathArgument;
-  argument->object = new CSTAObject;
-  argument->object->choiceId = CSTAObject::deviceObjectCid;
-  argument->object->deviceObject = csta::NewDialingNumber(device);
+  argument->mutable_object().set_allocated_deviceObject(csta::NewDialingNumber(device));
   privdata::OfficePrivateDataElement element;
   element.choiceId = privdata::OfficePrivateDataElement::PrivTDSCid;
   element.object = privdata::PrivTDS{0, 0, application};
-  argument->extensions = ExtensionsWith(ElementPrivateData(std::move(element)));
+  argument->set_allocated_extensions(ExtensionsWith(ElementPrivateData(std::move(element))));
   return units::Invoke(invokeId, CSTA3V6::kStartDataPath, argument);
 }
 
@@ -64,8 +63,7 @@ CSTAMsg MakeTracerStatusResult(std::int32_t invokeId) {
   element.choiceId = privdata::OfficePrivateDataElement::PrivTracerStatusInfoCid;
   element.object = privdata::PrivTracerStatusInfo{1, 2, 3, 4, 5, 6};
   auto* result = new EscapeResult;
-  result->choiceId = EscapeResult::extensionsCid;
-  result->extensions = ExtensionsWith(ElementPrivateData(std::move(element)));
+  result->set_allocated_extensions(ExtensionsWith(ElementPrivateData(std::move(element))));
   return units::Result(invokeId, CSTA3V6::kEscape, result);
 }
 

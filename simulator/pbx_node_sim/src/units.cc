@@ -20,10 +20,7 @@ CSTAMsg MakeAare(bool accepted, std::string_view apsStamp, std::string_view syst
 
 CSTAMsg MakeRlrq() {
   CSTAMsg unit;
-  unit.choiceId = CSTAMsg::aCSECid;
-  unit.aCSE = new ACSE_apdu;
-  unit.aCSE->choiceId = ACSE_apdu::rlrqCid;
-  unit.aCSE->rlrq = new RLRQ_apdu;
+  unit.mutable_aCSE().mutable_rlrq();
   return unit;
 }
 
@@ -46,16 +43,9 @@ CSTAMsg MakeGenericError(std::int32_t invokeId) {
 
 CSTAMsg MakeInvokeReject(std::int32_t invokeId) {
   CSTAMsg unit;
-  unit.choiceId = CSTAMsg::rOSECid;
-  unit.rOSE = new ROSEapdus;
-  unit.rOSE->choiceId = ROSEapdus::rorj_apduCid;
-  RORJapdu* reject = unit.rOSE->rorj_apdu = new RORJapdu;
-  reject->invokeID = new RORJapduChoice;
-  reject->invokeID->choiceId = RORJapduChoice::asnIntCid;
-  reject->invokeID->asnInt = new asn1::AsnInt(invokeId);
-  reject->problem = new RORJapduChoice1;
-  reject->problem->choiceId = RORJapduChoice1::invokeProblemCid;
-  reject->problem->invokeProblem = new InvokeProblem(InvokeProblem::mistypedArgument);
+  RORJapdu& reject = unit.mutable_rOSE().mutable_rorj_apdu();
+  reject.mutable_invokeID().set_asnInt(invokeId);
+  reject.mutable_problem().set_invokeProblem(InvokeProblem(InvokeProblem::mistypedArgument));
   return unit;
 }
 
