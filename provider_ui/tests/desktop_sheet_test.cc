@@ -8,8 +8,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "korvane/provider_ui/tsp_ui_page2.h"
 #include "korvane/provider_ui/tsp_ui_page1.h"
+#include "korvane/provider_ui/tsp_ui_page2.h"
 #include "korvane/provider_ui/ui_strings.h"
 #include "korvane/ui_testing/desktop_session.h"
 #include "korvane/widgets/modal_runner.h"
