@@ -31,11 +31,11 @@
 #include <thread>
 #include <vector>
 
-#include "asn1_connection_impl.h"
+#include "com/asn1_connection_impl.h"
 #include "korvane/link_framing/phase3_frame.h"
 #include "korvane/platform/bstr.h"
 #include "korvane/platform/event_loop.h"
-#include "tcp_thread.h"
+#include "transports/tcp_thread.h"
 
 namespace {
 

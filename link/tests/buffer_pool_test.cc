@@ -1,6 +1,6 @@
 // The engine's buffer pool and the handles it lends: every buffer goes back once, emptied,
 // whichever holder lets it go.
-#include "buffer_pool.h"
+#include "engine/buffer_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "asn1_impl.h"
+#include "engine/asn1_impl.h"
 
 namespace korvane::testing {
 

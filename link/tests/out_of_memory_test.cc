@@ -3,7 +3,7 @@
 // exception, and nothing is left behind.
 #include <gtest/gtest.h>
 
-#include "asn1_connection_impl.h"
+#include "com/asn1_connection_impl.h"
 #include "failing_allocation.h"
 #include "korvane/platform/bstr.h"
 

@@ -8,7 +8,7 @@
 #include "engine_fakes.h"
 #include "korvane/link/asn1_errors.h"
 #include "korvane/testing/case_name.h"
-#include "phase_factory.h"
+#include "layers/phase_factory.h"
 
 namespace korvane::link {
 namespace {

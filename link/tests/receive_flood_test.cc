@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "asn1_connection_impl.h"
-#include "buffer_pool.h"
+#include "com/asn1_connection_impl.h"
+#include "engine/buffer_pool.h"
 #include "korvane/platform/bstr.h"
 #include "korvane/platform/event_loop.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "asn1_impl.h"
-#include "event_log_source.h"
+#include "engine/asn1_impl.h"
+#include "engine/event_log_source.h"
 #include "korvane/link/asn1_errors.h"
 
 namespace korvane::link {

@@ -1,4 +1,4 @@
-#include "send_budget.h"
+#include "engine/send_budget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The TCP transport on its own: a real loopback peer and a sink that records the worker's
 // notices (they arrive on the worker thread).
-#include "tcp_link.h"
+#include "transports/tcp_link.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

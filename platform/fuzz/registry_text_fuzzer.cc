@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "registry_regedit.h"
+#include "registry/registry_regedit.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The engine's ISDN S0 connection request and its default transport.
-#include "asn1_impl.h"
+#include "engine/asn1_impl.h"
 #include "s0_link.h"
 
 namespace korvane::link {

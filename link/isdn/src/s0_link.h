@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "link_base.h"
 #include "s0_thread.h"
-#include "transport_interfaces.h"
+#include "transports/link_base.h"
+#include "transports/transport_interfaces.h"
 
 namespace korvane::link {
 

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "capi.h"
-#include "link_interfaces.h"
-#include "link_worker.h"
 #include "s0_pause.h"
+#include "transports/link_interfaces.h"
+#include "transports/link_worker.h"
 
 namespace korvane::link {
 

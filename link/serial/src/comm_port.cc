@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "asio_error_kind.h"
 #include "bsc_engine.h"
 #include "korvane/platform/trace.h"
+#include "transports/asio_error_kind.h"
 
 namespace korvane::link {
 

@@ -1,5 +1,5 @@
 // The engine's V.24 connection request and its default transport.
-#include "asn1_impl.h"
+#include "engine/asn1_impl.h"
 #include "v24_link.h"
 
 namespace korvane::link {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "link_base.h"
-#include "transport_interfaces.h"
+#include "transports/link_base.h"
+#include "transports/transport_interfaces.h"
 #include "v24_thread.h"
 
 namespace korvane::link {

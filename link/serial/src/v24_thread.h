@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "bsc_comm.h"
-#include "link_interfaces.h"
-#include "loop_worker.h"
+#include "transports/link_interfaces.h"
+#include "transports/loop_worker.h"
 
 namespace korvane::link {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "link_interfaces.h"
+#include "transports/link_interfaces.h"
 
 namespace korvane::testing {
 

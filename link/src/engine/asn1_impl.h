@@ -39,10 +39,10 @@
 #include "event_log_limit.h"
 #include "event_window.h"
 #include "korvane/platform/unknown.h"
-#include "layer_interfaces.h"
-#include "link_interfaces.h"
+#include "layers/layer_interfaces.h"
 #include "send_budget.h"
-#include "transport_interfaces.h"
+#include "transports/link_interfaces.h"
+#include "transports/transport_interfaces.h"
 
 namespace korvane::link {
 

@@ -2,7 +2,7 @@
 // join a new phase object and a new transport and open that.
 #include "asn1_impl.h"
 #include "korvane/link/asn1_errors.h"
-#include "phase_factory.h"
+#include "layers/phase_factory.h"
 
 namespace korvane::link {
 

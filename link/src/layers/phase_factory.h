@@ -3,7 +3,7 @@
 #pragma once
 
 #include "layer5_base.h"
-#include "link_interfaces.h"
+#include "transports/link_interfaces.h"
 
 namespace korvane::link {
 

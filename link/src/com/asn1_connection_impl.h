@@ -19,7 +19,7 @@
 #include <mutex>
 #include <string>
 
-#include "asn1_impl.h"
+#include "engine/asn1_impl.h"
 #include "korvane/link/asn1_connection.h"
 
 namespace korvane::link {

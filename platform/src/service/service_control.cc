@@ -12,7 +12,7 @@
 #include "korvane/platform/locations.h"
 #include "korvane/platform/registry.h"
 #include "korvane/platform/service.h"
-#include "registry_store.h"
+#include "registry/registry_store.h"
 #include "service_files.h"
 
 extern char** environ;

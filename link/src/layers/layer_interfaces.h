@@ -12,8 +12,8 @@
 #include <span>
 #include <utility>
 
+#include "engine/pooled_buffer.h"
 #include "korvane/link/hresult.h"
-#include "pooled_buffer.h"
 
 namespace korvane::link {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "close_on_exec.h"
-#include "loop_deadline.h"
+#include "loop/loop_deadline.h"
 
 namespace korvane::platform {
 namespace {

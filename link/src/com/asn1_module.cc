@@ -4,7 +4,7 @@
 
 #include "asn1_connection_impl.h"
 #include "com_edge.h"
-#include "event_log_source.h"
+#include "engine/event_log_source.h"
 #include "korvane/platform/com.h"
 #include "korvane/platform/event_log.h"
 #include "korvane/platform/registry.h"

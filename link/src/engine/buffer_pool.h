@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "adaptive_mutex.h"
-#include "layer_interfaces.h"
+#include "layers/layer_interfaces.h"
 #include "pooled_buffer.h"
 
 namespace korvane::link {

@@ -3,9 +3,9 @@
 #include <thread>
 
 #include "com_edge.h"
+#include "engine/wnd_msg_target.h"
 #include "korvane/platform/clock.h"
 #include "korvane/platform/trace.h"
-#include "wnd_msg_target.h"
 
 namespace korvane::link {
 

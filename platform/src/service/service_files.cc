@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "korvane/platform/locations.h"
-#include "registry_store.h"
+#include "registry/registry_store.h"
 
 namespace korvane::platform {
 

@@ -1,6 +1,6 @@
 // The engine's TCP connection request and its default transport.
 #include "asn1_impl.h"
-#include "tcp_link.h"
+#include "transports/tcp_link.h"
 
 namespace korvane::link {
 

@@ -19,7 +19,7 @@
 
 #include "korvane/platform/event_loop.h"
 #include "korvane/platform/stream_connection.h"
-#include "loop_deadline.h"
+#include "loop/loop_deadline.h"
 #include "write_queue.h"
 
 namespace korvane::platform {

@@ -15,7 +15,7 @@
 
 #include "korvane/platform/unknown.h"
 #include "layer_interfaces.h"
-#include "link_interfaces.h"
+#include "transports/link_interfaces.h"
 
 namespace korvane::link {
 
