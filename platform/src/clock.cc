@@ -52,9 +52,10 @@ SystemTime Clock::LocalTime() {
   return ToSystemTime(now + LocalOffset(now));
 }
 
+// Never destroyed: a module unloaded at exit still traces, and the trace sink reads the clock.
 Clock& SystemClock() {
-  static RealClock clock;
-  return clock;
+  static RealClock* clock = new RealClock;
+  return *clock;
 }
 
 Clock& CurrentClock() {
